@@ -1,0 +1,3 @@
+#include "Win32Debug.h"
+
+void OutputDebugStringW(const WCHAR*) {}

@@ -1,0 +1,29 @@
+// File access by wide path, as the platform's C run-time offers it.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "Win32Types.h"
+
+// Opens a file named by a UTF-16 path. "\\" separators become "/", and a name that does not
+// exist with its exact case is looked up case-insensitively in its folder, one level at a time.
+FILE* _wfopen(const WCHAR* path, const WCHAR* mode);
+
+// UTF-16 to UTF-8 (unpaired surrogates become U+FFFD) and back.
+std::string WideToUtf8(const WCHAR* text);
+std::u16string Utf8ToWide(const char* text);
+
+// The host path that _wfopen would open for a wide path (separators turned, case resolved
+// where an existing entry matches); used by the folder and file helpers of this layer.
+std::string ResolveHostPath(const WCHAR* path);
+
+// Creates one folder; TRUE when it was created or already exists.
+BOOL CreateDirectoryW(const WCHAR* path, void* securityAttributes);
+
+// Deletes one file; TRUE on success.
+BOOL DeleteFileW(const WCHAR* path);
+
+// Reads an environment variable into buffer (capacity in characters); returns the length
+// written without the terminator, or 0 when it is missing or does not fit.
+DWORD GetEnvironmentVariableW(const WCHAR* name, WCHAR* buffer, DWORD capacity);

@@ -1,0 +1,49 @@
+#include "Win32Time.h"
+
+#include <cerrno>
+#include <ctime>
+
+Win32FakeClock& Win32TestClock() {
+  static Win32FakeClock clock;
+  return clock;
+}
+
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
+  if (!count) return FALSE;
+  const Win32FakeClock& fake = Win32TestClock();
+  if (fake.active) {
+    if (fake.frequency == 0) return FALSE;
+    count->QuadPart = fake.counter;
+    return TRUE;
+  }
+  timespec ts;
+  if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0) return FALSE;
+  count->QuadPart = LONGLONG(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+  return TRUE;
+}
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+  if (!frequency) return FALSE;
+  const Win32FakeClock& fake = Win32TestClock();
+  if (fake.active) {
+    if (fake.frequency == 0) return FALSE;
+    frequency->QuadPart = fake.frequency;
+    return TRUE;
+  }
+  frequency->QuadPart = 1000000000LL;
+  return TRUE;
+}
+
+DWORD GetTickCount() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return DWORD(ULONGLONG(ts.tv_sec) * 1000ULL + ULONGLONG(ts.tv_nsec) / 1000000ULL);
+}
+
+void Sleep(DWORD milliseconds) {
+  timespec ts;
+  ts.tv_sec = milliseconds / 1000;
+  ts.tv_nsec = long(milliseconds % 1000) * 1000000L;
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
