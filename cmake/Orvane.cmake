@@ -20,14 +20,18 @@ endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
-# orvane_library(NAME DIR <dir> [DEPS libs...])
-# A static library of every .cpp under <dir>; <dir> and its sub-folders are its public include paths.
+# orvane_library(NAME DIR <dir> [DEPS libs...] [EXCLUDE files...])
+# A static library of every .cpp under <dir> but the EXCLUDE files; <dir> and its sub-folders are
+# its public include paths.
 function(orvane_library NAME)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "DEPS;EXCLUDE" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)
+  if(ARG_EXCLUDE)
+    list(REMOVE_ITEM srcs ${ARG_EXCLUDE})
+  endif()
   if(NOT srcs)
     set(stub ${CMAKE_CURRENT_BINARY_DIR}/${NAME}_empty.cpp)
     if(NOT EXISTS ${stub})
