@@ -19,11 +19,12 @@ void Zero(Matrix4* m) {
   for (float& e : m->m) e = 0.0f;
 }
 
-void MultiplyRow(Matrix4* out, const Matrix4* a, const Matrix4* b, int row) {
+Matrix4* MultiplyRow(Matrix4* out, const Matrix4* a, const Matrix4* b, int row) {
   const float* r = &a->m[4 * row];
   float t[4];
   for (int j = 0; j < 4; ++j) t[j] = r[0] * b->m[j] + r[1] * b->m[4 + j] + r[2] * b->m[8 + j] + r[3] * b->m[12 + j];
   for (int j = 0; j < 4; ++j) out->m[4 * row + j] = t[j];
+  return out;
 }
 
 // Rows p and q become (c row p + s row q) and (-s row p + c row q): a rotation's two changed rows.
@@ -47,6 +48,18 @@ void Rotation(Matrix4* r, int p, int q, float angle) {
   r->m[4 * p + q] = s;
   r->m[4 * q + p] = -s;
   r->m[5 * q] = c;
+}
+
+// The first three elements of a row: an axis, or the translation for row 3.
+Vector3* GetRow(Vector3* out, const Matrix4* m, int row) {
+  return MakeVector3(out, m->m[4 * row], m->m[4 * row + 1], m->m[4 * row + 2]);
+}
+
+Matrix4* SetRow(Matrix4* m, const Vector3* v, int row) {
+  m->m[4 * row] = v->x;
+  m->m[4 * row + 1] = v->y;
+  m->m[4 * row + 2] = v->z;
+  return m;
 }
 
 float SquaredDistance(const Vector3* a, const Vector3* b) {
@@ -255,19 +268,15 @@ float C3DMath::Determinant(const Matrix4* m) const {
   return s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
 }
 
-Vector3* C3DMath::GetTranslation(Vector3* out, const Matrix4* m) const {
-  return MakeVector3(out, m->m[12], m->m[13], m->m[14]);
-}
+Vector3* C3DMath::GetTranslation(Vector3* out, const Matrix4* m) const { return GetRow(out, m, 3); }
 
 Matrix4* C3DMath::SetTranslation(Matrix4* m, const Vector3* v) const {
   return SetTranslationXYZ(m, v->x, v->y, v->z);
 }
 
 Matrix4* C3DMath::SetTranslationXYZ(Matrix4* m, float x, float y, float z) const {
-  m->m[12] = x;
-  m->m[13] = y;
-  m->m[14] = z;
-  return m;
+  const Vector3 v = {x, y, z};
+  return SetRow(m, &v, 3);
 }
 
 Matrix4* C3DMath::Identity(Matrix4* m) const {
@@ -515,38 +524,17 @@ Matrix4* C3DMath::OrthoOffCenter(Matrix4* m, float left, float right, float bott
   return m;
 }
 
-Vector3* C3DMath::GetAxisZ(Vector3* out, const Matrix4* m) const {
-  return MakeVector3(out, m->m[8], m->m[9], m->m[10]);
-}
+Vector3* C3DMath::GetAxisZ(Vector3* out, const Matrix4* m) const { return GetRow(out, m, 2); }
 
-Vector3* C3DMath::GetAxisY(Vector3* out, const Matrix4* m) const {
-  return MakeVector3(out, m->m[4], m->m[5], m->m[6]);
-}
+Vector3* C3DMath::GetAxisY(Vector3* out, const Matrix4* m) const { return GetRow(out, m, 1); }
 
-Vector3* C3DMath::GetAxisX(Vector3* out, const Matrix4* m) const {
-  return MakeVector3(out, m->m[0], m->m[1], m->m[2]);
-}
+Vector3* C3DMath::GetAxisX(Vector3* out, const Matrix4* m) const { return GetRow(out, m, 0); }
 
-Matrix4* C3DMath::SetAxisZ(Matrix4* m, const Vector3* v) const {
-  m->m[8] = v->x;
-  m->m[9] = v->y;
-  m->m[10] = v->z;
-  return m;
-}
+Matrix4* C3DMath::SetAxisZ(Matrix4* m, const Vector3* v) const { return SetRow(m, v, 2); }
 
-Matrix4* C3DMath::SetAxisY(Matrix4* m, const Vector3* v) const {
-  m->m[4] = v->x;
-  m->m[5] = v->y;
-  m->m[6] = v->z;
-  return m;
-}
+Matrix4* C3DMath::SetAxisY(Matrix4* m, const Vector3* v) const { return SetRow(m, v, 1); }
 
-Matrix4* C3DMath::SetAxisX(Matrix4* m, const Vector3* v) const {
-  m->m[0] = v->x;
-  m->m[1] = v->y;
-  m->m[2] = v->z;
-  return m;
-}
+Matrix4* C3DMath::SetAxisX(Matrix4* m, const Vector3* v) const { return SetRow(m, v, 0); }
 
 Vector3* C3DMath::GetAngles(Vector3* out, const Matrix4* m) const {
   float x, y, z;
@@ -655,21 +643,17 @@ BOOL C3DMath::CircleTriangle2D(float cx, float cy, float radius, float x0, float
 }
 
 Matrix4* C3DMath::MultiplyRow0(Matrix4* out, const Matrix4* a, const Matrix4* b) const {
-  MultiplyRow(out, a, b, 0);
-  return out;
+  return MultiplyRow(out, a, b, 0);
 }
 
 Matrix4* C3DMath::MultiplyRow1(Matrix4* out, const Matrix4* a, const Matrix4* b) const {
-  MultiplyRow(out, a, b, 1);
-  return out;
+  return MultiplyRow(out, a, b, 1);
 }
 
 Matrix4* C3DMath::MultiplyRow2(Matrix4* out, const Matrix4* a, const Matrix4* b) const {
-  MultiplyRow(out, a, b, 2);
-  return out;
+  return MultiplyRow(out, a, b, 2);
 }
 
 Matrix4* C3DMath::MultiplyRow3(Matrix4* out, const Matrix4* a, const Matrix4* b) const {
-  MultiplyRow(out, a, b, 3);
-  return out;
+  return MultiplyRow(out, a, b, 3);
 }

@@ -79,26 +79,28 @@ HRESULT FIFOList::AddTail(void* value) {
   return RESULT_OK;
 }
 
+void* FIFOList::CurrentValue() const { return m_pCurrent ? m_pCurrent->value : nullptr; }
+
 void* FIFOList::GetFirst() {
   m_pCurrent = m_pHead;
-  return m_pCurrent ? m_pCurrent->value : nullptr;
+  return CurrentValue();
 }
 
 void* FIFOList::GetNext() {
   if (!m_pCurrent) return nullptr;
   m_pCurrent = m_pCurrent->next;
-  return m_pCurrent ? m_pCurrent->value : nullptr;
+  return CurrentValue();
 }
 
 void* FIFOList::GetLast() {
   m_pCurrent = m_pTail;
-  return m_pCurrent ? m_pCurrent->value : nullptr;
+  return CurrentValue();
 }
 
 void* FIFOList::GetPrev() {
   if (!m_pCurrent) return nullptr;
   m_pCurrent = m_pCurrent->prev;
-  return m_pCurrent ? m_pCurrent->value : nullptr;
+  return CurrentValue();
 }
 
 void* FIFOList::RemoveCurrent() {
@@ -106,7 +108,7 @@ void* FIFOList::RemoveCurrent() {
   if (!node) return nullptr;
   m_pCurrent = node->next;
   Unlink(node);
-  return m_pCurrent ? m_pCurrent->value : nullptr;
+  return CurrentValue();
 }
 
 void* FIFOList::RemoveCurrentBackward() {
@@ -114,7 +116,7 @@ void* FIFOList::RemoveCurrentBackward() {
   if (!node) return nullptr;
   m_pCurrent = node->prev;
   Unlink(node);
-  return m_pCurrent ? m_pCurrent->value : nullptr;
+  return CurrentValue();
 }
 
 HRESULT FIFOList::InsertBeforeCurrent(void* value) {

@@ -51,6 +51,7 @@ class FIFOList : public CBaseObject {
   FIFOListNode* m_pCurrent = nullptr;
 
  private:
+  void* CurrentValue() const;
   FIFOListNode* NewNode(void* value);
   void Unlink(FIFOListNode* node);
   void LinkBefore(FIFOListNode* node, FIFOListNode* before);
