@@ -8,20 +8,7 @@
 
 namespace {
 
-class HandleTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ClearProxyEnvironment();
-    ASSERT_TRUE(server_.Start());
-  }
-  void TearDown() override {
-    ClearProxyEnvironment();
-    server_.Stop();
-  }
-
-  Reply reply_;
-  LoopbackHttpServer server_{[this](const SeenRequest&) { return reply_; }};
-};
+using HandleTest = LoopbackTest;
 
 TEST_F(HandleTest, ForeignAndClosedHandlesAreRefused) {
   char buffer[16];

@@ -7,32 +7,12 @@
 
 namespace {
 
-class HttpTest : public ::testing::Test {
+class HttpTest : public LoopbackTest {
  protected:
   void SetUp() override {
-    ClearProxyEnvironment();
-    ASSERT_TRUE(server_.Start());
-    session_ = OpenGameSession();
-    ASSERT_NE(session_, nullptr);
-    ASSERT_TRUE(SetBounds(session_, 5000, 20000));
+    LoopbackTest::SetUp();
+    OpenSession();
   }
-  void TearDown() override {
-    if (session_) InternetCloseHandle(session_);
-    server_.Stop();
-  }
-
-  // Opens path on the test server and reads the answer in pieces of chunk bytes.
-  bool Fetch(const std::string& path, std::string* body, DWORD chunk = 16535) {
-    HINTERNET request = InternetOpenUrlW(session_, server_.Url(path).c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 0);
-    if (!request) return false;
-    bool ok = ReadToEnd(request, chunk, body);
-    InternetCloseHandle(request);
-    return ok;
-  }
-
-  Reply reply_;
-  LoopbackHttpServer server_{[this](const SeenRequest&) { return reply_; }};
-  HINTERNET session_ = nullptr;
 };
 
 std::string Pattern(size_t size) {
@@ -43,7 +23,7 @@ std::string Pattern(size_t size) {
 
 TEST_F(HttpTest, AnswerReachesTheReaderWithItsBytes) {
   reply_.body = std::string("1\0two\xFF\r\n", 8);
-  HINTERNET request = InternetOpenUrlW(session_, server_.Url("/score").c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 0);
+  HINTERNET request = OpenPath("/score");
   ASSERT_NE(request, nullptr);
   char buffer[16535];
   DWORD got = 0;
@@ -61,7 +41,7 @@ TEST_F(HttpTest, EmptyAnswerEndsAtOnce) {
   reply_.body.clear();
   std::string body;
   int reads = 0;
-  HINTERNET request = InternetOpenUrlW(session_, server_.Url("/").c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 0);
+  HINTERNET request = OpenPath("/");
   ASSERT_NE(request, nullptr);
   ASSERT_TRUE(ReadToEnd(request, 64, &body, &reads));
   EXPECT_TRUE(body.empty());
@@ -71,7 +51,7 @@ TEST_F(HttpTest, EmptyAnswerEndsAtOnce) {
 
 TEST_F(HttpTest, LongAnswerIsReadInPiecesToItsEnd) {
   reply_.body = Pattern(3 * 1024 * 1024 + 7);
-  HINTERNET request = InternetOpenUrlW(session_, server_.Url("/long").c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 0);
+  HINTERNET request = OpenPath("/long");
   ASSERT_NE(request, nullptr);
   std::string body;
   int reads = 0;
@@ -85,7 +65,7 @@ TEST_F(HttpTest, LongAnswerIsReadInPiecesToItsEnd) {
 
 TEST_F(HttpTest, OneLargeReadTakesTheWholeAnswer) {
   reply_.body = Pattern(2 * 1024 * 1024 + 3);
-  HINTERNET request = InternetOpenUrlW(session_, server_.Url("/").c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 0);
+  HINTERNET request = OpenPath("/");
   ASSERT_NE(request, nullptr);
   std::string buffer(4 * 1024 * 1024, '\0');
   DWORD got = 0;
@@ -194,7 +174,7 @@ TEST_F(HttpTest, OnlyHttpAndHttpsAreOpened) {
 TEST_F(HttpTest, CutAnswerGivesItsBytesThenFails) {
   reply_.body = "partial";
   reply_.extraAnnounced = 100;
-  HINTERNET request = InternetOpenUrlW(session_, server_.Url("/").c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 0);
+  HINTERNET request = OpenPath("/");
   ASSERT_NE(request, nullptr);
   char buffer[1000];
   DWORD got = 0;

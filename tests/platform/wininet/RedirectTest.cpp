@@ -9,21 +9,14 @@ namespace {
 
 // The server answers /target with "arrived" and every other path with a redirect to
 // location_ (status status_).
-class RedirectTest : public ::testing::Test {
+class RedirectTest : public LoopbackTest {
  protected:
   void SetUp() override {
-    ClearProxyEnvironment();
-    ASSERT_TRUE(server_.Start());
-    session_ = OpenGameSession();
-    ASSERT_NE(session_, nullptr);
-    ASSERT_TRUE(SetBounds(session_, 5000, 20000));
-  }
-  void TearDown() override {
-    InternetCloseHandle(session_);
-    server_.Stop();
+    LoopbackTest::SetUp();
+    OpenSession();
   }
 
-  Reply Answer(const SeenRequest& request) {
+  Reply Answer(const SeenRequest& request) override {
     Reply r;
     if (request.target == "/target") {
       r.body = "arrived";
@@ -36,14 +29,8 @@ class RedirectTest : public ::testing::Test {
     return r;
   }
 
-  HINTERNET Open(const std::string& path, DWORD flags = INTERNET_FLAG_RELOAD) {
-    return InternetOpenUrlW(session_, server_.Url(path).c_str(), nullptr, 0, flags, 0);
-  }
-
   int status_ = 302;
   std::string location_;
-  LoopbackHttpServer server_{[this](const SeenRequest& r) { return Answer(r); }};
-  HINTERNET session_ = nullptr;
 };
 
 TEST_F(RedirectTest, RedirectToHttpIsFollowed) {
@@ -53,11 +40,8 @@ TEST_F(RedirectTest, RedirectToHttpIsFollowed) {
     status_ = status;
     location_ = server_.Base() + "/target";
     size_t before = server_.Requests().size();
-    HINTERNET request = Open("/start");
-    ASSERT_NE(request, nullptr);
     std::string body;
-    ASSERT_TRUE(ReadToEnd(request, 16535, &body));
-    InternetCloseHandle(request);
+    ASSERT_TRUE(Fetch("/start", &body));
     EXPECT_EQ(body, "arrived");
     std::vector<SeenRequest> seen = server_.Requests();
     ASSERT_EQ(seen.size(), before + 2);
@@ -70,11 +54,8 @@ TEST_F(RedirectTest, RedirectToHttpIsFollowed) {
 
 TEST_F(RedirectTest, RelativeRedirectIsFollowed) {
   location_ = "/target";
-  HINTERNET request = Open("/start");
-  ASSERT_NE(request, nullptr);
   std::string body;
-  ASSERT_TRUE(ReadToEnd(request, 100, &body));
-  InternetCloseHandle(request);
+  ASSERT_TRUE(Fetch("/start", &body, 100));
   EXPECT_EQ(body, "arrived");
 }
 
@@ -87,7 +68,7 @@ TEST_F(RedirectTest, RedirectToAnotherSchemeIsRefused) {
     SCOPED_TRACE(target);
     location_ = target;
     size_t before = server_.Requests().size();
-    EXPECT_EQ(Open("/start"), nullptr);
+    EXPECT_EQ(OpenPath("/start"), nullptr);
     EXPECT_EQ(InternetGetLastError(), DWORD(ERROR_HTTP_REDIRECT_FAILED));
     EXPECT_EQ(server_.Requests().size(), before + 1);
   }
@@ -95,18 +76,15 @@ TEST_F(RedirectTest, RedirectToAnotherSchemeIsRefused) {
 
 TEST_F(RedirectTest, EndlessRedirectsAreCutShort) {
   location_ = server_.Base() + "/again";
-  EXPECT_EQ(Open("/again"), nullptr);
+  EXPECT_EQ(OpenPath("/again"), nullptr);
   EXPECT_EQ(InternetGetLastError(), DWORD(ERROR_HTTP_REDIRECT_FAILED));
   EXPECT_LE(server_.Requests().size(), 12u);
 }
 
 TEST_F(RedirectTest, NoAutoRedirectGivesTheRedirectItself) {
   location_ = server_.Base() + "/target";
-  HINTERNET request = Open("/start", INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_AUTO_REDIRECT);
-  ASSERT_NE(request, nullptr);
   std::string body;
-  ASSERT_TRUE(ReadToEnd(request, 100, &body));
-  InternetCloseHandle(request);
+  ASSERT_TRUE(Fetch("/start", &body, 100, INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_AUTO_REDIRECT));
   EXPECT_EQ(body, "moved away");
   EXPECT_EQ(server_.Requests().size(), 1u);
 }

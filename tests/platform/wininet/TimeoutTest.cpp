@@ -21,17 +21,7 @@ using Clock = std::chrono::steady_clock;
 // Bounds far above the short time-outs the tests set, far below the defaults.
 constexpr auto kGenerous = std::chrono::seconds(8);
 
-class TimeoutTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ClearProxyEnvironment();
-    ASSERT_TRUE(server_.Start());
-  }
-  void TearDown() override { server_.Stop(); }
-
-  Reply reply_;
-  LoopbackHttpServer server_{[this](const SeenRequest&) { return reply_; }};
-};
+using TimeoutTest = LoopbackTest;
 
 TEST_F(TimeoutTest, ServerSilentBeforeItsAnswerTimesOut) {
   reply_.stallBeforeHeadMs = 60000;
