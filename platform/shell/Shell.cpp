@@ -13,7 +13,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "WebAddress.h"
+#include "wininet/WebAddress.h"
 #include "win32/Win32File.h"
 
 extern char** environ;
