@@ -18,28 +18,28 @@ struct DATA_BLOB {
 
 // Error codes left by a failing call (read them with SecretGetLastError).
 #ifndef ERROR_FILE_NOT_FOUND
-#define ERROR_FILE_NOT_FOUND 2
+#define ERROR_FILE_NOT_FOUND 2L
 #endif
 #ifndef ERROR_PATH_NOT_FOUND
-#define ERROR_PATH_NOT_FOUND 3
+#define ERROR_PATH_NOT_FOUND 3L
 #endif
 #ifndef ERROR_ACCESS_DENIED
-#define ERROR_ACCESS_DENIED 5
+#define ERROR_ACCESS_DENIED 5L
 #endif
 #ifndef ERROR_NOT_ENOUGH_MEMORY
-#define ERROR_NOT_ENOUGH_MEMORY 8
+#define ERROR_NOT_ENOUGH_MEMORY 8L
 #endif
 #ifndef ERROR_BAD_FORMAT
-#define ERROR_BAD_FORMAT 11
+#define ERROR_BAD_FORMAT 11L
 #endif
 #ifndef ERROR_INVALID_DATA
-#define ERROR_INVALID_DATA 13
+#define ERROR_INVALID_DATA 13L
 #endif
 #ifndef ERROR_WRITE_FAULT
-#define ERROR_WRITE_FAULT 29
+#define ERROR_WRITE_FAULT 29L
 #endif
 #ifndef ERROR_INVALID_PARAMETER
-#define ERROR_INVALID_PARAMETER 87
+#define ERROR_INVALID_PARAMETER 87L
 #endif
 
 // The per-user key is a 32-byte file "user.key" of mode 0600 in the key folder:
