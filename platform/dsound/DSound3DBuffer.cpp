@@ -1,7 +1,5 @@
 #include "DSound3DBuffer.h"
 
-#include <cmath>
-
 #include "DSoundBuffer.h"
 #include "DSoundDevice.h"
 #include "DSoundSpatial.h"
@@ -30,46 +28,37 @@ HRESULT DSound3DBuffer::Change(DWORD apply, Edit edit) {
   return DS_OK;
 }
 
-HRESULT DSound3DBuffer::GetAllParameters(LPDS3DBUFFER parameters) {
-  if (!parameters || parameters->dwSize != sizeof(DS3DBUFFER)) return DSERR_INVALIDPARAM;
+template <typename Read>
+HRESULT DSound3DBuffer::Get(void* out, Read read) {
+  if (!out) return DSERR_INVALIDPARAM;
   Guard lock(m_device->Mutex());
-  *parameters = m_pending;
+  read(m_pending);
   return DS_OK;
+}
+
+HRESULT DSound3DBuffer::GetAllParameters(LPDS3DBUFFER parameters) {
+  if (parameters && parameters->dwSize != sizeof(DS3DBUFFER)) return DSERR_INVALIDPARAM;
+  return Get(parameters, [&](const DS3DBUFFER& p) { *parameters = p; });
 }
 
 HRESULT DSound3DBuffer::GetMaxDistance(D3DVALUE* distance) {
-  if (!distance) return DSERR_INVALIDPARAM;
-  Guard lock(m_device->Mutex());
-  *distance = m_pending.flMaxDistance;
-  return DS_OK;
+  return Get(distance, [&](const DS3DBUFFER& p) { *distance = p.flMaxDistance; });
 }
 
 HRESULT DSound3DBuffer::GetMinDistance(D3DVALUE* distance) {
-  if (!distance) return DSERR_INVALIDPARAM;
-  Guard lock(m_device->Mutex());
-  *distance = m_pending.flMinDistance;
-  return DS_OK;
+  return Get(distance, [&](const DS3DBUFFER& p) { *distance = p.flMinDistance; });
 }
 
 HRESULT DSound3DBuffer::GetMode(LPDWORD mode) {
-  if (!mode) return DSERR_INVALIDPARAM;
-  Guard lock(m_device->Mutex());
-  *mode = m_pending.dwMode;
-  return DS_OK;
+  return Get(mode, [&](const DS3DBUFFER& p) { *mode = p.dwMode; });
 }
 
 HRESULT DSound3DBuffer::GetPosition(D3DVECTOR* position) {
-  if (!position) return DSERR_INVALIDPARAM;
-  Guard lock(m_device->Mutex());
-  *position = m_pending.vPosition;
-  return DS_OK;
+  return Get(position, [&](const DS3DBUFFER& p) { *position = p.vPosition; });
 }
 
 HRESULT DSound3DBuffer::GetVelocity(D3DVECTOR* velocity) {
-  if (!velocity) return DSERR_INVALIDPARAM;
-  Guard lock(m_device->Mutex());
-  *velocity = m_pending.vVelocity;
-  return DS_OK;
+  return Get(velocity, [&](const DS3DBUFFER& p) { *velocity = p.vVelocity; });
 }
 
 HRESULT DSound3DBuffer::SetAllParameters(LPCDS3DBUFFER parameters, DWORD apply) {

@@ -35,6 +35,9 @@ class DSound3DBuffer final : public IDirectSound3DBuffer {
   // Applies one edit to the pending parameters and, immediately applied, to those in force.
   template <typename Edit>
   HRESULT Change(DWORD apply, Edit edit);
+  // Reads the latest parameters (deferred ones included) into a caller's pointer.
+  template <typename Read>
+  HRESULT Get(void* out, Read read);
 
   DSoundBuffer* m_owner;
   DSoundDevice* m_device;
