@@ -7,7 +7,8 @@
 using pixelshader::kFail;
 using pixelshader::Program;
 
-HRESULT AssemblePixelShaderText(const char* text, size_t length, std::vector<DWORD>* tokens, std::string* errors) {
+HRESULT AssemblePixelShaderText(const char* text, size_t length, std::vector<DWORD>* tokens,
+                                std::string* errors) {
   if (errors) errors->clear();
   if (!tokens) {
     if (errors) *errors = "no token buffer";

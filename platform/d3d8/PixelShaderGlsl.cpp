@@ -202,7 +202,8 @@ class GlslWriter {
 
   void WriteArithmetic(const Instruction& in, const char* result) {
     static const char* kArgs[] = {"a0", "a1", "a2"};
-    for (size_t k = 0; k < in.sources.size(); ++k) out_ += "  " + std::string(kArgs[k]) + " = " + Source(in.sources[k]) + ";\n";
+    for (size_t k = 0; k < in.sources.size(); ++k)
+      out_ += "  " + std::string(kArgs[k]) + " = " + Source(in.sources[k]) + ";\n";
     std::string value;
     switch (in.opcode) {
       case kOpMov:

@@ -104,13 +104,14 @@ struct Mnemonic {
 };
 
 const Mnemonic kMnemonics[] = {
-    {"nop", kOpNop}, {"mov", kOpMov}, {"add", kOpAdd}, {"sub", kOpSub}, {"mad", kOpMad},
-    {"mul", kOpMul}, {"dp3", kOpDp3}, {"dp4", kOpDp4}, {"lrp", kOpLrp}, {"cnd", kOpCnd},
+    {"nop", kOpNop}, {"mov", kOpMov}, {"add", kOpAdd},     {"sub", kOpSub}, {"mad", kOpMad},
+    {"mul", kOpMul}, {"dp3", kOpDp3}, {"dp4", kOpDp4},     {"lrp", kOpLrp}, {"cnd", kOpCnd},
     {"cmp", kOpCmp}, {"def", kOpDef}, {"phase", kOpPhase},
 };
 
 bool IsArithmeticOpcode(Opcode opcode) {
-  return opcode != kOpNop && opcode != kOpDef && opcode != kOpPhase && opcode != kOpTex && opcode != kOpTexCoord;
+  return opcode != kOpNop && opcode != kOpDef && opcode != kOpPhase && opcode != kOpTex &&
+         opcode != kOpTexCoord;
 }
 
 class Parser {
@@ -139,7 +140,9 @@ class Parser {
     return t;
   }
 
-  static std::string Shown(const Token& t) { return t.kind == TokenKind::kEnd ? "the end of the text" : "'" + t.text + "'"; }
+  static std::string Shown(const Token& t) {
+    return t.kind == TokenKind::kEnd ? "the end of the text" : "'" + t.text + "'";
+  }
 
   HRESULT ParseVersion() {
     const Token& t = Take();
@@ -163,7 +166,8 @@ class Parser {
       in.coIssue = true;
     }
     const Token& t = Take();
-    if (t.kind != TokenKind::kWord) return FailAt(errors_, t.line, "expected an instruction, found " + Shown(t));
+    if (t.kind != TokenKind::kWord)
+      return FailAt(errors_, t.line, "expected an instruction, found " + Shown(t));
     in.line = t.line;
     in.name = t.text;
     HRESULT r = ParseMnemonic(t, &in);
@@ -195,7 +199,8 @@ class Parser {
     }
     const Token& after = Peek();
     if (after.kind != TokenKind::kEnd && after.kind != TokenKind::kWord && after.kind != TokenKind::kPlus) {
-      return FailAt(errors_, after.line, "unexpected " + Shown(after) + " after the operands of '" + in.name + "'");
+      return FailAt(errors_, after.line,
+                    "unexpected " + Shown(after) + " after the operands of '" + in.name + "'");
     }
     program_->instructions.push_back(std::move(in));
     return 0;
@@ -211,8 +216,10 @@ class Parser {
       if (base == m.name) in->opcode = m.opcode, found = true;
     }
     if (base == "tex" || base == "texcoord") {
-      if (v14) return FailAt(errors_, t.line, "'" + base + "' is not a ps.1.4 instruction (use " +
-                                                  (base == "tex" ? "texld" : "texcrd") + ")");
+      if (v14)
+        return FailAt(
+            errors_, t.line,
+            "'" + base + "' is not a ps.1.4 instruction (use " + (base == "tex" ? "texld" : "texcrd") + ")");
       in->opcode = base == "tex" ? kOpTex : kOpTexCoord, found = true;
     } else if (base == "texld" || base == "texcrd") {
       if (!v14) return FailAt(errors_, t.line, "'" + base + "' needs ps.1.4");
@@ -222,7 +229,8 @@ class Parser {
     bool shiftSeen = false, satSeen = false;
     while (cut != std::string::npos) {
       size_t next = word.find('_', cut + 1);
-      std::string modifier = word.substr(cut + 1, next == std::string::npos ? std::string::npos : next - cut - 1);
+      std::string modifier =
+          word.substr(cut + 1, next == std::string::npos ? std::string::npos : next - cut - 1);
       cut = next;
       if (!IsArithmeticOpcode(in->opcode)) {
         return FailAt(errors_, t.line, "'" + base + "' takes no instruction modifier ('" + t.text + "')");
@@ -242,7 +250,9 @@ class Parser {
         if (satSeen) return FailAt(errors_, t.line, "_sat appears twice in '" + t.text + "'");
         in->dest.saturate = true, satSeen = true, known = true;
       }
-      if (!known) return FailAt(errors_, t.line, "unsupported instruction modifier '_" + modifier + "' in '" + t.text + "'");
+      if (!known)
+        return FailAt(errors_, t.line,
+                      "unsupported instruction modifier '_" + modifier + "' in '" + t.text + "'");
     }
     return 0;
   }
@@ -263,7 +273,8 @@ class Parser {
     std::string text;
     if (Peek().kind == TokenKind::kMinus || Peek().kind == TokenKind::kPlus) text = Take().text;
     const Token& t = Take();
-    if (t.kind != TokenKind::kNumber) return FailAt(errors_, t.line, "def expects a number, found " + Shown(t));
+    if (t.kind != TokenKind::kNumber)
+      return FailAt(errors_, t.line, "def expects a number, found " + Shown(t));
     std::string digits = t.text;
     if (!digits.empty() && (digits.back() == 'f' || digits.back() == 'F')) digits.pop_back();
     float value = 0.0f;
@@ -297,8 +308,9 @@ class Parser {
       std::string part = word.substr(i + 1, end - i - 1);
       std::string* slot = mark == '.' ? selector : modifier;
       if (!slot->empty() || part.empty()) {
-        return FailAt(errors_, t.line, std::string("malformed ") + (mark == '.' ? "selector" : "modifier") +
-                                           " in '" + t.text + "'");
+        return FailAt(
+            errors_, t.line,
+            std::string("malformed ") + (mark == '.' ? "selector" : "modifier") + " in '" + t.text + "'");
       }
       *slot = part;
       i = end;
@@ -316,7 +328,8 @@ class Parser {
     if (r < 0) return r;
     p->text = t.text;
     if (!modifier.empty()) {
-      return FailAt(errors_, t.line, "destination '" + t.text + "' takes no source modifier (put it on the instruction)");
+      return FailAt(errors_, t.line,
+                    "destination '" + t.text + "' takes no source modifier (put it on the instruction)");
     }
     if (selector.empty()) return 0;
     static const char* kSets[] = {"rgba", "xyzw"};
@@ -363,25 +376,28 @@ class Parser {
     static const struct {
       const char* name;
       DWORD swizzle;
-    } kSelectors[] = {{"r", 0x00}, {"x", 0x00},   {"g", 0x55},    {"y", 0x55},   {"b", 0xAA},
-                      {"z", 0xAA}, {"a", 0xFF},   {"w", 0xFF},    {"rgba", 0xE4}, {"xyzw", 0xE4},
+    } kSelectors[] = {{"r", 0x00},   {"x", 0x00},   {"g", 0x55},   {"y", 0x55},    {"b", 0xAA},
+                      {"z", 0xAA},   {"a", 0xFF},   {"w", 0xFF},   {"rgba", 0xE4}, {"xyzw", 0xE4},
                       {"rgb", 0xA4}, {"xyz", 0xA4}, {"rga", 0xF4}, {"xyw", 0xF4}};
     if (!selector.empty()) {
       bool known = false;
       for (const auto& s : kSelectors) {
         if (selector == s.name) p->swizzle = s.swizzle, known = true;
       }
-      if (!known) return FailAt(errors_, t.line, "unsupported selector '." + selector + "' in '" + p->text + "'");
+      if (!known)
+        return FailAt(errors_, t.line, "unsupported selector '." + selector + "' in '" + p->text + "'");
     }
     static const struct {
       const char* name;
       SourceModifier plain, negated;
-    } kModifiers[] = {{"bias", kModBias, kModBiasNeg}, {"bx2", kModSign, kModSignNeg}, {"x2", kModX2, kModX2Neg},
-                      {"dz", kModDz, kModNone},        {"db", kModDz, kModNone},       {"dw", kModDw, kModNone},
+    } kModifiers[] = {{"bias", kModBias, kModBiasNeg}, {"bx2", kModSign, kModSignNeg},
+                      {"x2", kModX2, kModX2Neg},       {"dz", kModDz, kModNone},
+                      {"db", kModDz, kModNone},        {"dw", kModDw, kModNone},
                       {"da", kModDw, kModNone}};
     p->modifier = negate ? kModNeg : complement ? kModComp : kModNone;
     if (modifier.empty()) return 0;
-    if (complement) return FailAt(errors_, t.line, "1-x cannot be combined with another modifier ('" + p->text + "')");
+    if (complement)
+      return FailAt(errors_, t.line, "1-x cannot be combined with another modifier ('" + p->text + "')");
     for (const auto& m : kModifiers) {
       if (modifier != m.name) continue;
       if (negate && m.negated == kModNone) {

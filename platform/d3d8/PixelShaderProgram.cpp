@@ -84,7 +84,8 @@ HRESULT DecodeRegister(DWORD token, size_t index, Param* param, std::string* err
   if (!(token & kParamBit)) return Fail(errors, index, "expected a parameter token, found " + Hex(token));
   if (token & 0x0000E000) return Fail(errors, index, "reserved bits set in parameter token " + Hex(token));
   DWORD type = (token >> 28) & 0x7;
-  if (type > kRegTexture) return Fail(errors, index, "unsupported register type in parameter token " + Hex(token));
+  if (type > kRegTexture)
+    return Fail(errors, index, "unsupported register type in parameter token " + Hex(token));
   param->type = static_cast<RegisterType>(type);
   param->number = token & 0x1FFF;
   return 0;
@@ -268,8 +269,10 @@ HRESULT DecodeProgram(const DWORD* tokens, size_t count, Program* program, std::
     if (token & kParamBit) return Fail(errors, i, "expected an instruction token, found " + Hex(token));
     if (token & 0x3FFF0000) return Fail(errors, i, "reserved bits set in instruction token " + Hex(token));
     const char* name = OpcodeName(static_cast<Opcode>(opcode), minor);
-    if (!*name) return Fail(errors, i, "unsupported opcode " + std::to_string(opcode) + " in ps.1." +
-                                           std::to_string(minor) + " (" + Hex(token) + ")");
+    if (!*name)
+      return Fail(errors, i,
+                  "unsupported opcode " + std::to_string(opcode) + " in ps.1." + std::to_string(minor) +
+                      " (" + Hex(token) + ")");
     Instruction in;
     in.opcode = static_cast<Opcode>(opcode);
     in.coIssue = (token & kCoIssueBit) != 0;
@@ -277,7 +280,8 @@ HRESULT DecodeProgram(const DWORD* tokens, size_t count, Program* program, std::
     in.hasDest = in.opcode != kOpNop && in.opcode != kOpPhase;
     unsigned sources = SourceCount(in.opcode, minor);
     size_t params = (in.hasDest ? 1 : 0) + (in.opcode == kOpDef ? 4 : sources);
-    if (params > count - i - 1) return Fail(errors, i, std::string(name) + " runs past the end of the token stream");
+    if (params > count - i - 1)
+      return Fail(errors, i, std::string(name) + " runs past the end of the token stream");
     size_t at = i + 1;
     if (in.hasDest) {
       HRESULT r = DecodeDest(tokens[at], at, &in.dest, errors);
@@ -295,7 +299,8 @@ HRESULT DecodeProgram(const DWORD* tokens, size_t count, Program* program, std::
       }
     }
     in.name = name;
-    if (in.hasDest && in.opcode != kOpDef) in.name += ShiftText(in.dest.shift) + (in.dest.saturate ? "_sat" : "");
+    if (in.hasDest && in.opcode != kOpDef)
+      in.name += ShiftText(in.dest.shift) + (in.dest.saturate ? "_sat" : "");
     program->instructions.push_back(std::move(in));
     i = at;
   }

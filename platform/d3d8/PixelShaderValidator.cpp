@@ -80,7 +80,9 @@ class Validator {
   bool InPhase1() const { return v14_ && hasPhase_ && !seenPhase_; }
 
   // Written components per register: temps r0-r5, and the texture registers of ps.1.1 - ps.1.3.
-  DWORD& Written(const Param& p) { return p.type == kRegTemp ? tempWritten_[p.number] : textureWritten_[p.number]; }
+  DWORD& Written(const Param& p) {
+    return p.type == kRegTemp ? tempWritten_[p.number] : textureWritten_[p.number];
+  }
 
   void Write(const Param& p, DWORD mask) { pending_.push_back({&Written(p), mask}); }
 
@@ -100,15 +102,22 @@ class Validator {
 
   HRESULT CheckRange(const Instruction& in, const Param& p, unsigned count, const char* letter) {
     if (p.number >= count) {
-      return Fail(in, "register '" + p.text + "' does not exist in " + Version() + " (" + letter + "0-" + letter +
-                          std::to_string(count - 1) + ")");
+      return Fail(in, "register '" + p.text + "' does not exist in " + Version() + " (" + letter + "0-" +
+                          letter + std::to_string(count - 1) + ")");
     }
     return 0;
   }
 
   HRESULT Check(const Instruction& in, const Instruction* previous) {
-    if (!*OpcodeName(in.opcode, minor_)) return Fail(in, "instruction '" + in.name + "' is not supported in " + Version());
-    if (in.sources.size() != SourceCount(in.opcode, minor_) || in.hasDest != (in.opcode != kOpNop && in.opcode != kOpPhase)) {
+    if (!*OpcodeName(in.opcode, minor_)) {
+      if (*OpcodeName(in.opcode, 4)) {
+        return Fail(
+            in, "instruction '" + in.name + "' needs ps.1." + (in.opcode == kOpPhase ? "4" : "2 or later"));
+      }
+      return Fail(in, "instruction '" + in.name + "' is not supported in " + Version());
+    }
+    if (in.sources.size() != SourceCount(in.opcode, minor_) ||
+        in.hasDest != (in.opcode != kOpNop && in.opcode != kOpPhase)) {
       return Fail(in, "wrong number of operands for '" + in.name + "'");
     }
     if (in.coIssue) {
@@ -128,7 +137,8 @@ class Validator {
       case kOpTex:
       case kOpTexCoord:
         if (seenArithmetic_) {
-          return Fail(in, "texture instruction '" + in.name + "' must come before the arithmetic instructions" +
+          return Fail(in, "texture instruction '" + in.name +
+                              "' must come before the arithmetic instructions" +
                               (v14_ ? " of its phase" : ""));
         }
         return v14_ ? CheckTexture14(in) : CheckTexture11(in);
@@ -168,7 +178,8 @@ class Validator {
 
   HRESULT CheckTexture11(const Instruction& in) {
     const Param& d = in.dest;
-    if (d.type != kRegTexture) return Fail(in, "'" + in.name + "' writes a texture register, not '" + d.text + "'");
+    if (d.type != kRegTexture)
+      return Fail(in, "'" + in.name + "' writes a texture register, not '" + d.text + "'");
     HRESULT r = CheckRange(in, d, kTextureCount, "t");
     if (r < 0) return r;
     if (d.writeMask != kMaskAll) return Fail(in, "'" + in.name + "' takes no write mask ('" + d.text + "')");
@@ -182,7 +193,8 @@ class Validator {
   HRESULT CheckTexture14(const Instruction& in) {
     const Param& d = in.dest;
     bool load = in.opcode == kOpTex;
-    if (d.type != kRegTemp) return Fail(in, "'" + in.name + "' writes a temporary register, not '" + d.text + "'");
+    if (d.type != kRegTemp)
+      return Fail(in, "'" + in.name + "' writes a temporary register, not '" + d.text + "'");
     HRESULT r = CheckRange(in, d, TempCount(), "r");
     if (r < 0) return r;
     r = CheckNoDestModifiers(in);
@@ -217,14 +229,17 @@ class Validator {
     if (s.swizzle != kNoSwizzle && s.swizzle != kSwizzleXyz && s.swizzle != kSwizzleXyw) {
       return Fail(in, "source '" + s.text + "' of " + in.name + " takes only the .xyz and .xyw selectors");
     }
-    if (s.modifier == kModDz && s.swizzle == kSwizzleXyw) return Fail(in, "_dz needs the .xyz selector ('" + s.text + "')");
-    if (s.modifier == kModDw && s.swizzle != kSwizzleXyw) return Fail(in, "_dw needs the .xyw selector ('" + s.text + "')");
+    if (s.modifier == kModDz && s.swizzle == kSwizzleXyw)
+      return Fail(in, "_dz needs the .xyz selector ('" + s.text + "')");
+    if (s.modifier == kModDw && s.swizzle != kSwizzleXyw)
+      return Fail(in, "_dw needs the .xyw selector ('" + s.text + "')");
     if (s.type == kRegTexture) {
       HRESULT r = CheckRange(in, s, kTextureCount, "t");
       if (r < 0) return r;
       int kind = s.swizzle == kSwizzleXyw ? 2 : 1;
       int& used = textureSelector_[s.number];
-      if (used && used != kind) return Fail(in, "'" + s.text + "' must be read with the same selector as before");
+      if (used && used != kind)
+        return Fail(in, "'" + s.text + "' must be read with the same selector as before");
       used = kind;
       return 0;
     }
@@ -232,7 +247,8 @@ class Validator {
       return Fail(in, "source '" + s.text + "' of " + in.name + " must be a texture coordinate register" +
                           (load ? " or, after the phase, a temporary register" : ""));
     }
-    if (!seenPhase_) return Fail(in, "texld reads temporary register '" + s.text + "' only after the phase instruction");
+    if (!seenPhase_)
+      return Fail(in, "texld reads temporary register '" + s.text + "' only after the phase instruction");
     if (s.modifier == kModDw || s.swizzle == kSwizzleXyw) {
       return Fail(in, "a temporary register source takes only the .xyz selector and _dz ('" + s.text + "')");
     }
@@ -247,8 +263,8 @@ class Validator {
     if (!in.coIssue) {
       arithmeticSlots_ += (in.opcode == kOpCmp && !v14_) ? 2 : 1;
       if (arithmeticSlots_ > kArithmeticSlots) {
-        return Fail(in, "more than " + std::to_string(kArithmeticSlots) + " arithmetic instructions" +
-                            (v14_ ? " in one phase" : ""));
+        return Fail(in, "'" + in.name + "' goes past the " + std::to_string(kArithmeticSlots) +
+                            " arithmetic instruction slots of " + Version() + (v14_ ? " in one phase" : ""));
       }
     }
     HRESULT r = CheckArithmeticDest(in);
@@ -279,7 +295,8 @@ class Validator {
     DWORD mask = d.writeMask;
     if (mask == 0) return Fail(in, "empty write mask on '" + d.text + "'");
     if (!v14_ && mask != kMaskAll && mask != kMaskRgb && mask != kMaskAlpha) {
-      return Fail(in, "write mask of '" + d.text + "' is not available in " + Version() + " (use .rgb, .a or none)");
+      return Fail(
+          in, "write mask of '" + d.text + "' is not available in " + Version() + " (use .rgb, .a or none)");
     }
     if (in.opcode == kOpDp3 && !v14_ && mask == kMaskAlpha) {
       return Fail(in, "dp3 writes .rgb or all channels in " + Version() + " ('" + d.text + "')");
@@ -296,8 +313,9 @@ class Validator {
     DWORD a = first.dest.writeMask, b = second.dest.writeMask;
     bool split = (a == kMaskAlpha && b && !(b & kMaskAlpha)) || (b == kMaskAlpha && a && !(a & kMaskAlpha));
     if (!split) {
-      return Fail(second, "co-issued instructions write the colour (.rgb) and the alpha (.a) channels apart ('" +
-                              first.dest.text + "', '" + second.dest.text + "')");
+      return Fail(second,
+                  "co-issued instructions write the colour (.rgb) and the alpha (.a) channels apart ('" +
+                      first.dest.text + "', '" + second.dest.text + "')");
     }
     return 0;
   }
@@ -309,14 +327,16 @@ class Validator {
         r = CheckRange(in, s, TempCount(), "r");
         break;
       case kRegInput:
-        if (InPhase1()) return Fail(in, "colour register '" + s.text + "' is only available after the phase instruction");
+        if (InPhase1())
+          return Fail(in, "colour register '" + s.text + "' is only available after the phase instruction");
         r = CheckRange(in, s, kInputCount, "v");
         break;
       case kRegConst:
         r = CheckRange(in, s, kConstCount, "c");
         break;
       default:
-        if (v14_) return Fail(in, "texture coordinate register '" + s.text + "' is read only by texld and texcrd");
+        if (v14_)
+          return Fail(in, "texture coordinate register '" + s.text + "' is read only by texld and texcrd");
         r = CheckRange(in, s, kTextureCount, "t");
         break;
     }
@@ -374,6 +394,8 @@ class Validator {
 
 }  // namespace
 
-HRESULT ValidateProgram(const Program& program, std::string* errors) { return Validator(program, errors).Run(); }
+HRESULT ValidateProgram(const Program& program, std::string* errors) {
+  return Validator(program, errors).Run();
+}
 
 }  // namespace pixelshader

@@ -1,5 +1,3 @@
-#include "d3d8/PixelShaderAssembler.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <memory>
 
 #include "PixelShaderGlContext.h"
+#include "d3d8/PixelShaderAssembler.h"
 
 namespace {
 
@@ -53,7 +52,8 @@ const EncodingCase kEncodings[] = {
     // Texture instructions.
     {"ps.1.1\ntex t0\nmul r0, t0, v0",
      {0xFFFF0101, 0x00000042, 0xB00F0000, 0x00000005, 0x800F0000, 0xB0E40000, 0x90E40000, kEnd}},
-    {"ps.1.1\ntexcoord t3\nmov r0, t3", {0xFFFF0101, 0x00000040, 0xB00F0003, 0x00000001, 0x800F0000, 0xB0E40003, kEnd}},
+    {"ps.1.1\ntexcoord t3\nmov r0, t3",
+     {0xFFFF0101, 0x00000040, 0xB00F0003, 0x00000001, 0x800F0000, 0xB0E40003, kEnd}},
     {"ps.1.4\ntexld r0, t0", {0xFFFF0104, 0x00000042, 0x800F0000, 0xB0E40000, kEnd}},
     {"ps.1.4\ntexld r3, t1.xyz", {0xFFFF0104, 0x00000042, 0x800F0003, 0xB0A40001, kEnd}},
     {"ps.1.4\ntexld r1, t2_dz.xyz", {0xFFFF0104, 0x00000042, 0x800F0001, 0xB9A40002, kEnd}},
@@ -62,25 +62,30 @@ const EncodingCase kEncodings[] = {
     {"ps.1.4\ntexcrd r4.xyz, t0.xyw", {0xFFFF0104, 0x00000040, 0x80070004, 0xB0F40000, kEnd}},
     {"ps.1.4\ntexcrd r1.rg, t1_da.rga", {0xFFFF0104, 0x00000040, 0x80030001, 0xBAF40001, kEnd}},
     {"ps.1.4\ntexcrd r0.rgb, t0\nphase\ntexld r1, r0\nmov r0, r1",
-     {0xFFFF0104, 0x00000040, 0x80070000, 0xB0E40000, 0x0000FFFD, 0x00000042, 0x800F0001, 0x80E40000, 0x00000001,
-      0x800F0000, 0x80E40001, kEnd}},
-    {"ps.1.4\ntexcrd r0.rgb, t0\nphase\ntexld r2, r0_dz", {0xFFFF0104, 0x00000040, 0x80070000, 0xB0E40000, 0x0000FFFD,
-                                                           0x00000042, 0x800F0002, 0x89E40000, kEnd}},
+     {0xFFFF0104, 0x00000040, 0x80070000, 0xB0E40000, 0x0000FFFD, 0x00000042, 0x800F0001, 0x80E40000,
+      0x00000001, 0x800F0000, 0x80E40001, kEnd}},
+    {"ps.1.4\ntexcrd r0.rgb, t0\nphase\ntexld r2, r0_dz",
+     {0xFFFF0104, 0x00000040, 0x80070000, 0xB0E40000, 0x0000FFFD, 0x00000042, 0x800F0002, 0x89E40000, kEnd}},
     // def and the arithmetic instructions.
     {"ps.1.1\ndef c0, 1.0, 0.5, 0, -1\ndef c7, .25, 1e-1, -0.0, 1.0f",
-     {0xFFFF0101, 0x00000051, 0xA00F0000, 0x3F800000, 0x3F000000, 0x00000000, 0xBF800000, 0x00000051, 0xA00F0007,
-      0x3E800000, 0x3DCCCCCD, 0x80000000, 0x3F800000, kEnd}},
+     {0xFFFF0101, 0x00000051, 0xA00F0000, 0x3F800000, 0x3F000000, 0x00000000, 0xBF800000, 0x00000051,
+      0xA00F0007, 0x3E800000, 0x3DCCCCCD, 0x80000000, 0x3F800000, kEnd}},
     {"ps.1.1\nadd r0, c0, c1", {0xFFFF0101, 0x00000002, 0x800F0000, 0xA0E40000, 0xA0E40001, kEnd}},
     {"ps.1.1\nsub r1, v0, v1", {0xFFFF0101, 0x00000003, 0x800F0001, 0x90E40000, 0x90E40001, kEnd}},
-    {"ps.1.1\nmad r0, v0, c0, v1", {0xFFFF0101, 0x00000004, 0x800F0000, 0x90E40000, 0xA0E40000, 0x90E40001, kEnd}},
-    {"ps.1.1\nlrp r0, c0, v0, v1", {0xFFFF0101, 0x00000012, 0x800F0000, 0xA0E40000, 0x90E40000, 0x90E40001, kEnd}},
+    {"ps.1.1\nmad r0, v0, c0, v1",
+     {0xFFFF0101, 0x00000004, 0x800F0000, 0x90E40000, 0xA0E40000, 0x90E40001, kEnd}},
+    {"ps.1.1\nlrp r0, c0, v0, v1",
+     {0xFFFF0101, 0x00000012, 0x800F0000, 0xA0E40000, 0x90E40000, 0x90E40001, kEnd}},
     {"ps.1.1\ndp3 r0, v0_bx2, c0_bx2", {0xFFFF0101, 0x00000008, 0x800F0000, 0x94E40000, 0xA4E40000, kEnd}},
     {"ps.1.1\ndp3 r0.rgb, v0, c0", {0xFFFF0101, 0x00000008, 0x80070000, 0x90E40000, 0xA0E40000, kEnd}},
     {"ps.1.2\ndp4 r0, c0, c1", {0xFFFF0102, 0x00000009, 0x800F0000, 0xA0E40000, 0xA0E40001, kEnd}},
-    {"ps.1.1\nmov r0, v0\ncnd r0, r0.a, c0, c1", {0xFFFF0101, 0x00000001, 0x800F0000, 0x90E40000, 0x00000050,
-                                                  0x800F0000, 0x80FF0000, 0xA0E40000, 0xA0E40001, kEnd}},
-    {"ps.1.4\ncnd r0, c0, c1, c2", {0xFFFF0104, 0x00000050, 0x800F0000, 0xA0E40000, 0xA0E40001, 0xA0E40002, kEnd}},
-    {"ps.1.3\ncmp r0, c0, c1, c2", {0xFFFF0103, 0x00000058, 0x800F0000, 0xA0E40000, 0xA0E40001, 0xA0E40002, kEnd}},
+    {"ps.1.1\nmov r0, v0\ncnd r0, r0.a, c0, c1",
+     {0xFFFF0101, 0x00000001, 0x800F0000, 0x90E40000, 0x00000050, 0x800F0000, 0x80FF0000, 0xA0E40000,
+      0xA0E40001, kEnd}},
+    {"ps.1.4\ncnd r0, c0, c1, c2",
+     {0xFFFF0104, 0x00000050, 0x800F0000, 0xA0E40000, 0xA0E40001, 0xA0E40002, kEnd}},
+    {"ps.1.3\ncmp r0, c0, c1, c2",
+     {0xFFFF0103, 0x00000058, 0x800F0000, 0xA0E40000, 0xA0E40001, 0xA0E40002, kEnd}},
     {"ps.1.1\nnop\nmov r0, v0", {0xFFFF0101, 0x00000000, 0x00000001, 0x800F0000, 0x90E40000, kEnd}},
     // Instruction modifiers.
     {"ps.1.1\nmul_x2 r0, v0, c0", {0xFFFF0101, 0x00000005, 0x810F0000, 0x90E40000, 0xA0E40000, kEnd}},
@@ -119,8 +124,8 @@ const EncodingCase kEncodings[] = {
     {"ps.1.4\nmov r0, v0.b", {0xFFFF0104, 0x00000001, 0x800F0000, 0x90AA0000, kEnd}},
     // Co-issue.
     {"ps.1.1\ntex t0\nmul r0.rgb, t0, v0\n+mov r0.a, v0",
-     {0xFFFF0101, 0x00000042, 0xB00F0000, 0x00000005, 0x80070000, 0xB0E40000, 0x90E40000, 0x40000001, 0x80080000,
-      0x90E40000, kEnd}},
+     {0xFFFF0101, 0x00000042, 0xB00F0000, 0x00000005, 0x80070000, 0xB0E40000, 0x90E40000, 0x40000001,
+      0x80080000, 0x90E40000, kEnd}},
     {"ps.1.4\nmov r1.a, c0 + add r1.rgb, c1, c2",
      {0xFFFF0104, 0x00000001, 0x80080001, 0xA0E40000, 0x40000002, 0x80070001, 0xA0E40001, 0xA0E40002, kEnd}},
     // Comments, blank lines, operands split over lines.
@@ -231,11 +236,13 @@ const ErrorCase kErrors[] = {
     {"ps.1.1\ntex t0\n+tex t1", "line 3", "tex"},
     {"ps.1.2\ndp4 r0.rgb, v0, v1\n+mov r0.a, v0", "line 3", "dp4"},
     {"ps.1.1\nmov r0.rgb, v0\n+mov r0.a, v0\n+mov r1.a, v1", "line 4", "+"},
-    {"ps.1.1\nmov r0, v0\nmov r0, v0\nmov r0, v0\nmov r0, v0\nmov r0, v0\nmov r0, v0\nmov r0, v0\nmov r0, v0\n"
+    {"ps.1.1\nmov r0, v0\nmov r0, v0\nmov r0, v0\nmov r0, v0\nmov r0, v0\nmov r0, v0\nmov r0, v0\nmov r0, "
+     "v0\n"
      "mov r0, v0",
-     "line 10", "8"},
-    {"ps.1.2\ncmp r0, v0, v0, v0\ncmp r0, v0, v0, v0\ncmp r0, v0, v0, v0\ncmp r0, v0, v0, v0\ncmp r0, v0, v0, v0",
-     "line 6", "8"},
+     "line 10", "slots"},
+    {"ps.1.2\ncmp r0, v0, v0, v0\ncmp r0, v0, v0, v0\ncmp r0, v0, v0, v0\ncmp r0, v0, v0, v0\ncmp r0, v0, "
+     "v0, v0",
+     "line 6", "'cmp' goes past"},
     // Malformed lines.
     {"ps.1.1\nmov r0", "line 2", "r0"},
     {"ps.1.1\nmov r0,\nadd r0, v0, v1", "line 3", "add"},
@@ -298,12 +305,16 @@ const StreamCase kBadStreams[] = {
     {"truncated instruction", {0xFFFF0101, 0x00000005, 0x800F0000, 0x90E40000}, "past the end"},
     {"truncated def", {0xFFFF0101, 0x00000051, 0xA00F0000, 0, 0}, "past the end"},
     {"parameter where an instruction belongs", {0xFFFF0101, 0x800F0000, kEnd}, "instruction token"},
-    {"instruction where a parameter belongs", {0xFFFF0101, 0x00000001, 0x00000001, 0x90E40000, kEnd}, "parameter"},
+    {"instruction where a parameter belongs",
+     {0xFFFF0101, 0x00000001, 0x00000001, 0x90E40000, kEnd},
+     "parameter"},
     {"reserved instruction bits", {0xFFFF0101, 0x00010001, 0x800F0000, 0x90E40000, kEnd}, "reserved"},
     {"relative addressing bit", {0xFFFF0101, 0x00000001, 0x800F0000, 0x90E42000, kEnd}, "reserved"},
     {"register type 4", {0xFFFF0101, 0x00000001, 0x800F0000, 0xC0E40000, kEnd}, "register type"},
     {"source modifier 11", {0xFFFF0101, 0x00000001, 0x800F0000, 0x9BE40000, kEnd}, "source modifier"},
-    {"destination modifier 2", {0xFFFF0101, 0x00000001, 0x802F0000, 0x90E40000, kEnd}, "destination modifier"},
+    {"destination modifier 2",
+     {0xFFFF0101, 0x00000001, 0x802F0000, 0x90E40000, kEnd},
+     "destination modifier"},
     {"constant out of range", {0xFFFF0101, 0x00000001, 0x800F0000, 0xA0E40008, kEnd}, "c8"},
     {"huge register number", {0xFFFF0101, 0x00000001, 0x800F1FFF, 0x90E40000, kEnd}, "r8191"},
     {"write to a colour register", {0xFFFF0101, 0x00000001, 0x900F0000, 0xA0E40000, kEnd}, "v0"},
@@ -328,7 +339,8 @@ TEST(PixelShaderTranslator, RefusesMalformedTokenStreams) {
 }
 
 TEST(PixelShaderTranslator, ReadsOnlyTheGivenCountAndSkipsComments) {
-  std::vector<DWORD> tokens = {0xFFFF0101, 0x0002FFFE, 0x12345678, 0x0000FFFF, 0x00000001, 0x800F0000, 0x90E40000, kEnd};
+  std::vector<DWORD> tokens = {0xFFFF0101, 0x0002FFFE, 0x12345678, 0x0000FFFF,
+                               0x00000001, 0x800F0000, 0x90E40000, kEnd};
   std::string glsl, errors;
   EXPECT_EQ(TranslatePixelShaderToGlsl(tokens.data(), tokens.size(), &glsl, &errors), 0) << errors;
   EXPECT_NE(glsl.find("gl_Color"), std::string::npos);
@@ -338,8 +350,8 @@ TEST(PixelShaderTranslator, ReadsOnlyTheGivenCountAndSkipsComments) {
 
 TEST(PixelShaderTranslator, DefinedConstantsBecomeClampedLiterals) {
   DWORD nan = 0x7FC00000, inf = 0x7F800000, big = 0x40000000;  // NaN, +inf, 2.0
-  std::vector<DWORD> tokens = {0xFFFF0101, 0x00000051, 0xA00F0003, nan, inf, big, 0x3F000000, 0x00000002,
-                               0x800F0000, 0xA0E40003, 0xA0E40004, kEnd};
+  std::vector<DWORD> tokens = {0xFFFF0101, 0x00000051, 0xA00F0003, nan,        inf,        big,
+                               0x3F000000, 0x00000002, 0x800F0000, 0xA0E40003, 0xA0E40004, kEnd};
   std::string glsl, errors;
   ASSERT_EQ(TranslatePixelShaderToGlsl(tokens.data(), tokens.size(), &glsl, &errors), 0) << errors;
   EXPECT_NE(glsl.find("vec4(0.0, 1.0, 1.0, 0.5)"), std::string::npos) << glsl;
@@ -384,8 +396,8 @@ PixelShaderGlContext* PixelShaderGl::gl_ = nullptr;
 
 void ExpectColour(const std::array<int, 4>& got, std::array<int, 4> expected) {
   for (int c = 0; c < 4; ++c) {
-    EXPECT_NEAR(got[c], expected[c], 2) << "channel " << c << " of " << got[0] << "," << got[1] << "," << got[2] << ","
-                                        << got[3];
+    EXPECT_NEAR(got[c], expected[c], 2)
+        << "channel " << c << " of " << got[0] << "," << got[1] << "," << got[2] << "," << got[3];
   }
 }
 
@@ -402,8 +414,9 @@ TEST_F(PixelShaderGl, ConstantColour) {
   // A uniform constant, and def'd constants override the uniforms of the same register.
   ExpectColour(DrawText("ps.1.1\nmov r0, c2", {}, {{0, 0, 0, 0}, {0, 0, 0, 0}, {0.0f, 1.0f, 0.5f, 1.0f}}),
                {0, 255, 128, 255});
-  ExpectColour(DrawText("ps.1.1\ndef c2, 1, 0, 0, 1\nmov r0, c2", {}, {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 1, 0, 1}}),
-               {255, 0, 0, 255});
+  ExpectColour(
+      DrawText("ps.1.1\ndef c2, 1, 0, 0, 1\nmov r0, c2", {}, {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 1, 0, 1}}),
+      {255, 0, 0, 255});
 }
 
 TEST_F(PixelShaderGl, TextureTimesDiffuse) {
@@ -418,7 +431,8 @@ TEST_F(PixelShaderGl, TextureTimesDiffuse) {
 
 TEST_F(PixelShaderGl, TexcoordClampsTheCoordinates) {
   PixelShaderGlContext::Vertex vertex;
-  vertex.texCoord[0] = 0.25f, vertex.texCoord[1] = 1.5f, vertex.texCoord[2] = -0.5f, vertex.texCoord[3] = 0.0f;
+  vertex.texCoord[0] = 0.25f, vertex.texCoord[1] = 1.5f, vertex.texCoord[2] = -0.5f,
+  vertex.texCoord[3] = 0.0f;
   ExpectColour(DrawText("ps.1.1\ntexcoord t1\nmov r0, t1", vertex), {64, 255, 0, 255});
 }
 
@@ -432,12 +446,14 @@ TEST_F(PixelShaderGl, CndComparesR0AlphaWithAHalf) {
   ExpectColour(DrawText(text, {}, {{0, 0, 0, 0.75f}}), {255, 0, 0, 255});
   ExpectColour(DrawText(text, {}, {{0, 0, 0, 0.5f}}), {0, 0, 255, 255});
   // ps.1.4 compares each channel.
-  ExpectColour(DrawText("ps.1.4\ndef c1, 1, 1, 1, 1\ndef c2, 0, 0, 0, 0\ncnd r0, c0, c1, c2", {}, {{0.6f, 0.4f, 1, 0}}),
+  ExpectColour(DrawText("ps.1.4\ndef c1, 1, 1, 1, 1\ndef c2, 0, 0, 0, 0\ncnd r0, c0, c1, c2", {},
+                        {{0.6f, 0.4f, 1, 0}}),
                {255, 0, 255, 0});
 }
 
 TEST_F(PixelShaderGl, CmpComparesWithZero) {
-  ExpectColour(DrawText("ps.1.2\ndef c1, 1, 1, 1, 1\ndef c2, 0, 0, 0, 0\ncmp r0, c0, c1, c2", {}, {{0, -0.1f, 0.3f, -1}}),
+  ExpectColour(DrawText("ps.1.2\ndef c1, 1, 1, 1, 1\ndef c2, 0, 0, 0, 0\ncmp r0, c0, c1, c2", {},
+                        {{0, -0.1f, 0.3f, -1}}),
                {255, 0, 255, 0});
 }
 
@@ -445,29 +461,35 @@ TEST_F(PixelShaderGl, ModifiersAndTheRegisterRange) {
   // _bx2 and dp3: (1, 0, 0) . (1, 0, 0) = 1.
   ExpectColour(DrawText("ps.1.1\ndef c0, 1, 0.5, 0.5, 1\ndp3 r0, c0_bx2, c0_bx2"), {255, 255, 255, 255});
   // Results between instructions stay within -1..1 in ps.1.1: 1 + 1 = 1, then 1 - 0.5.
-  ExpectColour(DrawText("ps.1.1\ndef c0, 1, 1, 1, 1\ndef c1, 0.5, 0.5, 0.5, 0\nadd r1, c0, c0\nsub r0, r1, c1"),
-               {128, 128, 128, 255});
+  ExpectColour(
+      DrawText("ps.1.1\ndef c0, 1, 1, 1, 1\ndef c1, 0.5, 0.5, 0.5, 0\nadd r1, c0, c0\nsub r0, r1, c1"),
+      {128, 128, 128, 255});
   // ps.1.4 keeps -8..8.
-  ExpectColour(DrawText("ps.1.4\ndef c0, 1, 1, 1, 1\ndef c1, 0.5, 0.5, 0.5, 0\nadd r1, c0, c0\nsub r0, r1, c1"),
-               {255, 255, 255, 255});
+  ExpectColour(
+      DrawText("ps.1.4\ndef c0, 1, 1, 1, 1\ndef c1, 0.5, 0.5, 0.5, 0\nadd r1, c0, c0\nsub r0, r1, c1"),
+      {255, 255, 255, 255});
   // _sat clamps to 0..1 before the next instruction reads it.
-  ExpectColour(DrawText("ps.1.1\ndef c0, -1, 0.5, 1, 1\ndef c1, 0.5, 0.5, 0.5, 0.5\nmov_sat r1, -c0\nadd r0, r1, c1"),
-               {255, 128, 128, 128});
+  ExpectColour(
+      DrawText("ps.1.1\ndef c0, -1, 0.5, 1, 1\ndef c1, 0.5, 0.5, 0.5, 0.5\nmov_sat r1, -c0\nadd r0, r1, c1"),
+      {255, 128, 128, 128});
   // Complement, negate, bias, instruction scales.
   ExpectColour(DrawText("ps.1.1\ndef c0, 0.25, 0.5, 0.75, 1\nmov r0, 1-c0"), {191, 128, 64, 0});
   ExpectColour(DrawText("ps.1.1\ndef c0, 0.75, 0.5, 1, 1\nmov_x2 r0, c0_bias"), {128, 0, 255, 255});
   ExpectColour(DrawText("ps.1.1\ndef c0, 0.5, 0.25, 1, 1\nmul_d2 r0, c0, c0"), {32, 8, 128, 128});
   ExpectColour(DrawText("ps.1.1\ndef c0, 0.25, 0.1, 0, 1\nmad r0, c0, c0.a, -c0"), {0, 0, 0, 0});
   // Replicated alpha feeds every channel; blue replicate on an alpha instruction.
-  ExpectColour(DrawText("ps.1.1\ndef c0, 0, 0, 0.5, 0.25\nmov r0.rgb, c0.a\n+mov r0.a, c0.b"), {64, 64, 64, 128});
+  ExpectColour(DrawText("ps.1.1\ndef c0, 0, 0, 0.5, 0.25\nmov r0.rgb, c0.a\n+mov r0.a, c0.b"),
+               {64, 64, 64, 128});
 }
 
 TEST_F(PixelShaderGl, DependentReadAfterThePhase) {
   gl_->BindSolidTexture(1, {10, 20, 30, 40});
   PixelShaderGlContext::Vertex vertex;
   vertex.texCoord[0] = 0.25f, vertex.texCoord[1] = 0.75f;
-  ExpectColour(DrawText("ps.1.4\ntexcrd r0.rgb, t0\nphase\ntexld r1, r0\nmov r0, r1", vertex), {10, 20, 30, 40});
-  ExpectColour(DrawText("ps.1.4\ntexcrd r0.rgb, t0\nphase\nmov r0.a, c0", vertex, {{0, 0, 0, 1}}), {64, 191, 0, 255});
+  ExpectColour(DrawText("ps.1.4\ntexcrd r0.rgb, t0\nphase\ntexld r1, r0\nmov r0, r1", vertex),
+               {10, 20, 30, 40});
+  ExpectColour(DrawText("ps.1.4\ntexcrd r0.rgb, t0\nphase\nmov r0.a, c0", vertex, {{0, 0, 0, 1}}),
+               {64, 191, 0, 255});
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ class PixelShaderGlContext {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    window_ = SDL_CreateWindow("pixel shader test", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    window_ =
+        SDL_CreateWindow("pixel shader test", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window_) {
       reason_ = std::string("SDL window: ") + SDL_GetError();
       return;
@@ -144,7 +145,8 @@ class PixelShaderGlContext {
 
   // Draws a quad over the whole target with the program, the same colours and coordinates at
   // each corner, and reads back the centre pixel as RGBA bytes.
-  std::array<int, 4> Draw(GLuint program, const Vertex& vertex, const std::vector<std::array<float, 4>>& constants) {
+  std::array<int, 4> Draw(GLuint program, const Vertex& vertex,
+                          const std::vector<std::array<float, 4>>& constants) {
     DriverAllocationScope scope;
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -155,7 +157,8 @@ class PixelShaderGlContext {
       if (at >= 0) glUniform1i(at, s);
     }
     GLint c = glGetUniformLocation(program, "c");
-    if (c >= 0 && !constants.empty()) glUniform4fv(c, static_cast<GLsizei>(constants.size()), constants[0].data());
+    if (c >= 0 && !constants.empty())
+      glUniform4fv(c, static_cast<GLsizei>(constants.size()), constants[0].data());
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
