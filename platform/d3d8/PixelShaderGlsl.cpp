@@ -38,23 +38,6 @@ std::string SwizzleSuffix(DWORD swizzle) {
   return text;
 }
 
-std::string Scale(int shift) {
-  switch (shift) {
-    case 1:
-      return "2.0";
-    case 2:
-      return "4.0";
-    case 3:
-      return "8.0";
-    case -1:
-      return "0.5";
-    case -2:
-      return "0.25";
-    default:
-      return "0.125";
-  }
-}
-
 class GlslWriter {
  public:
   explicit GlslWriter(const Program& program) : program_(program), v14_(program.minor >= 4) {
@@ -237,7 +220,7 @@ class GlslWriter {
         value = "psSelect(greaterThanEqual(a0, vec4(0.0)), a1, a2)";
         break;
     }
-    if (in.dest.shift != 0) value = "(" + value + ") * " + Scale(in.dest.shift);
+    if (in.dest.shift != 0) value = "(" + value + ") * " + FloatLiteral(std::ldexp(1.0f, in.dest.shift));
     // Registers of ps.1.1 - ps.1.3 hold -1..1, those of ps.1.4 -8..8; _sat narrows to 0..1.
     const char* range = in.dest.saturate ? "0.0, 1.0" : v14_ ? "-8.0, 8.0" : "-1.0, 1.0";
     out_ += "  " + std::string(result) + " = clamp(" + value + ", " + range + ");\n";

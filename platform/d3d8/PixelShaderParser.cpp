@@ -235,12 +235,8 @@ class Parser {
       if (!IsArithmeticOpcode(in->opcode)) {
         return FailAt(errors_, t.line, "'" + base + "' takes no instruction modifier ('" + t.text + "')");
       }
-      static const struct {
-        const char* name;
-        int shift;
-      } kShifts[] = {{"x2", 1}, {"x4", 2}, {"x8", 3}, {"d2", -1}, {"d4", -2}, {"d8", -3}};
       bool known = false;
-      for (const auto& s : kShifts) {
+      for (const ScaleName& s : kScaleNames) {
         if (modifier == s.name) {
           if (shiftSeen) return FailAt(errors_, t.line, "more than one scale modifier in '" + t.text + "'");
           in->dest.shift = s.shift, shiftSeen = true, known = true;
@@ -387,18 +383,11 @@ class Parser {
       if (!known)
         return FailAt(errors_, t.line, "unsupported selector '." + selector + "' in '" + p->text + "'");
     }
-    static const struct {
-      const char* name;
-      SourceModifier plain, negated;
-    } kModifiers[] = {{"bias", kModBias, kModBiasNeg}, {"bx2", kModSign, kModSignNeg},
-                      {"x2", kModX2, kModX2Neg},       {"dz", kModDz, kModNone},
-                      {"db", kModDz, kModNone},        {"dw", kModDw, kModNone},
-                      {"da", kModDw, kModNone}};
     p->modifier = negate ? kModNeg : complement ? kModComp : kModNone;
     if (modifier.empty()) return 0;
     if (complement)
       return FailAt(errors_, t.line, "1-x cannot be combined with another modifier ('" + p->text + "')");
-    for (const auto& m : kModifiers) {
+    for (const SourceModifierName& m : kSourceModifierNames) {
       if (modifier != m.name) continue;
       if (negate && m.negated == kModNone) {
         return FailAt(errors_, t.line, "the projective divide cannot be negated ('" + p->text + "')");

@@ -51,22 +51,10 @@ std::string SwizzleText(DWORD swizzle) {
 }
 
 std::string ShiftText(int shift) {
-  switch (shift) {
-    case 1:
-      return "_x2";
-    case 2:
-      return "_x4";
-    case 3:
-      return "_x8";
-    case -1:
-      return "_d2";
-    case -2:
-      return "_d4";
-    case -3:
-      return "_d8";
-    default:
-      return shift == 0 ? "" : "_shift" + std::to_string(shift);
+  for (const ScaleName& s : kScaleNames) {
+    if (s.shift == shift) return std::string("_") + s.name;
   }
+  return shift == 0 ? "" : "_shift" + std::to_string(shift);
 }
 
 DWORD EncodeDest(const Param& param) {
@@ -116,6 +104,13 @@ HRESULT DecodeSource(DWORD token, size_t index, Param* param, std::string* error
 
 }  // namespace
 
+const ScaleName kScaleNames[6] = {{"x2", 1}, {"x4", 2}, {"x8", 3}, {"d2", -1}, {"d4", -2}, {"d8", -3}};
+
+const SourceModifierName kSourceModifierNames[7] = {
+    {"bias", kModBias, kModBiasNeg}, {"bx2", kModSign, kModSignNeg}, {"x2", kModX2, kModX2Neg},
+    {"dz", kModDz, kModNone},        {"dw", kModDw, kModNone},       {"db", kModDz, kModNone},
+    {"da", kModDw, kModNone}};
+
 std::string DescribeLocation(const Instruction& instruction) {
   if (instruction.line > 0) return "line " + std::to_string(instruction.line);
   return "token " + std::to_string(instruction.tokenIndex);
@@ -133,39 +128,15 @@ std::string DisassembleParam(const Param& param, bool isDest) {
     return text;
   }
   std::string prefix, suffix;
-  switch (param.modifier) {
-    case kModNeg:
-      prefix = "-";
+  if (param.modifier == kModNeg) prefix = "-";
+  if (param.modifier == kModComp) prefix = "1-";
+  for (const SourceModifierName& m : kSourceModifierNames) {
+    bool negated = m.negated != kModNone && m.negated == param.modifier;
+    if (m.plain == param.modifier || negated) {
+      prefix = negated ? "-" : "";
+      suffix = std::string("_") + m.name;
       break;
-    case kModBias:
-      suffix = "_bias";
-      break;
-    case kModBiasNeg:
-      prefix = "-", suffix = "_bias";
-      break;
-    case kModSign:
-      suffix = "_bx2";
-      break;
-    case kModSignNeg:
-      prefix = "-", suffix = "_bx2";
-      break;
-    case kModComp:
-      prefix = "1-";
-      break;
-    case kModX2:
-      suffix = "_x2";
-      break;
-    case kModX2Neg:
-      prefix = "-", suffix = "_x2";
-      break;
-    case kModDz:
-      suffix = "_dz";
-      break;
-    case kModDw:
-      suffix = "_dw";
-      break;
-    default:
-      break;
+    }
   }
   return prefix + RegisterName(param) + suffix + SwizzleText(param.swizzle);
 }

@@ -94,6 +94,21 @@ struct Program {
   std::vector<Instruction> instructions;
 };
 
+// The spellings of the instruction scales (after '_') and their shift values.
+struct ScaleName {
+  const char* name;
+  int shift;
+};
+extern const ScaleName kScaleNames[6];
+
+// The spellings of the source modifiers written after the register, plain and negated.
+struct SourceModifierName {
+  const char* name;
+  SourceModifier plain;
+  SourceModifier negated;  // kModNone: cannot be negated
+};
+extern const SourceModifierName kSourceModifierNames[7];
+
 // "line 3" for text, "token 7" for a token stream.
 std::string DescribeLocation(const Instruction& instruction);
 

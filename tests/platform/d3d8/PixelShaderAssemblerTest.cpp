@@ -324,6 +324,14 @@ const StreamCase kBadStreams[] = {
     {"uninitialised temporary", {0xFFFF0101, 0x00000001, 0x800F0000, 0x80E40001, kEnd}, "r1"},
     {"comment past the end", {0xFFFF0101, 0x0005FFFE, 0, 0, kEnd}, "comment"},
     {"co-issued first instruction", {0xFFFF0101, 0x40000001, 0x80080000, 0x90E40000, kEnd}, "'+'"},
+    // The messages name the operands in shader syntax.
+    {"blue replicate on a colour write",
+     {0xFFFF0101, 0x00000001, 0x800F0000, 0x93AA0000, kEnd},
+     "'-v0_bias.b'"},
+    {"_x2 source in ps.1.1", {0xFFFF0101, 0x00000001, 0x80080000, 0x98FF0000, kEnd}, "'-v0_x2.a'"},
+    {"divide on an arithmetic source", {0xFFFF0104, 0x00000001, 0x80070000, 0x99E40000, kEnd}, "'v0_dz'"},
+    {"_x8 in ps.1.1", {0xFFFF0101, 0x00000005, 0x831F0000, 0x90E40000, 0x90E40000, kEnd}, "'mul_x8_sat'"},
+    {"complement in texld", {0xFFFF0104, 0x00000042, 0x800F0000, 0xB6F40001, kEnd}, "'1-t1.xyw'"},
     {"texld sampling stage 5", {0xFFFF0104, 0x00000042, 0x800F0005, 0xB0E40000, kEnd}, "stage 5"},
 };
 
@@ -480,6 +488,13 @@ TEST_F(PixelShaderGl, ModifiersAndTheRegisterRange) {
   // Replicated alpha feeds every channel; blue replicate on an alpha instruction.
   ExpectColour(DrawText("ps.1.1\ndef c0, 0, 0, 0.5, 0.25\nmov r0.rgb, c0.a\n+mov r0.a, c0.b"),
                {64, 64, 64, 128});
+}
+
+TEST_F(PixelShaderGl, CoIssuedHalvesReadTheirSourcesBeforeEitherWrites) {
+  ExpectColour(
+      DrawText(
+          "ps.1.1\ndef c0, 0, 0, 0.25, 0\ndef c1, 1, 1, 1, 1\nmov r0, c0\nmov r0.rgb, c1\n+mov r0.a, r0.b"),
+      {255, 255, 255, 64});
 }
 
 TEST_F(PixelShaderGl, DependentReadAfterThePhase) {

@@ -18,7 +18,9 @@ struct DriverAllocationScope {
   ~DriverAllocationScope() { __lsan_enable(); }
 };
 #else
-struct DriverAllocationScope {};
+struct DriverAllocationScope {
+  DriverAllocationScope() {}
+};
 #endif
 
 class PixelShaderGlContext {
