@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+
+#include "C3DTextureRaw.h"
+#include "ImageFixtures.h"
+#include "OrvaneResult.h"
+
+namespace {
+
+// Decodes from memory and keeps what came out; the image's pixels are freed at once.
+struct Decoded {
+  HRESULT result = 0;
+  int width = 0, height = 0, bits = 0;
+  Bytes pixels;
+};
+
+Decoded DecodeFrom(C3DTextureRaw* image, HRESULT result) {
+  Decoded out;
+  out.result = result;
+  out.width = image->GetWidth();
+  out.height = image->GetHeight();
+  out.bits = image->GetBitsPerPixel();
+  if (image->GetPixels()) out.pixels.assign(image->GetPixels(), image->GetPixels() + image->GetByteCount());
+  image->Free();
+  return out;
+}
+
+Decoded DecodePngBytes(const Bytes& file) {
+  TestWorld world;
+  C3DTextureRaw image(world.data.get());
+  return DecodeFrom(&image, image.LoadFromMemory(file.data(), DWORD(file.size()), u"pic.png"));
+}
+
+struct ChannelCase {
+  int channels;
+  bool interlaced;
+};
+
+class PngChannelsTest : public ::testing::TestWithParam<ChannelCase> {};
+
+TEST_P(PngChannelsTest, EightBitImagesDecodeBottomUp) {
+  ChannelCase c = GetParam();
+  Bytes pixels = PatternPixels(7, 5, c.channels);
+  Decoded image = DecodePngBytes(MakePng8(7, 5, c.channels, pixels, c.interlaced));
+  ASSERT_EQ(image.result, RESULT_OK);
+  EXPECT_EQ(image.width, 7);
+  EXPECT_EQ(image.height, 5);
+  EXPECT_EQ(image.bits, 8 * c.channels);
+  EXPECT_EQ(image.pixels, FlipRows(pixels, 7, 5, c.channels));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PngChannelsTest,
+                         ::testing::Values(ChannelCase{1, false}, ChannelCase{2, false}, ChannelCase{3, false},
+                                           ChannelCase{4, false}, ChannelCase{3, true}, ChannelCase{4, true}));
+
+TEST(TextureRawPng, TopRowOfThePictureIsTheLastBufferRow) {
+  // One red row above one blue row.
+  Bytes pixels = {255, 0, 0, 0, 0, 255};
+  Decoded image = DecodePngBytes(MakePng8(1, 2, 3, pixels));
+  ASSERT_EQ(image.result, RESULT_OK);
+  EXPECT_EQ(image.pixels, (Bytes{0, 0, 255, 255, 0, 0}));
+}
+
+TEST(TextureRawPng, PaletteImagesExpandToRgb) {
+  PngSpec spec;
+  spec.width = 4;
+  spec.height = 1;
+  spec.colorType = PNG_COLOR_TYPE_PALETTE;
+  spec.bitDepth = 2;
+  spec.palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {100, 110, 120}};
+  Decoded image = DecodePngBytes(MakePng(spec, {0x1B}));  // indices 0, 1, 2, 3
+  ASSERT_EQ(image.result, RESULT_OK);
+  EXPECT_EQ(image.bits, 24);
+  EXPECT_EQ(image.pixels, (Bytes{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120}));
+}
+
+TEST(TextureRawPng, PaletteTransparencyBecomesAlpha) {
+  PngSpec spec;
+  spec.width = 2;
+  spec.height = 1;
+  spec.colorType = PNG_COLOR_TYPE_PALETTE;
+  spec.palette = {{1, 2, 3}, {4, 5, 6}};
+  spec.transparency = {0x40};
+  Decoded image = DecodePngBytes(MakePng(spec, {1, 0}));
+  ASSERT_EQ(image.result, RESULT_OK);
+  EXPECT_EQ(image.bits, 32);
+  EXPECT_EQ(image.pixels, (Bytes{4, 5, 6, 255, 1, 2, 3, 0x40}));
+}
+
+TEST(TextureRawPng, LowDepthGreyExpandsToEightBits) {
+  PngSpec spec;
+  spec.width = 8;
+  spec.height = 1;
+  spec.colorType = PNG_COLOR_TYPE_GRAY;
+  spec.bitDepth = 1;
+  Decoded one = DecodePngBytes(MakePng(spec, {0xA5}));
+  ASSERT_EQ(one.result, RESULT_OK);
+  EXPECT_EQ(one.bits, 8);
+  EXPECT_EQ(one.pixels, (Bytes{255, 0, 255, 0, 0, 255, 0, 255}));
+
+  spec.width = 2;
+  spec.bitDepth = 4;
+  Decoded four = DecodePngBytes(MakePng(spec, {0x3F}));
+  ASSERT_EQ(four.result, RESULT_OK);
+  EXPECT_EQ(four.pixels, (Bytes{0x33, 0xFF}));
+}
+
+TEST(TextureRawPng, GreyTransparencyBecomesAlpha) {
+  PngSpec spec;
+  spec.width = 2;
+  spec.height = 1;
+  spec.colorType = PNG_COLOR_TYPE_GRAY;
+  spec.greyTransparency = true;
+  spec.transparentGrey.gray = 7;
+  Decoded image = DecodePngBytes(MakePng(spec, {7, 9}));
+  ASSERT_EQ(image.result, RESULT_OK);
+  EXPECT_EQ(image.bits, 16);
+  EXPECT_EQ(image.pixels, (Bytes{7, 0, 9, 255}));
+}
+
+TEST(TextureRawPng, SixteenBitSamplesKeepTheirHighByte) {
+  PngSpec spec;
+  spec.width = 1;
+  spec.height = 1;
+  spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+  spec.bitDepth = 16;
+  Decoded image = DecodePngBytes(MakePng(spec, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0}));
+  ASSERT_EQ(image.result, RESULT_OK);
+  EXPECT_EQ(image.bits, 32);
+  EXPECT_EQ(image.pixels, (Bytes{0x12, 0x56, 0x9A, 0xDE}));
+}
+
+TEST(TextureRawPng, DamagedFilesFailCleanly) {
+  Bytes good = MakePng8(6, 6, 3, PatternPixels(6, 6, 3));
+  ASSERT_EQ(DecodePngBytes(good).result, RESULT_OK);
+  struct Case {
+    const char* what;
+    Bytes file;
+  };
+  std::vector<Case> cases = {
+      {"empty", {}},
+      {"first byte wrong", Concat({0x88}, Bytes(good.begin() + 1, good.end()))},
+      {"signature damaged", Concat({0x89, 'P', 'N', 'X'}, Bytes(good.begin() + 4, good.end()))},
+      {"signature only", Bytes(good.begin(), good.begin() + 8)},
+      {"cut inside the header", Bytes(good.begin(), good.begin() + 20)},
+      {"cut inside the image data", Bytes(good.begin(), good.end() - 30)},
+      {"end chunk missing", Bytes(good.begin(), good.end() - 12)},
+  };
+  Bytes badCrc = good;
+  badCrc[29] ^= 0xFF;  // the header chunk's check value
+  cases.push_back({"header check value wrong", badCrc});
+  Bytes badData = good;
+  for (size_t i = 45; i < badData.size() - 20; ++i) badData[i] ^= 0x5A;
+  cases.push_back({"image data scrambled", badData});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Decoded image = DecodePngBytes(c.file);
+    EXPECT_EQ(image.result, RESULT_FAIL);
+    EXPECT_EQ(image.width, 0);
+    EXPECT_EQ(image.height, 0);
+    EXPECT_TRUE(image.pixels.empty());
+  }
+}
+
+TEST(TextureRawPng, SidesBeyondSixteenBitsAreRefused) {
+  PngSpec spec;
+  spec.width = 70000;
+  spec.height = 1;
+  spec.colorType = PNG_COLOR_TYPE_GRAY;
+  Decoded image = DecodePngBytes(MakePng(spec, Bytes(70000, 3)));
+  EXPECT_EQ(image.result, RESULT_FAIL);
+  EXPECT_TRUE(image.pixels.empty());
+}
+
+// The check value of a PNG chunk (type and data).
+uint32_t Crc32(const BYTE* data, size_t length) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < length; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+TEST(TextureRawPng, HeaderClaimingMoreRowsThanTheDataCouldHoldIsRefused) {
+  // A valid header for 65535 x 65535 RGBA followed by nothing: refused before 16 GiB are asked for.
+  Bytes good = MakePng8(1, 1, 4, {1, 2, 3, 4});
+  Bytes file(good.begin(), good.begin() + 33);
+  file[16] = 0, file[17] = 0, file[18] = 0xFF, file[19] = 0xFF;
+  file[20] = 0, file[21] = 0, file[22] = 0xFF, file[23] = 0xFF;
+  uint32_t crc = Crc32(file.data() + 12, 17);
+  file[29] = BYTE(crc >> 24), file[30] = BYTE(crc >> 16), file[31] = BYTE(crc >> 8), file[32] = BYTE(crc);
+  file = Concat(file, Bytes(good.begin() + 33, good.end()));
+  EXPECT_EQ(DecodePngBytes(file).result, RESULT_FAIL);
+}
+
+class PngSaveTest : public ::testing::Test {
+ protected:
+  TestWorld world;
+  TempFolder folder;
+};
+
+TEST_F(PngSaveTest, SavedImageReadsBackUpsideDown) {
+  for (int channels = 1; channels <= 4; ++channels) {
+    SCOPED_TRACE(channels);
+    Bytes pixels = PatternPixels(9, 4, channels);
+    C3DTextureRaw image(world.data.get());
+    ASSERT_EQ(image.CreateCopy(9, 4, BYTE(8 * channels), pixels.data()), RESULT_OK);
+    std::u16string path = folder.WideFile("out.png");
+    ASSERT_EQ(image.SaveAsPng(path.c_str()), RESULT_OK);
+    image.Free();
+    EXPECT_FALSE(std::filesystem::exists(folder.File("out.png.tmp")));
+
+    C3DTextureRaw back(world.data.get());
+    ASSERT_EQ(back.LoadFromFile(path.c_str()), RESULT_OK);
+    EXPECT_EQ(back.GetBitsPerPixel(), 8 * channels);
+    ASSERT_EQ(back.GetByteCount(), pixels.size());
+    // The first buffer row was written as the top row, and loading puts the top row last.
+    EXPECT_EQ(Bytes(back.GetPixels(), back.GetPixels() + back.GetByteCount()), FlipRows(pixels, 9, 4, channels));
+    back.Free();
+  }
+}
+
+TEST_F(PngSaveTest, RefusesWhatItCannotWrite) {
+  Bytes pixels = PatternPixels(2, 2, 3);
+  C3DTextureRaw image(world.data.get());
+  ASSERT_EQ(image.CreateCopy(2, 2, 24, pixels.data()), RESULT_OK);
+  EXPECT_EQ(image.SaveAsPng(folder.WideFile("out.jpg").c_str()), RESULT_FAIL);
+  EXPECT_EQ(image.SaveAsPng(folder.WideFile("OUT.PNG").c_str()), RESULT_OK);
+  EXPECT_EQ(image.SaveAsPng(nullptr), RESULT_FAIL);
+
+  world.data->lastResult = 0;
+  EXPECT_EQ(image.SaveAsPng(folder.WideFile("missing/out.png").c_str()), RESULT_WRITE_OPEN_FAILED);
+  EXPECT_EQ(world.data->lastResult, RESULT_WRITE_OPEN_FAILED);
+  image.Free();
+
+  Bytes odd(6, 1);
+  C3DTextureRaw twelveBits(world.data.get());
+  twelveBits.Attach(2, 2, 12, odd.data());
+  EXPECT_EQ(twelveBits.SaveAsPng(folder.WideFile("odd.png").c_str()), RESULT_FAIL);
+  EXPECT_FALSE(std::filesystem::exists(folder.File("odd.png")));
+  EXPECT_FALSE(std::filesystem::exists(folder.File("odd.png.tmp")));
+
+  C3DTextureRaw empty(world.data.get());
+  EXPECT_EQ(empty.SaveAsPng(folder.WideFile("empty.png").c_str()), RESULT_FAIL);
+}
+
+TEST_F(PngSaveTest, TargetThatCannotBeReplacedKeepsNoTemporaryFile) {
+  std::filesystem::create_directory(folder.File("taken.png"));
+  Bytes pixels = PatternPixels(2, 2, 3);
+  C3DTextureRaw image(world.data.get());
+  ASSERT_EQ(image.CreateCopy(2, 2, 24, pixels.data()), RESULT_OK);
+  EXPECT_EQ(image.SaveAsPng(folder.WideFile("taken.png").c_str()), RESULT_WRITE_OPEN_FAILED);
+  EXPECT_TRUE(std::filesystem::is_directory(folder.File("taken.png")));
+  EXPECT_FALSE(std::filesystem::exists(folder.File("taken.png.tmp")));
+  image.Free();
+}
+
+// Lowers the largest file this process may write, so that a save fails halfway.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit saved_;
+  sighandler_t oldHandler_;
+};
+
+TEST_F(PngSaveTest, WriteFailingHalfwayRemovesThePartialFileAndKeepsTheOldOne) {
+  folder.Write("big.png", std::string("old contents"));
+  // Noise does not compress: the file would be far beyond the limit.
+  Bytes noise(128 * 128 * 4);
+  unsigned state = 12345;
+  for (BYTE& b : noise) b = BYTE((state = state * 1103515245u + 12345u) >> 24);
+  C3DTextureRaw image(world.data.get());
+  ASSERT_EQ(image.CreateCopy(128, 128, 32, noise.data()), RESULT_OK);
+  HRESULT result;
+  {
+    FileSizeLimit limit(4096);
+    result = image.SaveAsPng(folder.WideFile("big.png").c_str());
+  }
+  image.Free();
+  EXPECT_EQ(result, RESULT_FAIL);
+  EXPECT_FALSE(std::filesystem::exists(folder.File("big.png.tmp")));
+  EXPECT_EQ(folder.Read("big.png"), "old contents");
+}
+
+}  // namespace
