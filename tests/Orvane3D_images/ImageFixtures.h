@@ -15,6 +15,7 @@
 
 #include "../OrvaneUtils/TempFolder.h"
 #include "../app/PackFixture.h"
+#include "C3DTextureRaw.h"
 #include "PackFile.h"
 #include "WorldData.h"
 
@@ -182,6 +183,33 @@ inline Bytes FlipRows(const Bytes& pixels, int width, int height, int channels) 
     out.insert(out.end(), pixels.begin() + long(size_t(y) * rowBytes), pixels.begin() + long(size_t(y + 1) * rowBytes));
   }
   return out;
+}
+
+// The check value of a PNG chunk (type and data).
+inline uint32_t PngCrc32(const BYTE* data, size_t length) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < length; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// The PNG with other sides written into its header chunk, check value redone.
+inline Bytes WithPngSides(Bytes png, uint32_t width, uint32_t height) {
+  for (int k = 0; k < 4; ++k) {
+    png[size_t(16 + k)] = BYTE(width >> (24 - 8 * k));
+    png[size_t(20 + k)] = BYTE(height >> (24 - 8 * k));
+  }
+  uint32_t crc = PngCrc32(png.data() + 12, 17);
+  for (int k = 0; k < 4; ++k) png[size_t(29 + k)] = BYTE(crc >> (24 - 8 * k));
+  return png;
+}
+
+// A copy of an image's pixels.
+inline Bytes PixelsOf(const C3DTextureRaw& image) {
+  if (!image.GetPixels()) return {};
+  return Bytes(image.GetPixels(), image.GetPixels() + image.GetByteCount());
 }
 
 // A zeroed world data block on the heap (it is large).

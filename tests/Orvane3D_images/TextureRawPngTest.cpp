@@ -176,28 +176,6 @@ TEST(TextureRawPng, SidesBeyondSixteenBitsAreRefused) {
   EXPECT_TRUE(image.pixels.empty());
 }
 
-// The check value of a PNG chunk (type and data).
-uint32_t Crc32(const BYTE* data, size_t length) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (size_t i = 0; i < length; ++i) {
-    crc ^= data[i];
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-TEST(TextureRawPng, HeaderClaimingMoreRowsThanTheDataCouldHoldIsRefused) {
-  // A valid header for 65535 x 65535 RGBA followed by nothing: refused before 16 GiB are asked for.
-  Bytes good = MakePng8(1, 1, 4, {1, 2, 3, 4});
-  Bytes file(good.begin(), good.begin() + 33);
-  file[16] = 0, file[17] = 0, file[18] = 0xFF, file[19] = 0xFF;
-  file[20] = 0, file[21] = 0, file[22] = 0xFF, file[23] = 0xFF;
-  uint32_t crc = Crc32(file.data() + 12, 17);
-  file[29] = BYTE(crc >> 24), file[30] = BYTE(crc >> 16), file[31] = BYTE(crc >> 8), file[32] = BYTE(crc);
-  file = Concat(file, Bytes(good.begin() + 33, good.end()));
-  EXPECT_EQ(DecodePngBytes(file).result, RESULT_FAIL);
-}
-
 class PngSaveTest : public ::testing::Test {
  protected:
   TestWorld world;

@@ -6,11 +6,6 @@
 
 namespace {
 
-Bytes PixelsOf(const C3DTextureRaw& image) {
-  if (!image.GetPixels()) return {};
-  return Bytes(image.GetPixels(), image.GetPixels() + image.GetByteCount());
-}
-
 Bytes RawImageBytes(size_t size) {
   Bytes bytes(size);
   for (size_t i = 0; i < size; ++i) bytes[i] = BYTE(i * 7 + i / 256);
