@@ -78,6 +78,18 @@ TEST(TextureRawPng, PaletteImagesExpandToRgb) {
   EXPECT_EQ(image.pixels, (Bytes{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120}));
 }
 
+TEST(TextureRawPng, IndicesBeyondThePaletteReadAsBlack) {
+  PngSpec spec;
+  spec.width = 4;
+  spec.height = 1;
+  spec.colorType = PNG_COLOR_TYPE_PALETTE;
+  spec.bitDepth = 2;
+  spec.palette = {{10, 20, 30}, {40, 50, 60}};
+  Decoded image = DecodePngBytes(MakePng(spec, {0x1B}));  // indices 0, 1, 2, 3
+  ASSERT_EQ(image.result, RESULT_OK);
+  EXPECT_EQ(image.pixels, (Bytes{10, 20, 30, 40, 50, 60, 0, 0, 0, 0, 0, 0}));
+}
+
 TEST(TextureRawPng, PaletteTransparencyBecomesAlpha) {
   PngSpec spec;
   spec.width = 2;
