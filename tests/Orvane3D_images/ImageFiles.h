@@ -73,6 +73,15 @@ struct PngSpec {
   png_color_16 transparentGrey = {};
 };
 
+inline PngSpec SpecOf(int width, int height, int colorType, int bitDepth = 8) {
+  PngSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.colorType = colorType;
+  spec.bitDepth = bitDepth;
+  return spec;
+}
+
 namespace image_fixtures {
 
 inline void AppendPngData(png_structp png, png_bytep data, size_t length) {
@@ -120,10 +129,7 @@ inline Bytes MakePng(const PngSpec& spec, const Bytes& packedRows) {
 inline Bytes MakePng8(int width, int height, int channels, const Bytes& pixels, bool interlaced = false) {
   static const int kTypes[5] = {0, PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
                                 PNG_COLOR_TYPE_RGB_ALPHA};
-  PngSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.colorType = kTypes[channels];
+  PngSpec spec = SpecOf(width, height, kTypes[channels]);
   spec.interlaced = interlaced;
   return MakePng(spec, pixels);
 }

@@ -8,36 +8,9 @@
 
 namespace {
 
-struct Decoded {
-  HRESULT result = 0;
-  int width = 0, height = 0, bits = 0;
-  Bytes pixels;
-};
+LoadedImage FromMemory(const Bytes& file) { return LoadMemory(file, u"photo.jpg"); }
 
-Decoded Take(C3DTextureRaw* image, HRESULT result) {
-  Decoded out;
-  out.result = result;
-  out.width = image->GetWidth();
-  out.height = image->GetHeight();
-  out.bits = image->GetBitsPerPixel();
-  if (image->GetPixels()) out.pixels.assign(image->GetPixels(), image->GetPixels() + image->GetByteCount());
-  image->Free();
-  return out;
-}
-
-Decoded FromMemory(const Bytes& file) {
-  TestWorld world;
-  C3DTextureRaw image(world.data.get());
-  return Take(&image, image.LoadFromMemory(file.data(), DWORD(file.size()), u"photo.jpg"));
-}
-
-Decoded FromFile(const Bytes& file) {
-  TestWorld world;
-  TempFolder folder;
-  folder.Write("photo.jpg", file);
-  C3DTextureRaw image(world.data.get());
-  return Take(&image, image.LoadFromFile(folder.WideFile("photo.jpg").c_str()));
-}
+LoadedImage FromFile(const Bytes& file) { return LoadFile(file, "photo.jpg"); }
 
 // Largest difference between two equally long buffers.
 int MaxDifference(const Bytes& a, const Bytes& b) {
@@ -58,7 +31,7 @@ TEST_P(JpegKindsTest, DecodesBottomUpFromMemoryAndFileAlike) {
   Bytes pixels = BlockPixels(32, 24, c.components);
   Bytes file = MakeJpeg(32, 24, c.components, pixels, 100, c.progressive);
   Bytes expected = FlipRows(pixels, 32, 24, c.components);
-  for (const Decoded& image : {FromMemory(file), FromFile(file)}) {
+  for (const LoadedImage& image : {FromMemory(file), FromFile(file)}) {
     ASSERT_EQ(image.result, RESULT_OK);
     EXPECT_EQ(image.width, 32);
     EXPECT_EQ(image.height, 24);
@@ -75,7 +48,7 @@ TEST(TextureRawJpeg, TopOfThePictureIsTheLastRow) {
   // White above black, 8 rows each.
   Bytes pixels(8 * 16, 0);
   std::fill(pixels.begin(), pixels.begin() + 64, 255);
-  Decoded image = FromMemory(MakeJpeg(8, 16, 1, pixels));
+  LoadedImage image = FromMemory(MakeJpeg(8, 16, 1, pixels));
   ASSERT_EQ(image.result, RESULT_OK);
   EXPECT_LE(image.pixels.front(), 4);
   EXPECT_GE(image.pixels.back(), 251);
@@ -85,8 +58,8 @@ TEST(TextureRawJpeg, LargerFilesReadInSeveralChunksMatchTheMemoryDecode) {
   Bytes pixels = PatternPixels(200, 150, 3);
   Bytes file = MakeJpeg(200, 150, 3, pixels, 95);
   ASSERT_GT(file.size(), 3u * 4096);
-  Decoded memory = FromMemory(file);
-  Decoded onDisk = FromFile(file);
+  LoadedImage memory = FromMemory(file);
+  LoadedImage onDisk = FromFile(file);
   ASSERT_EQ(memory.result, RESULT_OK);
   ASSERT_EQ(onDisk.result, RESULT_OK);
   EXPECT_EQ(memory.pixels, onDisk.pixels);
@@ -94,11 +67,8 @@ TEST(TextureRawJpeg, LargerFilesReadInSeveralChunksMatchTheMemoryDecode) {
 
 TEST(TextureRawJpeg, FourComponentPicturesAreRefused) {
   Bytes file = MakeJpeg(16, 16, 4, BlockPixels(16, 16, 4));
-  for (const Decoded& image : {FromMemory(file), FromFile(file)}) {
-    EXPECT_EQ(image.result, RESULT_FAIL);
-    EXPECT_EQ(image.width, 0);
-    EXPECT_TRUE(image.pixels.empty());
-  }
+  ExpectRefused(FromMemory(file));
+  ExpectRefused(FromFile(file));
 }
 
 TEST(TextureRawJpeg, DamagedHeadersFailWithoutEndingTheProcess) {
@@ -118,12 +88,8 @@ TEST(TextureRawJpeg, DamagedHeadersFailWithoutEndingTheProcess) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const Decoded& image : {FromMemory(c.file), FromFile(c.file)}) {
-      EXPECT_EQ(image.result, RESULT_FAIL);
-      EXPECT_EQ(image.width, 0);
-      EXPECT_EQ(image.height, 0);
-      EXPECT_TRUE(image.pixels.empty());
-    }
+    ExpectRefused(FromMemory(c.file));
+    ExpectRefused(FromFile(c.file));
   }
 }
 
@@ -132,8 +98,8 @@ TEST(TextureRawJpeg, DataEndingEarlyDecodesWhatThereIs) {
   Bytes pixels = PatternPixels(64, 64, 3);
   Bytes good = MakeJpeg(64, 64, 3, pixels, 90);
   Bytes cut(good.begin(), good.begin() + long(good.size() * 3 / 4));
-  Decoded whole = FromMemory(good);
-  for (const Decoded& image : {FromMemory(cut), FromFile(cut)}) {
+  LoadedImage whole = FromMemory(good);
+  for (const LoadedImage& image : {FromMemory(cut), FromFile(cut)}) {
     ASSERT_EQ(image.result, RESULT_OK);
     EXPECT_EQ(image.width, 64);
     EXPECT_EQ(image.height, 64);

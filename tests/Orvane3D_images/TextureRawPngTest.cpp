@@ -11,29 +11,7 @@
 
 namespace {
 
-// Decodes from memory and keeps what came out; the image's pixels are freed at once.
-struct Decoded {
-  HRESULT result = 0;
-  int width = 0, height = 0, bits = 0;
-  Bytes pixels;
-};
-
-Decoded DecodeFrom(C3DTextureRaw* image, HRESULT result) {
-  Decoded out;
-  out.result = result;
-  out.width = image->GetWidth();
-  out.height = image->GetHeight();
-  out.bits = image->GetBitsPerPixel();
-  if (image->GetPixels()) out.pixels.assign(image->GetPixels(), image->GetPixels() + image->GetByteCount());
-  image->Free();
-  return out;
-}
-
-Decoded DecodePngBytes(const Bytes& file) {
-  TestWorld world;
-  C3DTextureRaw image(world.data.get());
-  return DecodeFrom(&image, image.LoadFromMemory(file.data(), DWORD(file.size()), u"pic.png"));
-}
+LoadedImage DecodePngBytes(const Bytes& file) { return LoadMemory(file, u"pic.png"); }
 
 struct ChannelCase {
   int channels;
@@ -45,7 +23,7 @@ class PngChannelsTest : public ::testing::TestWithParam<ChannelCase> {};
 TEST_P(PngChannelsTest, EightBitImagesDecodeBottomUp) {
   ChannelCase c = GetParam();
   Bytes pixels = PatternPixels(7, 5, c.channels);
-  Decoded image = DecodePngBytes(MakePng8(7, 5, c.channels, pixels, c.interlaced));
+  LoadedImage image = DecodePngBytes(MakePng8(7, 5, c.channels, pixels, c.interlaced));
   ASSERT_EQ(image.result, RESULT_OK);
   EXPECT_EQ(image.width, 7);
   EXPECT_EQ(image.height, 5);
@@ -60,90 +38,53 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PngChannelsTest,
 TEST(TextureRawPng, TopRowOfThePictureIsTheLastBufferRow) {
   // One red row above one blue row.
   Bytes pixels = {255, 0, 0, 0, 0, 255};
-  Decoded image = DecodePngBytes(MakePng8(1, 2, 3, pixels));
+  LoadedImage image = DecodePngBytes(MakePng8(1, 2, 3, pixels));
   ASSERT_EQ(image.result, RESULT_OK);
   EXPECT_EQ(image.pixels, (Bytes{0, 0, 255, 255, 0, 0}));
 }
 
-TEST(TextureRawPng, PaletteImagesExpandToRgb) {
+// Files whose samples the decoder turns into 8-bit grey, grey and alpha, RGB or RGBA.
+struct TransformCase {
+  const char* what;
   PngSpec spec;
-  spec.width = 4;
-  spec.height = 1;
-  spec.colorType = PNG_COLOR_TYPE_PALETTE;
-  spec.bitDepth = 2;
-  spec.palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {100, 110, 120}};
-  Decoded image = DecodePngBytes(MakePng(spec, {0x1B}));  // indices 0, 1, 2, 3
-  ASSERT_EQ(image.result, RESULT_OK);
-  EXPECT_EQ(image.bits, 24);
-  EXPECT_EQ(image.pixels, (Bytes{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120}));
+  Bytes packedRows;
+  int bits;
+  Bytes pixels;
+};
+
+std::vector<TransformCase> TransformCases() {
+  std::vector<png_color> four = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {100, 110, 120}};
+  std::vector<TransformCase> cases;
+  PngSpec palette = SpecOf(4, 1, PNG_COLOR_TYPE_PALETTE, 2);
+  palette.palette = four;
+  // Indices 0, 1, 2 and 3 in one byte.
+  cases.push_back({"palette to RGB", palette, {0x1B}, 24, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120}});
+  palette.palette.resize(2);
+  cases.push_back({"indices beyond the palette read as black", palette, {0x1B}, 24,
+                   {10, 20, 30, 40, 50, 60, 0, 0, 0, 0, 0, 0}});
+  PngSpec transparent = SpecOf(2, 1, PNG_COLOR_TYPE_PALETTE);
+  transparent.palette = {{1, 2, 3}, {4, 5, 6}};
+  transparent.transparency = {0x40};
+  cases.push_back({"palette transparency to alpha", transparent, {1, 0}, 32, {4, 5, 6, 255, 1, 2, 3, 0x40}});
+  cases.push_back({"1-bit grey", SpecOf(8, 1, PNG_COLOR_TYPE_GRAY, 1), {0xA5}, 8, {255, 0, 255, 0, 0, 255, 0, 255}});
+  cases.push_back({"4-bit grey", SpecOf(2, 1, PNG_COLOR_TYPE_GRAY, 4), {0x3F}, 8, {0x33, 0xFF}});
+  PngSpec greyKey = SpecOf(2, 1, PNG_COLOR_TYPE_GRAY);
+  greyKey.greyTransparency = true;
+  greyKey.transparentGrey.gray = 7;
+  cases.push_back({"grey transparency to alpha", greyKey, {7, 9}, 16, {7, 0, 9, 255}});
+  cases.push_back({"16-bit samples keep their high byte", SpecOf(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16),
+                   {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0}, 32, {0x12, 0x56, 0x9A, 0xDE}});
+  return cases;
 }
 
-TEST(TextureRawPng, IndicesBeyondThePaletteReadAsBlack) {
-  PngSpec spec;
-  spec.width = 4;
-  spec.height = 1;
-  spec.colorType = PNG_COLOR_TYPE_PALETTE;
-  spec.bitDepth = 2;
-  spec.palette = {{10, 20, 30}, {40, 50, 60}};
-  Decoded image = DecodePngBytes(MakePng(spec, {0x1B}));  // indices 0, 1, 2, 3
-  ASSERT_EQ(image.result, RESULT_OK);
-  EXPECT_EQ(image.pixels, (Bytes{10, 20, 30, 40, 50, 60, 0, 0, 0, 0, 0, 0}));
-}
-
-TEST(TextureRawPng, PaletteTransparencyBecomesAlpha) {
-  PngSpec spec;
-  spec.width = 2;
-  spec.height = 1;
-  spec.colorType = PNG_COLOR_TYPE_PALETTE;
-  spec.palette = {{1, 2, 3}, {4, 5, 6}};
-  spec.transparency = {0x40};
-  Decoded image = DecodePngBytes(MakePng(spec, {1, 0}));
-  ASSERT_EQ(image.result, RESULT_OK);
-  EXPECT_EQ(image.bits, 32);
-  EXPECT_EQ(image.pixels, (Bytes{4, 5, 6, 255, 1, 2, 3, 0x40}));
-}
-
-TEST(TextureRawPng, LowDepthGreyExpandsToEightBits) {
-  PngSpec spec;
-  spec.width = 8;
-  spec.height = 1;
-  spec.colorType = PNG_COLOR_TYPE_GRAY;
-  spec.bitDepth = 1;
-  Decoded one = DecodePngBytes(MakePng(spec, {0xA5}));
-  ASSERT_EQ(one.result, RESULT_OK);
-  EXPECT_EQ(one.bits, 8);
-  EXPECT_EQ(one.pixels, (Bytes{255, 0, 255, 0, 0, 255, 0, 255}));
-
-  spec.width = 2;
-  spec.bitDepth = 4;
-  Decoded four = DecodePngBytes(MakePng(spec, {0x3F}));
-  ASSERT_EQ(four.result, RESULT_OK);
-  EXPECT_EQ(four.pixels, (Bytes{0x33, 0xFF}));
-}
-
-TEST(TextureRawPng, GreyTransparencyBecomesAlpha) {
-  PngSpec spec;
-  spec.width = 2;
-  spec.height = 1;
-  spec.colorType = PNG_COLOR_TYPE_GRAY;
-  spec.greyTransparency = true;
-  spec.transparentGrey.gray = 7;
-  Decoded image = DecodePngBytes(MakePng(spec, {7, 9}));
-  ASSERT_EQ(image.result, RESULT_OK);
-  EXPECT_EQ(image.bits, 16);
-  EXPECT_EQ(image.pixels, (Bytes{7, 0, 9, 255}));
-}
-
-TEST(TextureRawPng, SixteenBitSamplesKeepTheirHighByte) {
-  PngSpec spec;
-  spec.width = 1;
-  spec.height = 1;
-  spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-  spec.bitDepth = 16;
-  Decoded image = DecodePngBytes(MakePng(spec, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0}));
-  ASSERT_EQ(image.result, RESULT_OK);
-  EXPECT_EQ(image.bits, 32);
-  EXPECT_EQ(image.pixels, (Bytes{0x12, 0x56, 0x9A, 0xDE}));
+TEST(TextureRawPng, SamplesAreExpandedOrStrippedToEightBits) {
+  for (const TransformCase& c : TransformCases()) {
+    SCOPED_TRACE(c.what);
+    LoadedImage image = DecodePngBytes(MakePng(c.spec, c.packedRows));
+    ASSERT_EQ(image.result, RESULT_OK);
+    EXPECT_EQ(image.bits, c.bits);
+    EXPECT_EQ(image.pixels, c.pixels);
+  }
 }
 
 TEST(TextureRawPng, DamagedFilesFailCleanly) {
@@ -170,22 +111,12 @@ TEST(TextureRawPng, DamagedFilesFailCleanly) {
   cases.push_back({"image data scrambled", badData});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Decoded image = DecodePngBytes(c.file);
-    EXPECT_EQ(image.result, RESULT_FAIL);
-    EXPECT_EQ(image.width, 0);
-    EXPECT_EQ(image.height, 0);
-    EXPECT_TRUE(image.pixels.empty());
+    ExpectRefused(DecodePngBytes(c.file));
   }
 }
 
 TEST(TextureRawPng, SidesBeyondSixteenBitsAreRefused) {
-  PngSpec spec;
-  spec.width = 70000;
-  spec.height = 1;
-  spec.colorType = PNG_COLOR_TYPE_GRAY;
-  Decoded image = DecodePngBytes(MakePng(spec, Bytes(70000, 3)));
-  EXPECT_EQ(image.result, RESULT_FAIL);
-  EXPECT_TRUE(image.pixels.empty());
+  ExpectRefused(DecodePngBytes(MakePng(SpecOf(70000, 1, PNG_COLOR_TYPE_GRAY), Bytes(70000, 3))));
 }
 
 class PngSaveTest : public ::testing::Test {

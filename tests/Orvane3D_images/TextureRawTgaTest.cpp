@@ -6,24 +6,7 @@
 
 namespace {
 
-struct Loaded {
-  HRESULT result;
-  Bytes pixels;
-  int width, height, bits;
-};
-
-Loaded LoadTga(const Bytes& file, const char16_t* name = u"image.tga") {
-  TestWorld world;
-  C3DTextureRaw image(world.data.get());
-  Loaded out;
-  out.result = image.LoadFromMemory(file.data(), DWORD(file.size()), name);
-  out.width = image.GetWidth();
-  out.height = image.GetHeight();
-  out.bits = image.GetBitsPerPixel();
-  if (image.GetPixels()) out.pixels.assign(image.GetPixels(), image.GetPixels() + image.GetByteCount());
-  image.Free();
-  return out;
-}
+LoadedImage LoadTga(const Bytes& file) { return LoadMemory(file, u"image.tga"); }
 
 class TgaDepthTest : public ::testing::TestWithParam<int> {};
 
@@ -31,7 +14,7 @@ TEST_P(TgaDepthTest, UncompressedPixelsComeOutRgbInFileRowOrder) {
   int bits = GetParam();
   int channels = bits / 8;
   Bytes pixels = PatternPixels(5, 3, channels);
-  Loaded image = LoadTga(MakeTga(5, 3, BYTE(bits), pixels));
+  LoadedImage image = LoadTga(MakeTga(5, 3, BYTE(bits), pixels));
   ASSERT_EQ(image.result, RESULT_OK);
   EXPECT_EQ(image.width, 5);
   EXPECT_EQ(image.height, 3);
@@ -61,7 +44,7 @@ TEST_P(TgaDepthTest, RunLengthPacketsRepeatAndCopyPixels) {
   data = Concat(data, SwapRedBlue(b, channels));
   expected = Concat(expected, b);
 
-  Loaded image = LoadTga(Concat(TgaHeader(10, 4, 2, BYTE(bits)), data));
+  LoadedImage image = LoadTga(Concat(TgaHeader(10, 4, 2, BYTE(bits)), data));
   ASSERT_EQ(image.result, RESULT_OK);
   EXPECT_EQ(image.width, 4);
   EXPECT_EQ(image.height, 2);
@@ -73,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Depths, TgaDepthTest, ::testing::Values(24, 32));
 
 TEST(TextureRawTga, LongRunFillsWholeImageFromOnePacket) {
   Bytes data = {0xFF, 1, 2, 3};  // 128 pixels of (3, 2, 1)
-  Loaded image = LoadTga(Concat(TgaHeader(10, 16, 8, 24), data));
+  LoadedImage image = LoadTga(Concat(TgaHeader(10, 16, 8, 24), data));
   ASSERT_EQ(image.result, RESULT_OK);
   ASSERT_EQ(image.pixels.size(), 128u * 3);
   for (size_t i = 0; i < image.pixels.size(); i += 3) {
@@ -127,17 +110,13 @@ std::vector<BadTga> BadTgaFiles() {
 TEST(TextureRawTga, MalformedFilesFailCleanly) {
   for (const BadTga& bad : BadTgaFiles()) {
     SCOPED_TRACE(bad.what);
-    Loaded image = LoadTga(bad.file);
-    EXPECT_EQ(image.result, RESULT_FAIL);
-    EXPECT_EQ(image.width, 0);
-    EXPECT_EQ(image.height, 0);
-    EXPECT_TRUE(image.pixels.empty());
+    ExpectRefused(LoadTga(bad.file));
   }
 }
 
 TEST(TextureRawTga, TrailingBytesAfterThePixelsAreIgnored) {
   Bytes pixels = PatternPixels(2, 2, 4);
-  Loaded image = LoadTga(Concat(MakeTga(2, 2, 32, pixels), Bytes(10, 0xEE)));
+  LoadedImage image = LoadTga(Concat(MakeTga(2, 2, 32, pixels), Bytes(10, 0xEE)));
   ASSERT_EQ(image.result, RESULT_OK);
   EXPECT_EQ(image.pixels, pixels);
 }
