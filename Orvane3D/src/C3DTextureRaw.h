@@ -1,0 +1,68 @@
+// An image in main memory (bits per pixel, sides and a pixel buffer whose first row is the bottom
+// of the picture) and the decoding of TGA, PNG, JPEG and ".raw" texture files into it.
+#pragma once
+
+#include "CBaseObject.h"
+#include "PackHandle.h"
+#include "win32/Win32Types.h"
+
+struct WorldData;
+struct DecodedImage;
+class ImageSource;
+
+// The size of a ".raw" image: 256 x 256 pixels of three bytes.
+constexpr DWORD kRawImageSide = 256;
+constexpr DWORD kRawImageBytes = kRawImageSide * kRawImageSide * 3;
+
+class C3DTextureRaw : public CBaseObject {
+ public:
+  explicit C3DTextureRaw(WorldData* worldData) : m_worldData(worldData) {}
+  // Leaves the pixels alone: Free releases them.
+  ~C3DTextureRaw() override = default;
+
+  virtual HRESULT Init();
+  virtual HRESULT Free();
+  // Copies width x height x bits/8 bytes from pixels; 0x80000002 when memory runs out.
+  virtual HRESULT CreateCopy(WORD width, WORD height, BYTE bitsPerPixel, const void* pixels);
+  // Takes the caller's buffer without copying it; callers that keep their buffer delete the
+  // image without Free.
+  virtual HRESULT Attach(WORD width, WORD height, BYTE bitsPerPixel, void* pixels);
+  // The format follows the name's extension (".tga", ".png", ".jpg", ".raw").
+  virtual HRESULT LoadFromMemory(const void* address, DWORD size, const WCHAR* name);
+  // Decodes the entry at which the pack lookup left the pack, never reading past its data size.
+  virtual HRESULT LoadFromPacker(PackHandle* pack);
+  // 0x8100000b when the file does not open.
+  virtual HRESULT LoadFromFile(const WCHAR* path);
+  // Writes a ".png" file, the first buffer row as its top row, through a temporary file renamed
+  // into place; 0x8500000b when the file cannot be written.
+  virtual HRESULT SaveAsPng(const WCHAR* path);
+
+  BYTE GetBitsPerPixel() const { return m_bitsPerPixel; }
+  WORD GetWidth() const { return m_width; }
+  WORD GetHeight() const { return m_height; }
+  BYTE* GetPixels() const { return m_pixels; }
+  // width x height x bits/8, computed in 64 bits.
+  unsigned long long GetByteCount() const;
+
+ private:
+  // Runs the decoder named by the extension, then the power-of-two rule and the reduction.
+  // notPowerOfTwo is the code of the source kind for sides that break the rule.
+  HRESULT Load(ImageSource* source, const WCHAR* name, HRESULT notPowerOfTwo);
+  HRESULT Decode(ImageSource* source, const WCHAR* name);
+  // Shrinks the image by the world's texture size shift and device maxima.
+  HRESULT Reduce(const WCHAR* name);
+  void Store(const DecodedImage& image);
+  // Forgets the pixels, freeing them when the image allocated them.
+  void Release();
+  // Release, and the sides and depth back to 0.
+  void Clear();
+  HRESULT Report(HRESULT result);
+
+  WorldData* m_worldData;
+  BYTE m_bitsPerPixel = 0;
+  WORD m_width = 0;
+  WORD m_height = 0;
+  BYTE* m_pixels = nullptr;
+  // False after Attach: a new image then leaves the caller's buffer alone.
+  bool m_ownsPixels = false;
+};

@@ -1,0 +1,7 @@
+// The TGA decoder of C3DTextureRaw on arbitrary bytes.
+#include "fuzz_texture_decode.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzTextureDecode(data, size, u"fuzz.tga");
+  return 0;
+}
