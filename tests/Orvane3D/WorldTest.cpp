@@ -196,6 +196,18 @@ TEST_P(WorldLoadWarning, ADeviceModuleThatFailsToLoadIsAWarning) {
 INSTANTIATE_TEST_SUITE_P(EachDeviceModule, WorldLoadWarning,
                          ::testing::Values(int(MODULE_AUDIO), int(MODULE_INPUT), int(MODULE_NETWORK)));
 
+TEST_F(WorldLoad, AnInputModuleOwnsTheKeyboard) {
+  ASSERT_EQ(Load(), RESULT_OK);
+  ASSERT_NE(world.GetInputEngine(), nullptr);
+  WorldMessage key = {nullptr, WM_KEYDOWN, 'A', 0, {0, 0, 0}};
+  WorldMessage move = {nullptr, WM_MOUSEMOVE, 0, MAKELONG(3, 4), {0, 0, 0}};
+  world.OnMessage(&key);
+  world.OnMessage(&move);
+  EXPECT_EQ(wd->keysDown[75], 0);
+  EXPECT_EQ(wd->pressedCount, 0);
+  EXPECT_EQ(wd->pointerPosition[1], 4.0f);
+}
+
 TEST_F(WorldLoad, AModuleThatCannotBeCreatedIsFatal) {
   script.failCreate[MODULE_NETWORK] = true;
   EXPECT_EQ(Load(), RESULT_FAIL);
