@@ -1,0 +1,105 @@
+#include "CStreamFile.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "OrvaneResult.h"
+#include "OrvaneStrings.h"
+#include "win32/Win32.h"
+
+namespace {
+
+std::u16string TemporaryPath(const WCHAR* path) { return std::u16string(path) + u".tmp"; }
+
+}  // namespace
+
+CStreamFile::CStreamFile(DWORD flags, const WCHAR* path) : CStream(flags) {
+  m_path[0] = 0;
+  if (path && StrLenW(path) < MAX_PATH) StrCopy(m_path, MAX_PATH, path);
+}
+
+CStreamFile::~CStreamFile() {
+  if (m_file) Close();
+}
+
+HRESULT CStreamFile::Open() {
+  if (m_file) Close();
+  if (!m_path[0]) return RESULT_FAIL;
+  bool read = (m_flags & STREAM_READ) != 0;
+  bool write = (m_flags & STREAM_WRITE) != 0;
+  m_writeFailed = false;
+  m_replaceOnClose = false;
+  if (read && write) {
+    m_file = _wfopen(m_path, u"r+b");
+  } else if (read) {
+    m_file = _wfopen(m_path, u"rb");
+  } else if (write) {
+    m_file = _wfopen(TemporaryPath(m_path).c_str(), u"wb");
+    m_replaceOnClose = m_file != nullptr;
+  }
+  return m_file ? RESULT_OK : RESULT_FAIL;
+}
+
+HRESULT CStreamFile::Close() {
+  if (!m_file) return RESULT_OK;
+  bool closed = std::fclose(m_file) == 0;
+  m_file = nullptr;
+  if (!m_replaceOnClose) return RESULT_OK;
+  m_replaceOnClose = false;
+  std::u16string temporary = TemporaryPath(m_path);
+  std::string from = ResolveHostPath(temporary.c_str());
+  if (closed && !m_writeFailed && std::rename(from.c_str(), ResolveHostPath(m_path).c_str()) == 0) {
+    return RESULT_OK;
+  }
+  std::remove(from.c_str());
+  return RESULT_FAIL;
+}
+
+bool CStreamFile::Read(void* buffer, size_t elementSize, size_t count) {
+  size_t bytes;
+  if (!m_file || !ByteCount(elementSize, count, &bytes)) return false;
+  if (bytes == 0) return CStream::Read(buffer, elementSize, count);
+  if (std::fread(buffer, elementSize, count, m_file) != count) return false;
+  return CStream::Read(buffer, elementSize, count);
+}
+
+bool CStreamFile::Write(const void* buffer, size_t elementSize, size_t count) {
+  size_t bytes;
+  if (!m_file || !ByteCount(elementSize, count, &bytes)) {
+    m_writeFailed = true;
+    return false;
+  }
+  if (bytes == 0) return true;
+  bool written;
+  if ((m_flags & STREAM_SWAP_WRITE) && (elementSize == 2 || elementSize == 4)) {
+    std::vector<BYTE> copy(static_cast<const BYTE*>(buffer), static_cast<const BYTE*>(buffer) + bytes);
+    SwapElements(copy.data(), elementSize, count);
+    written = std::fwrite(copy.data(), elementSize, count, m_file) == count;
+  } else {
+    written = std::fwrite(buffer, elementSize, count, m_file) == count;
+  }
+  if (!written) m_writeFailed = true;
+  return written;
+}
+
+bool CStreamFile::Seek(LONG offset, INT origin) {
+  if (!m_file) return false;
+  int whence;
+  switch (origin) {
+    case 0: whence = SEEK_SET; break;
+    case 1: whence = SEEK_CUR; break;
+    case 2: whence = SEEK_END; break;
+    default: return false;
+  }
+  return std::fseek(m_file, offset, whence) == 0;
+}
+
+LONG CStreamFile::Tell() {
+  if (!m_file) return 0;
+  return ClampPosition(std::ftell(m_file));
+}
+
+bool CStreamFile::Rewind() { return m_file && std::fseek(m_file, 0, SEEK_SET) == 0; }
+
+bool CStreamFile::IsEOF() { return m_file && std::feof(m_file) != 0; }

@@ -1,0 +1,32 @@
+// A stream over a plain file named by a wide path. A stream opened for writing only writes a
+// temporary file beside the target and renames it into place on Close, so an interrupted save
+// never leaves a half-written file behind.
+#pragma once
+
+#include <cstdio>
+
+#include "CStream.h"
+
+class CStreamFile : public CStream {
+ public:
+  // A path that does not fit MAX_PATH characters is refused by Open.
+  CStreamFile(DWORD flags, const WCHAR* path);
+  ~CStreamFile() override;
+
+  // Mode "r+b" for read and write, "rb" for read, "wb" for write; 0x80000001 when it did not open.
+  HRESULT Open() override;
+  // 0, or 0x80000001 when a written file could not be completed (the old file is then kept).
+  HRESULT Close() override;
+  bool Read(void* buffer, size_t elementSize, size_t count) override;
+  bool Write(const void* buffer, size_t elementSize, size_t count) override;
+  bool Seek(LONG offset, INT origin) override;
+  LONG Tell() override;
+  bool Rewind() override;
+  bool IsEOF() override;
+
+ private:
+  WCHAR m_path[MAX_PATH];
+  FILE* m_file = nullptr;
+  bool m_replaceOnClose = false;
+  bool m_writeFailed = false;
+};

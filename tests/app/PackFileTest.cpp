@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "OrvaneResult.h"
+#include "PackFile.h"
+#include "PackFixture.h"
+
+namespace {
+
+constexpr uint32_t kKey = kBuildScrambleKey;
+
+// Looks name up and returns the entry's data, or "<missing>".
+std::string Find(OpenPack& pack, const char16_t* name) {
+  if (PackFindEntry(name, &pack.handle) != RESULT_OK) return "<missing>";
+  return pack.ReadHere(pack.handle.entrySize);
+}
+
+struct LookupCase {
+  const char16_t* wanted;
+  const char* expected;
+};
+
+}  // namespace
+
+TEST(PackFindEntry, NamesMatchWithoutAsciiCase) {
+  OpenPack pack(MakePack({{"Textures\\Logo.PNG", BytesOf("logo")},
+                          {"strings.en.raw", BytesOf("hello")},
+                          {"empty.txt", {}}}));
+  const LookupCase cases[] = {
+      {u"Textures\\Logo.PNG", "logo"}, {u"textures\\logo.png", "logo"}, {u"STRINGS.EN.RAW", "hello"},
+      {u"empty.txt", ""},              {u"Textures/Logo.PNG", "<missing>"}, {u"logo.png", "<missing>"},
+      {u"strings.en.raw2", "<missing>"},
+  };
+  for (const LookupCase& c : cases) EXPECT_EQ(Find(pack, c.wanted), c.expected);
+
+  ASSERT_EQ(PackFindEntry(u"textures\\LOGO.png", &pack.handle), RESULT_OK);
+  EXPECT_EQ(pack.handle.entrySize, 4u);
+  EXPECT_EQ(std::u16string(pack.handle.entryName), u"textures\\LOGO.png");
+}
+
+TEST(PackFindEntry, WholeNameWinsOverEarlierPrefixEntries) {
+  struct Case {
+    std::vector<PackEntry> entries;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{{"x.png.bak", BytesOf("backup")}, {"x.png", BytesOf("image")}}, "image"},
+      {{{"x.png.bak", BytesOf("backup")}, {"y.png", BytesOf("other")}}, "backup"},
+      {{{"x.png.old", BytesOf("old")}, {"x.png.bak", BytesOf("backup")}}, "old"},
+      {{{"X.PNG.bak", BytesOf("backup")}, {"a", BytesOf("-")}, {"X.png", BytesOf("image")}}, "image"},
+  };
+  for (const Case& c : cases) {
+    OpenPack pack(MakePack(c.entries));
+    EXPECT_EQ(Find(pack, u"x.png"), c.expected);
+  }
+}
+
+TEST(PackFindEntry, CountEntryBoundsTheWalk) {
+  Bytes pack;
+  AppendPackCountEntry(&pack, 2, kKey);
+  AppendPackEntry(&pack, "a", BytesOf("A"), kKey);
+  AppendPackEntry(&pack, "b", BytesOf("B"), kKey);
+  AppendPackEntry(&pack, "c", BytesOf("C"), kKey);
+  OpenPack open(pack);
+  EXPECT_EQ(Find(open, u"a"), "A");
+  EXPECT_EQ(Find(open, u"b"), "B");
+  EXPECT_EQ(Find(open, u"c"), "<missing>");
+}
+
+TEST(PackFindEntry, CountEntryHasNoDataWhateverItsSizeSays) {
+  Bytes pack;
+  std::string count = "*=3";
+  AppendPackHeader(&pack, 12345, uint32_t(count.size()));
+  AppendPackName(&pack, count, kKey);
+  AppendPackEntry(&pack, "a", BytesOf("A"), kKey);
+  // A later count entry replaces the number of entries left.
+  AppendPackCountEntry(&pack, 1, kKey);
+  AppendPackEntry(&pack, "b", BytesOf("B"), kKey);
+  AppendPackEntry(&pack, "c", BytesOf("C"), kKey);
+  OpenPack open(pack);
+  EXPECT_EQ(Find(open, u"a"), "A");
+  EXPECT_EQ(Find(open, u"b"), "B");
+  EXPECT_EQ(Find(open, u"c"), "<missing>");
+}
+
+TEST(PackFindEntry, CountsOfZeroOrBelowFindNothing) {
+  for (long long n : {0LL, -4LL}) {
+    Bytes pack;
+    AppendPackCountEntry(&pack, n, kKey);
+    AppendPackEntry(&pack, "a", BytesOf("A"), kKey);
+    OpenPack open(pack);
+    EXPECT_EQ(Find(open, u"a"), "<missing>") << n;
+  }
+  // "*=" without a number is an ordinary entry name.
+  Bytes pack;
+  AppendPackEntry(&pack, "*=x", BytesOf("star"), kKey);
+  AppendPackEntry(&pack, "a", BytesOf("A"), kKey);
+  OpenPack open(pack);
+  EXPECT_EQ(Find(open, u"*=x"), "star");
+  EXPECT_EQ(Find(open, u"a"), "A");
+}
+
+TEST(PackFindEntry, NameLengthLimits) {
+  std::string longest(259, 'n');
+  Bytes pack;
+  AppendPackEntry(&pack, longest, BytesOf("259"), kKey);
+  AppendPackEntry(&pack, "after", BytesOf("ok"), kKey);
+  OpenPack open(pack);
+  std::u16string wanted(longest.begin(), longest.end());
+  EXPECT_EQ(Find(open, wanted.c_str()), "259");
+  EXPECT_EQ(Find(open, u"after"), "ok");
+  std::u16string tooLong(260, u'n');
+  EXPECT_EQ(PackFindEntry(tooLong.c_str(), &open.handle), RESULT_FAIL);
+
+  // A stored name of 260 bytes means a damaged pack: nothing after it is found.
+  Bytes damaged;
+  AppendPackEntry(&damaged, "first", BytesOf("1"), kKey);
+  AppendPackEntry(&damaged, std::string(260, 'm'), BytesOf("x"), kKey);
+  AppendPackEntry(&damaged, "last", BytesOf("2"), kKey);
+  OpenPack bad(damaged);
+  EXPECT_EQ(Find(bad, u"first"), "1");
+  EXPECT_EQ(Find(bad, u"last"), "<missing>");
+}
+
+TEST(PackFindEntry, DamagedSizesAndTruncationAreNotFound) {
+  // The data size claims more than the file holds.
+  Bytes oversized;
+  AppendPackEntry(&oversized, "ok", BytesOf("fine"), kKey);
+  AppendPackHeader(&oversized, 1000, 4);
+  AppendPackName(&oversized, "big!", kKey);
+  oversized.push_back('z');
+  OpenPack a(oversized);
+  EXPECT_EQ(Find(a, u"ok"), "fine");
+  EXPECT_EQ(Find(a, u"big!"), "<missing>");
+
+  Bytes bigThenMore;
+  AppendPackHeader(&bigThenMore, 0xFFFFFFF0u, 1);
+  AppendPackName(&bigThenMore, "q", kKey);
+  AppendPackEntry(&bigThenMore, "r", BytesOf("R"), kKey);
+  OpenPack b(bigThenMore);
+  EXPECT_EQ(Find(b, u"r"), "<missing>");
+
+  // Truncated header and truncated name.
+  Bytes full;
+  AppendPackEntry(&full, "name", BytesOf("data"), kKey);
+  for (size_t cut : {size_t(3), size_t(8), size_t(10), size_t(14)}) {
+    OpenPack t(Bytes(full.begin(), full.begin() + long(cut)));
+    EXPECT_EQ(Find(t, u"name"), "<missing>") << cut;
+  }
+  OpenPack exact(full);
+  EXPECT_EQ(Find(exact, u"name"), "data");
+}
+
+TEST(PackFindEntry, EmptyNameFailsWithoutTouchingTheFile) {
+  OpenPack pack(MakePack({{"a", BytesOf("A")}}));
+  std::fseek(pack.handle.file, 3, SEEK_SET);
+  EXPECT_EQ(PackFindEntry(u"", &pack.handle), RESULT_FAIL);
+  EXPECT_EQ(PackFindEntry(nullptr, &pack.handle), RESULT_FAIL);
+  EXPECT_EQ(std::ftell(pack.handle.file), 3);
+  EXPECT_EQ(PackFindEntry(u"a", nullptr), RESULT_FAIL);
+  PackHandle closed{};
+  EXPECT_EQ(PackFindEntry(u"a", &closed), RESULT_FAIL);
+}
+
+TEST(PackFindEntry, DirectoryOffsetAndKey) {
+  Bytes withPrefix = BytesOf("sixteen bytes!!!");
+  Bytes body = MakePack({{"a", BytesOf("A")}, {"b", BytesOf("B")}});
+  withPrefix.insert(withPrefix.end(), body.begin(), body.end());
+  OpenPack pack(withPrefix, 16);
+  EXPECT_EQ(Find(pack, u"b"), "B");
+  EXPECT_EQ(Find(pack, u"a"), "A");
+  pack.handle.directoryOffset = 100000;
+  EXPECT_EQ(Find(pack, u"a"), "<missing>");
+
+  // Names scrambled with another key are not found.
+  Bytes other;
+  std::string error;
+  ASSERT_TRUE(BuildPack({{"a", BytesOf("A")}}, kKey ^ 0x01010101u, false, &other, &error));
+  OpenPack wrongKey(other);
+  EXPECT_EQ(Find(wrongKey, u"a"), "<missing>");
+}
+
+TEST(PackWriter, RefusesNamesTheLookupCouldNotServe) {
+  Bytes pack;
+  std::string error;
+  EXPECT_FALSE(BuildPack({{"", {}}}, kKey, true, &pack, &error));
+  EXPECT_FALSE(BuildPack({{std::string(260, 'a'), {}}}, kKey, true, &pack, &error));
+  EXPECT_FALSE(BuildPack({{"*=5", {}}}, kKey, true, &pack, &error));
+  EXPECT_FALSE(BuildPack({{"A.png", {}}, {"a.PNG", {}}}, kKey, true, &pack, &error));
+  EXPECT_NE(error.find("a.PNG"), std::string::npos);
+  EXPECT_TRUE(BuildPack({{"a.png", {}}, {"a.png.bak", {}}}, kKey, true, &pack, &error));
+}
