@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Win32Display.h"
+#include "Win32DriverScope.h"
 #include "Win32Error.h"
 #include "Win32EventTranslate.h"
 #include "Win32File.h"
@@ -115,6 +116,7 @@ SDL_Window* MakeSdlWindow(const std::u16string& title, int x, int y, int width, 
   if (Borderless(style)) flags |= SDL_WINDOW_BORDERLESS;
   if (style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
   std::string name = WideToUtf8(title.c_str());
+  Win32DriverScope driver;
   SDL_Window* w = SDL_CreateWindow(name.c_str(), x, y, width, height, flags | SDL_WINDOW_OPENGL);
   // Drivers without OpenGL (the dummy one) still give a window for messages and geometry.
   if (!w) w = SDL_CreateWindow(name.c_str(), x, y, width, height, flags);
@@ -333,17 +335,17 @@ BOOL DestroyWindow(HWND window) {
   if (!r) return TRUE;
   std::u16string cls = r->className;
   bool real = r->kind == Kind::kReal;
-  if (r->sdl) SDL_DestroyWindow(r->sdl);
+  if (r->sdl) {
+    Win32DriverScope driver;
+    SDL_DestroyWindow(r->sdl);
+  }
   EraseRecord(window);
   Win32CountClassWindow(cls, -1);
   if (real) Win32InstanceWindowDestroyed(cls);
   return TRUE;
 }
 
-BOOL IsWindow(HWND window) {
-  Win32WindowRecord* r = Win32FindRecord(window);
-  return r && r->kind != Kind::kWrapped ? TRUE : FALSE;
-}
+BOOL IsWindow(HWND window) { return Win32FindRecord(window) ? TRUE : FALSE; }
 
 BOOL IsWindowVisible(HWND window) {
   Win32WindowRecord* r = Win32FindRecord(window);
@@ -464,6 +466,8 @@ BOOL GetClientRect(HWND window, RECT* rect) {
   Win32WindowRecord* r = Win32FindRecord(window);
   if (r && r->kind == Kind::kDesktop) return GetWindowRect(window, rect);
   if (!r || r->kind == Kind::kRemote) return FALSE;
+  // A wrapped window gets no events here: its size is asked of SDL.
+  if (r->kind == Kind::kWrapped) SDL_GetWindowSize(r->sdl, &r->clientWidth, &r->clientHeight);
   *rect = r->minimized ? RECT{0, 0, 0, 0} : RECT{0, 0, r->clientWidth, r->clientHeight};
   return TRUE;
 }

@@ -6,69 +6,26 @@
 #include <string>
 #include <vector>
 
+#include "RecordingWindow.h"
 #include "win32/Win32.h"
 
 namespace {
 
-struct Seen {
-  HWND window;
-  UINT message;
-  WPARAM wParam;
-  LPARAM lParam;
-  HWND focusThen;
-};
-
-std::vector<Seen>& Log() {
-  static std::vector<Seen> log;
-  return log;
-}
-
-LRESULT createAnswer = 0;
-
-LRESULT RecordProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-  Log().push_back(Seen{w, m, wp, lp, GetFocus()});
-  if (m == WM_CREATE) return createAnswer;
-  if (m == WM_USER + 7) return LRESULT(wp + lp);
-  return DefWindowProcW(w, m, wp, lp);
-}
-
-std::vector<UINT> Messages(HWND w) {
-  std::vector<UINT> out;
-  for (const Seen& s : Log()) {
-    if (s.window == w) out.push_back(s.message);
-  }
-  return out;
-}
-
 class Queue : public ::testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = RecordProc;
-    wc.lpszClassName = u"QueueTest";
-    ASSERT_NE(RegisterClassW(&wc), 0);
-    Log().clear();
-    createAnswer = 0;
-    Drain();
+    ASSERT_NE(windows_.atom(), 0);
+    DrainMessages(false);
+    SeenMessages().clear();
   }
   void TearDown() override {
-    for (HWND w : made_) DestroyWindow(w);
-    EXPECT_TRUE(UnregisterClassW(u"QueueTest", nullptr));
     Win32TestClock() = Win32FakeClock();
     Win32TestKeys() = Win32FakeKeys();
-    Drain();
+    DrainMessages(false);
   }
-  HWND Make() {
-    HWND w = CreateWindowExW(0, u"QueueTest", u"queue", 0, 0, 0, 100, 100, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    made_.push_back(w);
-    return w;
-  }
-  static void Drain() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-    }
-  }
-  std::vector<HWND> made_;
+  HWND Make() { return windows_.Make(0, 0, 0, 100, 100, HWND_MESSAGE, u"queue"); }
+
+  RecordingClass windows_{u"QueueTest"};
 };
 
 void StartFakeClock(LONGLONG ms) {
@@ -82,7 +39,7 @@ void StartFakeClock(LONGLONG ms) {
 
 TEST_F(Queue, ClassesAreNamedWithoutCaseAndKeepTheirWindows) {
   WNDCLASSW wc{};
-  wc.lpfnWndProc = RecordProc;
+  wc.lpfnWndProc = DefWindowProcW;
   wc.lpszClassName = u"queuetest";
   EXPECT_EQ(RegisterClassW(&wc), 0);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_CLASS_ALREADY_EXISTS));
@@ -99,7 +56,7 @@ TEST_F(Queue, ClassesAreNamedWithoutCaseAndKeepTheirWindows) {
 
   WNDCLASSEXW ex{};
   ex.cbSize = sizeof ex;
-  ex.lpfnWndProc = RecordProc;
+  ex.lpfnWndProc = DefWindowProcW;
   ex.lpszClassName = u"QueueTestEx";
   ATOM atom = RegisterClassExW(&ex);
   ASSERT_NE(atom, 0);
@@ -112,16 +69,14 @@ TEST_F(Queue, ClassesAreNamedWithoutCaseAndKeepTheirWindows) {
 TEST_F(Queue, CreationSendsItsMessagesAndCanBeRefused) {
   HWND w = Make();
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(Messages(w), (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE}));
-  const CREATESTRUCTW* cs = reinterpret_cast<const CREATESTRUCTW*>(Log()[1].lParam);
-  (void)cs;  // only valid during the call; the size message shows what the window took
-  EXPECT_EQ(Log()[2].lParam, MAKELPARAM(100, 100));
+  EXPECT_EQ(MessagesOf(w), (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE}));
+  EXPECT_EQ(SeenMessages()[2].lParam, MAKELPARAM(100, 100));
 
-  createAnswer = -1;
-  Log().clear();
+  SetCreateAnswer(-1);
+  SeenMessages().clear();
   EXPECT_EQ(CreateWindowExW(0, u"QueueTest", nullptr, 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr, nullptr), nullptr);
   std::vector<UINT> seen;
-  for (const Seen& s : Log()) seen.push_back(s.message);
+  for (const SeenMessage& s : SeenMessages()) seen.push_back(s.message);
   EXPECT_EQ(seen, (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}));
 }
 
@@ -146,11 +101,11 @@ TEST_F(Queue, PostedMessagesComeInOrderThroughTheFilters) {
   ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(m.message, UINT(WM_USER + 1));
   EXPECT_EQ(m.hwnd, a);
-  Log().clear();
+  SeenMessages().clear();
   DispatchMessageW(&m);
-  ASSERT_EQ(Log().size(), 1u);
-  EXPECT_EQ(Log()[0].wParam, 1u);
-  EXPECT_EQ(Log()[0].lParam, 10);
+  ASSERT_EQ(SeenMessages().size(), 1u);
+  EXPECT_EQ(SeenMessages()[0].wParam, 1u);
+  EXPECT_EQ(SeenMessages()[0].lParam, 10);
   EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
 
   EXPECT_FALSE(PostMessageW(reinterpret_cast<HWND>(uintptr_t(0x12345670)), WM_USER, 0, 0));
@@ -235,9 +190,9 @@ TEST_F(Queue, TimerZeroOfAWindowAndThreadTimersWithProcedures) {
   ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(m.message, UINT(WM_TIMER));
   EXPECT_EQ(m.wParam, 0u);
-  Log().clear();
+  SeenMessages().clear();
   DispatchMessageW(&m);
-  EXPECT_EQ(Messages(w), (std::vector<UINT>{WM_TIMER}));
+  EXPECT_EQ(MessagesOf(w), (std::vector<UINT>{WM_TIMER}));
 
   Win32TestClock().counter = 50;
   ASSERT_TRUE(PeekMessageW(&m, reinterpret_cast<HWND>(intptr_t(-1)), 0, 0, PM_REMOVE));
@@ -255,9 +210,9 @@ TEST_F(Queue, DestroyingAWindowDropsItsMessagesAndTimersAndItsHandleStaysUnknown
   SetTimer(w, 5, 10, nullptr);
   PostMessageW(w, WM_USER, 0, 0);
   SetPropW(w, u"pWorld", reinterpret_cast<HANDLE>(uintptr_t(0x1234)));
-  Log().clear();
+  SeenMessages().clear();
   EXPECT_TRUE(DestroyWindow(w));
-  EXPECT_EQ(Messages(w), (std::vector<UINT>{WM_DESTROY, WM_NCDESTROY}));
+  EXPECT_EQ(MessagesOf(w), (std::vector<UINT>{WM_DESTROY, WM_NCDESTROY}));
   Win32TestClock().counter = 100;
   MSG m;
   EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
@@ -289,29 +244,29 @@ TEST_F(Queue, PropertiesArePointerSizedAndNamedWithoutCase) {
 
 TEST_F(Queue, FocusMovesWithActivationMessages) {
   HWND a = Make(), b = Make();
-  Log().clear();
+  SeenMessages().clear();
   EXPECT_EQ(SetFocus(a), nullptr);
   EXPECT_EQ(GetFocus(), a);
   EXPECT_EQ(GetActiveWindow(), a);
-  EXPECT_EQ(Messages(a), (std::vector<UINT>{WM_ACTIVATE, WM_SETFOCUS}));
-  EXPECT_EQ(LOWORD(Log()[0].wParam), WA_ACTIVE);
-  EXPECT_EQ(Log()[1].focusThen, a) << "GetFocus already answers the window inside WM_SETFOCUS";
+  EXPECT_EQ(MessagesOf(a), (std::vector<UINT>{WM_ACTIVATE, WM_SETFOCUS}));
+  EXPECT_EQ(LOWORD(SeenMessages()[0].wParam), WA_ACTIVE);
+  EXPECT_EQ(SeenMessages()[1].focusThen, a) << "GetFocus already answers the window inside WM_SETFOCUS";
 
-  Log().clear();
+  SeenMessages().clear();
   EXPECT_EQ(SetFocus(b), a);
-  ASSERT_EQ(Log().size(), 4u);
-  EXPECT_EQ(Log()[0].window, a);
-  EXPECT_EQ(Log()[0].message, UINT(WM_ACTIVATE));
-  EXPECT_EQ(LOWORD(Log()[0].wParam), WA_INACTIVE);
-  EXPECT_EQ(Log()[1].window, b);
-  EXPECT_EQ(Log()[2].message, UINT(WM_KILLFOCUS));
-  EXPECT_EQ(Log()[2].wParam, WPARAM(b));
-  EXPECT_EQ(Log()[3].message, UINT(WM_SETFOCUS));
-  EXPECT_EQ(Log()[3].wParam, WPARAM(a));
+  ASSERT_EQ(SeenMessages().size(), 4u);
+  EXPECT_EQ(SeenMessages()[0].window, a);
+  EXPECT_EQ(SeenMessages()[0].message, UINT(WM_ACTIVATE));
+  EXPECT_EQ(LOWORD(SeenMessages()[0].wParam), WA_INACTIVE);
+  EXPECT_EQ(SeenMessages()[1].window, b);
+  EXPECT_EQ(SeenMessages()[2].message, UINT(WM_KILLFOCUS));
+  EXPECT_EQ(SeenMessages()[2].wParam, WPARAM(b));
+  EXPECT_EQ(SeenMessages()[3].message, UINT(WM_SETFOCUS));
+  EXPECT_EQ(SeenMessages()[3].wParam, WPARAM(a));
 
-  Log().clear();
+  SeenMessages().clear();
   DestroyWindow(b);
-  EXPECT_EQ(Messages(b), (std::vector<UINT>{WM_ACTIVATE, WM_KILLFOCUS, WM_DESTROY, WM_NCDESTROY}));
+  EXPECT_EQ(MessagesOf(b), (std::vector<UINT>{WM_ACTIVATE, WM_KILLFOCUS, WM_DESTROY, WM_NCDESTROY}));
   EXPECT_EQ(GetFocus(), nullptr);
   EXPECT_EQ(GetActiveWindow(), nullptr);
 }
@@ -325,13 +280,13 @@ TEST_F(Queue, DefaultProcedureClosesAndTitles) {
   EXPECT_EQ(GetWindowTextW(a, title, 5), 4);
   EXPECT_EQ(std::u16string(title), u"Murl");
 
-  Log().clear();
+  SeenMessages().clear();
   SendMessageW(a, WM_SYSCOMMAND, SC_CLOSE, 0);
-  EXPECT_EQ(Messages(a), (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY, WM_NCDESTROY}));
+  EXPECT_EQ(MessagesOf(a), (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY, WM_NCDESTROY}));
   EXPECT_FALSE(IsWindow(a));
 
   HWND b = Make();
-  Log().clear();
+  SeenMessages().clear();
   SendMessageW(b, WM_SYSKEYDOWN, VK_F4, LPARAM(0x203E0001));
   EXPECT_FALSE(IsWindow(b)) << "Alt+F4 closes";
   HWND c = Make();
