@@ -206,8 +206,7 @@ std::string Answer(const Held& h, const std::string& request) {
     char* end = nullptr;
     long command = std::strtol(request.c_str() + 5, &end, 10);
     if (!end || *end || command < 0 || command > 11) return "0";
-    ShowWindow(w, int(command));
-    return "1";
+    return ShowWindow(w, int(command)) ? "1" : "0";
   }
   return "0";
 }
