@@ -2,6 +2,8 @@
 // (win32, wgl, d3d8) include this; engine code sees HWND alone.
 #pragma once
 
+#include <vector>
+
 #include "Win32Types.h"
 
 struct SDL_Window;
@@ -12,6 +14,9 @@ SDL_Window* Win32SdlWindow(HWND window);
 
 // The handle of a window made by CreateWindowExW or wrapped below; null when unknown.
 HWND Win32WindowOfSdl(SDL_Window* window);
+
+// The SDL windows of every live window made by CreateWindowExW, in creation order.
+std::vector<SDL_Window*> Win32SdlWindows();
 
 // Wraps a window that was made with SDL directly (tests of the other layers use it) in a handle;
 // Win32ReleaseWrappedWindow forgets the handle again without destroying the SDL window. A wrapped

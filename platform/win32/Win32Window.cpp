@@ -234,6 +234,14 @@ HWND Win32WindowOfSdl(SDL_Window* window) {
   return nullptr;
 }
 
+std::vector<SDL_Window*> Win32SdlWindows() {
+  std::vector<SDL_Window*> out;
+  for (HWND w : Win32RealWindows()) {
+    if (SDL_Window* sdl = Win32SdlWindow(w)) out.push_back(sdl);
+  }
+  return out;
+}
+
 HWND Win32WrapSdlWindow(SDL_Window* window) {
   if (!window) return nullptr;
   Win32WindowRecord& r = NewRecord(Kind::kWrapped);
