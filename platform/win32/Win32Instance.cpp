@@ -49,6 +49,7 @@ Instances& I() {
 }
 
 const DWORD kRetryMs = 500;
+const DWORD kServeEveryMs = 20;
 const int kServeTimeoutMs = 250;
 const int kAskTimeoutMs = 2000;
 const size_t kMaxLine = 512;
@@ -251,6 +252,12 @@ void Win32InstanceWindowDestroyed(const std::u16string& className) {
 }
 
 void Win32InstanceService() {
+  // The queue may be polled in a tight loop (frames from a timer): the socket is looked at a few
+  // dozen times a second at most.
+  static DWORD lastService = 0;
+  DWORD now = GetTickCount();
+  if (I().held.empty() || (now - lastService < kServeEveryMs && lastService != 0)) return;
+  lastService = now;
   std::vector<std::u16string> serving;
   for (Held& h : I().held) {
     // A second instance holds no lock; it takes over once the first one is gone.

@@ -80,6 +80,7 @@
 
 // Resource names: a number in the place of a string.
 #define MAKEINTRESOURCEW(i) ((LPCWSTR)(ULONG_PTR)((WORD)(i)))
+#define MAKEINTRESOURCE MAKEINTRESOURCEW
 #define MAKEINTATOM(i) ((LPCWSTR)(ULONG_PTR)((WORD)(i)))
 #define IS_INTRESOURCE(p) ((((ULONG_PTR)(p)) >> 16) == 0)
 #define IDC_ARROW MAKEINTRESOURCEW(32512)
