@@ -1,5 +1,8 @@
 #include "RecordingWindow.h"
 
+#include "SdlEvents.h"
+#include "win32/Win32Sdl.h"
+
 namespace {
 
 LRESULT createAnswer = 0;
@@ -68,4 +71,13 @@ int DrainMessages(bool dispatch) {
     if (dispatch) DispatchMessageW(&m);
   }
   return n;
+}
+
+Uint32 IdOf(HWND window) { return SDL_GetWindowID(Win32SdlWindow(window)); }
+
+int PressCloseButton(HWND window) {
+  SeenMessages().clear();
+  SDL_Event e = WindowEvent(SDL_WINDOWEVENT_CLOSE, 0, 0, IdOf(window));
+  SDL_PushEvent(&e);
+  return DrainMessages();
 }

@@ -1,6 +1,8 @@
 // A window class whose procedure records every message it gets, for the window-layer tests.
 #pragma once
 
+#include <SDL.h>
+
 #include <vector>
 
 #include "win32/Win32.h"
@@ -35,6 +37,12 @@ class RecordingClass {
   ATOM atom_;
   std::vector<HWND> made_;
 };
+
+// The SDL id of a window's SDL window.
+Uint32 IdOf(HWND window);
+// Has the window system press the window's close button; clears the messages seen first and
+// returns how many messages reached the queue afterwards.
+int PressCloseButton(HWND window);
 
 // Takes every message waiting, dispatching each; returns how many there were.
 int DrainMessages(bool dispatch = true);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "RecordingWindow.h"
+#include "SdlEvents.h"
 #include "win32/Win32.h"
 #include "win32/Win32Sdl.h"
 
@@ -38,8 +39,6 @@ class Window : public ::testing::Test {
   }
 
   static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-
-  static Uint32 IdOf(HWND w) { return SDL_GetWindowID(Win32SdlWindow(w)); }
 
   RecordingClass windows_{u"WindowTest"};
 };
@@ -136,22 +135,9 @@ TEST_F(Window, PointerEventsBecomeMessagesWithTheirParameters) {
   ShowWindow(w, SW_SHOW);
   DrainMessages();
   SeenMessages().clear();
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.windowID = IdOf(w);
-  e.motion.x = 30;
-  e.motion.y = 40;
-  Push(e);
-  SDL_Event b{};
-  b.type = SDL_MOUSEBUTTONDOWN;
-  b.button.windowID = IdOf(w);
-  b.button.button = SDL_BUTTON_LEFT;
-  b.button.x = 31;
-  b.button.y = 41;
-  b.button.clicks = 1;
-  Push(b);
-  b.type = SDL_MOUSEBUTTONUP;
-  Push(b);
+  Push(MotionEvent(30, 40, 0, IdOf(w)));
+  Push(ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 31, 41, 1, IdOf(w)));
+  Push(ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 31, 41, 1, IdOf(w)));
 
   MSG m;
   ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
@@ -175,19 +161,9 @@ TEST_F(Window, TypedTextBecomesWmCharAfterItsKey) {
   ShowWindow(w, SW_SHOW);
   SetFocus(w);
   DrainMessages();
-  SDL_Event k{};
-  k.type = SDL_KEYDOWN;
-  k.key.windowID = IdOf(w);
-  k.key.keysym.sym = SDLK_e;
-  k.key.keysym.scancode = SDL_SCANCODE_E;
-  Push(k);
-  SDL_Event t{};
-  t.type = SDL_TEXTINPUT;
-  t.text.windowID = IdOf(w);
-  std::strcpy(t.text.text, "\xC3\xA9");
-  Push(t);
-  k.type = SDL_KEYUP;
-  Push(k);
+  Push(KeyEvent(SDL_KEYDOWN, SDLK_e, SDL_SCANCODE_E, 0, 0, IdOf(w)));
+  Push(TextEvent("\xC3\xA9", IdOf(w)));
+  Push(KeyEvent(SDL_KEYUP, SDLK_e, SDL_SCANCODE_E, 0, 0, IdOf(w)));
 
   std::vector<std::pair<UINT, WPARAM>> got;
   MSG m;
@@ -206,13 +182,7 @@ TEST_F(Window, AltEnterArrivesAsASystemKeyWithItsRepeatCount) {
   HWND w = MakeFixed();
   ShowWindow(w, SW_SHOW);
   DrainMessages();
-  SDL_Event k{};
-  k.type = SDL_KEYDOWN;
-  k.key.windowID = IdOf(w);
-  k.key.keysym.sym = SDLK_RETURN;
-  k.key.keysym.scancode = SDL_SCANCODE_RETURN;
-  k.key.keysym.mod = KMOD_LALT;
-  Push(k);
+  Push(KeyEvent(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, 0, IdOf(w)));
   MSG m;
   ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(m.message, UINT(WM_SYSKEYDOWN));
@@ -225,15 +195,8 @@ TEST_F(Window, CloseButtonReachesTheProcedureAndTheDefaultDestroysTheWindow) {
   HWND w = MakeFixed();
   ShowWindow(w, SW_SHOW);
   DrainMessages();
-  SeenMessages().clear();
-  SDL_Event e{};
-  e.type = SDL_WINDOWEVENT;
-  e.window.event = SDL_WINDOWEVENT_CLOSE;
-  e.window.windowID = IdOf(w);
-  Push(e);
-  MSG m;
   // The close is sent, not posted: the queue itself stays empty.
-  EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(PressCloseButton(w), 0);
   std::vector<UINT> seen = MessagesOf(w);
   ASSERT_GE(seen.size(), 4u);
   EXPECT_EQ(seen[0], UINT(WM_SYSCOMMAND));
@@ -249,18 +212,13 @@ TEST_F(Window, FocusEventsOfTheWindowSystemActivate) {
   SetFocus(nullptr);
   DrainMessages();
   SeenMessages().clear();
-  SDL_Event e{};
-  e.type = SDL_WINDOWEVENT;
-  e.window.windowID = IdOf(w);
-  e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-  Push(e);
-  Push(e);
+  Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED, 0, 0, IdOf(w)));
+  Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED, 0, 0, IdOf(w)));
   DrainMessages();
   EXPECT_EQ(MessagesOf(w), (std::vector<UINT>{WM_ACTIVATE, WM_SETFOCUS})) << "a second gain changes nothing";
   EXPECT_EQ(GetFocus(), w);
   SeenMessages().clear();
-  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-  Push(e);
+  Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST, 0, 0, IdOf(w)));
   DrainMessages();
   EXPECT_EQ(MessagesOf(w), (std::vector<UINT>{WM_ACTIVATE, WM_KILLFOCUS}));
   EXPECT_EQ(LOWORD(SeenMessages()[0].wParam), WA_INACTIVE);
@@ -276,13 +234,7 @@ TEST_F(Window, ADragOfTheUserIsOfferedAsWmSizingAndItsAnswerApplied) {
   ShowWindow(w, SW_SHOW);
   DrainMessages();
   SeenMessages().clear();
-  SDL_Event e{};
-  e.type = SDL_WINDOWEVENT;
-  e.window.windowID = IdOf(w);
-  e.window.event = SDL_WINDOWEVENT_RESIZED;
-  e.window.data1 = 1000;
-  e.window.data2 = 600;
-  Push(e);
+  Push(WindowEvent(SDL_WINDOWEVENT_RESIZED, 1000, 600, IdOf(w)));
   DrainMessages();
   ASSERT_FALSE(SeenMessages().empty());
   EXPECT_EQ(SeenMessages()[0].message, UINT(WM_SIZING));
@@ -299,8 +251,7 @@ TEST_F(Window, ADragOfTheUserIsOfferedAsWmSizingAndItsAnswerApplied) {
   // A fixed window is not offered a drag.
   HWND fixed = MakeFixed();
   SeenMessages().clear();
-  e.window.windowID = IdOf(fixed);
-  Push(e);
+  Push(WindowEvent(SDL_WINDOWEVENT_RESIZED, 1000, 600, IdOf(fixed)));
   DrainMessages();
   for (const SeenMessage& s : SeenMessages()) EXPECT_NE(s.message, UINT(WM_SIZING));
 }

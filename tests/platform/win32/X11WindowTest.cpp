@@ -119,13 +119,7 @@ TEST_F(X11Window, TheCloseButtonEndsInWmDestroy) {
   ASSERT_NE(w, nullptr);
   ShowWindow(w, SW_SHOW);
   DrainMessages();
-  SeenMessages().clear();
-  SDL_Event e{};
-  e.type = SDL_WINDOWEVENT;
-  e.window.event = SDL_WINDOWEVENT_CLOSE;
-  e.window.windowID = SDL_GetWindowID(Win32SdlWindow(w));
-  ASSERT_EQ(SDL_PushEvent(&e), 1);
-  DrainMessages();
+  PressCloseButton(w);
   std::vector<UINT> seen = MessagesOf(w);
   ASSERT_GE(seen.size(), 3u);
   EXPECT_EQ(seen[0], UINT(WM_SYSCOMMAND));
