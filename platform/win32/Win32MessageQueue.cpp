@@ -116,6 +116,10 @@ void OfferSizing(HWND window, int width, int height) {
   RECT rect = dragged;
   Win32DeliverSent(window, WM_SIZING, edge, LPARAM(&rect));
   if (rect.left == dragged.left && rect.top == dragged.top && rect.right == dragged.right && rect.bottom == dragged.bottom) return;
+  if ((r = Win32FindRecord(window))) {
+    r->overriddenWidth = width;
+    r->overriddenHeight = height;
+  }
   SetWindowPos(window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -164,6 +168,11 @@ void HandleSdlEvent(const SDL_Event& e) {
 
   if (r && e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_RESIZED) {
     OfferSizing(window, e.window.data1, e.window.data2);
+    return;
+  }
+  if (r && e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && e.window.data1 == r->overriddenWidth &&
+      e.window.data2 == r->overriddenHeight) {
+    r->overriddenWidth = r->overriddenHeight = -1;
     return;
   }
   for (const Win32Translated& t : Win32TranslateSdlEvent(e, c)) {

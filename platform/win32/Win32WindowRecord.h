@@ -49,6 +49,9 @@ struct Win32WindowRecord {
   // The last client size this layer asked SDL for: a resize to it is no drag of the user.
   int askedWidth = -1;
   int askedHeight = -1;
+  // A drag size the window procedure changed through WM_SIZING: SDL's report of it is stale.
+  int overriddenWidth = -1;
+  int overriddenHeight = -1;
   std::vector<std::pair<std::u16string, HANDLE>> props;
   LONG_PTR userData = 0;
   bool destroying = false;

@@ -234,11 +234,18 @@ TEST_F(Window, ADragOfTheUserIsOfferedAsWmSizingAndItsAnswerApplied) {
   ShowWindow(w, SW_SHOW);
   DrainMessages();
   SeenMessages().clear();
+  // SDL reports a drag twice: as a resize, then as the new size.
   Push(WindowEvent(SDL_WINDOWEVENT_RESIZED, 1000, 600, IdOf(w)));
+  Push(WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 1000, 600, IdOf(w)));
   DrainMessages();
   ASSERT_FALSE(SeenMessages().empty());
   EXPECT_EQ(SeenMessages()[0].message, UINT(WM_SIZING));
   EXPECT_EQ(SeenMessages()[0].wParam, WPARAM(WMSZ_RIGHT));
+  for (const SeenMessage& s : SeenMessages()) {
+    if (s.message == WM_SIZE) {
+      EXPECT_EQ(HIWORD(s.lParam), 723) << "the size the procedure refused is never reported";
+    }
+  }
   RECT outer;
   GetWindowRect(w, &outer);
   EXPECT_EQ(outer.right - outer.left, 1016);
