@@ -86,9 +86,14 @@ TEST_F(Instance, ASecondInstanceFindsTheFirstAndRaisesIt) {
   EXPECT_FALSE(IsWindowVisible(w));
   int before = Win32TestInstanceRequests();
 
+  SeenMessages().clear();
   EXPECT_EQ(RunSecondInstance("Instance.SecondInstance", "present"), 0);
   EXPECT_TRUE(IsWindowVisible(w)) << "the second instance showed it";
-  EXPECT_EQ(GetForegroundWindow(), w) << "and brought it to the front";
+  bool activated = false;
+  for (const SeenMessage& s : SeenMessages()) {
+    if (s.window == w && s.message == WM_ACTIVATE && LOWORD(s.wParam) != WA_INACTIVE) activated = true;
+  }
+  EXPECT_TRUE(activated) << "and brought it to the front";
   EXPECT_GE(Win32TestInstanceRequests() - before, 3);
 
   DestroyWindow(w);
