@@ -16,9 +16,8 @@
 #include "OrvaneMemory.h"
 #include "OrvaneResult.h"
 #include "OrvaneStrings.h"
-#include "WindowInputCodes.h"
-#include "WorldAccess.h"
 #include "win32/Win32.h"
+#include "WorldAccess.h"
 
 namespace {
 
