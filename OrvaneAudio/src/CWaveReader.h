@@ -39,13 +39,15 @@ class CWaveReader : public CBaseObject {
   // The data chunk's size as found at open.
   DWORD GetDataSize() const { return m_dataSize; }
 
+ protected:
+  WorldData* m_pWorldData;
+
  private:
   // The open steps shared by files and WAV blocks, once the handle is open.
   HRESULT OpenHandle(HMMIO handle);
   HRESULT ReadFormat();
   void FreeFormat();
 
-  WorldData* m_pWorldData;
   WAVEFORMATEX* m_pFormat = nullptr;
   HMMIO m_hmmio = nullptr;
   MMCKINFO m_ckData = {};
