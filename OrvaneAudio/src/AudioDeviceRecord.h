@@ -15,3 +15,6 @@ struct AudioDeviceRecord {
 
 // The record published in the world data, or null when no engine published one.
 AudioDeviceRecord* GetAudioDeviceRecord(WorldData* worldData);
+
+// A PCM format of whole bytes per sample, no extra bytes.
+WAVEFORMATEX MakePcmFormat(WORD channels, DWORD rate, WORD bits);

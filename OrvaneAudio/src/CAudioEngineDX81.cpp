@@ -32,6 +32,18 @@ AudioDeviceRecord* GetAudioDeviceRecord(WorldData* worldData) {
   return worldData ? static_cast<AudioDeviceRecord*>(worldData->moduleSlots[MODULE_AUDIO]) : nullptr;
 }
 
+WAVEFORMATEX MakePcmFormat(WORD channels, DWORD rate, WORD bits) {
+  WAVEFORMATEX format = {};
+  format.wFormatTag = WAVE_FORMAT_PCM;
+  format.nChannels = channels;
+  format.nSamplesPerSec = rate;
+  format.wBitsPerSample = bits;
+  format.nBlockAlign = WORD(channels * bits / 8);
+  format.nAvgBytesPerSec = rate * format.nBlockAlign;
+  format.cbSize = 0;
+  return format;
+}
+
 CAudioEngineDX81::CAudioEngineDX81(WorldData* worldData) : CAudioEngine(worldData), m_device() {
   m_device.applyMode = DS3D_IMMEDIATE;
   if (m_pWorldData) m_pWorldData->moduleSlots[MODULE_AUDIO] = &m_device;
@@ -72,14 +84,7 @@ HRESULT CAudioEngineDX81::Load(HWND__* window) {
 HRESULT CAudioEngineDX81::SetPrimaryFormat() {
   IDirectSoundBuffer* primary;
   if (CreatePrimaryBuffer(m_device.device, DSBCAPS_PRIMARYBUFFER, &primary) < 0) return RESULT_FAIL;
-  WAVEFORMATEX format = {};
-  format.wFormatTag = WAVE_FORMAT_PCM;
-  format.nChannels = kPrimaryChannels;
-  format.nSamplesPerSec = kPrimaryRate;
-  format.wBitsPerSample = kPrimaryBits;
-  format.nBlockAlign = WORD(kPrimaryChannels * kPrimaryBits / 8);
-  format.nAvgBytesPerSec = kPrimaryRate * format.nBlockAlign;
-  format.cbSize = 0;
+  const WAVEFORMATEX format = MakePcmFormat(kPrimaryChannels, kPrimaryRate, kPrimaryBits);
   HRESULT r = primary->SetFormat(&format);
   primary->Release();
   return r < 0 ? RESULT_FAIL : RESULT_OK;

@@ -188,15 +188,10 @@ HRESULT CAudioObjectDX81::MakeAudioFromRaw(DWORD channels, DWORD rate, DWORD fra
   if (!device) return RESULT_FAIL;
 
   // The stream is always 16-bit, whatever the producer decodes.
-  WAVEFORMATEX format = {};
-  format.wFormatTag = WAVE_FORMAT_PCM;
-  format.nChannels = WORD(channels);
-  format.nSamplesPerSec = rate;
-  format.wBitsPerSample = 16;
-  format.nBlockAlign = WORD(2 * channels);
-  format.nAvgBytesPerSec = rate * 2 * channels;
+  if (channels > 0xFFFF) return RESULT_FAIL;
+  WAVEFORMATEX format = MakePcmFormat(WORD(channels), rate, 16);
   const uint64_t ring = uint64_t(channels) * rate * 2 * kBufferSeconds;
-  if (channels > 0xFFFF || ring == 0 || ring > kAudioMaxBufferBytes) return RESULT_FAIL;
+  if (ring == 0 || ring > kAudioMaxBufferBytes) return RESULT_FAIL;
 
   DSBUFFERDESC description = {};
   description.dwSize = DSBUFFERDESC_SIZE32;
