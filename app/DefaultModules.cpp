@@ -1,5 +1,7 @@
 #include "DefaultModules.h"
 
+#include "CAudioEngineDX81.h"
+#include "CNetworkEngineOS.h"
 #include "CWorld.h"
 #include "ModuleRegistry.h"
 #include "OrvaneResult.h"
@@ -18,8 +20,8 @@ struct DefaultModule {
 const DefaultModule kDefaultModules[] = {
     {MODULE_3D, &g_RendererDescriptors[2], nullptr},   // C3DEngineDX81
     {MODULE_3D, &g_RendererDescriptors[4], nullptr},   // C3DEngineGL
-    {MODULE_AUDIO, &g_AudioDescriptors[2], nullptr},   // the DirectSound audio engine
-    {MODULE_NETWORK, &g_NetworkDescriptors[1], nullptr},  // CNetworkEngine
+    {MODULE_AUDIO, &g_AudioDescriptors[2], CAudioEngineDX81::CreateModuleInstance},
+    {MODULE_NETWORK, &g_NetworkDescriptors[1], CNetworkEngineOS::CreateModuleInstance},
 };
 
 }  // namespace
