@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libglew-dev libegl-mesa0 libgl1-mesa-dri
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev
   libogg-dev libvorbis-dev libtheora-dev lib3ds-dev libmd-dev
-  libcurl4-openssl-dev libsodium-dev
+  libcurl4-openssl-dev libssl-dev libsodium-dev xdg-utils
   xvfb xauth x11-utils fonts-dejavu-core
 )
 

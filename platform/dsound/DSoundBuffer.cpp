@@ -1,0 +1,358 @@
+#include "DSoundBuffer.h"
+
+#include <cstring>
+#include <new>
+
+#include "DSoundDevice.h"
+#include "DSoundSettings.h"
+#include "DSoundSpatial.h"
+
+namespace {
+
+constexpr uint64_t kOne = uint64_t(1) << 32;
+// How far ahead of the play cursor the write cursor runs while playing: 10 ms of the buffer.
+constexpr DWORD kWriteLeadPerSecond = 100;
+
+using Guard = std::lock_guard<std::mutex>;
+
+}  // namespace
+
+DSoundBuffer::DSoundBuffer(DSoundDevice* device, DWORD flags, const WAVEFORMATEX* format, DWORD bytes,
+                           std::unique_ptr<uint8_t[]> samples)
+    : m_device(device), m_flags(flags), m_bytes(bytes), m_samples(std::move(samples)), m_3d(this, device),
+      m_listener(this, device) {
+  if (format) {
+    m_format = *format;
+    m_format.cbSize = 0;
+    m_format.nAvgBytesPerSec = m_format.nSamplesPerSec * m_format.nBlockAlign;
+    m_frames = bytes / m_format.nBlockAlign;
+  }
+}
+
+DSoundBuffer::~DSoundBuffer() = default;
+
+void DSoundBuffer::Silence(const WAVEFORMATEX& format, uint8_t* samples, size_t bytes) {
+  memset(samples, format.wBitsPerSample == 8 ? 0x80 : 0, bytes);
+}
+
+HRESULT DSoundBuffer::QueryInterface(REFIID iid, void** object) {
+  if (!object) return DSERR_INVALIDPARAM;
+  *object = nullptr;
+  if (iid == IID_IUnknown || iid == IID_IDirectSoundBuffer || iid == IID_IDirectSoundBuffer8) {
+    *object = static_cast<IDirectSoundBuffer8*>(this);
+  } else if (iid == IID_IDirectSound3DBuffer && Has3D()) {
+    if (DSoundTakeFault(DSOUND_FAULT_QUERY_3D)) return DSERR_NOINTERFACE;
+    *object = static_cast<IDirectSound3DBuffer*>(&m_3d);
+  } else if (iid == IID_IDirectSound3DListener && IsPrimary() && (m_flags & DSBCAPS_CTRL3D)) {
+    if (DSoundTakeFault(DSOUND_FAULT_QUERY_3D)) return DSERR_NOINTERFACE;
+    *object = static_cast<IDirectSound3DListener*>(&m_listener);
+  } else {
+    return DSERR_NOINTERFACE;
+  }
+  AddRef();
+  return DS_OK;
+}
+
+ULONG DSoundBuffer::AddRef() { return ++m_refs; }
+
+ULONG DSoundBuffer::Release() {
+  ULONG left = --m_refs;
+  if (left == 0) {
+    m_device->Forget(this);
+    delete this;
+  }
+  return left;
+}
+
+DWORD DSoundBuffer::CurrentFrequency() const {
+  return m_frequency == DSBFREQUENCY_ORIGINAL ? m_format.nSamplesPerSec : m_frequency;
+}
+
+DWORD DSoundBuffer::PlayBytes() const {
+  uint64_t frame = m_position >> 32;
+  if (frame > m_frames) frame = m_frames;
+  return DWORD(frame) * m_format.nBlockAlign;
+}
+
+HRESULT DSoundBuffer::GetCurrentPosition(LPDWORD playCursor, LPDWORD writeCursor) {
+  Guard lock(m_device->Mutex());
+  if (IsPrimary()) {
+    if (playCursor) *playCursor = 0;
+    if (writeCursor) *writeCursor = 0;
+    return DS_OK;
+  }
+  if (m_lost) return DSERR_BUFFERLOST;
+  DWORD play = PlayBytes();
+  DWORD write = play;
+  if (m_playing) {
+    DWORD lead = (CurrentFrequency() + kWriteLeadPerSecond - 1) / kWriteLeadPerSecond * m_format.nBlockAlign;
+    write = DWORD((uint64_t(play) + lead) % (uint64_t(m_frames) * m_format.nBlockAlign));
+  }
+  if (playCursor) *playCursor = play;
+  if (writeCursor) *writeCursor = write;
+  return DS_OK;
+}
+
+HRESULT DSoundBuffer::GetFormat(LPWAVEFORMATEX format, DWORD sizeAllocated, LPDWORD sizeWritten) {
+  Guard lock(m_device->Mutex());
+  const WAVEFORMATEX& f = IsPrimary() ? m_device->PrimaryFormat() : m_format;
+  if (!format) {
+    if (!sizeWritten) return DSERR_INVALIDPARAM;
+    *sizeWritten = sizeof(WAVEFORMATEX);
+    return DS_OK;
+  }
+  if (sizeAllocated < sizeof(WAVEFORMATEX)) return DSERR_INVALIDPARAM;
+  format->wFormatTag = f.wFormatTag;
+  format->nChannels = f.nChannels;
+  format->nSamplesPerSec = f.nSamplesPerSec;
+  format->nAvgBytesPerSec = f.nAvgBytesPerSec;
+  format->nBlockAlign = f.nBlockAlign;
+  format->wBitsPerSample = f.wBitsPerSample;
+  format->cbSize = 0;
+  if (sizeWritten) *sizeWritten = sizeof(WAVEFORMATEX);
+  return DS_OK;
+}
+
+HRESULT DSoundBuffer::SetFormat(LPCWAVEFORMATEX format) {
+  if (!IsPrimary()) return DSERR_INVALIDCALL;
+  if (!format) return DSERR_INVALIDPARAM;
+  Guard lock(m_device->Mutex());
+  if (m_device->CooperativeLevel() < DSSCL_PRIORITY) return DSERR_PRIOLEVELNEEDED;
+  if (DSoundTakeFault(DSOUND_FAULT_SET_FORMAT)) return DSERR_GENERIC;
+  WAVEFORMATEX f = *format;
+  f.cbSize = 0;
+  HRESULT r = DSoundCheckFormat(f);
+  if (r < 0) return r;
+  if (f.nAvgBytesPerSec != f.nSamplesPerSec * f.nBlockAlign) return DSERR_INVALIDPARAM;
+  // The mixer always renders 16-bit stereo at 44,100 Hz; the primary format is kept and reported.
+  m_device->PrimaryFormat() = f;
+  return DS_OK;
+}
+
+HRESULT DSoundBuffer::GetVolume(LPLONG volume) {
+  if (!volume) return DSERR_INVALIDPARAM;
+  if (!(m_flags & DSBCAPS_CTRLVOLUME)) return DSERR_CONTROLUNAVAIL;
+  Guard lock(m_device->Mutex());
+  *volume = IsPrimary() ? m_device->MasterVolume() : m_volume;
+  return DS_OK;
+}
+
+HRESULT DSoundBuffer::SetVolume(LONG volume) {
+  if (!(m_flags & DSBCAPS_CTRLVOLUME)) return DSERR_CONTROLUNAVAIL;
+  if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX) return DSERR_INVALIDPARAM;
+  Guard lock(m_device->Mutex());
+  (IsPrimary() ? m_device->MasterVolume() : m_volume) = volume;
+  return DS_OK;
+}
+
+HRESULT DSoundBuffer::GetPan(LPLONG pan) {
+  if (!pan) return DSERR_INVALIDPARAM;
+  if (!(m_flags & DSBCAPS_CTRLPAN)) return DSERR_CONTROLUNAVAIL;
+  Guard lock(m_device->Mutex());
+  *pan = IsPrimary() ? m_device->MasterPan() : m_pan;
+  return DS_OK;
+}
+
+HRESULT DSoundBuffer::SetPan(LONG pan) {
+  if (!(m_flags & DSBCAPS_CTRLPAN)) return DSERR_CONTROLUNAVAIL;
+  if (pan < DSBPAN_LEFT || pan > DSBPAN_RIGHT) return DSERR_INVALIDPARAM;
+  Guard lock(m_device->Mutex());
+  (IsPrimary() ? m_device->MasterPan() : m_pan) = pan;
+  return DS_OK;
+}
+
+HRESULT DSoundBuffer::GetFrequency(LPDWORD frequency) {
+  if (!frequency) return DSERR_INVALIDPARAM;
+  if (IsPrimary() || !(m_flags & DSBCAPS_CTRLFREQUENCY)) return DSERR_CONTROLUNAVAIL;
+  Guard lock(m_device->Mutex());
+  *frequency = CurrentFrequency();
+  return DS_OK;
+}
+
+HRESULT DSoundBuffer::SetFrequency(DWORD frequency) {
+  if (IsPrimary() || !(m_flags & DSBCAPS_CTRLFREQUENCY)) return DSERR_CONTROLUNAVAIL;
+  if (frequency != DSBFREQUENCY_ORIGINAL && (frequency < DSBFREQUENCY_MIN || frequency > DSBFREQUENCY_MAX)) {
+    return DSERR_INVALIDPARAM;
+  }
+  Guard lock(m_device->Mutex());
+  m_frequency = frequency;
+  return DS_OK;
+}
+
+HRESULT DSoundBuffer::GetStatus(LPDWORD status) {
+  if (!status) return DSERR_INVALIDPARAM;
+  Guard lock(m_device->Mutex());
+  DWORD s = 0;
+  if (IsPrimary()) {
+    s = DSBSTATUS_PLAYING | DSBSTATUS_LOOPING;
+  } else {
+    if (m_playing) s |= DSBSTATUS_PLAYING | (m_looping ? DSBSTATUS_LOOPING : 0);
+    if (m_lost) s |= DSBSTATUS_BUFFERLOST;
+  }
+  *status = s;
+  return DS_OK;
+}
+
+HRESULT DSoundBuffer::Play(DWORD reserved, DWORD priority, DWORD flags) {
+  if (reserved != 0 || priority != 0) return DSERR_INVALIDPARAM;
+  // The primary buffer always plays; it may only be asked to play looped.
+  if (IsPrimary()) return (flags & DSBPLAY_LOOPING) ? DS_OK : DSERR_INVALIDPARAM;
+  Guard lock(m_device->Mutex());
+  if (m_lost) return DSERR_BUFFERLOST;
+  // A buffer that played to its end starts again from the beginning.
+  if ((m_position >> 32) >= m_frames) m_position = 0;
+  m_playing = true;
+  m_looping = (flags & DSBPLAY_LOOPING) != 0;
+  return DS_OK;
+}
+
+HRESULT DSoundBuffer::Stop() {
+  if (IsPrimary()) return DS_OK;
+  Guard lock(m_device->Mutex());
+  m_playing = false;
+  return DS_OK;
+}
+
+HRESULT DSoundBuffer::SetCurrentPosition(DWORD position) {
+  if (IsPrimary()) return DSERR_INVALIDCALL;
+  if (position >= m_bytes) return DSERR_INVALIDPARAM;
+  Guard lock(m_device->Mutex());
+  if (m_lost) return DSERR_BUFFERLOST;
+  m_position = uint64_t(position / m_format.nBlockAlign) << 32;
+  return DS_OK;
+}
+
+HRESULT DSoundBuffer::Lock(DWORD offset, DWORD bytes, LPVOID* part1, LPDWORD bytes1, LPVOID* part2,
+                           LPDWORD bytes2, DWORD flags) {
+  if (!part1 || !bytes1) return DSERR_INVALIDPARAM;
+  *part1 = nullptr;
+  *bytes1 = 0;
+  if (part2) *part2 = nullptr;
+  if (bytes2) *bytes2 = 0;
+  // Writing the output directly is not offered.
+  if (IsPrimary()) return DSERR_PRIOLEVELNEEDED;
+  Guard lock(m_device->Mutex());
+  if (m_lost) return DSERR_BUFFERLOST;
+  if (m_staging) return DSERR_INVALIDCALL;
+  if (flags & DSBLOCK_ENTIREBUFFER) bytes = m_bytes;
+  if (flags & DSBLOCK_FROMWRITECURSOR) {
+    DWORD play = PlayBytes();
+    DWORD lead = m_playing
+                     ? (CurrentFrequency() + kWriteLeadPerSecond - 1) / kWriteLeadPerSecond * m_format.nBlockAlign
+                     : 0;
+    offset = DWORD((uint64_t(play) + lead) % (uint64_t(m_frames) * m_format.nBlockAlign));
+  }
+  if (bytes == 0 || bytes > m_bytes || offset >= m_bytes) return DSERR_INVALIDPARAM;
+  DWORD first = bytes;
+  DWORD second = 0;
+  if (uint64_t(offset) + bytes > m_bytes) {
+    first = m_bytes - offset;
+    // Without a place for the second part, only the first is locked.
+    second = (part2 && bytes2) ? bytes - first : 0;
+  }
+  std::unique_ptr<uint8_t[]> staging(new (std::nothrow) uint8_t[size_t(first) + second]);
+  if (!staging) return DSERR_OUTOFMEMORY;
+  memcpy(staging.get(), m_samples.get() + offset, first);
+  if (second) memcpy(staging.get() + first, m_samples.get(), second);
+  m_staging = std::move(staging);
+  m_lockOffset = offset;
+  m_lockBytes1 = first;
+  m_lockBytes2 = second;
+  *part1 = m_staging.get();
+  *bytes1 = first;
+  if (second) {
+    *part2 = m_staging.get() + first;
+    *bytes2 = second;
+  }
+  return DS_OK;
+}
+
+HRESULT DSoundBuffer::Unlock(LPVOID part1, DWORD bytes1, LPVOID part2, DWORD bytes2) {
+  if (IsPrimary()) return DSERR_INVALIDCALL;
+  Guard lock(m_device->Mutex());
+  if (!m_staging) return DSERR_INVALIDCALL;
+  uint8_t* expected2 = m_lockBytes2 ? m_staging.get() + m_lockBytes1 : nullptr;
+  if (part1 != m_staging.get() || bytes1 > m_lockBytes1 || (part2 && part2 != expected2) ||
+      (!part2 && bytes2 != 0) || bytes2 > m_lockBytes2) {
+    return DSERR_INVALIDPARAM;
+  }
+  memcpy(m_samples.get() + m_lockOffset, m_staging.get(), bytes1);
+  if (part2 && bytes2) memcpy(m_samples.get(), expected2, bytes2);
+  m_staging.reset();
+  m_lockBytes1 = 0;
+  m_lockBytes2 = 0;
+  return DS_OK;
+}
+
+HRESULT DSoundBuffer::Restore() {
+  Guard lock(m_device->Mutex());
+  if (!m_lost) return DS_OK;
+  if (m_device->TakeRestoreFailure()) return DSERR_BUFFERLOST;
+  m_lost = false;
+  return DS_OK;
+}
+
+void DSoundBuffer::Lose() {
+  m_lost = true;
+  m_playing = false;
+  Silence(m_format, m_samples.get(), m_bytes);
+}
+
+void DSoundBuffer::Frame(uint32_t index, float& left, float& right) const {
+  const uint8_t* p = m_samples.get() + size_t(index) * m_format.nBlockAlign;
+  if (m_format.wBitsPerSample == 8) {
+    left = float(int(p[0]) - 128) * 256.0f;
+    right = m_format.nChannels == 2 ? float(int(p[1]) - 128) * 256.0f : left;
+  } else {
+    left = float(int16_t(uint16_t(p[0] | (p[1] << 8))));
+    right = m_format.nChannels == 2 ? float(int16_t(uint16_t(p[2] | (p[3] << 8)))) : left;
+  }
+}
+
+void DSoundBuffer::MixInto(float* mix, size_t frames, const DS3DLISTENER& listener) {
+  if (!m_playing || m_lost || m_frames == 0) return;
+
+  float gain = DSoundGain(m_volume);
+  float left = gain * (m_pan > 0 ? DSoundGain(-m_pan) : 1.0f);
+  float right = gain * (m_pan < 0 ? DSoundGain(m_pan) : 1.0f);
+  double rate = CurrentFrequency();
+  if (Has3D()) {
+    DSoundSpatial s = DSoundSpatialize(m_3d.Current(), listener);
+    left *= s.left;
+    right *= s.right;
+    rate *= s.pitch;
+  }
+  if (rate < DSBFREQUENCY_MIN) rate = DSBFREQUENCY_MIN;
+  const uint64_t step = uint64_t(rate * double(kOne) / DSOUND_MIX_RATE + 0.5);
+  const uint64_t end = uint64_t(m_frames) << 32;
+
+  for (size_t n = 0; n < frames; ++n) {
+    const uint32_t index = uint32_t(m_position >> 32);
+    const uint32_t fraction = uint32_t(m_position);
+    float l, r;
+    Frame(index, l, r);
+    if (fraction != 0) {
+      // Linear interpolation towards the next frame; at the end of a one-shot the last holds.
+      uint32_t next = index + 1;
+      if (next >= m_frames) next = m_looping ? 0 : index;
+      float l1, r1;
+      Frame(next, l1, r1);
+      const float t = float(fraction) * (1.0f / 4294967296.0f);
+      l += (l1 - l) * t;
+      r += (r1 - r) * t;
+    }
+    mix[2 * n] += l * left;
+    mix[2 * n + 1] += r * right;
+    m_position += step;
+    if (m_position >= end) {
+      if (m_looping) {
+        m_position %= end;
+      } else {
+        // A one-shot stops with its play cursor at its end.
+        m_playing = false;
+        m_position = end;
+        return;
+      }
+    }
+  }
+}

@@ -1,0 +1,82 @@
+// One sound buffer of the software mixer: a secondary buffer with its samples, play state,
+// volume, pan and frequency (and 3D interface), or a primary buffer standing for the output.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "DSound.h"
+#include "DSound3DBuffer.h"
+#include "DSoundListener.h"
+
+class DSoundDevice;
+
+class DSoundBuffer final : public IDirectSoundBuffer8 {
+ public:
+  // A primary buffer (no format, no samples) or a secondary one over samples already allocated.
+  DSoundBuffer(DSoundDevice* device, DWORD flags, const WAVEFORMATEX* format, DWORD bytes,
+               std::unique_ptr<uint8_t[]> samples);
+
+  HRESULT QueryInterface(REFIID iid, void** object) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+
+  HRESULT GetCurrentPosition(LPDWORD playCursor, LPDWORD writeCursor) override;
+  HRESULT GetFormat(LPWAVEFORMATEX format, DWORD sizeAllocated, LPDWORD sizeWritten) override;
+  HRESULT GetVolume(LPLONG volume) override;
+  HRESULT GetPan(LPLONG pan) override;
+  HRESULT GetFrequency(LPDWORD frequency) override;
+  HRESULT GetStatus(LPDWORD status) override;
+  HRESULT Lock(DWORD offset, DWORD bytes, LPVOID* part1, LPDWORD bytes1, LPVOID* part2, LPDWORD bytes2,
+               DWORD flags) override;
+  HRESULT Play(DWORD reserved, DWORD priority, DWORD flags) override;
+  HRESULT SetCurrentPosition(DWORD position) override;
+  HRESULT SetFormat(LPCWAVEFORMATEX format) override;
+  HRESULT SetVolume(LONG volume) override;
+  HRESULT SetPan(LONG pan) override;
+  HRESULT SetFrequency(DWORD frequency) override;
+  HRESULT Stop() override;
+  HRESULT Unlock(LPVOID part1, DWORD bytes1, LPVOID part2, DWORD bytes2) override;
+  HRESULT Restore() override;
+
+  // With the device's lock held.
+  bool IsPrimary() const { return (m_flags & DSBCAPS_PRIMARYBUFFER) != 0; }
+  bool Has3D() const { return !IsPrimary() && (m_flags & DSBCAPS_CTRL3D) != 0; }
+  DSound3DBuffer& ThreeD() { return m_3d; }
+  // Adds this buffer's next frames of output (interleaved stereo, DSOUND_MIX_RATE) into mix.
+  void MixInto(float* mix, size_t frames, const DS3DLISTENER& listener);
+  void Lose();
+
+  // Fills samples with the silence of the format (0x80 for 8-bit samples, else 0).
+  static void Silence(const WAVEFORMATEX& format, uint8_t* samples, size_t bytes);
+
+ private:
+  ~DSoundBuffer();
+  // Reads one frame as two channels of 16-bit scale.
+  void Frame(uint32_t index, float& left, float& right) const;
+  DWORD PlayBytes() const;
+  DWORD CurrentFrequency() const;
+
+  DSoundDevice* m_device;
+  std::atomic<ULONG> m_refs{1};
+  DWORD m_flags;
+  WAVEFORMATEX m_format = {};
+  DWORD m_bytes = 0;
+  DWORD m_frames = 0;
+  std::unique_ptr<uint8_t[]> m_samples;
+  // Play position in frames, 32.32 fixed point, so that resampling keeps its fraction.
+  uint64_t m_position = 0;
+  bool m_playing = false;
+  bool m_looping = false;
+  bool m_lost = false;
+  LONG m_volume = DSBVOLUME_MAX;
+  LONG m_pan = DSBPAN_CENTER;
+  DWORD m_frequency = DSBFREQUENCY_ORIGINAL;
+  // An outstanding Lock: the caller writes into a copy that Unlock puts back under the lock.
+  std::unique_ptr<uint8_t[]> m_staging;
+  DWORD m_lockOffset = 0;
+  DWORD m_lockBytes1 = 0;
+  DWORD m_lockBytes2 = 0;
+  DSound3DBuffer m_3d;
+  DSoundListener m_listener;
+};

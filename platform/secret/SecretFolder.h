@@ -1,0 +1,23 @@
+// The user's key folder and the files in it: the key itself and the sealed secrets, each
+// checked to be the user's own and closed to others before it is trusted.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "win32/Win32Types.h"
+
+constexpr size_t SECRET_KEY_BYTES = 32;
+
+// Finds the key folder and makes it (mode 0700) when missing. 0 or an error code.
+DWORD OpenSecretFolder(std::string* folder);
+
+// Reads the user's key, making it first when there is none. 0 or an error code.
+DWORD LoadUserKey(const std::string& folder, unsigned char key[SECRET_KEY_BYTES]);
+
+// Writes a file of mode 0600 in the folder through a temporary file renamed into place.
+DWORD WriteSecretFile(const std::string& folder, const std::string& name, const std::vector<unsigned char>& bytes);
+
+// Reads a file of the folder after the same checks as the key (at most maxBytes).
+DWORD ReadSecretFile(const std::string& folder, const std::string& name, size_t maxBytes,
+                     std::vector<unsigned char>* bytes);

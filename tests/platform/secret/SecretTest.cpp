@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "secret/Secret.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes, mode_t mode) {
+  fs::remove(path);
+  std::ofstream(path, std::ios::binary) << bytes;
+  chmod(path.c_str(), mode);
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
+}
+
+// Every test gets a fresh key folder that does not exist yet.
+class SecretTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/orvane_secret_XXXXXX";
+    root_ = mkdtemp(tmpl);
+    keys_ = root_ + "/keys";
+    setenv("ORVANE_SECRET_DIR", keys_.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("ORVANE_SECRET_DIR");
+    fs::remove_all(root_);
+  }
+
+  std::string KeyFile() const { return keys_ + "/user.key"; }
+
+  // Seals bytes; the blob is copied out and the layer's memory freed.
+  bool Protect(const Bytes& data, Bytes* blob, const WCHAR* description = nullptr, DATA_BLOB* entropy = nullptr) {
+    DATA_BLOB in{DWORD(data.size()), const_cast<BYTE*>(data.data())};
+    DATA_BLOB out{0, nullptr};
+    if (!CryptProtectData(&in, description, entropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return false;
+    blob->assign(out.pbData, out.pbData + out.cbData);
+    EXPECT_EQ(LocalFree(out.pbData), nullptr);
+    return true;
+  }
+
+  bool Unprotect(const Bytes& blob, Bytes* data, std::u16string* description = nullptr,
+                 DATA_BLOB* entropy = nullptr) {
+    DATA_BLOB in{DWORD(blob.size()), const_cast<BYTE*>(blob.data())};
+    DATA_BLOB out{0, nullptr};
+    WCHAR* text = nullptr;
+    if (!CryptUnprotectData(&in, description ? &text : nullptr, entropy, nullptr, nullptr, 0, &out)) {
+      EXPECT_EQ(text, nullptr);
+      return false;
+    }
+    data->assign(out.pbData, out.pbData + out.cbData);
+    LocalFree(out.pbData);
+    if (description) {
+      *description = text;
+      LocalFree(text);
+    }
+    return true;
+  }
+
+  std::string root_, keys_;
+};
+
+TEST_F(SecretTest, SealedDataComesBackWithItsDescription) {
+  Bytes secret = ToBytes("two words");
+  Bytes blob, again, opened;
+  ASSERT_TRUE(Protect(secret, &blob, u"Scoring password"));
+  ASSERT_TRUE(Protect(secret, &again, u"Scoring password"));
+  EXPECT_NE(blob, again);  // a fresh nonce each time
+  EXPECT_EQ(std::string(blob.begin(), blob.end()).find("two words"), std::string::npos);
+
+  std::u16string description;
+  ASSERT_TRUE(Unprotect(blob, &opened, &description));
+  EXPECT_EQ(opened, secret);
+  EXPECT_EQ(description, u"Scoring password");
+  ASSERT_TRUE(Unprotect(again, &opened));
+  EXPECT_EQ(opened, secret);
+
+  Bytes empty;
+  ASSERT_TRUE(Protect(empty, &blob));
+  opened = ToBytes("x");
+  ASSERT_TRUE(Unprotect(blob, &opened, &description));
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(description, u"");
+}
+
+TEST_F(SecretTest, FreshFolderAndKeyAreClosedToOthers) {
+  ASSERT_FALSE(fs::exists(keys_));
+  Bytes blob;
+  ASSERT_TRUE(Protect(ToBytes("pw"), &blob));
+  EXPECT_EQ(ModeOf(keys_), 0700u);
+  EXPECT_EQ(ModeOf(KeyFile()), 0600u);
+  EXPECT_EQ(fs::file_size(KeyFile()), 32u);
+  // Only the key lies in the folder: no temporary file is left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(keys_), fs::directory_iterator()), 1);
+
+  std::string key = ReadFile(KeyFile());
+  ASSERT_TRUE(Protect(ToBytes("pw"), &blob));
+  EXPECT_EQ(ReadFile(KeyFile()), key);
+}
+
+TEST_F(SecretTest, ChangedOrForeignBlobsDoNotOpen) {
+  Bytes blob, opened;
+  ASSERT_TRUE(Protect(ToBytes("secret!"), &blob, u"d"));
+  for (size_t i = 0; i < blob.size(); ++i) {
+    Bytes changed = blob;
+    changed[i] ^= 0x01;
+    EXPECT_FALSE(Unprotect(changed, &opened)) << "byte " << i;
+    EXPECT_EQ(SecretGetLastError(), DWORD(ERROR_INVALID_DATA));
+  }
+  for (size_t n = 0; n < blob.size(); ++n) {
+    EXPECT_FALSE(Unprotect(Bytes(blob.begin(), blob.begin() + std::ptrdiff_t(n)), &opened)) << "length " << n;
+  }
+  Bytes longer = blob;
+  longer.push_back(0);
+  EXPECT_FALSE(Unprotect(longer, &opened));
+  Bytes foreign(blob.size(), 0x5A);
+  EXPECT_FALSE(Unprotect(foreign, &opened));
+  EXPECT_EQ(SecretGetLastError(), DWORD(ERROR_INVALID_DATA));
+}
+
+TEST_F(SecretTest, AnotherKeyOrEntropyDoesNotOpen) {
+  Bytes blob, opened;
+  ASSERT_TRUE(Protect(ToBytes("pw"), &blob));
+  // Another user's folder holds another key.
+  setenv("ORVANE_SECRET_DIR", (root_ + "/other").c_str(), 1);
+  EXPECT_FALSE(Unprotect(blob, &opened));
+  EXPECT_EQ(SecretGetLastError(), DWORD(ERROR_INVALID_DATA));
+  setenv("ORVANE_SECRET_DIR", keys_.c_str(), 1);
+  ASSERT_TRUE(Unprotect(blob, &opened));
+
+  unsigned char salt[] = {1, 2, 3};
+  unsigned char otherSalt[] = {1, 2, 4};
+  DATA_BLOB entropy{3, salt};
+  DATA_BLOB otherEntropy{3, otherSalt};
+  ASSERT_TRUE(Protect(ToBytes("pw"), &blob, nullptr, &entropy));
+  EXPECT_FALSE(Unprotect(blob, &opened));
+  EXPECT_FALSE(Unprotect(blob, &opened, nullptr, &otherEntropy));
+  ASSERT_TRUE(Unprotect(blob, &opened, nullptr, &entropy));
+  EXPECT_EQ(opened, ToBytes("pw"));
+}
+
+TEST_F(SecretTest, KeyFileOpenToOthersIsRefusedAndKept) {
+  Bytes blob, opened;
+  ASSERT_TRUE(Protect(ToBytes("pw"), &blob));
+  std::string key = ReadFile(KeyFile());
+  const mode_t loose[] = {0644, 0640, 0604, 0660, 0606, 0666, 0610, 0601};
+  for (mode_t mode : loose) {
+    chmod(KeyFile().c_str(), mode);
+    EXPECT_FALSE(Unprotect(blob, &opened)) << std::oct << mode;
+    EXPECT_EQ(SecretGetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(Protect(ToBytes("pw"), &opened)) << std::oct << mode;
+  }
+  EXPECT_EQ(ReadFile(KeyFile()), key);
+  chmod(KeyFile().c_str(), 0400);
+  EXPECT_TRUE(Unprotect(blob, &opened));
+}
+
+TEST_F(SecretTest, KeyFileOfTheWrongShapeIsRefused) {
+  Bytes blob, opened;
+  ASSERT_TRUE(Protect(ToBytes("pw"), &blob));
+  std::string key = ReadFile(KeyFile());
+  const size_t sizes[] = {0, 16, 31, 33, 64};
+  for (size_t size : sizes) {
+    WriteFile(KeyFile(), std::string(size, 'k'), 0600);
+    EXPECT_FALSE(Protect(ToBytes("pw"), &opened)) << size;
+    EXPECT_EQ(SecretGetLastError(), DWORD(ERROR_BAD_FORMAT));
+    EXPECT_EQ(fs::file_size(KeyFile()), size);
+  }
+
+  // A link in the key's place is not followed, even to a good key.
+  WriteFile(root_ + "/elsewhere.key", key, 0600);
+  fs::remove(KeyFile());
+  fs::create_symlink(root_ + "/elsewhere.key", KeyFile());
+  EXPECT_FALSE(Unprotect(blob, &opened));
+  EXPECT_EQ(SecretGetLastError(), DWORD(ERROR_ACCESS_DENIED));
+
+  fs::remove(KeyFile());
+  fs::create_directory(KeyFile());
+  EXPECT_FALSE(Unprotect(blob, &opened));
+  EXPECT_EQ(SecretGetLastError(), DWORD(ERROR_BAD_FORMAT));
+}
+
+TEST_F(SecretTest, KeyFileOfAnotherUserIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  Bytes blob, opened;
+  ASSERT_TRUE(Protect(ToBytes("pw"), &blob));
+  ASSERT_EQ(chown(KeyFile().c_str(), 65534, 65534), 0);
+  EXPECT_FALSE(Unprotect(blob, &opened));
+  EXPECT_EQ(SecretGetLastError(), DWORD(ERROR_ACCESS_DENIED));
+  ASSERT_EQ(chown(KeyFile().c_str(), 0, 0), 0);
+  EXPECT_TRUE(Unprotect(blob, &opened));
+}
+
+TEST_F(SecretTest, FolderOthersMayWriteIsRefused) {
+  Bytes blob, opened;
+  ASSERT_TRUE(Protect(ToBytes("pw"), &blob));
+  chmod(keys_.c_str(), 0777);
+  EXPECT_FALSE(Unprotect(blob, &opened));
+  EXPECT_EQ(SecretGetLastError(), DWORD(ERROR_ACCESS_DENIED));
+  chmod(keys_.c_str(), 0755);
+  EXPECT_TRUE(Unprotect(blob, &opened));
+}
+
+TEST_F(SecretTest, FolderFollowsTheUsersConfigurationFolder) {
+  unsetenv("ORVANE_SECRET_DIR");
+  const char* oldHome = std::getenv("HOME");
+  const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
+  std::string savedHome = oldHome ? oldHome : "";
+  std::string savedXdg = oldXdg ? oldXdg : "";
+  Bytes blob;
+
+  setenv("XDG_CONFIG_HOME", (root_ + "/xdg").c_str(), 1);
+  ASSERT_TRUE(Protect(ToBytes("pw"), &blob));
+  EXPECT_EQ(fs::file_size(root_ + "/xdg/murloft/user.key"), 32u);
+
+  setenv("HOME", (root_ + "/home").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
+  ASSERT_TRUE(Protect(ToBytes("pw"), &blob));
+  EXPECT_EQ(fs::file_size(root_ + "/home/.config/murloft/user.key"), 32u);
+  EXPECT_EQ(ModeOf(root_ + "/home/.config/murloft"), 0700u);
+  EXPECT_FALSE(fs::exists("relative"));
+
+  if (oldHome) setenv("HOME", savedHome.c_str(), 1);
+  if (oldXdg) {
+    setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+  } else {
+    unsetenv("XDG_CONFIG_HOME");
+  }
+}
+
+TEST_F(SecretTest, FirstUseFromManyThreadsMakesOneKey) {
+  std::vector<Bytes> blobs(8);
+  std::vector<int> ok(8, 0);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([&, i] {
+      DATA_BLOB in{2, const_cast<BYTE*>(reinterpret_cast<const BYTE*>("pw"))};
+      DATA_BLOB out{0, nullptr};
+      if (CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &out)) {
+        blobs[i].assign(out.pbData, out.pbData + out.cbData);
+        LocalFree(out.pbData);
+        ok[i] = 1;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (int i = 0; i < 8; ++i) {
+    ASSERT_EQ(ok[i], 1) << i;
+    Bytes opened;
+    EXPECT_TRUE(Unprotect(blobs[i], &opened)) << i;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(keys_), fs::directory_iterator()), 1);
+}
+
+TEST_F(SecretTest, CallsOutsideTheOfferAreRefused) {
+  DATA_BLOB in{2, const_cast<BYTE*>(reinterpret_cast<const BYTE*>("pw"))};
+  DATA_BLOB out{0, nullptr};
+  EXPECT_FALSE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_LOCAL_MACHINE, &out));
+  EXPECT_EQ(SecretGetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(CryptProtectData(nullptr, nullptr, nullptr, nullptr, nullptr, 0, &out));
+  EXPECT_FALSE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, 0, nullptr));
+  DATA_BLOB broken{5, nullptr};
+  EXPECT_FALSE(CryptProtectData(&broken, nullptr, nullptr, nullptr, nullptr, 0, &out));
+  EXPECT_FALSE(CryptUnprotectData(&broken, nullptr, nullptr, nullptr, nullptr, 0, &out));
+  EXPECT_EQ(out.pbData, nullptr);
+  EXPECT_EQ(LocalFree(nullptr), nullptr);
+}
+
+TEST_F(SecretTest, NamedSecretsAreKeptSealed) {
+  const BYTE password[] = {'t', 'w', 'o', ' ', 'w', 'o', 'r', 'd', 's'};
+  ASSERT_TRUE(SecretStoreW(u"scoring_password", password, sizeof password));
+  std::string file = keys_ + "/scoring_password.secret";
+  EXPECT_EQ(ModeOf(file), 0600u);
+  EXPECT_EQ(ReadFile(file).find("two words"), std::string::npos);
+
+  DATA_BLOB out{0, nullptr};
+  ASSERT_TRUE(SecretLoadW(u"scoring_password", &out));
+  EXPECT_EQ(Bytes(out.pbData, out.pbData + out.cbData), Bytes(password, password + sizeof password));
+  LocalFree(out.pbData);
+
+  const BYTE other[] = {'n', 'e', 'w'};
+  ASSERT_TRUE(SecretStoreW(u"scoring_password", other, sizeof other));
+  ASSERT_TRUE(SecretLoadW(u"scoring_password", &out));
+  EXPECT_EQ(Bytes(out.pbData, out.pbData + out.cbData), Bytes(other, other + 3));
+  LocalFree(out.pbData);
+
+  std::string sealed = ReadFile(file);
+  sealed[sealed.size() / 2] ^= 0x40;
+  WriteFile(file, sealed, 0600);
+  EXPECT_FALSE(SecretLoadW(u"scoring_password", &out));
+  EXPECT_EQ(SecretGetLastError(), DWORD(ERROR_INVALID_DATA));
+  chmod(file.c_str(), 0644);
+  EXPECT_FALSE(SecretLoadW(u"scoring_password", &out));
+  EXPECT_EQ(SecretGetLastError(), DWORD(ERROR_ACCESS_DENIED));
+
+  EXPECT_TRUE(SecretEraseW(u"scoring_password"));
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_FALSE(SecretLoadW(u"scoring_password", &out));
+  EXPECT_EQ(SecretGetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+  EXPECT_TRUE(SecretEraseW(u"scoring_password"));
+  ASSERT_TRUE(SecretStoreW(u"empty", nullptr, 0));
+  ASSERT_TRUE(SecretLoadW(u"empty", &out));
+  EXPECT_EQ(out.cbData, 0u);
+  LocalFree(out.pbData);
+}
+
+TEST_F(SecretTest, NamesStayInsideTheFolder) {
+  const BYTE data[] = {1};
+  std::u16string tooLong(65, u'a');
+  const WCHAR* bad[] = {u"", u".hidden", u"../escape", u"a/b", u"a\\b", u"caf\u00e9", u"a b", tooLong.c_str(), nullptr};
+  for (const WCHAR* name : bad) {
+    EXPECT_FALSE(SecretStoreW(name, data, 1));
+    EXPECT_EQ(SecretGetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    DATA_BLOB out{0, nullptr};
+    EXPECT_FALSE(SecretLoadW(name, &out));
+    EXPECT_FALSE(SecretEraseW(name));
+  }
+  EXPECT_TRUE(SecretStoreW(std::u16string(64, u'a').c_str(), data, 1));
+  EXPECT_FALSE(fs::exists(root_ + "/escape.secret"));
+}
+
+}  // namespace
