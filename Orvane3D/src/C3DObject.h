@@ -197,6 +197,8 @@ class C3DObject : public C3DTransform {
  protected:
   // ReleaseTexture on every filled stage of every group.
   void GiveBackTextures();
+  // The group's record in the index object in use; null outside the table.
+  GroupRecord* GroupAt(UINT group) const;
 
   DWORD m_color = 0xFFFFFFFF;
   UINT m_vertexCount = 0;

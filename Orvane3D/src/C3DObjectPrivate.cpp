@@ -122,9 +122,8 @@ void C3DObjectPrivate::ClearNormals() {
 void C3DObjectPrivate::ComputeFlatNormals() {
   const C3DMath* math = WorldMath(m_pWorldData);
   ClearNormals();
-  if (!m_pIndexInUse) return;
   for (UINT g = 0; g < m_groupCount; ++g) {
-    const GroupRecord* group = m_pIndexInUse->GetGroupRecord(g);
+    const GroupRecord* group = GroupAt(g);
     if (!group) continue;
     TriangleWalk walk(this, group);
     UINT v[3], values[3];
@@ -144,13 +143,11 @@ void C3DObjectPrivate::ComputeFlatNormals() {
 void C3DObjectPrivate::ComputeNormals() {
   const C3DMath* math = WorldMath(m_pWorldData);
   UINT largestGroup = 0;
-  if (m_pIndexInUse) {
-    for (UINT g = 0; g < m_groupCount; ++g) {
-      const GroupRecord* group = m_pIndexInUse->GetGroupRecord(g);
-      if (!group || !HasTriangles(group)) continue;
-      UINT range = CoincidentRange(group);
-      if (range > largestGroup) largestGroup = range;
-    }
+  for (UINT g = 0; g < m_groupCount; ++g) {
+    const GroupRecord* group = GroupAt(g);
+    if (!group || !HasTriangles(group)) continue;
+    UINT range = CoincidentRange(group);
+    if (range > largestGroup) largestGroup = range;
   }
   // Both tables are made before any normal changes, so that without them the old normals stay.
   auto* uses = static_cast<uint32_t*>(ENGINE_CALLOC(m_vertexCount ? m_vertexCount : 1, sizeof(uint32_t)));
@@ -162,8 +159,8 @@ void C3DObjectPrivate::ComputeNormals() {
     return;
   }
   ClearNormals();
-  for (UINT g = 0; m_pIndexInUse && g < m_groupCount; ++g) {
-    const GroupRecord* group = m_pIndexInUse->GetGroupRecord(g);
+  for (UINT g = 0; g < m_groupCount; ++g) {
+    const GroupRecord* group = GroupAt(g);
     if (!group || !HasTriangles(group)) continue;
     UINT v[3], values[3];
     {
