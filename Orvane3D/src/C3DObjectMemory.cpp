@@ -19,6 +19,9 @@ const VertexLayout kLayouts[] = {
     {kObjectVertexScreen, 24, 0, -1, 12, -1, 16, -1},
 };
 
+// An unknown kind has no members: it cannot be created and every access misses.
+const VertexLayout kNoLayout = {0, 0, -1, -1, -1, -1, -1, -1};
+
 void PutFloats(BYTE* at, const float* values, size_t count) {
   if (at) std::memcpy(at, values, count * sizeof(float));
 }
@@ -50,7 +53,9 @@ const VertexLayout* GetVertexLayout(DWORD vertexKind) {
 }
 
 C3DObjectMemory::C3DObjectMemory(WorldData* worldData, DWORD vertexKind)
-    : C3DObjectPrivate(worldData), m_pLayout(GetVertexLayout(vertexKind)) {}
+    : C3DObjectPrivate(worldData), m_pLayout(GetVertexLayout(vertexKind)) {
+  if (!m_pLayout) m_pLayout = &kNoLayout;
+}
 
 C3DObjectMemory::~C3DObjectMemory() { FreeVertices(); }
 
@@ -78,13 +83,13 @@ HRESULT C3DObjectMemory::BeginTransform() {
 }
 
 void* C3DObjectMemory::GetVertexBuffer(BYTE* stride) {
-  if (stride) *stride = m_pLayout ? m_pLayout->stride : 0;
+  if (stride) *stride = m_pLayout->stride;
   return m_pVertices;
 }
 
 HRESULT C3DObjectMemory::Create(UINT groupCount, UINT vertexCount, UINT indexCount) {
   FreeVertices();
-  if (!m_pLayout) return RESULT_FAIL;
+  if (!m_pLayout->kind) return RESULT_FAIL;
   if (C3DObjectPrivate::Create(groupCount, vertexCount, indexCount) < 0) return RESULT_FAIL;
   m_pVertices = static_cast<BYTE*>(ENGINE_CALLOC(vertexCount ? vertexCount : 1, m_pLayout->stride));
   if (!m_pVertices) {
@@ -108,35 +113,34 @@ void C3DObjectMemory::SetVertex(UINT i, float x, float y, float z, DWORD color, 
 
 void C3DObjectMemory::SetPosition(UINT i, float x, float y, float z) {
   const float values[3] = {x, y, z};
-  if (m_pLayout) PutFloats(Member(i, m_pLayout->position), values, 3);
+  PutFloats(Member(i, m_pLayout->position), values, 3);
 }
 
 void C3DObjectMemory::SetTexCoord(UINT i, float u, float v) {
   const float values[2] = {u, v};
-  if (m_pLayout) PutFloats(Member(i, m_pLayout->texCoord), values, 2);
+  PutFloats(Member(i, m_pLayout->texCoord), values, 2);
 }
 
 void C3DObjectMemory::SetTexCoord2(UINT i, float u, float v) {
   const float values[2] = {u, v};
-  if (m_pLayout) PutFloats(Member(i, m_pLayout->texCoord2), values, 2);
+  PutFloats(Member(i, m_pLayout->texCoord2), values, 2);
 }
 
 void C3DObjectMemory::SetNormal(UINT i, float nx, float ny, float nz) {
   const float values[3] = {nx, ny, nz};
-  if (m_pLayout) PutFloats(Member(i, m_pLayout->normal), values, 3);
+  PutFloats(Member(i, m_pLayout->normal), values, 3);
 }
 
 void C3DObjectMemory::SetVertexColor(UINT i, DWORD argb) {
-  if (m_pLayout) PutWord(Member(i, m_pLayout->color), argb);
+  PutWord(Member(i, m_pLayout->color), argb);
 }
 
 void C3DObjectMemory::SetVertexSpecular(UINT i, DWORD argb) {
-  if (m_pLayout) PutWord(Member(i, m_pLayout->specular), argb);
+  PutWord(Member(i, m_pLayout->specular), argb);
 }
 
 void C3DObjectMemory::GetVertex(UINT i, Vector3* position, DWORD* color, Vector2* texCoord, Vector3* normal,
                                 DWORD* specular) {
-  if (!m_pLayout) return;
   if (position && m_pLayout->position >= 0) GetPosition(position, i);
   if (color && m_pLayout->color >= 0) *color = GetVertexColor(i);
   if (texCoord && m_pLayout->texCoord >= 0) GetTexCoord(texCoord, i);
@@ -144,39 +148,26 @@ void C3DObjectMemory::GetVertex(UINT i, Vector3* position, DWORD* color, Vector2
   if (specular && m_pLayout->specular >= 0) *specular = GetVertexSpecular(i);
 }
 
-Vector3* C3DObjectMemory::GetPosition(Vector3* out, UINT i) {
+Vector3* C3DObjectMemory::TakeTriple(Vector3* out, UINT i, INT offset) const {
   float values[3];
-  TakeFloats(m_pLayout ? Member(i, m_pLayout->position) : nullptr, values, 3);
+  TakeFloats(Member(i, offset), values, 3);
   return MakeVector3(out, values[0], values[1], values[2]);
 }
 
-Vector2* C3DObjectMemory::GetTexCoord(Vector2* out, UINT i) {
+Vector2* C3DObjectMemory::TakePair(Vector2* out, UINT i, INT offset) const {
   float values[2];
-  TakeFloats(m_pLayout ? Member(i, m_pLayout->texCoord) : nullptr, values, 2);
+  TakeFloats(Member(i, offset), values, 2);
   out->x = values[0];
   out->y = values[1];
   return out;
 }
 
-Vector2* C3DObjectMemory::GetTexCoord2(Vector2* out, UINT i) {
-  float values[2];
-  TakeFloats(m_pLayout ? Member(i, m_pLayout->texCoord2) : nullptr, values, 2);
-  out->x = values[0];
-  out->y = values[1];
-  return out;
-}
-
-Vector3* C3DObjectMemory::GetNormal(Vector3* out, UINT i) {
-  float values[3];
-  TakeFloats(m_pLayout ? Member(i, m_pLayout->normal) : nullptr, values, 3);
-  return MakeVector3(out, values[0], values[1], values[2]);
-}
-
-DWORD C3DObjectMemory::GetVertexColor(UINT i) { return TakeWord(m_pLayout ? Member(i, m_pLayout->color) : nullptr); }
-
-DWORD C3DObjectMemory::GetVertexSpecular(UINT i) {
-  return TakeWord(m_pLayout ? Member(i, m_pLayout->specular) : nullptr);
-}
+Vector3* C3DObjectMemory::GetPosition(Vector3* out, UINT i) { return TakeTriple(out, i, m_pLayout->position); }
+Vector2* C3DObjectMemory::GetTexCoord(Vector2* out, UINT i) { return TakePair(out, i, m_pLayout->texCoord); }
+Vector2* C3DObjectMemory::GetTexCoord2(Vector2* out, UINT i) { return TakePair(out, i, m_pLayout->texCoord2); }
+Vector3* C3DObjectMemory::GetNormal(Vector3* out, UINT i) { return TakeTriple(out, i, m_pLayout->normal); }
+DWORD C3DObjectMemory::GetVertexColor(UINT i) { return TakeWord(Member(i, m_pLayout->color)); }
+DWORD C3DObjectMemory::GetVertexSpecular(UINT i) { return TakeWord(Member(i, m_pLayout->specular)); }
 
 HRESULT C3DObjectMemory::Unlock(BYTE commit) {
   HRESULT r = C3DObjectPrivate::Unlock(commit);

@@ -57,14 +57,18 @@ class C3DObjectMemory : public C3DObjectPrivate {
   // Host memory has no device states to record.
   HRESULT RecordStates() override;
 
-  DWORD GetVertexKind() const { return m_pLayout ? m_pLayout->kind : 0; }
-  const VertexLayout* GetLayout() const { return m_pLayout; }
+  DWORD GetVertexKind() const { return m_pLayout->kind; }
+  // Null for a mesh made with an unknown kind.
+  const VertexLayout* GetLayout() const { return m_pLayout->kind ? m_pLayout : nullptr; }
 
  protected:
   // Where a member of vertex i is stored; null when i is outside the mesh or the kind lacks it.
   BYTE* Member(UINT i, INT offset) const;
   void FreeVertices();
+  Vector3* TakeTriple(Vector3* out, UINT i, INT offset) const;
+  Vector2* TakePair(Vector2* out, UINT i, INT offset) const;
 
+  // Never null: an unknown kind has a layout without members.
   const VertexLayout* m_pLayout;
   BYTE* m_pVertices = nullptr;
   UINT m_storedVertices = 0;

@@ -24,6 +24,14 @@ class Normals : public MeshFixture {
   void Indices(C3DObject* o, std::initializer_list<DWORD> values, UINT first = 0) {
     for (DWORD v : values) o->SetIndex(first++, v);
   }
+  static void Rebuild(C3DObject* o, bool smooth) {
+    if (smooth)
+      o->ComputeNormals();
+    else
+      o->ComputeFlatNormals();
+  }
+  // The three triangles of kFan3 as one list group.
+  TestObject* ThreeFaces(DWORD kindFlags = kObjectVertexLit);
 };
 
 const float kThird = 1.0f / std::sqrt(3.0f);
@@ -56,6 +64,13 @@ struct Cube {
 // apart, so that no coincident merge takes part.
 const Vector3 kFan3[7] = {{0, 0, 0}, {1, 0, 0}, {0, 2, 0}, {0, 3, 0}, {0, 0, 4}, {0, 0, 5}, {6, 0, 0}};
 
+TestObject* Normals::ThreeFaces(DWORD kindFlags) {
+  TestObject* o = Positions(kindFlags, kFan3, 7, 1, 9);
+  Indices(o, {0, 1, 2, 0, 3, 4, 0, 5, 6});
+  o->SetGroup(0, 0, 7, 0, 9, 3, PRIMITIVE_TRIANGLE_LIST, 1, -1);
+  return o;
+}
+
 // A unit quad in the z = 0 plane, drawn as the strip 0, 1, 2, 3: both triangles face +z.
 const Vector3 kQuad[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
 
@@ -77,10 +92,7 @@ TEST_F(Normals, ADegenerateTriangleGivesZero) {
     TestObject* o = Positions(kObjectVertexLit, p, 6, 1, 6);
     o->FillIndices();
     o->SetGroup(0, 0, 6, 0, 6, 2, PRIMITIVE_TRIANGLE_LIST, 1, -1);
-    if (smooth)
-      o->ComputeNormals();
-    else
-      o->ComputeFlatNormals();
+    Rebuild(o, smooth);
     ExpectVector(NormalOf(o, 1), 0, 0, 0);
     ExpectVector(NormalOf(o, 2), 0, 0, 0);
     ExpectVector(NormalOf(o, 4), 0, 0, 1);
@@ -89,9 +101,7 @@ TEST_F(Normals, ADegenerateTriangleGivesZero) {
 
 // Flat normals renormalise after each face: later faces weigh more.
 TEST_F(Normals, FlatNormalsOfASharedVertexAreARunningBlend) {
-  TestObject* o = Positions(kObjectVertexLit, kFan3, 7, 1, 9);
-  Indices(o, {0, 1, 2, 0, 3, 4, 0, 5, 6});
-  o->SetGroup(0, 0, 7, 0, 9, 3, PRIMITIVE_TRIANGLE_LIST, 1, -1);
+  TestObject* o = ThreeFaces();
   o->ComputeFlatNormals();
   // normalize(normalize(z + x) + y)
   ExpectVector(NormalOf(o, 0), 0.5f, std::sqrt(0.5f), 0.5f);
@@ -102,9 +112,7 @@ TEST_F(Normals, FlatNormalsOfASharedVertexAreARunningBlend) {
 
 // Each face scales the running sum by 1 / uses: ((z / 3 + x) / 3 + y) / 3 = (3, 9, 1) / 27.
 TEST_F(Normals, SmoothNormalsWeighAVertexsFacesByTheirOrder) {
-  TestObject* o = Positions(kObjectVertexLit, kFan3, 7, 1, 9);
-  Indices(o, {0, 1, 2, 0, 3, 4, 0, 5, 6});
-  o->SetGroup(0, 0, 7, 0, 9, 3, PRIMITIVE_TRIANGLE_LIST, 1, -1);
+  TestObject* o = ThreeFaces();
   o->ComputeNormals();
   const float length = std::sqrt(91.0f);
   ExpectVector(NormalOf(o, 0), 3 / length, 9 / length, 1 / length);
@@ -159,10 +167,7 @@ TEST_F(Normals, AStripsOddTrianglesFaceTheSameSide) {
       TestObject* o = Positions(kObjectVertexLit, kQuad, 4, 1, 4);
       o->FillIndices();
       o->SetGroup(0, 0, 4, 0, 4, primitives, PRIMITIVE_TRIANGLE_STRIP, 1, -1);
-      if (smooth)
-        o->ComputeNormals();
-      else
-        o->ComputeFlatNormals();
+      Rebuild(o, smooth);
       for (UINT i = 0; i < 4; ++i) ExpectVector(NormalOf(o, i), 0, 0, 1);
     }
   }
@@ -195,10 +200,7 @@ TEST_F(Normals, LinesAndPointsGiveNoNormals) {
       TestObject* o = Positions(kObjectVertexLit, kQuad, 4, 1, 4);
       o->FillIndices();
       o->SetGroup(0, 0, 4, 0, 4, 3, type, 1, -1);
-      if (smooth)
-        o->ComputeNormals();
-      else
-        o->ComputeFlatNormals();
+      Rebuild(o, smooth);
       for (UINT i = 0; i < 4; ++i) ExpectVector(NormalOf(o, i), 0, 0, 0);
     }
   }
@@ -223,10 +225,7 @@ TEST_F(Normals, TrianglesOutsideTheMeshAreSkipped) {
     // The list's last two indices make no whole triangle; the second group starts beyond the mesh.
     o->SetGroup(0, 0, 4, 0, 11, 3, PRIMITIVE_TRIANGLE_LIST, 1, -1);
     o->SetGroup(1, 3, 4, 9, 2, 0, PRIMITIVE_TRIANGLE_STRIP, 1, -1);
-    if (smooth)
-      o->ComputeNormals();
-    else
-      o->ComputeFlatNormals();
+    Rebuild(o, smooth);
     for (UINT i = 0; i < 4; ++i) ExpectVector(NormalOf(o, i), 0, 0, 1);
   }
 }
@@ -284,9 +283,7 @@ TEST_F(Normals, UnlockRebuildsWhatTheKindBitsAsk) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bits);
-    TestObject* o = Positions(kObjectVertexLit | c.bits, kFan3, 7, 1, 9);
-    Indices(o, {0, 1, 2, 0, 3, 4, 0, 5, 6});
-    o->SetGroup(0, 0, 7, 0, 9, 3, PRIMITIVE_TRIANGLE_LIST, 1, -1);
+    TestObject* o = ThreeFaces(kObjectVertexLit | c.bits);
     EXPECT_EQ(o->Unlock(0), RESULT_OK);
     ExpectVector(NormalOf(o, 0), c.expected.x, c.expected.y, c.expected.z);
     EXPECT_EQ(o->GetKindFlags() & (kObjectFlatNormals | kObjectSmoothNormals), 0u);
