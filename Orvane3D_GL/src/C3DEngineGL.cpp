@@ -194,7 +194,7 @@ HRESULT C3DEngineGL::Unload() {
     if (!deleted) result = RESULT_FAIL;
   }
   if (m_state.palette) {
-    DeleteObject(m_state.palette);
+    ::DeleteObject(m_state.palette);
     m_state.palette = nullptr;
   }
   return result < 0 ? RESULT_FAIL : RESULT_OK;
@@ -214,7 +214,7 @@ HRESULT C3DEngineGL::SetPixelFormatOf(HWND window) {
     // A window made again gets a palette of its own.
     HPALETTE palette = MakeFormatPalette(dc, format);
     if (palette) {
-      if (m_state.palette) DeleteObject(m_state.palette);
+      if (m_state.palette) ::DeleteObject(m_state.palette);
       m_state.palette = palette;
     }
     result = RESULT_OK;
@@ -380,6 +380,8 @@ HRESULT C3DEngineGL::ClearAll() {
   float color[4];
   SetColor4(color, m_pWorldData->clearColor);
   glClearColor(color[0], color[1], color[2], color[3]);
+  // A masked clear makes the driver build a clearing program it keeps past the context.
+  Win32DriverScope driver;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   return RESULT_OK;
 }
@@ -389,6 +391,7 @@ HRESULT C3DEngineGL::Clear(BOOL color, BOOL depth, BOOL stencil) {
   if (color) mask |= GL_COLOR_BUFFER_BIT;
   if (depth) mask |= GL_DEPTH_BUFFER_BIT;
   if (stencil) mask |= GL_STENCIL_BUFFER_BIT;
+  Win32DriverScope driver;
   if (mask) glClear(mask);
   return RESULT_OK;
 }

@@ -257,6 +257,7 @@ HRESULT C3DObjectPrivateGL::DrawGroupImmediate(const GroupRecord* group) {
   if (!index || !group || index->CheckGroup(group, group->indexCount, m_storedVertices) < 0) return RESULT_FAIL;
   bool twoSets = (m_renderOptions & kOptionTexture1) && glMultiTexCoord2fARB;
   const VertexLayout& layout = *m_pLayout;
+  Win32DriverScope driver;
   glBegin(GLPrimitiveMode(group->primitiveType));
   for (INT k = 0; k < group->indexCount; ++k) {
     UINT vertex = UINT(group->firstVertex + index->GetIndex(UINT(group->firstIndex + k)));
@@ -338,6 +339,9 @@ HRESULT C3DObjectPrivateGL::Unlock(BYTE commit) {
 HRESULT C3DObjectPrivateGL::DrawBody(UINT group, const GroupRecord* record) {
   C3DObjectIndexGL* index = IndexGL();
   if (!index) return RESULT_FAIL;
+  // The driver builds programs for the states of a first draw and keeps some of them past the
+  // context.
+  Win32DriverScope driver;
   if (UINT list = index->GetList(group)) {
     glCallList(list);
     return RESULT_OK;
@@ -444,6 +448,7 @@ void C3DObjectPrivateGL::DrawPrimitives(INT group, INT, INT, INT, INT) {
     m_lastDraw = RESULT_FAIL;
     return;
   }
+  Win32DriverScope driver;
   if (UINT list = index->GetList(UINT(group))) {
     glCallList(list);
     return;
