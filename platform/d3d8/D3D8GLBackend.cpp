@@ -104,7 +104,7 @@ struct TextureFormat {
 TextureFormat GLFormatOf(D3DFORMAT f) {
   switch (f) {
     case D3DFMT_X8R8G8B8: return {GL_RGB8, GL_BGRA, GL_UNSIGNED_BYTE};
-    case D3DFMT_R5G6B5: return {GL_RGB5, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
+    case D3DFMT_R5G6B5: return {GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
     case D3DFMT_A8L8: return {GL_LUMINANCE8_ALPHA8, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE};
     default: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
   }
@@ -196,7 +196,7 @@ class D3D8GLBackend : public D3D8Backend {
   void ApplyStages(const D3D8DeviceState& s, bool force);
   void ApplySampler(D3D8Texture* texture, const DWORD* stage);
   void BindTexture(UINT unit, GLuint name);
-  GLuint TextureName(D3D8Texture* texture);
+  GLuint TextureName(D3D8Texture* texture, UINT unit);
   void UploadLevel(D3D8Texture* texture, UINT level, const RECT& rect);
   void PresentWithGamma(int width, int height);
 
@@ -677,13 +677,13 @@ void D3D8GLBackend::ApplyTransforms(const D3D8DeviceState& s, bool transformed) 
   glMultMatrixf(&s.world.m[0][0]);
 }
 
-GLuint D3D8GLBackend::TextureName(D3D8Texture* t) {
+GLuint D3D8GLBackend::TextureName(D3D8Texture* t, UINT unit) {
   if (t->backendName) return t->backendName;
   GLuint name = 0;
   glGenTextures(1, &name);
   t->backendName = name;
   std::memset(t->backendSampler, 0xFF, sizeof(t->backendSampler));
-  BindTexture(activeUnit_, name);
+  BindTexture(unit, name);
   TextureFormat f = GLFormatOf(t->Format());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(t->Levels()) - 1);
   for (UINT level = 0; level < t->Levels(); ++level) {
@@ -792,7 +792,6 @@ void D3D8GLBackend::ApplyStages(const D3D8DeviceState& s, bool force) {
       enabled = false;
     }
     auto* texture = dynamic_cast<D3D8Texture*>(s.textures[unit]);
-    GLuint name = texture ? TextureName(texture) : white_;
     if (!enabled) {
       if (force || boundNames_[unit] != 0 || last_.stageStates[unit][D3DTSS_COLOROP] != D3DTOP_DISABLE) {
         BindTexture(unit, 0);
@@ -800,7 +799,7 @@ void D3D8GLBackend::ApplyStages(const D3D8DeviceState& s, bool force) {
       }
       continue;
     }
-    BindTexture(unit, name);
+    BindTexture(unit, texture ? TextureName(texture, unit) : white_);
     glEnable(GL_TEXTURE_2D);
     if (texture) ApplySampler(texture, stage);
     if (shader) continue;
