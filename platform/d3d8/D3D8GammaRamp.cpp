@@ -7,7 +7,8 @@ namespace {
 void BuildChannel(double sum, WORD* entries) {
   double e = std::log(sum / 255.0) / std::log(0.5);
   for (int i = 0; i < 256; ++i) {
-    double v = 65535.0 * std::pow(i / 255.0, e);
+    // pow(1, NaN) is 1: an exponent that is not a number makes the whole channel 0.
+    double v = (e == e) ? 65535.0 * std::pow(i / 255.0, e) : e;
     if (!(v == v)) {
       entries[i] = 0;
     } else if (v <= 0.0) {
