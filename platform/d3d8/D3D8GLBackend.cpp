@@ -223,7 +223,6 @@ class D3D8GLBackend : public D3D8Backend {
   // What the context was last given, so that unchanged states are not sent again.
   bool applied_ = false;
   D3D8DeviceState last_;
-  bool lastTransformed_ = false;
   DWORD lastFvf_ = 0xFFFFFFFFu;
   std::vector<float> fogCoordinates_;
 };
@@ -898,7 +897,6 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
 
   last_ = s;
   lastFvf_ = s.vertexShader;
-  lastTransformed_ = layout.transformed;
   applied_ = true;
 }
 

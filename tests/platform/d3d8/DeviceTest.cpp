@@ -1,3 +1,5 @@
+#include <GL/glew.h>
+
 #include "D3D8TestDevice.h"
 
 #include "d3d8/D3D8Recording.h"
@@ -243,4 +245,59 @@ TEST_F(GLDeviceTest, ResourcesHoldTheDeviceUntilReleased) {
   EXPECT_EQ(owner, device);
   owner->Release();
   EXPECT_EQ(indices->Release(), 0u);
+}
+
+TEST_F(GLDeviceTest, FullScreenDeviceAndBackToAWindow) {
+  D3DPRESENT_PARAMETERS p = WindowedParameters(window, kWidth, kHeight);
+  p.Windowed = FALSE;
+  p.BackBufferFormat = D3DFMT_R5G6B5;
+  p.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+  ASSERT_EQ(device->Reset(&p), D3D_OK);
+  parameters = p;
+  D3DDISPLAYMODE mode;
+  ASSERT_EQ(device->GetDisplayMode(&mode), D3D_OK);
+  EXPECT_EQ(mode.Width, kWidth);
+  EXPECT_EQ(mode.Format, D3DFMT_R5G6B5);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF8000u, 1.0f, 0);
+  // A 16-bit back buffer reads back in its own layout.
+  IDirect3DSurface8* target = nullptr;
+  device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &target);
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(target->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(locked.Pitch, INT(kWidth * 2));
+  WORD first;
+  std::memcpy(&first, locked.pBits, 2);
+  EXPECT_EQ(first, 0xFC00);
+  target->UnlockRect();
+  target->Release();
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  // A full-screen mode needs its size.
+  p.BackBufferWidth = 0;
+  EXPECT_EQ(device->Reset(&p), D3DERR_INVALIDCALL);
+  p = WindowedParameters(window, kWidth, kHeight);
+  p.SwapEffect = D3DSWAPEFFECT_COPY_VSYNC;
+  ASSERT_EQ(device->Reset(&p), D3D_OK);
+  parameters = p;
+  EXPECT_EQ(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN, 0u);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+TEST_F(GLDeviceTest, GammaRampChangesThePresentedPictureOnly) {
+  D3DGAMMARAMP ramp;
+  for (int i = 0; i < 256; ++i) {
+    ramp.red[i] = 65535;
+    ramp.green[i] = WORD(i * 257);
+    ramp.blue[i] = 0;
+  }
+  device->SetGammaRamp(0, &ramp);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(Pixel(0, 0), 0xFF204060u) << "the back buffer keeps its colours";
+  // The window shows the corrected picture (the offscreen driver keeps it after the swap).
+  std::vector<DWORD> shown(kWidth * kHeight);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadPixels(0, 0, kWidth, kHeight, GL_BGRA, GL_UNSIGNED_BYTE, shown.data());
+  DWORD centre = shown[(kHeight / 2) * kWidth + kWidth / 2] | 0xFF000000u;
+  EXPECT_TRUE(Near(centre, 0xFFFF4000u, 2)) << std::hex << centre;
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 }

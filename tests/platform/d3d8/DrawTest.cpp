@@ -505,3 +505,82 @@ TEST_F(DrawTest, LitQuadTakesTheLightAndMaterialColours) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DrawTest, AddressingAndFilteringFollowTheStage) {
+  // Two texels, red then blue.
+  IDirect3DTexture8* t = Texture(D3DFMT_A8R8G8B8, 2, 1, [](UINT x, UINT) { return x ? 0xFF0000FFu : 0xFFFF0000u; });
+  device->SetTexture(0, t);
+  Stage(D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+        D3DTA_DIFFUSE, D3DTA_CURRENT);
+  // u from 0 to 2 over 64 pixels.
+  ScreenVertex v[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFFu, 0, 0}, {63.5f, -0.5f, 0.5f, 1, 0xFFFFFFFFu, 2, 0},
+                       {-0.5f, 47.5f, 0.5f, 1, 0xFFFFFFFFu, 0, 1}, {63.5f, 47.5f, 0.5f, 1, 0xFFFFFFFFu, 2, 1}};
+  device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+  device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex));
+  EXPECT_EQ(Raw(2, 5), 0xFFFF0000u);
+  EXPECT_EQ(Raw(34, 5), 0xFFFF0000u) << "the texture repeats";
+  EXPECT_EQ(Raw(60, 5), 0xFF0000FFu);
+  device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+  device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex));
+  EXPECT_EQ(Raw(34, 5), 0xFF0000FFu) << "the last texel is held";
+  // Magnified with point sampling the halves are clean; linear sampling blends them in between.
+  v[1].u = v[3].u = 1;
+  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+  device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex));
+  EXPECT_EQ(Raw(31, 5), 0xFFFF0000u);
+  EXPECT_EQ(Raw(32, 5), 0xFF0000FFu);
+  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+  device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex));
+  DWORD middle = Raw(32, 5);
+  EXPECT_GT((middle >> 16) & 255, 0x40u);
+  EXPECT_GT(middle & 255, 0x40u);
+}
+
+TEST_F(DrawTest, PointSpriteTexturesStandUpright) {
+  IDirect3DTexture8* t = Texture(D3DFMT_A8R8G8B8, 1, 2, [](UINT, UINT y) { return y ? 0xFF0000FFu : 0xFFFF0000u; });
+  device->SetTexture(0, t);
+  Stage(D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+        D3DTA_DIFFUSE, D3DTA_CURRENT);
+  device->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
+  device->SetRenderState(D3DRS_POINTSIZE, D3D8FloatState(8.0f));
+  device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+  struct {
+    float x, y, z, rhw;
+    DWORD c;
+  } point = {20.0f, 20.0f, 0.5f, 1.0f, 0xFFFFFFFFu};
+  device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof(point));
+  EXPECT_EQ(Raw(20, 17), 0xFFFF0000u) << "the first texture row at the top";
+  EXPECT_EQ(Raw(20, 22), 0xFF0000FFu);
+}
+
+TEST_F(DrawTest, TableFogAndFogFromTheSpecularAlpha) {
+  D3DMATRIX projection = ScreenProjection(kWidth, kHeight);
+  device->SetTransform(D3DTS_PROJECTION, &projection);
+  device->SetVertexShader(kMeshFvf);
+  device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  device->SetRenderState(D3DRS_FOGCOLOR, 0xFF000000u);
+  device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+  device->SetRenderState(D3DRS_FOGSTART, D3D8FloatState(0.0f));
+  device->SetRenderState(D3DRS_FOGEND, D3D8FloatState(1.0f));
+  MeshVertex quad[4] = {{-0.5f, -0.5f, 0.5f, 0xFFFFFFFFu, 0, 0}, {63.5f, -0.5f, 0.5f, 0xFFFFFFFFu, 0, 0},
+                        {-0.5f, 47.5f, 0.5f, 0xFFFFFFFFu, 0, 0}, {63.5f, 47.5f, 0.5f, 0xFFFFFFFFu, 0, 0}};
+  device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(MeshVertex));
+  EXPECT_TRUE(Near(Raw(10, 10) | 0xFF000000u, 0xFF808080u, 3)) << std::hex << Raw(10, 10);
+  // Without a fog mode, the vertices' specular alpha is the fog factor (255: no fog).
+  device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
+  device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR);
+  struct {
+    float x, y, z;
+    DWORD diffuse, specular;
+  } lit[4] = {{-0.5f, -0.5f, 0.5f, 0xFFFFFFFFu, 0x40000000u}, {63.5f, -0.5f, 0.5f, 0xFFFFFFFFu, 0x40000000u},
+              {-0.5f, 47.5f, 0.5f, 0xFFFFFFFFu, 0x40000000u}, {63.5f, 47.5f, 0.5f, 0xFFFFFFFFu, 0x40000000u}};
+  device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, lit, sizeof(lit[0]));
+  EXPECT_TRUE(Near(Raw(10, 10) | 0xFF000000u, 0xFF404040u, 3)) << std::hex << Raw(10, 10);
+  device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+  device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, lit, sizeof(lit[0]));
+  EXPECT_EQ(Raw(10, 10) | 0xFF000000u, 0xFFFFFFFFu);
+}
+
+}  // namespace
