@@ -9,15 +9,38 @@ constexpr UINT kMaxBufferLength = 256u << 20;
 
 }  // namespace
 
-bool D3D8BufferStore::Allocate(UINT length) {
-  if (length == 0 || length > kMaxBufferLength) return false;
-  bytes_.assign(length, 0);
-  return true;
+D3D8BufferCore::D3D8BufferCore(D3D8Device* device, void* self, DWORD usage, D3DPOOL pool)
+    : device_(device), self_(self), usage_(usage), pool_(pool) {
+  device_->AddResource(pool_);
 }
 
-HRESULT D3D8BufferStore::Lock(UINT offset, UINT size, BYTE** data) {
+D3D8BufferCore::~D3D8BufferCore() {
+  device_->ForgetBuffer(self_);
+  device_->RemoveResource(pool_);
+}
+
+HRESULT D3D8AllocateBuffer(D3D8BufferCore* core, ID3D8Unknown* buffer, UINT length) {
+  if (!core) return E_OUTOFMEMORY;
+  if (length == 0 || length > kMaxBufferLength) {
+    buffer->Release();
+    return D3DERR_OUTOFVIDEOMEMORY;
+  }
+  core->bytes_.assign(length, 0);
+  return D3D_OK;
+}
+
+HRESULT D3D8BufferCore::DeviceOf(IDirect3DDevice8** device) {
+  if (!device) return D3DERR_INVALIDCALL;
+  device_->AddRef();
+  *device = device_;
+  return D3D_OK;
+}
+
+HRESULT D3D8BufferCore::LockBytes(const char* call, UINT offset, UINT size, BYTE** data) {
   if (!data) return D3DERR_INVALIDCALL;
   *data = nullptr;
+  HRESULT scripted;
+  if (device_->Scripted(call, &scripted)) return scripted;
   UINT length = Length();
   if (offset >= length) return D3DERR_INVALIDCALL;
   if (size != 0 && size > length - offset) return D3DERR_INVALIDCALL;
@@ -26,23 +49,14 @@ HRESULT D3D8BufferStore::Lock(UINT offset, UINT size, BYTE** data) {
   return D3D_OK;
 }
 
-HRESULT D3D8BufferStore::Unlock() {
+HRESULT D3D8BufferCore::UnlockBytes() {
   if (locks_ == 0) return D3DERR_INVALIDCALL;
   --locks_;
   return D3D_OK;
 }
 
 D3D8VertexBuffer::D3D8VertexBuffer(D3D8Device* device, DWORD usage, DWORD fvf, D3DPOOL pool)
-    : device_(device), usage_(usage), fvf_(fvf), pool_(pool) {
-  device_->AddResource(pool_);
-}
-
-D3D8VertexBuffer::~D3D8VertexBuffer() {
-  device_->ForgetVertexBuffer(this);
-  device_->RemoveResource(pool_);
-}
-
-ULONG D3D8VertexBuffer::AddRef() { return ++refs_; }
+    : D3D8BufferCore(device, static_cast<IDirect3DVertexBuffer8*>(this), usage, pool), fvf_(fvf) {}
 
 ULONG D3D8VertexBuffer::Release() {
   ULONG left = --refs_;
@@ -50,23 +64,9 @@ ULONG D3D8VertexBuffer::Release() {
   return left;
 }
 
-HRESULT D3D8VertexBuffer::GetDevice(IDirect3DDevice8** device) {
-  if (!device) return D3DERR_INVALIDCALL;
-  device_->AddRef();
-  *device = device_;
-  return D3D_OK;
-}
-
 HRESULT D3D8VertexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
-  HRESULT scripted;
-  if (device_->Scripted("VertexBuffer::Lock", &scripted)) {
-    if (data) *data = nullptr;
-    return scripted;
-  }
-  return store_.Lock(offset, size, data);
+  return LockBytes("VertexBuffer::Lock", offset, size, data);
 }
-
-HRESULT D3D8VertexBuffer::Unlock() { return store_.Unlock(); }
 
 HRESULT D3D8VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
   if (!desc) return D3DERR_INVALIDCALL;
@@ -74,22 +74,13 @@ HRESULT D3D8VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
   desc->Type = D3DRTYPE_VERTEXBUFFER;
   desc->Usage = usage_;
   desc->Pool = pool_;
-  desc->Size = store_.Length();
+  desc->Size = Length();
   desc->FVF = fvf_;
   return D3D_OK;
 }
 
 D3D8IndexBuffer::D3D8IndexBuffer(D3D8Device* device, DWORD usage, D3DFORMAT format, D3DPOOL pool)
-    : device_(device), usage_(usage), format_(format), pool_(pool) {
-  device_->AddResource(pool_);
-}
-
-D3D8IndexBuffer::~D3D8IndexBuffer() {
-  device_->ForgetIndexBuffer(this);
-  device_->RemoveResource(pool_);
-}
-
-ULONG D3D8IndexBuffer::AddRef() { return ++refs_; }
+    : D3D8BufferCore(device, static_cast<IDirect3DIndexBuffer8*>(this), usage, pool), format_(format) {}
 
 ULONG D3D8IndexBuffer::Release() {
   ULONG left = --refs_;
@@ -97,23 +88,9 @@ ULONG D3D8IndexBuffer::Release() {
   return left;
 }
 
-HRESULT D3D8IndexBuffer::GetDevice(IDirect3DDevice8** device) {
-  if (!device) return D3DERR_INVALIDCALL;
-  device_->AddRef();
-  *device = device_;
-  return D3D_OK;
-}
-
 HRESULT D3D8IndexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
-  HRESULT scripted;
-  if (device_->Scripted("IndexBuffer::Lock", &scripted)) {
-    if (data) *data = nullptr;
-    return scripted;
-  }
-  return store_.Lock(offset, size, data);
+  return LockBytes("IndexBuffer::Lock", offset, size, data);
 }
-
-HRESULT D3D8IndexBuffer::Unlock() { return store_.Unlock(); }
 
 HRESULT D3D8IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
   if (!desc) return D3DERR_INVALIDCALL;
@@ -121,6 +98,6 @@ HRESULT D3D8IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
   desc->Type = D3DRTYPE_INDEXBUFFER;
   desc->Usage = usage_;
   desc->Pool = pool_;
-  desc->Size = store_.Length();
+  desc->Size = Length();
   return D3D_OK;
 }

@@ -159,13 +159,7 @@ void D3D8Device::ForgetTexture(D3D8Texture* texture) {
   backend_->TextureDestroyed(texture);
 }
 
-void D3D8Device::ForgetVertexBuffer(D3D8VertexBuffer* buffer) {
-  ForgetEverywhere(static_cast<IDirect3DVertexBuffer8*>(buffer));
-}
-
-void D3D8Device::ForgetIndexBuffer(D3D8IndexBuffer* buffer) {
-  ForgetEverywhere(static_cast<IDirect3DIndexBuffer8*>(buffer));
-}
+void D3D8Device::ForgetBuffer(void* buffer) { ForgetEverywhere(buffer); }
 
 void D3D8Device::TextureChanged(D3D8Texture* texture, UINT level, const RECT& rect) {
   backend_->TextureChanged(texture, level, rect);
@@ -369,14 +363,8 @@ HRESULT D3D8Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DP
   if (!buffer || length == 0 || pool > D3DPOOL_SYSTEMMEM) r = D3DERR_INVALIDCALL;
   if (r == D3D_OK && !Scripted("CreateVertexBuffer", &r)) {
     D3D8VertexBuffer* b = new (std::nothrow) D3D8VertexBuffer(this, usage, fvf, pool);
-    if (!b) {
-      r = E_OUTOFMEMORY;
-    } else if (!b->Store().Allocate(length)) {
-      b->Release();
-      r = D3DERR_OUTOFVIDEOMEMORY;
-    } else {
-      *buffer = b;
-    }
+    r = D3D8AllocateBuffer(b, b, length);
+    if (r == D3D_OK) *buffer = b;
   }
   return Note("CreateVertexBuffer", {length, usage, fvf, pool}, r);
 }
@@ -390,14 +378,8 @@ HRESULT D3D8Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format
   }
   if (r == D3D_OK && !Scripted("CreateIndexBuffer", &r)) {
     D3D8IndexBuffer* b = new (std::nothrow) D3D8IndexBuffer(this, usage, format, pool);
-    if (!b) {
-      r = E_OUTOFMEMORY;
-    } else if (!b->Store().Allocate(length)) {
-      b->Release();
-      r = D3DERR_OUTOFVIDEOMEMORY;
-    } else {
-      *buffer = b;
-    }
+    r = D3D8AllocateBuffer(b, b, length);
+    if (r == D3D_OK) *buffer = b;
   }
   return Note("CreateIndexBuffer", {length, usage, format, pool}, r);
 }
@@ -610,23 +592,42 @@ HRESULT D3D8Device::EndStateBlock(DWORD* token) {
   return Note("EndStateBlock", {token ? *token : 0u}, r);
 }
 
-void D3D8Device::ApplyBlock(const D3D8StateBlock& b) {
-  const D3D8DeviceState& v = b.values;
+void D3D8Device::CopyRecorded(const D3D8StateBlock& b, const D3D8DeviceState& from, D3D8DeviceState* to) {
   for (DWORD i = 0; i < D3D8_RENDER_STATE_COUNT; ++i) {
-    if (b.renderStates.test(i)) state_.renderStates[i] = v.renderStates[i];
+    if (b.renderStates.test(i)) to->renderStates[i] = from.renderStates[i];
   }
   for (DWORD s = 0; s < D3D8_STAGE_COUNT; ++s) {
     for (DWORD i = 0; i < D3D8_STAGE_STATE_COUNT; ++i) {
-      if (b.stageStates[s].test(i)) state_.stageStates[s][i] = v.stageStates[s][i];
+      if (b.stageStates[s].test(i)) to->stageStates[s][i] = from.stageStates[s][i];
     }
-    if (b.textures.test(s)) state_.textures[s] = v.textures[s];
-    if (b.textureMatrices.test(s)) state_.textureMatrices[s] = v.textureMatrices[s];
+    if (b.textures.test(s)) to->textures[s] = from.textures[s];
+    if (b.textureMatrices.test(s)) to->textureMatrices[s] = from.textureMatrices[s];
   }
-  if (b.world) state_.world = v.world;
-  if (b.view) state_.view = v.view;
-  if (b.projection) state_.projection = v.projection;
-  if (b.viewport) state_.viewport = v.viewport;
-  if (b.material) state_.material = v.material;
+  if (b.world) to->world = from.world;
+  if (b.view) to->view = from.view;
+  if (b.projection) to->projection = from.projection;
+  if (b.viewport) to->viewport = from.viewport;
+  if (b.material) to->material = from.material;
+  if (b.vertexShader) to->vertexShader = from.vertexShader;
+  if (b.pixelShader) to->pixelShader = from.pixelShader;
+  if (b.stream) {
+    to->streamBuffer = from.streamBuffer;
+    to->streamStride = from.streamStride;
+  }
+  if (b.indices) {
+    to->indexBuffer = from.indexBuffer;
+    to->baseVertexIndex = from.baseVertexIndex;
+  }
+  for (int c = 0; c < 8; ++c) {
+    if (b.constants.test(c)) std::memcpy(to->pixelShaderConstants[c], from.pixelShaderConstants[c], 16);
+  }
+}
+
+void D3D8Device::ApplyBlock(const D3D8StateBlock& b) {
+  const D3D8DeviceState& v = b.values;
+  CopyRecorded(b, v, &state_);
+  // A shader deleted since the block was recorded is not set again.
+  if (b.pixelShader && !pixelShaders_.count(v.pixelShader)) state_.pixelShader = 0;
   for (const auto& l : b.lights) {
     auto it = v.lights.find(l.first);
     if (it == v.lights.end()) continue;
@@ -643,38 +644,11 @@ void D3D8Device::ApplyBlock(const D3D8StateBlock& b) {
       dest->second.enabled = it->second.enabled;
     }
   }
-  if (b.vertexShader) state_.vertexShader = v.vertexShader;
-  if (b.pixelShader) state_.pixelShader = pixelShaders_.count(v.pixelShader) ? v.pixelShader : 0;
-  if (b.stream) {
-    state_.streamBuffer = v.streamBuffer;
-    state_.streamStride = v.streamStride;
-  }
-  if (b.indices) {
-    state_.indexBuffer = v.indexBuffer;
-    state_.baseVertexIndex = v.baseVertexIndex;
-  }
-  for (int c = 0; c < 8; ++c) {
-    if (b.constants.test(c)) std::memcpy(state_.pixelShaderConstants[c], v.pixelShaderConstants[c], 16);
-  }
 }
 
 void D3D8Device::CaptureBlock(D3D8StateBlock* b) {
   D3D8DeviceState& v = b->values;
-  for (DWORD i = 0; i < D3D8_RENDER_STATE_COUNT; ++i) {
-    if (b->renderStates.test(i)) v.renderStates[i] = state_.renderStates[i];
-  }
-  for (DWORD s = 0; s < D3D8_STAGE_COUNT; ++s) {
-    for (DWORD i = 0; i < D3D8_STAGE_STATE_COUNT; ++i) {
-      if (b->stageStates[s].test(i)) v.stageStates[s][i] = state_.stageStates[s][i];
-    }
-    if (b->textures.test(s)) v.textures[s] = state_.textures[s];
-    if (b->textureMatrices.test(s)) v.textureMatrices[s] = state_.textureMatrices[s];
-  }
-  if (b->world) v.world = state_.world;
-  if (b->view) v.view = state_.view;
-  if (b->projection) v.projection = state_.projection;
-  if (b->viewport) v.viewport = state_.viewport;
-  if (b->material) v.material = state_.material;
+  CopyRecorded(*b, state_, &v);
   for (const auto& l : b->lights) {
     auto it = state_.lights.find(l.first);
     if (it != state_.lights.end()) v.lights[l.first].light = it->second.light;
@@ -682,19 +656,6 @@ void D3D8Device::CaptureBlock(D3D8StateBlock* b) {
   for (const auto& l : b->lightEnables) {
     auto it = state_.lights.find(l.first);
     if (it != state_.lights.end()) v.lights[l.first].enabled = it->second.enabled;
-  }
-  if (b->vertexShader) v.vertexShader = state_.vertexShader;
-  if (b->pixelShader) v.pixelShader = state_.pixelShader;
-  if (b->stream) {
-    v.streamBuffer = state_.streamBuffer;
-    v.streamStride = state_.streamStride;
-  }
-  if (b->indices) {
-    v.indexBuffer = state_.indexBuffer;
-    v.baseVertexIndex = state_.baseVertexIndex;
-  }
-  for (int c = 0; c < 8; ++c) {
-    if (b->constants.test(c)) std::memcpy(v.pixelShaderConstants[c], state_.pixelShaderConstants[c], 16);
   }
 }
 
@@ -796,9 +757,9 @@ HRESULT D3D8Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
       !D3D8DescribeFvf(state_.vertexShader, &layout) || stride < layout.size) {
     return Note("DrawPrimitive", args, D3DERR_INVALIDCALL);
   }
-  UINT available = buffer->Store().Length() / stride;
+  UINT available = buffer->Length() / stride;
   if (uint64_t(startVertex) + count > available) return Note("DrawPrimitive", args, D3DERR_INVALIDCALL);
-  D3D8DrawCall draw = {type, primitiveCount, count, buffer->Store().Bytes() + size_t(startVertex) * stride,
+  D3D8DrawCall draw = {type, primitiveCount, count, buffer->Bytes() + size_t(startVertex) * stride,
                        stride, state_.vertexShader, nullptr, 0, 0, count - 1};
   return Draw("DrawPrimitive", draw, args);
 }
@@ -816,15 +777,15 @@ HRESULT D3D8Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, U
     return Note("DrawIndexedPrimitive", args, D3DERR_INVALIDCALL);
   }
   UINT indexSize = D3D8FormatBytes(indices->Format());
-  UINT indexAvailable = indices->Store().Length() / indexSize;
-  UINT available = buffer->Store().Length() / stride;
+  UINT indexAvailable = indices->Length() / indexSize;
+  UINT available = buffer->Length() / stride;
   UINT base = state_.baseVertexIndex;
   if (uint64_t(startIndex) + count > indexAvailable || base >= available) {
     return Note("DrawIndexedPrimitive", args, D3DERR_INVALIDCALL);
   }
   return DrawIndexed("DrawIndexedPrimitive", type, primitiveCount,
-                     indices->Store().Bytes() + size_t(startIndex) * indexSize, indexSize, count,
-                     buffer->Store().Bytes() + size_t(base) * stride, stride, available - base, args);
+                     indices->Bytes() + size_t(startIndex) * indexSize, indexSize, count,
+                     buffer->Bytes() + size_t(base) * stride, stride, available - base, args);
 }
 
 HRESULT D3D8Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,

@@ -41,8 +41,7 @@ class D3D8Device : public IDirect3DDevice8 {
   void AddResource(D3DPOOL pool);
   void RemoveResource(D3DPOOL pool);
   void ForgetTexture(D3D8Texture* texture);
-  void ForgetVertexBuffer(D3D8VertexBuffer* buffer);
-  void ForgetIndexBuffer(D3D8IndexBuffer* buffer);
+  void ForgetBuffer(void* buffer);
   void TextureChanged(D3D8Texture* texture, UINT level, const RECT& rect);
   bool Scripted(const char* call, HRESULT* answer);
   HRESULT GetBackBufferDesc(D3DSURFACE_DESC* desc);
@@ -131,6 +130,8 @@ class D3D8Device : public IDirect3DDevice8 {
                       std::initializer_list<DWORD> args);
   void ApplyBlock(const D3D8StateBlock& block);
   void CaptureBlock(D3D8StateBlock* block);
+  // The states a block recorded (lights aside), copied from one state to another.
+  static void CopyRecorded(const D3D8StateBlock& block, const D3D8DeviceState& from, D3D8DeviceState* to);
   void ForgetEverywhere(void* resource);
   void ResetState();
 

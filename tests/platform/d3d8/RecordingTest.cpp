@@ -1,9 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
-#include <cstring>
 
-#include "d3d8/D3D8.h"
+#include "D3D8TestDevice.h"
 #include "d3d8/D3D8GammaRamp.h"
 #include "d3d8/D3D8Recording.h"
 
@@ -11,21 +8,7 @@ namespace {
 
 HWND FakeWindow() { return reinterpret_cast<HWND>(uintptr_t(0x1000)); }
 
-D3DPRESENT_PARAMETERS Parameters(UINT w, UINT h) {
-  D3DPRESENT_PARAMETERS p;
-  std::memset(&p, 0, sizeof(p));
-  p.BackBufferWidth = w;
-  p.BackBufferHeight = h;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.BackBufferCount = 1;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.hDeviceWindow = FakeWindow();
-  p.Windowed = TRUE;
-  p.EnableAutoDepthStencil = TRUE;
-  p.AutoDepthStencilFormat = D3DFMT_D24S8;
-  p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-  return p;
-}
+D3DPRESENT_PARAMETERS Parameters(UINT w, UINT h) { return WindowedParameters(FakeWindow(), w, h); }
 
 class RecordingTest : public ::testing::Test {
  protected:
