@@ -55,11 +55,11 @@ D3D8Device::D3D8Device(D3D8Direct3D* direct3D, std::unique_ptr<D3D8Backend> back
     : direct3D_(direct3D),
       backend_(std::move(backend)),
       recording_(recording),
-      type_(type),
       behaviour_(behaviour),
       caps_(caps),
       backBuffer_(this) {
   direct3D_->AddRef();
+  caps_.DeviceType = type;
   for (int i = 0; i < 256; ++i) gamma_.red[i] = gamma_.green[i] = gamma_.blue[i] = WORD(i * 257);
   D3D8DefaultState(&state_, 1, 1, false);
 }

@@ -139,7 +139,6 @@ class D3D8Device : public IDirect3DDevice8 {
   D3D8Direct3D* direct3D_;
   std::unique_ptr<D3D8Backend> backend_;
   D3D8Recording* recording_;
-  D3DDEVTYPE type_;
   DWORD behaviour_;
   D3DCAPS8 caps_;
   D3DPRESENT_PARAMETERS parameters_ = {};
