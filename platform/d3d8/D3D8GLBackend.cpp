@@ -191,7 +191,8 @@ class D3D8GLBackend : public D3D8Backend {
   bool CreateTargets(UINT width, UINT height, D3DFORMAT format);
   void DestroyTargets();
   void ApplyRenderStates(const D3D8DeviceState& s, const D3D8VertexLayout& layout, bool force);
-  void ApplyLighting(const D3D8DeviceState& s, const D3D8VertexLayout& layout);
+  // Returns where in a vertex the colour that OpenGL's colour material follows lies (-1: none).
+  int ApplyLighting(const D3D8DeviceState& s, const D3D8VertexLayout& layout);
   void ApplyTransforms(const D3D8DeviceState& s, bool transformed);
   void ApplyStages(const D3D8DeviceState& s, bool force);
   void ApplySampler(D3D8Texture* texture, const DWORD* stage);
@@ -541,7 +542,7 @@ void D3D8GLBackend::ApplyRenderStates(const D3D8DeviceState& s, const D3D8Vertex
   }
 }
 
-void D3D8GLBackend::ApplyLighting(const D3D8DeviceState& s, const D3D8VertexLayout& layout) {
+int D3D8GLBackend::ApplyLighting(const D3D8DeviceState& s, const D3D8VertexLayout& layout) {
   const DWORD* rs = s.renderStates;
   bool lit = rs[D3DRS_LIGHTING] && !layout.transformed;
   Enable(GL_LIGHTING, lit);
@@ -549,7 +550,7 @@ void D3D8GLBackend::ApplyLighting(const D3D8DeviceState& s, const D3D8VertexLayo
   Enable(GL_COLOR_SUM, specular && !lit && layout.specular >= 0);
   if (!lit) {
     glDisable(GL_COLOR_MATERIAL);
-    return;
+    return layout.diffuse;
   }
   GLfloat ambient[4];
   ColourOf(rs[D3DRS_AMBIENT], ambient);
@@ -580,12 +581,16 @@ void D3D8GLBackend::ApplyLighting(const D3D8DeviceState& s, const D3D8VertexLayo
   DWORD ambientSource = rs[D3DRS_AMBIENTMATERIALSOURCE];
   DWORD emissiveSource = rs[D3DRS_EMISSIVEMATERIALSOURCE];
   GLenum track = 0;
+  DWORD trackedSource = D3DMCS_MATERIAL;
   if (vertexHas(diffuseSource)) {
     track = (ambientSource == diffuseSource) ? GL_AMBIENT_AND_DIFFUSE : GL_DIFFUSE;
+    trackedSource = diffuseSource;
   } else if (vertexHas(ambientSource)) {
     track = GL_AMBIENT;
+    trackedSource = ambientSource;
   } else if (vertexHas(emissiveSource)) {
     track = GL_EMISSION;
+    trackedSource = emissiveSource;
   }
   if (track) {
     glColorMaterial(GL_FRONT_AND_BACK, track);
@@ -634,6 +639,8 @@ void D3D8GLBackend::ApplyLighting(const D3D8DeviceState& s, const D3D8VertexLayo
     }
   }
   for (; unit < 8; ++unit) glDisable(GLenum(GL_LIGHT0 + unit));
+  if (trackedSource == D3DMCS_COLOR2) return layout.specular;
+  return track ? layout.diffuse : -1;
 }
 
 void D3D8GLBackend::ApplyTransforms(const D3D8DeviceState& s, bool transformed) {
@@ -818,7 +825,7 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
   if (!D3D8DescribeFvf(draw.fvf, &layout)) return;
   bool force = !applied_;
   ApplyRenderStates(s, layout, force);
-  ApplyLighting(s, layout);
+  int colour = ApplyLighting(s, layout);
   ApplyTransforms(s, layout.transformed);
   ApplyStages(s, force);
 
@@ -847,9 +854,9 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
     glDisableClientState(GL_NORMAL_ARRAY);
     glNormal3f(0.0f, 0.0f, 0.0f);
   }
-  if (layout.diffuse >= 0) {
+  if (colour >= 0) {
     glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, v + layout.diffuse);
+    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, v + colour);
   } else {
     glDisableClientState(GL_COLOR_ARRAY);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);

@@ -584,3 +584,44 @@ TEST_F(DrawTest, TableFogAndFogFromTheSpecularAlpha) {
 }
 
 }  // namespace
+
+namespace {
+
+// The engine's lit mesh vertex (0x1D2): position, normal, diffuse, specular, one set.
+struct NormalVertex {
+  float x, y, z, nx, ny, nz;
+  DWORD diffuse, specular;
+  float u, v;
+};
+
+TEST_F(DrawTest, LitMaterialColoursFollowTheirSources) {
+  NormalVertex quad[4];
+  float corners[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+  for (int i = 0; i < 4; ++i) quad[i] = {corners[i][0], corners[i][1], 0.5f, 0, 0, -1, 0xFF8040FFu, 0xFF20FF20u, 0, 0};
+  device->SetVertexShader(0x1D2);
+  device->SetRenderState(D3DRS_LIGHTING, TRUE);
+  D3DMATERIAL8 m;
+  std::memset(&m, 0, sizeof(m));
+  m.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+  device->SetMaterial(&m);
+  D3DLIGHT8 light;
+  std::memset(&light, 0, sizeof(light));
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+  light.Direction = {0.0f, 0.0f, 1.0f};
+  device->SetLight(0, &light);
+  device->LightEnable(0, TRUE);
+  struct {
+    DWORD source;
+    DWORD expected;
+  } cases[] = {{D3DMCS_MATERIAL, 0xFFFFFFFFu}, {D3DMCS_COLOR1, 0xFF8040FFu}, {D3DMCS_COLOR2, 0xFF20FF20u}};
+  for (const auto& c : cases) {
+    device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, c.source);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(NormalVertex)), D3D_OK);
+    EXPECT_TRUE(Near(Raw(32, 24) | 0xFF000000u, c.expected, 2)) << "source " << c.source << ": " << std::hex
+                                                                << Raw(32, 24);
+  }
+}
+
+}  // namespace
