@@ -33,9 +33,12 @@ class D3D8Recording {
   // Forgets the calls and the scripted answers and restores the default adapter mode and caps.
   void Clear();
 
-  // The next call of that name (for example "CreateDevice", "TestCooperativeLevel", "Reset",
-  // "Present", "CreateTexture", "Direct3DCreate8") answers this instead of doing its work.
-  // Answers queue up in the order they are given.
+  // The next call of that name answers this instead of doing its work; answers queue up in the
+  // order they are given. Calls that can be scripted: "Direct3DCreate8" (a negative answer gives
+  // null), "GetAdapterDisplayMode", "CreateDevice", "TestCooperativeLevel", "GetDeviceCaps",
+  // "Reset", "Present", "CreateTexture", "CreateVertexBuffer", "CreateIndexBuffer",
+  // "CreatePixelShader", "VertexBuffer::Lock", "IndexBuffer::Lock", "Texture::LockRect" and
+  // "Texture::UnlockRect" (the level is unlocked all the same).
   void Script(const std::string& call, HRESULT answer);
   // Takes the next scripted answer of the call, if there is one.
   bool TakeScripted(const std::string& call, HRESULT* answer);
