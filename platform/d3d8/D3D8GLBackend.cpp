@@ -186,7 +186,9 @@ class D3D8GLBackend : public D3D8Backend {
   void DeletePixelShader(DWORD handle) override;
 
  private:
-  void MakeCurrent();
+  // False once the window is gone: the context then has nothing to draw to, and the GL objects
+  // go with the context.
+  bool MakeCurrent();
   HRESULT Configure(D3DPRESENT_PARAMETERS* parameters);
   bool CreateTargets(UINT width, UINT height, D3DFORMAT format);
   void DestroyTargets();
@@ -202,6 +204,7 @@ class D3D8GLBackend : public D3D8Backend {
   void PresentWithGamma(int width, int height);
 
   SDL_Window* window_ = nullptr;
+  Uint32 windowId_ = 0;
   SDL_GLContext context_ = nullptr;
   bool madeFullScreen_ = false;
   GLuint framebuffer_ = 0, colour_ = 0, depth_ = 0;
@@ -230,28 +233,31 @@ class D3D8GLBackend : public D3D8Backend {
 
 D3D8GLBackend::~D3D8GLBackend() {
   if (!context_) return;
-  MakeCurrent();
-  for (auto& p : programs_) glDeleteProgram(p.second.program);
-  if (gammaProgram_) glDeleteProgram(gammaProgram_);
-  if (gammaTexture_) glDeleteTextures(1, &gammaTexture_);
-  if (white_) glDeleteTextures(1, &white_);
-  DestroyTargets();
-  SDL_GL_MakeCurrent(window_, nullptr);
+  if (MakeCurrent()) {
+    for (auto& p : programs_) glDeleteProgram(p.second.program);
+    if (gammaProgram_) glDeleteProgram(gammaProgram_);
+    if (gammaTexture_) glDeleteTextures(1, &gammaTexture_);
+    if (white_) glDeleteTextures(1, &white_);
+    DestroyTargets();
+    SDL_GL_MakeCurrent(window_, nullptr);
+    if (madeFullScreen_) SDL_SetWindowFullscreen(window_, 0);
+  }
   SDL_GL_DeleteContext(context_);
-  if (madeFullScreen_) SDL_SetWindowFullscreen(window_, 0);
 }
 
-void D3D8GLBackend::MakeCurrent() {
-  if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
+bool D3D8GLBackend::MakeCurrent() {
+  if (!context_ || SDL_GetWindowFromID(windowId_) != window_) return false;
+  if (SDL_GL_GetCurrentContext() != context_ && SDL_GL_MakeCurrent(window_, context_) != 0) return false;
+  return true;
 }
 
 HRESULT D3D8GLBackend::Open(D3DPRESENT_PARAMETERS* p) {
   window_ = Win32SdlWindow(p->hDeviceWindow);
   if (!window_ || !(SDL_GetWindowFlags(window_) & SDL_WINDOW_OPENGL)) return D3DERR_NOTAVAILABLE;
+  windowId_ = SDL_GetWindowID(window_);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   context_ = SDL_GL_CreateContext(window_);
-  if (!context_) return D3DERR_NOTAVAILABLE;
-  MakeCurrent();
+  if (!context_ || !MakeCurrent()) return D3DERR_NOTAVAILABLE;
   glewExperimental = GL_TRUE;
   GLenum e = glewInit();
   // Without a GLX display (EGL drivers) GLEW reports that, though the entry points are loaded.
@@ -287,7 +293,7 @@ HRESULT D3D8GLBackend::Open(D3DPRESENT_PARAMETERS* p) {
 }
 
 HRESULT D3D8GLBackend::Reset(D3DPRESENT_PARAMETERS* p) {
-  MakeCurrent();
+  if (!MakeCurrent()) return D3DERR_NOTAVAILABLE;
   return Configure(p);
 }
 
@@ -392,7 +398,7 @@ void D3D8GLBackend::BindTexture(UINT unit, GLuint name) {
 
 void D3D8GLBackend::Clear(const D3DRECT* rects, DWORD count, DWORD flags, D3DCOLOR colour, float z,
                           DWORD stencil) {
-  MakeCurrent();
+  if (!MakeCurrent()) return;
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
   GLbitfield bits = 0;
   if (flags & D3DCLEAR_TARGET) {
@@ -716,19 +722,19 @@ void D3D8GLBackend::UploadLevel(D3D8Texture* t, UINT level, const RECT& r) {
 
 void D3D8GLBackend::TextureChanged(D3D8Texture* texture, UINT level, const RECT& rect) {
   if (!texture->backendName) return;  // the whole texture is sent when it is first drawn
-  MakeCurrent();
+  if (!MakeCurrent()) return;
   UploadLevel(texture, level, rect);
 }
 
 void D3D8GLBackend::TextureDestroyed(D3D8Texture* texture) {
   if (!texture->backendName) return;
-  MakeCurrent();
   GLuint name = texture->backendName;
+  texture->backendName = 0;
+  if (!MakeCurrent()) return;
   for (UINT u = 0; u < D3D8_STAGE_COUNT; ++u) {
     if (boundNames_[u] == name) boundNames_[u] = 0;
   }
   glDeleteTextures(1, &name);
-  texture->backendName = 0;
 }
 
 void D3D8GLBackend::ApplySampler(D3D8Texture* t, const DWORD* stage) {
@@ -820,7 +826,7 @@ void D3D8GLBackend::ApplyStages(const D3D8DeviceState& s, bool force) {
 }
 
 void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
-  MakeCurrent();
+  if (!MakeCurrent()) return;
   D3D8VertexLayout layout;
   if (!D3D8DescribeFvf(draw.fvf, &layout)) return;
   bool force = !applied_;
@@ -908,7 +914,7 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
 }
 
 HRESULT D3D8GLBackend::Present() {
-  MakeCurrent();
+  if (!MakeCurrent()) return D3D_OK;
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window_, &w, &h);
   if (w > 0 && h > 0) {
@@ -1001,7 +1007,7 @@ void D3D8GLBackend::SetGammaRamp(const D3DGAMMARAMP& ramp) {
 }
 
 HRESULT D3D8GLBackend::ReadBackBuffer(BYTE* pixels, UINT pitch) {
-  MakeCurrent();
+  if (!MakeCurrent()) return D3DERR_INVALIDCALL;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
   glPixelStorei(GL_PACK_ROW_LENGTH, GLint(pitch / 4));
   glReadPixels(0, 0, GLsizei(width_), GLsizei(height_), GL_BGRA, GL_UNSIGNED_BYTE, pixels);
@@ -1010,7 +1016,7 @@ HRESULT D3D8GLBackend::ReadBackBuffer(BYTE* pixels, UINT pitch) {
 }
 
 HRESULT D3D8GLBackend::WriteBackBuffer(const BYTE* pixels, UINT pitch) {
-  MakeCurrent();
+  if (!MakeCurrent()) return D3DERR_INVALIDCALL;
   BindTexture(activeUnit_, colour_);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(pitch / 4));
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(width_), GLsizei(height_), GL_BGRA, GL_UNSIGNED_BYTE, pixels);
@@ -1021,7 +1027,7 @@ HRESULT D3D8GLBackend::WriteBackBuffer(const BYTE* pixels, UINT pitch) {
 HRESULT D3D8GLBackend::CreatePixelShader(DWORD handle, const DWORD* tokens, size_t count) {
   std::string source, errors;
   if (TranslatePixelShaderToGlsl(tokens, count, &source, &errors) < 0) return D3DERR_INVALIDCALL;
-  MakeCurrent();
+  if (!MakeCurrent()) return D3DERR_INVALIDCALL;
   GLuint program = CompileProgram(nullptr, source.c_str(), &errors);
   if (!program) return D3DERR_INVALIDCALL;
   PixelProgram p;
@@ -1038,7 +1044,10 @@ HRESULT D3D8GLBackend::CreatePixelShader(DWORD handle, const DWORD* tokens, size
 void D3D8GLBackend::DeletePixelShader(DWORD handle) {
   auto it = programs_.find(handle);
   if (it == programs_.end()) return;
-  MakeCurrent();
+  if (!MakeCurrent()) {
+    programs_.erase(it);
+    return;
+  }
   if (currentProgram_ == it->second.program) {
     glUseProgram(0);
     currentProgram_ = 0;

@@ -301,3 +301,29 @@ TEST_F(GLDeviceTest, GammaRampChangesThePresentedPictureOnly) {
   EXPECT_TRUE(Near(centre, 0xFFFF4000u, 2)) << std::hex << centre;
   EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 }
+
+TEST(GLDevice, WindowDestroyedBeforeTheDeviceIsReleased) {
+  // The program's shutdown destroys the window first and releases the renderer's device later.
+  ASSERT_TRUE(StartVideoOnce());
+  SDL_Window* sdl = SDL_CreateWindow("gone", 0, 0, 32, 32, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  HWND window = Win32WrapSdlWindow(sdl);
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  D3DPRESENT_PARAMETERS p = WindowedParameters(window, 32, 32);
+  IDirect3DDevice8* device = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device), D3D_OK);
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+  device->BeginScene();
+  device->SetTexture(0, texture);
+  device->SetVertexShader(kScreenFvf);
+  ScreenVertex v[3] = {{0, 0, 0, 1, 0xFFFFFFFFu, 0, 0}, {8, 0, 0, 1, 0xFFFFFFFFu, 1, 0}, {0, 8, 0, 1, 0xFFFFFFFFu, 0, 1}};
+  device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(ScreenVertex));
+  device->EndScene();
+  Win32ReleaseWrappedWindow(window);
+  SDL_DestroyWindow(sdl);
+  EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(texture->Release(), 0u);
+  EXPECT_EQ(device->Release(), 0u);
+  EXPECT_EQ(d3d->Release(), 0u);
+}
