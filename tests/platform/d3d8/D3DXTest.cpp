@@ -167,8 +167,8 @@ TEST_F(D3DXTest, BackBufferWritesReachTheBackBuffer) {
 }
 
 TEST_F(D3DXTest, AssemblyFailureGivesTheAssemblerText) {
-  // This program links the stand-in assembler, which refuses every text.
-  const char text[] = "ps.1.1\nmov r0, v0\n";
+  // No assembler knows this instruction (the stand-in one refuses every text anyway).
+  const char text[] = "ps.1.1\nfrobnicate r0, v0\n";
   ID3DXBuffer* compiled = reinterpret_cast<ID3DXBuffer*>(1);
   ID3DXBuffer* errors = nullptr;
   EXPECT_EQ(D3DXAssembleShader(text, sizeof(text) - 1, 0, nullptr, &compiled, &errors), D3DXERR_INVALIDDATA);
