@@ -41,7 +41,9 @@ HRESULT C3DShader::CreateFromAddress(const void*, DWORD, const WCHAR* name) {
   return KeepName(name ? GetFileName(name) : nullptr);
 }
 
-HRESULT C3DShader::CreateFromPacker(PackHandle* entry) { return KeepName(entry ? entry->entryName : nullptr); }
+HRESULT C3DShader::CreateFromPacker(PackHandle* entry) {
+  return KeepName(entry ? entry->entryName : nullptr);
+}
 
 HRESULT C3DShader::CreateFromFile(const WCHAR* path) {
   return KeepName(path ? WorldResourceName(m_pWorldData, path) : nullptr);
@@ -86,7 +88,8 @@ HRESULT C3DShader::ReadFileText(const WCHAR* path, char** text, DWORD* size) {
   long length = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
   HRESULT result = RESULT_FAIL;
-  if (length >= 0 && std::fseek(file, 0, SEEK_SET) == 0) result = ReadText(file, uint64_t(length), text, size);
+  if (length >= 0 && std::fseek(file, 0, SEEK_SET) == 0)
+    result = ReadText(file, uint64_t(length), text, size);
   std::fclose(file);
   return result;
 }

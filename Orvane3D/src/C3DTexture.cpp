@@ -42,7 +42,8 @@ HRESULT C3DTexture::KeepName(const WCHAR* name) {
   return RESULT_OK;
 }
 
-HRESULT C3DTexture::Create(WORD width, WORD height, BYTE bitsPerPixel, const void* /*pixels*/, const WCHAR* name) {
+HRESULT C3DTexture::Create(WORD width, WORD height, BYTE bitsPerPixel, const void* /*pixels*/,
+                           const WCHAR* name) {
   m_width = width;
   m_height = height;
   m_bitsPerPixel = bitsPerPixel;

@@ -79,7 +79,8 @@ TEST_F(ShaderBase, FromAddressKeepsTheFileNameWhateverThePrefix) {
 }
 
 TEST_F(ShaderBase, FromPackerReadsTheWholeEntryAndNoMore) {
-  OpenPack pack(MakePack({{"fx\\glow.psh", BytesOf(kGlow)}, {"fx\\next.psh", BytesOf("NEXT ENTRY")},
+  OpenPack pack(MakePack({{"fx\\glow.psh", BytesOf(kGlow)},
+                          {"fx\\next.psh", BytesOf("NEXT ENTRY")},
                           {"fx\\empty.psh", Bytes()}}));
   t.data->namePrefixLength = 3;  // not applied to entry names
   ASSERT_EQ(PackFindEntry(u"FX\\GLOW.PSH", &pack.handle), RESULT_OK);

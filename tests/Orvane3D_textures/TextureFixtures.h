@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../OrvaneUtils/TempFolder.h"
 #include "../Orvane3D_images/ImageFiles.h"
+#include "../OrvaneUtils/TempFolder.h"
 #include "../app/PackFixture.h"
 #include "C3DEngine.h"
 #include "C3DTextureRaw.h"
@@ -54,7 +54,9 @@ inline std::u16string NameOf(const C3DTexture* texture) {
   return texture && texture->GetName() ? std::u16string(texture->GetName()) : std::u16string(u"(none)");
 }
 
-inline Bytes TexelsOf(const C3DTexture* texture) { return static_cast<const TestTexture*>(texture)->Pixels(); }
+inline Bytes TexelsOf(const C3DTexture* texture) {
+  return static_cast<const TestTexture*>(texture)->Pixels();
+}
 
 // A loaded world whose renderer decodes real files, with a temporary folder.
 class RealTextures : public ::testing::Test {
