@@ -137,7 +137,7 @@ HRESULT C3DEngineGL::Load(HWND__* window) {
     return NoCompatibleContext();
   GLenum glew;
   {
-    Win32DriverScope driver;
+    [[maybe_unused]] Win32DriverScope driver;
     glew = glewInit();
   }
   // Without a GLX display (contexts on EGL) GLEW reports it after the GL entry points are loaded.
@@ -186,7 +186,7 @@ HRESULT C3DEngineGL::Unload() {
   if (m_state.renderContext) {
     BOOL deleted;
     {
-      Win32DriverScope driver;
+      [[maybe_unused]] Win32DriverScope driver;
       deleted = wglDeleteContext(m_state.renderContext);
     }
     m_state.renderContext = nullptr;
@@ -250,7 +250,7 @@ HRESULT C3DEngineGL::SetDisplayMode(HWND__* window, WORD width, WORD height, BYT
   if (m_state.renderContext) {
     BOOL current;
     {
-      Win32DriverScope driver;
+      [[maybe_unused]] Win32DriverScope driver;
       current = wglMakeCurrent(m_state.deviceContext, m_state.renderContext);
     }
     if (!current) return Stored(RESULT_NOT_CREATED);
@@ -381,7 +381,7 @@ HRESULT C3DEngineGL::ClearAll() {
   SetColor4(color, m_pWorldData->clearColor);
   glClearColor(color[0], color[1], color[2], color[3]);
   // A masked clear makes the driver build a clearing program it keeps past the context.
-  Win32DriverScope driver;
+  [[maybe_unused]] Win32DriverScope driver;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   return RESULT_OK;
 }
@@ -391,7 +391,7 @@ HRESULT C3DEngineGL::Clear(BOOL color, BOOL depth, BOOL stencil) {
   if (color) mask |= GL_COLOR_BUFFER_BIT;
   if (depth) mask |= GL_DEPTH_BUFFER_BIT;
   if (stencil) mask |= GL_STENCIL_BUFFER_BIT;
-  Win32DriverScope driver;
+  [[maybe_unused]] Win32DriverScope driver;
   if (mask) glClear(mask);
   return RESULT_OK;
 }

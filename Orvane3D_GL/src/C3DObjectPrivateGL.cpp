@@ -257,7 +257,7 @@ HRESULT C3DObjectPrivateGL::DrawGroupImmediate(const GroupRecord* group) {
   if (!index || !group || index->CheckGroup(group, group->indexCount, m_storedVertices) < 0) return RESULT_FAIL;
   bool twoSets = (m_renderOptions & kOptionTexture1) && glMultiTexCoord2fARB;
   const VertexLayout& layout = *m_pLayout;
-  Win32DriverScope driver;
+  [[maybe_unused]] Win32DriverScope driver;
   glBegin(GLPrimitiveMode(group->primitiveType));
   for (INT k = 0; k < group->indexCount; ++k) {
     UINT vertex = UINT(group->firstVertex + index->GetIndex(UINT(group->firstIndex + k)));
@@ -306,7 +306,7 @@ void C3DObjectPrivateGL::CompileLists() {
   glLoadIdentity();
   GLuint base;
   {
-    Win32DriverScope driver;
+    [[maybe_unused]] Win32DriverScope driver;
     base = glGenLists(GLsizei(m_groupCount));
   }
   if (base && glIsList(base)) {
@@ -317,7 +317,7 @@ void C3DObjectPrivateGL::CompileLists() {
       const GroupRecord* record = PassGroup(pass, &group);
       // A group that cannot be drawn gets no list: its draws are refused from the arrays.
       if (!record || index->CheckGroup(record, record->indexCount, m_storedVertices) < 0) continue;
-      Win32DriverScope driver;
+      [[maybe_unused]] Win32DriverScope driver;
       glNewList(base + group, GL_COMPILE);
       DrawGroupImmediate(record);
       glEndList();
@@ -341,7 +341,7 @@ HRESULT C3DObjectPrivateGL::DrawBody(UINT group, const GroupRecord* record) {
   if (!index) return RESULT_FAIL;
   // The driver builds programs for the states of a first draw and keeps some of them past the
   // context.
-  Win32DriverScope driver;
+  [[maybe_unused]] Win32DriverScope driver;
   if (UINT list = index->GetList(group)) {
     glCallList(list);
     return RESULT_OK;
@@ -448,7 +448,7 @@ void C3DObjectPrivateGL::DrawPrimitives(INT group, INT, INT, INT, INT) {
     m_lastDraw = RESULT_FAIL;
     return;
   }
-  Win32DriverScope driver;
+  [[maybe_unused]] Win32DriverScope driver;
   if (UINT list = index->GetList(UINT(group))) {
     glCallList(list);
     return;

@@ -32,7 +32,7 @@ void C3DStencilShadowGL::Render(UINT index) {
   C3DEngine* engine = WorldEngine(m_pWorldData);
   C3DView* view = engine ? engine->GetView() : nullptr;
   // The driver builds programs for the states of these draws and keeps some past the context.
-  Win32DriverScope driver;
+  [[maybe_unused]] Win32DriverScope driver;
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);

@@ -109,7 +109,7 @@ HRESULT C3DTextureGL::Create(WORD width, WORD height, BYTE bitsPerPixel, const v
   // Image rows are packed without padding.
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   {
-    Win32DriverScope driver;
+    [[maybe_unused]] Win32DriverScope driver;
     if (oneLevel) {
       glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
       glTexImage2D(GL_TEXTURE_2D, 0, upload.components, width, height, 0, upload.pixels, GL_UNSIGNED_BYTE, pixels);
@@ -149,7 +149,7 @@ HRESULT C3DTextureGL::CopyFromScreen(DWORD subImage, DWORD screenSize, DWORD lum
   }
   GLsizei w = NextPowerOfTwo(width);
   GLsizei h = NextPowerOfTwo(height);
-  Win32DriverScope driver;
+  [[maybe_unused]] Win32DriverScope driver;
   if (subImage)
     glCopyTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, 0, 0, w, h);
   else

@@ -3,7 +3,10 @@
 // point sprites, display modes and the factories.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cmath>
+#include <string>
 
 #include "C3DObjectIndexGL.h"
 #include "C3DShaderGL.h"
@@ -12,6 +15,7 @@
 #include "GlWorld.h"
 #include "OrvaneResult.h"
 #include "WorldData.h"
+#include "win32/Win32Sdl.h"
 
 namespace {
 
@@ -102,6 +106,27 @@ TEST(GlRenderer, AWindowOfAnotherProcessGetsNoContext) {
     renderer.Unload();
   }
   EXPECT_EQ(data->moduleSlots[MODULE_3D], nullptr) << "the record leaves with the renderer";
+}
+
+TEST(GlRenderer, AWindowWithoutOpenGlGetsNoCompatibleRenderer) {
+  ASSERT_TRUE(Win32StartVideo());
+  SDL_Window* sdl = SDL_CreateWindow("no gl", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(sdl, nullptr) << SDL_GetError();
+  HWND window = Win32WrapSdlWindow(sdl);
+  CWorld world;
+  WorldData* data = world.GetWorldData();
+  data->virtualWidth = 64;
+  data->virtualHeight = 48;
+  {
+    C3DEngineGL renderer(data);
+    EXPECT_EQ(renderer.Load(window), RESULT_NOT_CREATED);
+    EXPECT_EQ(data->lastResult, RESULT_NOT_CREATED);
+    EXPECT_EQ(std::u16string(data->errorText), u"No compatible OpenGL 1.2 was found");
+    EXPECT_EQ(renderer.GetView(), nullptr);
+    EXPECT_EQ(renderer.Unload(), RESULT_OK);
+  }
+  Win32ReleaseWrappedWindow(window);
+  SDL_DestroyWindow(sdl);
 }
 
 TEST(GlRenderer, BeginSceneClearsToTheWorldColourDepthAndStencil) {

@@ -97,6 +97,11 @@ TEST_F(GlTexture, UploadsByBitsPerPixel) {
   C3DTexture* bad = Texture(0x8, 0, 2, 2, 12, alpha.data());
   EXPECT_EQ(created, RESULT_FAIL);
   EXPECT_EQ(static_cast<C3DTextureGL*>(bad)->GetTextureName(), 0u);
+  // Mipmaps of an empty image cannot be built: the texture is given back.
+  C3DTexture* empty = Texture(0, 0, 0, 0, 24, alpha.data());
+  EXPECT_EQ(created, RESULT_FAIL);
+  EXPECT_EQ(static_cast<C3DTextureGL*>(empty)->GetTextureName(), 0u);
+  EXPECT_FALSE(empty->IsCreated());
 }
 
 TEST_F(GlTexture, TheFirstImageRowIsTheBottomOfThePicture) {
