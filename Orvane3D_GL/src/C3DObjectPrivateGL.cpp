@@ -198,46 +198,35 @@ void C3DObjectPrivateGL::ApplyTextures(UINT group) {
 
 // ---- client arrays ----
 
+BYTE* C3DObjectPrivateGL::EnableArray(UINT firstVertex, INT offset, unsigned array) {
+  BYTE* at = Member(firstVertex, offset);
+  if (at)
+    glEnableClientState(array);
+  else
+    glDisableClientState(array);
+  return at;
+}
+
 void C3DObjectPrivateGL::SetVertexArray(UINT firstVertex) {
-  BYTE* at = Member(firstVertex, m_pLayout->position);
-  if (!at) {
-    glDisableClientState(GL_VERTEX_ARRAY);
-    return;
-  }
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, m_pLayout->stride, at);
+  if (BYTE* at = EnableArray(firstVertex, m_pLayout->position, GL_VERTEX_ARRAY))
+    glVertexPointer(3, GL_FLOAT, m_pLayout->stride, at);
 }
 
 void C3DObjectPrivateGL::SetTexCoordArray(UINT firstVertex) {
-  BYTE* at = Member(firstVertex, m_pLayout->texCoord);
-  if (!at) {
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    return;
-  }
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glTexCoordPointer(2, GL_FLOAT, m_pLayout->stride, at);
+  if (BYTE* at = EnableArray(firstVertex, m_pLayout->texCoord, GL_TEXTURE_COORD_ARRAY))
+    glTexCoordPointer(2, GL_FLOAT, m_pLayout->stride, at);
 }
 
 void C3DObjectPrivateGL::SpareArray1() {}
 
 void C3DObjectPrivateGL::SetNormalArray(UINT firstVertex) {
-  BYTE* at = Member(firstVertex, m_pLayout->normal);
-  if (!at) {
-    glDisableClientState(GL_NORMAL_ARRAY);
-    return;
-  }
-  glEnableClientState(GL_NORMAL_ARRAY);
-  glNormalPointer(GL_FLOAT, m_pLayout->stride, at);
+  if (BYTE* at = EnableArray(firstVertex, m_pLayout->normal, GL_NORMAL_ARRAY))
+    glNormalPointer(GL_FLOAT, m_pLayout->stride, at);
 }
 
 void C3DObjectPrivateGL::SetColorArray(UINT firstVertex) {
-  BYTE* at = Member(firstVertex, m_pLayout->color);
-  if (!at) {
-    glDisableClientState(GL_COLOR_ARRAY);
-    return;
-  }
-  glEnableClientState(GL_COLOR_ARRAY);
-  glColorPointer(4, GL_UNSIGNED_BYTE, m_pLayout->stride, at);
+  if (BYTE* at = EnableArray(firstVertex, m_pLayout->color, GL_COLOR_ARRAY))
+    glColorPointer(4, GL_UNSIGNED_BYTE, m_pLayout->stride, at);
 }
 
 void C3DObjectPrivateGL::SpareArray2() {}

@@ -69,6 +69,9 @@ class C3DObjectPrivateGL : public C3DObjectMemory {
   void SetCullMode(INT cull);
   void ApplyTextures(UINT group);
   void TexturingOff();
+  // The member's place in the first vertex, its client array enabled; null, the array disabled,
+  // where the kind has no such member.
+  BYTE* EnableArray(UINT firstVertex, INT offset, unsigned array);
   void CompileLists();
   void Note(HRESULT result);
 

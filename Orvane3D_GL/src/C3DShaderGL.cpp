@@ -82,6 +82,12 @@ HRESULT C3DShaderGL::CreateFromAddress(const void* data, DWORD size, const WCHAR
   return Build(static_cast<const char*>(data), size);
 }
 
+HRESULT C3DShaderGL::BuildRead(HRESULT read, char* text, DWORD size) {
+  HRESULT built = read < 0 ? read : Build(text, size);
+  ENGINE_FREE(text);
+  return built;
+}
+
 HRESULT C3DShaderGL::CreateFromPacker(PackHandle* entry) {
   Release();
   HRESULT kept = C3DShader::CreateFromPacker(entry);
@@ -89,10 +95,7 @@ HRESULT C3DShaderGL::CreateFromPacker(PackHandle* entry) {
   char* text = nullptr;
   DWORD size = 0;
   HRESULT read = ReadPackerText(entry, &text, &size);
-  if (read < 0) return read;
-  HRESULT built = Build(text, size);
-  ENGINE_FREE(text);
-  return built;
+  return BuildRead(read, text, size);
 }
 
 HRESULT C3DShaderGL::CreateFromFile(const WCHAR* path) {
@@ -102,10 +105,7 @@ HRESULT C3DShaderGL::CreateFromFile(const WCHAR* path) {
   char* text = nullptr;
   DWORD size = 0;
   HRESULT read = ReadFileText(path, &text, &size);
-  if (read < 0) return read;
-  HRESULT built = Build(text, size);
-  ENGINE_FREE(text);
-  return built;
+  return BuildRead(read, text, size);
 }
 
 void C3DShaderGL::Prepare(DWORD, DWORD) {}

@@ -31,6 +31,8 @@ class C3DShaderGL : public C3DShader {
 
  private:
   HRESULT Build(const char* text, DWORD size);
+  // Builds from text that was read (read's result first) and frees it.
+  HRESULT BuildRead(HRESULT read, char* text, DWORD size);
   void DeleteObjects();
   HRESULT Refused(HRESULT result);
 

@@ -32,6 +32,26 @@ class GlMesh : public ::testing::Test {
     mesh->Render();
     return w.Pixel(x, y) & 0xFFFFFF;
   }
+  // A committed screen mesh of two groups: group 0 fills the left half in the first colour, group 1
+  // the right half in the second; the draw passes name the groups given.
+  C3DObject* Halves(DWORD left, DWORD right, INT firstPass = 0, INT secondPass = 1) {
+    C3DObject* mesh = w.renderer->CreateObject(kScreenKind, kDepth);
+    if (!mesh || mesh->Create(2, 8, 8) < 0) return mesh;
+    mesh->Lock();
+    const DWORD colors[2] = {left, right};
+    const INT passes[2] = {firstPass, secondPass};
+    for (UINT g = 0; g < 2; ++g) {
+      float x = 64.0f * g;
+      mesh->SetVertex(4 * g + 0, x, 0, 0, colors[g], 0, 0, 0, 0, 0, 0);
+      mesh->SetVertex(4 * g + 1, x + 64, 0, 0, colors[g], 0, 0, 0, 0, 0, 0);
+      mesh->SetVertex(4 * g + 2, x, 96, 0, colors[g], 0, 0, 0, 0, 0, 0);
+      mesh->SetVertex(4 * g + 3, x + 64, 96, 0, colors[g], 0, 0, 0, 0, 0, 0);
+      mesh->FillIndexRange(4 * g, 4);
+      mesh->SetGroup(g, 4 * g, 4, 4 * g, 4, 2, PRIMITIVE_TRIANGLE_STRIP, 0, passes[g]);
+    }
+    mesh->Unlock(1);
+    return mesh;
+  }
   GlWorld w;
 };
 
@@ -268,19 +288,9 @@ TEST_F(GlMesh, GroupsOutsideTheTablesOrArraysAreSkipped) {
 }
 
 TEST_F(GlMesh, ABrokenGroupDoesNotStopTheOthers) {
-  C3DObject* mesh = w.renderer->CreateObject(kScreenKind, kDepth);
+  C3DObject* mesh = Halves(0xFF00FF00, 0xFF00FF00);
   ASSERT_NE(mesh, nullptr);
-  ASSERT_EQ(mesh->Create(2, 8, 8), RESULT_OK);
   mesh->Lock();
-  const float xs[2] = {0, 64};
-  for (UINT g = 0; g < 2; ++g) {
-    mesh->SetVertex(4 * g + 0, xs[g], 0, 0, 0xFF00FF00, 0, 0, 0, 0, 0, 0);
-    mesh->SetVertex(4 * g + 1, xs[g] + 64, 0, 0, 0xFF00FF00, 0, 0, 0, 0, 0, 0);
-    mesh->SetVertex(4 * g + 2, xs[g], 96, 0, 0xFF00FF00, 0, 0, 0, 0, 0, 0);
-    mesh->SetVertex(4 * g + 3, xs[g] + 64, 96, 0, 0xFF00FF00, 0, 0, 0, 0, 0, 0);
-    mesh->FillIndexRange(4 * g, 4);
-    mesh->SetGroup(g, 4 * g, 4, 4 * g, 4, 2, PRIMITIVE_TRIANGLE_STRIP, 0, -1);
-  }
   mesh->SetIndex(5, 60000);
   mesh->Unlock(1);
   EXPECT_NE(IndexOf(mesh)->GetList(0), 0u);
@@ -334,22 +344,8 @@ TEST_F(GlMesh, CommittingAgainReplacesTheLists) {
 }
 
 TEST_F(GlMesh, RenderGroupDrawsTheGroupItsPassNames) {
-  C3DObject* mesh = w.renderer->CreateObject(kScreenKind, kDepth);
+  C3DObject* mesh = Halves(0xFFFF0000, 0xFF00FF00, 1, 0);
   ASSERT_NE(mesh, nullptr);
-  ASSERT_EQ(mesh->Create(2, 8, 8), RESULT_OK);
-  mesh->Lock();
-  const DWORD colors[2] = {0xFFFF0000, 0xFF00FF00};
-  for (UINT g = 0; g < 2; ++g) {
-    float x = 64.0f * g;
-    mesh->SetVertex(4 * g + 0, x, 0, 0, colors[g], 0, 0, 0, 0, 0, 0);
-    mesh->SetVertex(4 * g + 1, x + 64, 0, 0, colors[g], 0, 0, 0, 0, 0, 0);
-    mesh->SetVertex(4 * g + 2, x, 96, 0, colors[g], 0, 0, 0, 0, 0, 0);
-    mesh->SetVertex(4 * g + 3, x + 64, 96, 0, colors[g], 0, 0, 0, 0, 0, 0);
-    mesh->FillIndexRange(4 * g, 4);
-  }
-  mesh->SetGroup(0, 0, 4, 0, 4, 2, PRIMITIVE_TRIANGLE_STRIP, 0, 1);
-  mesh->SetGroup(1, 4, 4, 4, 4, 2, PRIMITIVE_TRIANGLE_STRIP, 0, 0);
-  mesh->Unlock(1);
   w.ClearTo(kClear);
   mesh->RenderGroup(0);
   EXPECT_EQ(w.Pixel(32, 48) & 0xFFFFFF, 0u);
