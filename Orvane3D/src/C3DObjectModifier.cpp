@@ -49,6 +49,49 @@ INT TruncateToInt(float value) {
   return static_cast<INT>(value);
 }
 
+HRESULT ReadAnimationChannels(CStream* stream, WorldData* worldData, UINT layerCount, C3DObjectModifier** channels) {
+  if (!stream || (layerCount > 0 && !channels)) return RESULT_FAIL;
+  for (size_t slot = 0; slot < size_t(layerCount) * kModifierKindCount; ++slot) {
+    DWORD keyCount;
+    if (!stream->Read(&keyCount, 4, 1)) return RESULT_FAIL;
+    if (keyCount == 0) continue;
+    C3DObjectModifier* modifier = CreateModifier(INT(slot % kModifierKindCount), worldData);
+    if (!modifier) {
+      if (worldData) worldData->lastResult = RESULT_OUT_OF_MEMORY;
+      return RESULT_OUT_OF_MEMORY;
+    }
+    channels[slot] = modifier;
+    HRESULT hr = modifier->Load(stream, keyCount);
+    if (hr < 0) return hr;
+  }
+  return RESULT_OK;
+}
+
+HRESULT WriteAnimationFile(CStream* stream, UINT layerCount, C3DObjectModifier* const* channels) {
+  if (!stream || (layerCount > 0 && !channels)) return RESULT_FAIL;
+  if (!stream->Write(&layerCount, 4, 1)) return RESULT_FAIL;
+  const DWORD absent = 0;
+  for (size_t slot = 0; slot < size_t(layerCount) * kModifierKindCount; ++slot) {
+    C3DObjectModifier* modifier = channels[slot];
+    if (!modifier) {
+      if (!stream->Write(&absent, 4, 1)) return RESULT_FAIL;
+    } else if (modifier->Save(stream) < 0) {
+      return RESULT_FAIL;
+    }
+  }
+  return RESULT_OK;
+}
+
+void FreeAnimationChannels(UINT layerCount, C3DObjectModifier** channels) {
+  if (!channels) return;
+  for (size_t slot = 0; slot < size_t(layerCount) * kModifierKindCount; ++slot) {
+    if (!channels[slot]) continue;
+    channels[slot]->Free();
+    delete channels[slot];
+    channels[slot] = nullptr;
+  }
+}
+
 C3DObjectModifier* CreateModifier(INT kind, WorldData* worldData) {
   switch (kind) {
     case MODIFIER_SCALE: return new (std::nothrow) C3DObjectModifierScale(worldData);

@@ -151,6 +151,16 @@ class C3DObjectModifier : public CBaseObject {
 // A new modifier of kind 0 to 6 with the defaults and no keys; null for another kind or no memory.
 C3DObjectModifier* CreateModifier(INT kind, WorldData* worldData);
 
+// The channels of an .ani.3dx file after its layer count: for each layer, kinds 0 to 6, a key count
+// (0: the channel is absent) and the modifier's data. channels holds layerCount x 7 pointers that
+// are null on entry; what was made stays there on failure, for FreeAnimationChannels. 0,
+// 0x80000001 (short read, bad data) or 0x80000002.
+HRESULT ReadAnimationChannels(CStream* stream, WorldData* worldData, UINT layerCount, C3DObjectModifier** channels);
+// A whole .ani.3dx image: the layer count, then every channel (0 for a null one) as Save writes it.
+HRESULT WriteAnimationFile(CStream* stream, UINT layerCount, C3DObjectModifier* const* channels);
+// Frees and deletes every channel and clears its pointer.
+void FreeAnimationChannels(UINT layerCount, C3DObjectModifier** channels);
+
 // Bytes from the stream's position to its end, or -1 when the stream cannot tell.
 long long StreamBytesLeft(CStream* stream);
 

@@ -131,11 +131,7 @@ HRESULT C3DObjectRaw::AllocateRecord(UINT groupCount, UINT vertexCount, UINT ind
 void C3DObjectRaw::FreeRecord(C3DObjectRawData* data) {
   if (!data) return;
   if (data->modifiers) {
-    for (size_t i = 0; i < size_t(data->groupCount) * kModifierKindCount; ++i) {
-      if (!data->modifiers[i]) continue;
-      data->modifiers[i]->Free();
-      delete data->modifiers[i];
-    }
+    FreeAnimationChannels(data->groupCount, data->modifiers);
     ENGINE_FREE(data->modifiers);
   }
   void* arrays[] = {data->indices,      data->positions,   data->colors,       data->speculars,
