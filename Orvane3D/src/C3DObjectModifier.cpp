@@ -19,10 +19,10 @@ namespace {
 
 // Keys walked by one Advance at most: a frame never spans more keys than this in real data, and a
 // table of tiny or negative durations cannot hold the frame up.
-constexpr int kAdvanceStepLimit = 1 << 16;
+constexpr int kAdvanceStepLimit = 1 << 12;
 
-// Frames counted by one range search at most (over 38 hours at 30 frames a second).
-constexpr long long kRangeSearchLimit = 1LL << 22;
+// Frames counted by one range search at most (over 9 hours at 30 frames a second).
+constexpr long long kRangeSearchLimit = 1LL << 20;
 
 }  // namespace
 
@@ -214,9 +214,32 @@ HRESULT C3DObjectModifier::Reset() {
   return RESULT_OK;
 }
 
+bool C3DObjectModifier::CountFrames(long long n, bool stepFirst, UINT* key, float* offset) {
+  long long searched = 0;
+  for (UINT i = 0; i < m_keyCount && searched < kRangeSearchLimit; ++i) {
+    float d = KeyDuration(i);
+    if (!(d > 0.0f)) continue;
+    float a = 0.0f;
+    do {
+      ++searched;
+      if (stepFirst) a += m_frameStep;
+      if (--n == 0) {
+        *key = i;
+        *offset = a;
+        return true;
+      }
+      if (!stepFirst) a += m_frameStep;
+    } while (a < d && searched < kRangeSearchLimit);
+  }
+  return false;
+}
+
+bool C3DObjectModifier::ReadDuration(CStream* stream, float* duration) {
+  return stream->Read(duration, 4, 1) && std::isfinite(*duration) && *duration >= 0.0f;
+}
+
 UINT C3DObjectModifier::SetRange(UINT startFrame, UINT endFrame, float seconds) {
   const UINT count = m_keyCount;
-  const float step = m_frameStep;
   UINT oldStartKey = m_startKey, oldEndKey = m_endKey;
   float oldStartOffset = m_startOffset, oldEndOffset = m_endOffset;
 
@@ -225,42 +248,14 @@ UINT C3DObjectModifier::SetRange(UINT startFrame, UINT endFrame, float seconds) 
   m_endKey = count;
   m_endOffset = KeyDuration(count - 1);
 
-  long long n = static_cast<long long>(startFrame) + 1;
-  long long searched = 0;
-  bool found = false;
-  for (UINT i = 0; i < count && !found && searched < kRangeSearchLimit; ++i) {
-    float d = KeyDuration(i);
-    if (!(d > 0.0f)) continue;
-    float a = 0.0f;
-    do {
-      ++searched;
-      if (--n == 0) {
-        m_startKey = i;
-        found = true;
-        break;
-      }
-      a += step;
-    } while (a < d && searched < kRangeSearchLimit);
-  }
-
-  n = static_cast<long long>(endFrame) + 1;
+  UINT key;
+  float offset;
+  if (CountFrames(static_cast<long long>(startFrame) + 1, false, &key, &offset)) m_startKey = key;
+  long long n = static_cast<long long>(endFrame) + 1;
   if (endFrame == 0 || endFrame > m_frameCount) n = m_frameCount;
-  searched = 0;
-  found = false;
-  for (UINT i = 0; i < count && !found && searched < kRangeSearchLimit; ++i) {
-    float d = KeyDuration(i);
-    if (!(d > 0.0f)) continue;
-    float a = 0.0f;
-    do {
-      ++searched;
-      a += step;
-      if (--n == 0) {
-        m_endKey = i;
-        m_endOffset = a;
-        found = true;
-        break;
-      }
-    } while (a < d && searched < kRangeSearchLimit);
+  if (CountFrames(n, true, &key, &offset)) {
+    m_endKey = key;
+    m_endOffset = offset;
   }
 
   m_speed = 1.0f;

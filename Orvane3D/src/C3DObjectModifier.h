@@ -123,6 +123,12 @@ class C3DObjectModifier : public CBaseObject {
 
   // The interpolation ends: a = current key, b = the next one (the last key goes towards key 0).
   void InterpolationKeys(UINT* a, UINT* b) const;
+  // Counts n frames through the keys that have time, one frame step at a time, and gives the key
+  // where the count ends and the offset reached in it; the start of a range counts a frame before
+  // stepping, its end after. False when the keys run out first.
+  bool CountFrames(long long n, bool stepFirst, UINT* key, float* offset);
+  // A key's duration from a file: a finite number of frames, not negative.
+  static bool ReadDuration(CStream* stream, float* duration);
   BYTE* KeyAt(UINT key) const { return m_pKeys + size_t(key) * m_keySize; }
   // Stores 0x80000002 as the world's last error and returns it.
   HRESULT OutOfMemory();

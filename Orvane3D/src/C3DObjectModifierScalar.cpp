@@ -18,8 +18,7 @@ HRESULT C3DObjectModifierScalar::ReadKeys(CStream* stream, UINT keyCount, long l
   auto* table = static_cast<ModifierKeyValue*>(ENGINE_CALLOC(keyCount, sizeof(ModifierKeyValue)));
   if (!table) return OutOfMemory();
   for (UINT i = 0; i < keyCount; ++i) {
-    if (!stream->Read(&table[i].duration, 4, 1) || !stream->Read(&table[i].value, 4, 1) ||
-        !std::isfinite(table[i].duration) || table[i].duration < 0.0f) {
+    if (!ReadDuration(stream, &table[i].duration) || !stream->Read(&table[i].value, 4, 1)) {
       ENGINE_FREE(table);
       return RESULT_FAIL;
     }

@@ -15,8 +15,8 @@ HRESULT C3DObjectModifierVector::ReadKeys(CStream* stream, UINT keyCount, long l
   if (!table) return OutOfMemory();
   for (UINT i = 0; i < keyCount; ++i) {
     ModifierKeyVector& key = table[i];
-    if (!stream->Read(&key.duration, 4, 1) || !stream->Read(&key.x, 4, 1) || !stream->Read(&key.y, 4, 1) ||
-        !stream->Read(&key.z, 4, 1) || !std::isfinite(key.duration) || key.duration < 0.0f) {
+    if (!ReadDuration(stream, &key.duration) || !stream->Read(&key.x, 4, 1) || !stream->Read(&key.y, 4, 1) ||
+        !stream->Read(&key.z, 4, 1)) {
       ENGINE_FREE(table);
       return RESULT_FAIL;
     }

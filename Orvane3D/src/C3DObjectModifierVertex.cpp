@@ -53,7 +53,7 @@ HRESULT C3DObjectModifierVertex::ReadKeys(CStream* stream, UINT keyCount, long l
   for (UINT i = 0; i < keyCount; ++i) {
     ModifierKeyTriangles& key = table[i];
     key.triangleCount = triangles;
-    bool ok = stream->Read(&key.duration, 4, 1) && std::isfinite(key.duration) && key.duration >= 0.0f;
+    bool ok = ReadDuration(stream, &key.duration);
     if (ok && triangles > 0) {
       key.triangles = ENGINE_ALLOC(triangles * m_triangleSize);
       if (!key.triangles) {

@@ -24,10 +24,20 @@ bool HasExtension(const WCHAR* name, const WCHAR* extension) {
   return name && StrCompareNoCase(GetFileExtension(name), extension) == 0;
 }
 
-// count entries of size bytes, or null (the old block is kept) when memory runs out.
-void* GrowArray(void* block, size_t count, size_t size) {
-  if (count == 0) return block;
-  return ENGINE_REALLOC(block, count * size);
+// Grows *array to count entries of size bytes; false, with the old block kept, when memory runs out.
+template <typename T>
+bool GrowTo(T** array, size_t count, size_t size) {
+  void* grown = ENGINE_REALLOC(*array, count * size);
+  if (!grown) return false;
+  *array = static_cast<T*>(grown);
+  return true;
+}
+
+// The room to grow an array to so that it holds count entries: doubling from at least floor.
+UINT GrownCapacity(UINT capacity, UINT floor, UINT count) {
+  if (capacity < floor) capacity = floor;
+  while (capacity < count) capacity = capacity > kRecordCountLimit / 2 ? kRecordCountLimit : capacity * 2;
+  return capacity;
 }
 
 void CopyName(RawName* slot, const char* name) {
@@ -227,28 +237,16 @@ HRESULT C3DObjectRaw::SaveToFile(const WCHAR* path, DWORD sectionFlags) {
 HRESULT C3DObjectRaw::ReserveGroups(UINT count) {
   if (count <= m_groupCapacity) return RESULT_OK;
   C3DObjectRawData* d = m_pData;
-  UINT capacity = m_groupCapacity < 4 ? 4 : m_groupCapacity;
-  while (capacity < count) capacity = capacity > kRecordCountLimit / 2 ? kRecordCountLimit : capacity * 2;
-  void* grown;
-  if (!(grown = GrowArray(d->groups, capacity, sizeof(GroupRecord)))) return OutOfMemory();
-  d->groups = static_cast<GroupRecord*>(grown);
-  if (!(grown = GrowArray(d->materials, capacity, kRawMaterialFloats * sizeof(float)))) return OutOfMemory();
-  d->materials = static_cast<float*>(grown);
-  if (!(grown = GrowArray(d->groupVectors, capacity, 12))) return OutOfMemory();
-  d->groupVectors = static_cast<float*>(grown);
-  if (!(grown = GrowArray(d->groupNames, capacity, sizeof(RawName)))) return OutOfMemory();
-  d->groupNames = static_cast<RawName*>(grown);
-  if (!(grown = GrowArray(d->textureNames, capacity, sizeof(RawName)))) return OutOfMemory();
-  d->textureNames = static_cast<RawName*>(grown);
-  if (!(grown = GrowArray(d->textureFlags, capacity, 4))) return OutOfMemory();
-  d->textureFlags = static_cast<DWORD*>(grown);
-  if (!(grown = GrowArray(d->textureFormats, capacity, 4))) return OutOfMemory();
-  d->textureFormats = static_cast<DWORD*>(grown);
+  UINT capacity = GrownCapacity(m_groupCapacity, 4, count);
+  if (!GrowTo(&d->groups, capacity, sizeof(GroupRecord))) return OutOfMemory();
+  if (!GrowTo(&d->materials, capacity, kRawMaterialFloats * sizeof(float))) return OutOfMemory();
+  if (!GrowTo(&d->groupVectors, capacity, 12)) return OutOfMemory();
+  if (!GrowTo(&d->groupNames, capacity, sizeof(RawName))) return OutOfMemory();
+  if (!GrowTo(&d->textureNames, capacity, sizeof(RawName))) return OutOfMemory();
+  if (!GrowTo(&d->textureFlags, capacity, 4)) return OutOfMemory();
+  if (!GrowTo(&d->textureFormats, capacity, 4)) return OutOfMemory();
   if (d->modifiers) {
-    if (!(grown = GrowArray(d->modifiers, size_t(capacity) * kModifierKindCount, sizeof(C3DObjectModifier*)))) {
-      return OutOfMemory();
-    }
-    d->modifiers = static_cast<C3DObjectModifier**>(grown);
+    if (!GrowTo(&d->modifiers, size_t(capacity) * kModifierKindCount, sizeof(C3DObjectModifier*))) return OutOfMemory();
   }
   m_groupCapacity = capacity;
   return RESULT_OK;
@@ -257,30 +255,20 @@ HRESULT C3DObjectRaw::ReserveGroups(UINT count) {
 HRESULT C3DObjectRaw::ReserveVertices(UINT count) {
   if (count <= m_vertexCapacity) return RESULT_OK;
   C3DObjectRawData* d = m_pData;
-  UINT capacity = m_vertexCapacity < 64 ? 64 : m_vertexCapacity;
-  while (capacity < count) capacity = capacity > kRecordCountLimit / 2 ? kRecordCountLimit : capacity * 2;
-  void* grown;
-  if (!(grown = GrowArray(d->positions, capacity, 12))) return OutOfMemory();
-  d->positions = static_cast<float*>(grown);
-  if (!(grown = GrowArray(d->texCoords, capacity, 8))) return OutOfMemory();
-  d->texCoords = static_cast<float*>(grown);
-  if (!(grown = GrowArray(d->normals, capacity, 12))) return OutOfMemory();
-  d->normals = static_cast<float*>(grown);
-  if (!(grown = GrowArray(d->speculars, capacity, 4))) return OutOfMemory();
-  d->speculars = static_cast<DWORD*>(grown);
-  if (!(grown = GrowArray(d->colors, capacity, 4))) return OutOfMemory();
-  d->colors = static_cast<DWORD*>(grown);
+  UINT capacity = GrownCapacity(m_vertexCapacity, 64, count);
+  if (!GrowTo(&d->positions, capacity, 12)) return OutOfMemory();
+  if (!GrowTo(&d->texCoords, capacity, 8)) return OutOfMemory();
+  if (!GrowTo(&d->normals, capacity, 12)) return OutOfMemory();
+  if (!GrowTo(&d->speculars, capacity, 4)) return OutOfMemory();
+  if (!GrowTo(&d->colors, capacity, 4)) return OutOfMemory();
   m_vertexCapacity = capacity;
   return RESULT_OK;
 }
 
 HRESULT C3DObjectRaw::ReserveIndices(UINT count) {
   if (count <= m_indexCapacity) return RESULT_OK;
-  UINT capacity = m_indexCapacity < 64 ? 64 : m_indexCapacity;
-  while (capacity < count) capacity = capacity > kRecordCountLimit / 2 ? kRecordCountLimit : capacity * 2;
-  void* grown = GrowArray(m_pData->indices, capacity, 4);
-  if (!grown) return OutOfMemory();
-  m_pData->indices = static_cast<DWORD*>(grown);
+  UINT capacity = GrownCapacity(m_indexCapacity, 64, count);
+  if (!GrowTo(&m_pData->indices, capacity, 4)) return OutOfMemory();
   m_indexCapacity = capacity;
   return RESULT_OK;
 }

@@ -13,7 +13,7 @@
 namespace {
 
 // Vertices that a file may declare without storing any field of them (all zero in the record).
-constexpr unsigned long long kUnstoredVertexLimit = 1ULL << 20;
+constexpr unsigned long long kUnstoredVertexLimit = 1ULL << 16;
 
 // The first words of version 2 groups, in the order they come.
 constexpr size_t kVersion2NameField = 512;

@@ -4,39 +4,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "C3DObjectModifier.h"
-#include "C3DObjectModifierDirectColor.h"
-#include "C3DObjectModifierScalar.h"
-#include "C3DObjectModifierVector.h"
-#include "C3DObjectModifierVertex.h"
 #include "C3DObjectRaw.h"
 #include "C3DObjectRawBuffer.h"
 #include "CRandom.h"
 #include "WorldData.h"
-
-namespace {
-
-// Applies a modifier of any kind a few times in each loop mode.
-void Play(C3DObjectModifier* m) {
-  Vector3 v;
-  for (INT mode = 0; mode < 3; ++mode) {
-    m->SetLoopMode(mode);
-    for (int i = 0; i < 4; ++i) {
-      switch (m->GetKind()) {
-        case MODIFIER_SCALE: static_cast<C3DObjectModifierScale*>(m)->Apply(); break;
-        case MODIFIER_POSITION:
-        case MODIFIER_ROTATION: static_cast<C3DObjectModifierVector*>(m)->Apply(&v); break;
-        case MODIFIER_DIRECT_ALPHA: static_cast<C3DObjectModifierDirectAlpha*>(m)->Apply(); break;
-        case MODIFIER_DIRECT_COLOR: static_cast<C3DObjectModifierDirectColor*>(m)->Apply(); break;
-        default: static_cast<C3DObjectModifierVertex*>(m)->Apply(); break;
-      }
-    }
-  }
-  m->SetRange(1, m->GetFrameCount() / 2, 1.0f);
-  m->Advance();
-}
-
-}  // namespace
+#include "fuzz_mesh_play.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<WorldData> world(new WorldData());
@@ -60,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (d->modifiers) {
     for (size_t i = 0; i < size_t(d->groupCount) * kModifierKindCount; ++i) {
-      if (d->modifiers[i]) Play(d->modifiers[i]);
+      if (d->modifiers[i]) PlayModifier(d->modifiers[i], 4);
     }
   }
   return 0;

@@ -12,6 +12,7 @@
 #include "../OrvaneUtils/TempFolder.h"
 #include "C3DObjectRaw.h"
 #include "MeshBytes.h"
+#include "MeshRecords.h"
 #include "OrvaneResult.h"
 
 namespace {
@@ -40,12 +41,6 @@ class ImportTest : public ::testing::Test {
   std::unique_ptr<WorldData> world = MakeWorldData();
   C3DObjectRaw raw{world.get()};
 };
-
-void ExpectGroup(const GroupRecord& r, std::vector<INT> words) {
-  const INT actual[9] = {r.id,         r.order,          r.firstVertex,   r.vertexCount, r.firstIndex,
-                         r.indexCount, r.primitiveCount, r.primitiveType, r.cullMode};
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(actual[i], words[i]) << "word " << i;
-}
 
 TEST_F(ImportTest, ObjGroupsOfQuadsAndTriangles) {
   std::string text = std::string(kHeader) +

@@ -78,7 +78,7 @@ TEST_F(Mesh3dxCorruptTest, FieldsOutsideTheRecordAreRefused) {
 TEST_F(Mesh3dxCorruptTest, CountsMustFitTheBytesThatFollow) {
   // Millions of vertices claimed with no field stored for any of them.
   ByteWriter w;
-  w.U32(0).U32(1u << 24).U32(0).U32(32).U32(0);
+  w.U32(0).U32(1u << 20).U32(0).U32(32).U32(0);
   EXPECT_EQ(Load(w.bytes), RESULT_FAIL);
   ByteWriter fine;
   fine.U32(0).U32(1000).U32(0).U32(32).U32(0);

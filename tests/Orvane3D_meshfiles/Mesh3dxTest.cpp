@@ -41,12 +41,6 @@ Bytes FileBytes(const TempFolder& folder, const std::string& name) {
   return Bytes(text.begin(), text.end());
 }
 
-void ExpectGroup(const GroupRecord& r, std::vector<INT> words) {
-  const INT actual[9] = {r.id,         r.order,          r.firstVertex,   r.vertexCount, r.firstIndex,
-                         r.indexCount, r.primitiveCount, r.primitiveType, r.cullMode};
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(actual[i], words[i]) << "word " << i;
-}
-
 TEST_F(Mesh3dxTest, QuadDecodesToKnownValuesAndWritesBackTheSameBytes) {
   Bytes quad = QuadBytes();
   ASSERT_EQ(quad.size(), 252u);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "C3DObjectModifier.h"
 #include "C3DObjectModifierScalar.h"
@@ -47,4 +48,11 @@ inline std::vector<unsigned char> WriteImage(C3DObjectRaw& record, DWORD flags) 
   C3DObjectRawBuffer buffer;
   EXPECT_EQ(record.Write3dx(&buffer, flags), 0);
   return std::vector<unsigned char>(buffer.Bytes(), buffer.Bytes() + buffer.Size());
+}
+
+// The nine words of a group record, in their file order.
+inline void ExpectGroup(const GroupRecord& r, std::vector<INT> words) {
+  const INT actual[9] = {r.id,         r.order,          r.firstVertex,   r.vertexCount, r.firstIndex,
+                         r.indexCount, r.primitiveCount, r.primitiveType, r.cullMode};
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(actual[i], words[i]) << "word " << i;
 }
