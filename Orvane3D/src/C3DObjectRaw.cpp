@@ -179,28 +179,26 @@ HRESULT C3DObjectRaw::Release() {
   return RESULT_OK;
 }
 
+HRESULT C3DObjectRaw::ReadOpened(CStream* stream) {
+  if (stream->Open() < 0) {
+    stream->Close();
+    return RESULT_FAIL;
+  }
+  HRESULT hr = Read3dx(stream);
+  stream->Close();
+  return hr;
+}
+
 HRESULT C3DObjectRaw::LoadFromAddress(const void* address, DWORD size, const WCHAR* name) {
   if (!HasExtension(name, u".3dx")) return RESULT_FAIL;
   CStreamMemory stream(STREAM_READ, address, size);
-  if (stream.Open() < 0) {
-    stream.Close();
-    return RESULT_FAIL;
-  }
-  HRESULT hr = Read3dx(&stream);
-  stream.Close();
-  return hr;
+  return ReadOpened(&stream);
 }
 
 HRESULT C3DObjectRaw::LoadFromPacker(PackHandle* pack) {
   if (!pack || !HasExtension(pack->entryName, u".3dx")) return RESULT_FAIL;
   CStreamPacker stream(STREAM_READ, pack);
-  if (stream.Open() < 0) {
-    stream.Close();
-    return RESULT_FAIL;
-  }
-  HRESULT hr = Read3dx(&stream);
-  stream.Close();
-  return hr;
+  return ReadOpened(&stream);
 }
 
 HRESULT C3DObjectRaw::LoadFromFile(const WCHAR* path) {
@@ -208,13 +206,7 @@ HRESULT C3DObjectRaw::LoadFromFile(const WCHAR* path) {
   if (HasExtension(path, u".obj")) return ImportObj(path);
   if (!HasExtension(path, u".3dx")) return RESULT_FAIL;
   CStreamFile stream(STREAM_READ, path);
-  if (stream.Open() < 0) {
-    stream.Close();
-    return RESULT_FAIL;
-  }
-  HRESULT hr = Read3dx(&stream);
-  stream.Close();
-  return hr;
+  return ReadOpened(&stream);
 }
 
 HRESULT C3DObjectRaw::SaveToFile(const WCHAR* path, DWORD sectionFlags) {

@@ -121,6 +121,8 @@ class C3DObjectRaw : public CBaseObject {
 
  private:
   HRESULT OutOfMemory();
+  // Opens the stream, reads a .3dx image from it and closes it.
+  HRESULT ReadOpened(CStream* stream);
   // Makes a zeroed record of these counts with every material the default; on failure frees what
   // it made and answers 0x80000002 with the world's last error.
   HRESULT AllocateRecord(UINT groupCount, UINT vertexCount, UINT indexCount, C3DObjectRawData** out);
