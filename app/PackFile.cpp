@@ -1,6 +1,7 @@
 #include "PackFile.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "OrvaneBytes.h"
 #include "OrvaneResult.h"
@@ -10,10 +11,12 @@ namespace {
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
 
-bool StartsWithNoCase(const char* name, DWORD nameLength, const char* wanted, size_t wantedLength) {
+// The stored (scrambled) name begins with the wanted name, folded wanted[] being in lower case.
+bool StartsWithNoCase(const BYTE* stored, DWORD nameLength, const char* folded, size_t wantedLength,
+                      const BYTE key[4]) {
   if (nameLength < wantedLength) return false;
   for (size_t i = 0; i < wantedLength; ++i) {
-    if (FoldAscii(name[i]) != FoldAscii(wanted[i])) return false;
+    if (FoldAscii(char(stored[i] ^ key[i & 3])) != folded[i]) return false;
   }
   return true;
 }
@@ -36,6 +39,32 @@ bool ReadCountEntry(const char* name, DWORD length, long long* count) {
   return true;
 }
 
+// Reads the directory through a window of its own, so that walking over small entries costs no
+// seek or read of the pack file per entry.
+class DirectoryReader {
+ public:
+  explicit DirectoryReader(FILE* file) : file_(file) {}
+
+  // The n bytes (n below the window's size) at position, valid until the next call; null when the
+  // file ends before them.
+  const BYTE* Peek(long long position, size_t n) {
+    const long long end = position + static_cast<long long>(n);
+    if (start_ < 0 || position < start_ || end > start_ + static_cast<long long>(length_)) {
+      if (std::fseek(file_, static_cast<long>(position), SEEK_SET) != 0) return nullptr;
+      start_ = position;
+      length_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+      if (length_ < n) return nullptr;
+    }
+    return buffer_ + (position - start_);
+  }
+
+ private:
+  FILE* file_;
+  BYTE buffer_[32768];
+  long long start_ = -1;
+  size_t length_ = 0;
+};
+
 HRESULT Found(PackHandle* pack, const WCHAR* name, long long dataStart, DWORD dataSize) {
   if (std::fseek(pack->file, static_cast<long>(dataStart), SEEK_SET) != 0) return RESULT_FAIL;
   pack->entrySize = dataSize;
@@ -51,14 +80,13 @@ HRESULT PackFindEntry(const WCHAR* name, PackHandle* pack) {
   if (wantedLength >= kPackNameLimit) return RESULT_FAIL;
   char wanted[kPackNameLimit];
   WideToNarrow(name, wanted, kPackNameLimit);
+  for (size_t i = 0; i < wantedLength; ++i) wanted[i] = FoldAscii(wanted[i]);
 
   FILE* file = pack->file;
   if (std::fseek(file, 0, SEEK_END) != 0) return RESULT_FAIL;
   long long fileSize = std::ftell(file);
   long long position = pack->directoryOffset;
-  if (fileSize < 0 || position > fileSize || std::fseek(file, static_cast<long>(position), SEEK_SET) != 0) {
-    return RESULT_FAIL;
-  }
+  if (fileSize < 0 || position > fileSize) return RESULT_FAIL;
 
   BYTE keyBytes[4];
   ScrambleKeyBytes(kBuildScrambleKey, keyBytes);
@@ -68,27 +96,33 @@ HRESULT PackFindEntry(const WCHAR* name, PackHandle* pack) {
   long long prefixStart = 0;
   DWORD prefixSize = 0;
 
+  DirectoryReader reader(file);
   while (!limited || entriesLeft > 0) {
-    BYTE header[8];
-    if (std::fread(header, 1, 8, file) != 8) break;
+    const BYTE* header = reader.Peek(position, 8);
+    if (!header) break;
     DWORD dataSize = ReadLE32(header);
     DWORD nameLength = ReadLE32(header + 4);
     if (nameLength >= kPackNameLimit) break;
-    char entryName[kPackNameLimit];
-    if (std::fread(entryName, 1, nameLength, file) != nameLength) break;
+    const BYTE* stored = reader.Peek(position + 8, nameLength);
+    if (!stored) break;
     position += 8 + nameLength;
-    XorBuffer(entryName, nameLength, keyBytes, 4);
 
+    // Names are descrambled only as far as the comparison needs, and whole for a count entry.
     long long count;
-    if (ReadCountEntry(entryName, nameLength, &count)) {
-      // A count entry has no data: the next header follows its name.
-      limited = true;
-      entriesLeft = count;
-      continue;
+    if (nameLength >= 2 && (stored[0] ^ keyBytes[0]) == '*' && (stored[1] ^ keyBytes[1]) == '=') {
+      char entryName[kPackNameLimit];
+      std::memcpy(entryName, stored, nameLength);
+      XorBuffer(entryName, nameLength, keyBytes, 4);
+      if (ReadCountEntry(entryName, nameLength, &count)) {
+        // A count entry has no data: the next header follows its name.
+        limited = true;
+        entriesLeft = count;
+        continue;
+      }
     }
     // An entry that claims more data than the file holds means a damaged pack.
     if (dataSize > fileSize - position) break;
-    if (StartsWithNoCase(entryName, nameLength, wanted, wantedLength)) {
+    if (StartsWithNoCase(stored, nameLength, wanted, wantedLength, keyBytes)) {
       if (nameLength == wantedLength) return Found(pack, name, position, dataSize);
       // An earlier entry that only begins with the name (a backup copy "x.png.bak") is kept in
       // case no entry has the whole name.
@@ -98,7 +132,6 @@ HRESULT PackFindEntry(const WCHAR* name, PackHandle* pack) {
         prefixSize = dataSize;
       }
     }
-    if (std::fseek(file, static_cast<long>(dataSize), SEEK_CUR) != 0) break;
     position += dataSize;
     if (limited) --entriesLeft;
   }

@@ -18,48 +18,44 @@ HRESULT C3DEngine::Load(HWND__*) { return RESULT_OK; }
 
 namespace {
 
-void LogLeaks(WorldData* worldData, FIFOList* list, const WCHAR* text) {
-  if (list->GetFirst()) LogMessage(worldData->logPath, 0, text);
-}
-
-// Unlinks the head entry whatever its reference counts and answers its value.
-void* TakeFirst(FIFOList* list) {
-  void* value = list->GetFirst();
-  if (value) list->FIFOList::RemoveCurrent();
-  return value;
+// Logs the list's leak text when it still holds entries, then unlinks each entry whatever its
+// reference counts and hands its resource to destroy. The entry goes before its resource is
+// released: a release may walk the lists again.
+void Sweep(WorldData* worldData, FIFOList* list, const WCHAR* leakText, void (*destroy)(void* resource)) {
+  if (list->GetFirst()) LogMessage(worldData->logPath, 0, leakText);
+  while (void* resource = list->GetFirst()) {
+    list->FIFOList::RemoveCurrent();
+    destroy(resource);
+  }
 }
 
 }  // namespace
 
 HRESULT C3DEngine::Unload() {
-  // Each entry is unlinked before its resource is released: a release may walk the lists again.
-  LogLeaks(m_pWorldData, &m_plistObjects, u"# C3DEngine::m_plistObjects detected memory leaks !\n");
-  while (auto* object = static_cast<C3DObject*>(TakeFirst(&m_plistObjects))) {
-    object->Release();
-    delete object;
-  }
-  LogLeaks(m_pWorldData, &m_plistObjectsIndex, u"# C3DEngine::m_plistObjectsIndex detected memory leaks !\n");
-  while (auto* index = static_cast<C3DObjectIndex*>(TakeFirst(&m_plistObjectsIndex))) {
-    index->Release();
-    delete index;
-  }
-  LogLeaks(m_pWorldData, &m_plistTextures, u"# C3DEngine::m_plistTextures detected memory leaks !\n");
-  while (auto* texture = static_cast<C3DTexture*>(TakeFirst(&m_plistTextures))) {
-    texture->Release();
-    delete texture;
-  }
-  LogLeaks(m_pWorldData, &m_plistShaders, u"# C3DEngine::m_plistShaders detected memory leaks !\n");
-  while (auto* shader = static_cast<C3DShader*>(TakeFirst(&m_plistShaders))) {
-    shader->Release();
-    delete shader;
-  }
-  LogLeaks(m_pWorldData, &m_listStencilShadow, u"# C3DEngine::m_listStencilShadow detected memory leaks !\n");
-  while (auto* shadow = static_cast<C3DStencilShadow*>(TakeFirst(&m_listStencilShadow))) {
-    shadow->Free();
-    delete shadow;
-  }
-  LogLeaks(m_pWorldData, &m_listContainer, u"# C3DEngine::m_listContainer detected memory leaks !\n");
-  while (auto* container = static_cast<C3DContainer*>(TakeFirst(&m_listContainer))) delete container;
+  Sweep(m_pWorldData, &m_plistObjects, u"# C3DEngine::m_plistObjects detected memory leaks !\n", [](void* r) {
+    static_cast<C3DObject*>(r)->Release();
+    delete static_cast<C3DObject*>(r);
+  });
+  Sweep(m_pWorldData, &m_plistObjectsIndex, u"# C3DEngine::m_plistObjectsIndex detected memory leaks !\n",
+        [](void* r) {
+          static_cast<C3DObjectIndex*>(r)->Release();
+          delete static_cast<C3DObjectIndex*>(r);
+        });
+  Sweep(m_pWorldData, &m_plistTextures, u"# C3DEngine::m_plistTextures detected memory leaks !\n", [](void* r) {
+    static_cast<C3DTexture*>(r)->Release();
+    delete static_cast<C3DTexture*>(r);
+  });
+  Sweep(m_pWorldData, &m_plistShaders, u"# C3DEngine::m_plistShaders detected memory leaks !\n", [](void* r) {
+    static_cast<C3DShader*>(r)->Release();
+    delete static_cast<C3DShader*>(r);
+  });
+  Sweep(m_pWorldData, &m_listStencilShadow, u"# C3DEngine::m_listStencilShadow detected memory leaks !\n",
+        [](void* r) {
+          static_cast<C3DStencilShadow*>(r)->Free();
+          delete static_cast<C3DStencilShadow*>(r);
+        });
+  Sweep(m_pWorldData, &m_listContainer, u"# C3DEngine::m_listContainer detected memory leaks !\n",
+        [](void* r) { delete static_cast<C3DContainer*>(r); });
   return RESULT_OK;
 }
 

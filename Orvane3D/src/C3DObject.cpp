@@ -198,13 +198,16 @@ UINT C3DObject::SetPrimitiveTypeAll(INT type) {
   return m_groupCount;
 }
 
+GroupRecord* C3DObject::GroupAt(UINT group) const {
+  return m_pIndexInUse ? m_pIndexInUse->GetGroupRecord(group) : nullptr;
+}
+
 void C3DObject::SetPrimitiveType(UINT group, INT type) {
-  GroupRecord* r = m_pIndexInUse ? m_pIndexInUse->GetGroupRecord(group) : nullptr;
-  if (r) r->primitiveType = type;
+  if (GroupRecord* r = GroupAt(group)) r->primitiveType = type;
 }
 
 INT C3DObject::GetPrimitiveType(UINT group) {
-  GroupRecord* r = m_pIndexInUse ? m_pIndexInUse->GetGroupRecord(group) : nullptr;
+  GroupRecord* r = GroupAt(group);
   return r ? r->primitiveType : 0;
 }
 
@@ -214,12 +217,11 @@ UINT C3DObject::SetCullModeAll(INT mode) {
 }
 
 void C3DObject::SetCullMode(UINT group, INT mode) {
-  GroupRecord* r = m_pIndexInUse ? m_pIndexInUse->GetGroupRecord(group) : nullptr;
-  if (r) r->cullMode = mode;
+  if (GroupRecord* r = GroupAt(group)) r->cullMode = mode;
 }
 
 INT C3DObject::GetCullMode(UINT group) {
-  GroupRecord* r = m_pIndexInUse ? m_pIndexInUse->GetGroupRecord(group) : nullptr;
+  GroupRecord* r = GroupAt(group);
   return r ? r->cullMode : 0;
 }
 

@@ -184,6 +184,8 @@ class C3DObject : public C3DTransform {
   void ForgetTexture(const C3DTexture* texture);
 
  protected:
+  GroupRecord* GroupAt(UINT group) const;
+
   DWORD m_color = 0xFFFFFFFF;
   UINT m_vertexCount = 0;
   UINT m_groupCount = 0;

@@ -428,8 +428,11 @@ HRESULT CWorld::OnMessage(WorldMessage* message) {
     wd->buttonsDown[button] = 0;
   };
 
+  // An input module, when one exists, owns the keyboard; the mouse is always read here.
+  bool keyboard = m_pInputEngine == nullptr;
   switch (message->message) {
     case WM_KEYDOWN: {
+      if (!keyboard) break;
       BYTE index = WorldKeyIndex(message->wParam);
       wd->keysDown[index] = 1;
       wd->keysPressed[index] = 1;
@@ -437,6 +440,7 @@ HRESULT CWorld::OnMessage(WorldMessage* message) {
       break;
     }
     case WM_KEYUP: {
+      if (!keyboard) break;
       BYTE index = WorldKeyIndex(message->wParam);
       // A key seen only going up (held when the focus came) counts but leaves no released flag.
       if (wd->keysDown[index]) wd->keysReleased[index] = 1;
@@ -445,7 +449,7 @@ HRESULT CWorld::OnMessage(WorldMessage* message) {
       break;
     }
     case WM_CHAR:
-      wd->lastCharacter = WORD(message->wParam);
+      if (keyboard) wd->lastCharacter = WORD(message->wParam);
       break;
     case WM_MOUSEMOVE:
       pointerFromMessage();

@@ -232,22 +232,26 @@ BYTE CParametersStatic::GetBool(const WCHAR* section, const WCHAR* key, BYTE def
   return ParseInteger(value) != 0 ? 1 : 0;
 }
 
-BYTE CParametersStatic::GetByte(const WCHAR* section, const WCHAR* key, BYTE defaultValue) {
+bool CParametersStatic::LookupInteger(const WCHAR* section, const WCHAR* key, long long* number) {
   WCHAR value[kParametersLineCapacity];
-  if (!Lookup(section, key, value) || !StrIsNumber(value)) return defaultValue;
-  return BYTE(ParseInteger(value));
+  if (!Lookup(section, key, value) || !StrIsNumber(value)) return false;
+  *number = ParseInteger(value);
+  return true;
+}
+
+BYTE CParametersStatic::GetByte(const WCHAR* section, const WCHAR* key, BYTE defaultValue) {
+  long long n;
+  return LookupInteger(section, key, &n) ? BYTE(n) : defaultValue;
 }
 
 SHORT CParametersStatic::GetShort(const WCHAR* section, const WCHAR* key, SHORT defaultValue) {
-  WCHAR value[kParametersLineCapacity];
-  if (!Lookup(section, key, value) || !StrIsNumber(value)) return defaultValue;
-  return SHORT(WORD(ParseInteger(value)));
+  long long n;
+  return LookupInteger(section, key, &n) ? SHORT(WORD(n)) : defaultValue;
 }
 
 INT CParametersStatic::GetInt(const WCHAR* section, const WCHAR* key, INT defaultValue) {
-  WCHAR value[kParametersLineCapacity];
-  if (!Lookup(section, key, value) || !StrIsNumber(value)) return defaultValue;
-  return INT(ParseInteger(value));
+  long long n;
+  return LookupInteger(section, key, &n) ? INT(n) : defaultValue;
 }
 
 DWORD CParametersStatic::GetHex(const WCHAR* section, const WCHAR* key, DWORD defaultValue) {
@@ -261,20 +265,23 @@ DWORD CParametersStatic::GetHex(const WCHAR* section, const WCHAR* key, DWORD de
   return digits > 0 ? result : defaultValue;
 }
 
-double CParametersStatic::GetDouble(const WCHAR* section, const WCHAR* key, double defaultValue) {
+bool CParametersStatic::LookupReal(const WCHAR* section, const WCHAR* key, double* number) {
   WCHAR value[kParametersLineCapacity];
-  if (!Lookup(section, key, value) || !value[0]) return defaultValue;
+  if (!Lookup(section, key, value) || !value[0]) return false;
   char narrow[kFloatCharacters + 1];
   WideToNarrow(value, narrow, sizeof narrow);
-  return ParseDouble(narrow);
+  *number = ParseDouble(narrow);
+  return true;
+}
+
+double CParametersStatic::GetDouble(const WCHAR* section, const WCHAR* key, double defaultValue) {
+  double d;
+  return LookupReal(section, key, &d) ? d : defaultValue;
 }
 
 float CParametersStatic::GetFloat(const WCHAR* section, const WCHAR* key, float defaultValue) {
-  WCHAR value[kParametersLineCapacity];
-  if (!Lookup(section, key, value) || !value[0]) return defaultValue;
-  char narrow[kFloatCharacters + 1];
-  WideToNarrow(value, narrow, sizeof narrow);
-  double d = ParseDouble(narrow);
+  double d;
+  if (!LookupReal(section, key, &d)) return defaultValue;
   // Out of the float range the conversion is undefined: such values become infinite.
   if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) {
     return d > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();

@@ -61,6 +61,10 @@ class CParametersStatic : public CParameters {
  private:
   // Looks key up; true with the value when found.
   bool Lookup(const WCHAR* section, const WCHAR* key, WCHAR* value);
+  // A value made wholly of signs and digits, read as a decimal integer.
+  bool LookupInteger(const WCHAR* section, const WCHAR* key, long long* number);
+  // A value that is not empty, read as a C-locale floating-point number.
+  bool LookupReal(const WCHAR* section, const WCHAR* key, double* number);
   void CacheSection(const WCHAR* section);
 
   size_t m_cachedPosition = 0;
