@@ -160,7 +160,7 @@ void C3DObjectPrivateGL::SetDefaultStates() {
   glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SINGLE_COLOR);
 }
 
-void C3DObjectPrivateGL::SetCullMode(INT cull) {
+void C3DObjectPrivateGL::ApplyCullMode(INT cull) {
   // 1 and 3 cull counter-clockwise faces, 2 clockwise ones; any other value draws both sides.
   if (cull == 1 || cull == 2 || cull == 3) {
     glEnable(GL_CULL_FACE);
@@ -355,7 +355,7 @@ HRESULT C3DObjectPrivateGL::DrawPass(UINT pass, bool withStates) {
   const GroupRecord* record = PassGroup(pass, &group);
   if (!record) return RESULT_FAIL;
   if (withStates) {
-    SetCullMode(record->cullMode);
+    ApplyCullMode(record->cullMode);
     ApplyTextures(group);
   }
   return DrawBody(group, record);
@@ -405,7 +405,7 @@ void C3DObjectPrivateGL::BeginGroup(UINT pass) {
     Note(RESULT_FAIL);
     return;
   }
-  SetCullMode(record->cullMode);
+  ApplyCullMode(record->cullMode);
   UINT first = record->firstVertex >= 0 ? UINT(record->firstVertex) : m_storedVertices;
   SetVertexArray(first);
   SetNormalArray(first);

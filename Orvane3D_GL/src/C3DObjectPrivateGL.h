@@ -66,7 +66,7 @@ class C3DObjectPrivateGL : public C3DObjectMemory {
   HRESULT DrawPass(UINT pass, bool withStates);
   // The display list of the group, or its arrays, the object colour and glDrawElements.
   HRESULT DrawBody(UINT group, const GroupRecord* record);
-  void SetCullMode(INT cull);
+  void ApplyCullMode(INT cull);
   void ApplyTextures(UINT group);
   void TexturingOff();
   // The member's place in the first vertex, its client array enabled; null, the array disabled,
