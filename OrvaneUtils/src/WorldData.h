@@ -13,8 +13,14 @@ class CTimerFactor;
 struct GameState;
 struct HWND__;
 
-// Finds a block stored in the program by name; fills the world data's static lookup result.
-typedef HRESULT (*StaticLookupFunction)(const WCHAR* name, WorldData* worldData);
+// Where the static lookup found a block stored in the program.
+struct StaticLookupResult {
+  DWORD size;
+  const void* address;
+};
+
+// Finds a block stored in the program by name; 0 with the result filled, or a negative code.
+typedef HRESULT (*StaticLookupFunction)(const WCHAR* name, StaticLookupResult* result);
 
 constexpr int kWorldKeyCount = 101;
 constexpr int kWorldPathLength = MAX_PATH;
@@ -64,8 +70,7 @@ struct WorldData {
   INT namePrefixLength;
   WCHAR dataPath[kWorldPathLength];
   WCHAR fontPath[kWorldPathLength];
-  DWORD staticLookupSize;
-  const void* staticLookupAddress;
+  StaticLookupResult staticLookupResult;
   StaticLookupFunction staticLookup;
   PackHandle mainPack;
   PackLookupFunction packLookup;

@@ -1,0 +1,38 @@
+// The renderer-independent base of the pixel and fragment shaders: the name it was made from.
+#pragma once
+
+#include "CBaseObject.h"
+#include "win32/Win32Types.h"
+
+struct WorldData;
+struct PackHandle;
+class C3DTexture;
+
+class C3DShader : public CBaseObject {
+ public:
+  explicit C3DShader(WorldData* worldData);
+  // Frees the name.
+  ~C3DShader() override;
+
+  virtual HRESULT Init();
+  // Frees the name; the kinds delete the device shader first.
+  virtual HRESULT Release();
+  virtual void Spare1();
+  virtual void Prepare(DWORD a, DWORD b);
+  virtual void Enable(C3DTexture* t0, C3DTexture* t1, C3DTexture* t2);
+  virtual void Disable();
+  // Keeps the name's file part whatever the world's prefix length.
+  virtual HRESULT CreateFromAddress(const void* data, DWORD size, const WCHAR* name);
+  virtual HRESULT CreateFromPacker(PackHandle* entry);
+  // Keeps the path cut by the world's name rule.
+  virtual HRESULT CreateFromFile(const WCHAR* path);
+  virtual HRESULT Spare2(DWORD_PTR a);
+
+  const WCHAR* GetName() const { return m_name; }
+
+ protected:
+  HRESULT KeepName(const WCHAR* name);
+
+  WorldData* m_pWorldData;
+  WCHAR* m_name = nullptr;
+};

@@ -1,0 +1,71 @@
+// The renderer-independent base of the device textures: size, the flags and format words by which
+// the renderer shares it, its sharing name, and the count of mesh stages that show it.
+#pragma once
+
+#include "CBaseObject.h"
+#include "win32/Win32Types.h"
+
+struct WorldData;
+struct PackHandle;
+
+// Texture flags word.
+constexpr DWORD kTextureShareable = 0x00000001;
+constexpr DWORD kTextureRepeatU = 0x00000002;
+constexpr DWORD kTextureRepeatV = 0x00000004;
+// Set on requests from a mesh stage; never stored in the texture.
+constexpr DWORD kTextureManagedRequest = 0x10000000;
+
+class C3DTexture : public CBaseObject {
+ public:
+  explicit C3DTexture(WorldData* worldData);
+  // Frees the name.
+  ~C3DTexture() override;
+
+  virtual HRESULT Init();
+  // Sizes and bits per pixel become 0; the kinds also free the device texture.
+  virtual HRESULT Release();
+  virtual void Spare1();
+  virtual void Apply(DWORD renderOptions, DWORD stage);
+  virtual void Bind(DWORD stage);
+  virtual HRESULT CopyFromScreen(DWORD x, DWORD y, DWORD width, DWORD height);
+  virtual void Spare2(DWORD a, DWORD b, DWORD c);
+  virtual DWORD GetPixel(float u, float v);
+  // Keeps the name by the world's name rule (a null name keeps none); the kinds first make the
+  // device texture from the pixels.
+  virtual HRESULT Create(WORD width, WORD height, BYTE bitsPerPixel, const void* pixels, const WCHAR* name);
+  virtual HRESULT MakeFromAddress(const void* address, DWORD size, const WCHAR* name);
+  virtual HRESULT LoadFromPacker(PackHandle* entry);
+  virtual HRESULT LoadFromFile(const WCHAR* path);
+  virtual HRESULT Spare3(DWORD_PTR a);
+  virtual BOOL IsCreated();
+  virtual HRESULT ClearSize();
+  virtual HRESULT UpdateFromRaw(WORD width, WORD height, BYTE bitsPerPixel, const void* pixels);
+  // The count of mesh stages that show the texture; ReleaseRef has no floor at 0.
+  virtual INT AddRef();
+  virtual INT ReleaseRef();
+  virtual INT GetRef();
+
+  DWORD GetFlags() const { return m_flags; }
+  DWORD GetFormat() const { return m_format; }
+  void SetWords(DWORD flags, DWORD format) {
+    m_flags = flags;
+    m_format = format;
+  }
+  const WCHAR* GetName() const { return m_name; }
+  WORD GetWidth() const { return m_width; }
+  WORD GetHeight() const { return m_height; }
+  BYTE GetBitsPerPixel() const { return m_bitsPerPixel; }
+
+ protected:
+  // Replaces the name with a copy of the given one, cut by the world's name rule.
+  HRESULT KeepName(const WCHAR* name);
+
+  WorldData* m_pWorldData;
+  DWORD m_flags = 0;
+  DWORD m_format = 0;
+  BYTE m_bitsPerPixel = 0;
+  WORD m_width = 0;
+  WORD m_height = 0;
+  WCHAR* m_name = nullptr;
+  INT m_refCount = 0;
+};

@@ -1,0 +1,38 @@
+#include "DefaultModules.h"
+
+#include "CWorld.h"
+#include "ModuleRegistry.h"
+#include "OrvaneResult.h"
+
+namespace {
+
+struct DefaultModule {
+  int kind;
+  const ModuleDescriptor* descriptor;
+  ModuleCreateFunction create;
+};
+
+// One row per module class, each with its CreateModuleInstance. A module whose class is not part of
+// the build yet has no create function and is left out of the registry, so that ValidPlatform
+// reports a missing renderer instead of the world creating nothing.
+const DefaultModule kDefaultModules[] = {
+    {MODULE_3D, &g_RendererDescriptors[2], nullptr},   // C3DEngineDX81
+    {MODULE_3D, &g_RendererDescriptors[4], nullptr},   // C3DEngineGL
+    {MODULE_AUDIO, &g_AudioDescriptors[2], nullptr},   // the DirectSound audio engine
+    {MODULE_NETWORK, &g_NetworkDescriptors[1], nullptr},  // CNetworkEngine
+};
+
+}  // namespace
+
+HRESULT RegisterDefaultModules(CWorld* world) {
+  if (!world || !world->GetWorldData()) return RESULT_FAIL;
+  for (const DefaultModule& m : kDefaultModules) {
+    if (!m.create) continue;
+    ModuleRegistration* r = RegisterModule(m.kind, world->GetWorldData());
+    if (!r) return RESULT_OUT_OF_MEMORY;
+    r->descriptor = m.descriptor;
+    r->create = m.create;
+    r->destroy = DestroyModuleInstance;
+  }
+  return RESULT_OK;
+}
