@@ -1,35 +1,45 @@
 #include "Win32Sdl.h"
 
-#include <unordered_set>
+#include <SDL.h>
 
-// The window layer keeps its full window record behind this same type; a wrapped window only
-// carries the SDL pointer.
-struct HWND__ {
-  SDL_Window* sdl = nullptr;
-};
+#include <vector>
+
+#include "Win32DriverScope.h"
+#include "Win32WindowRecord.h"
 
 namespace {
 
-std::unordered_set<HWND>& Handles() {
-  static std::unordered_set<HWND> handles;
-  return handles;
+std::vector<void (*)(HWND)>& Hooks() {
+  static std::vector<void (*)(HWND)>* hooks = new std::vector<void (*)(HWND)>;
+  return *hooks;
 }
 
 }  // namespace
 
-SDL_Window* Win32SdlWindow(HWND window) {
-  if (!window || !Handles().count(window)) return nullptr;
-  return window->sdl;
+bool Win32StartVideo() {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  // Closing the last window is a WM_CLOSE for the program to handle, not a quit of its own; and
+  // a full-screen window leaves full screen when the program says so, not on every focus loss.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  {
+    Win32DriverScope driver;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  }
+  Win32ApplyCursor();
+  return true;
 }
 
-HWND Win32WrapSdlWindow(SDL_Window* window) {
-  if (!window) return nullptr;
-  HWND h = new HWND__;
-  h->sdl = window;
-  Handles().insert(h);
-  return h;
+void Win32AddWindowDestroyHook(void (*hook)(HWND window)) {
+  if (!hook) return;
+  for (auto h : Hooks()) {
+    if (h == hook) return;
+  }
+  Hooks().push_back(hook);
 }
 
-void Win32ReleaseWrappedWindow(HWND window) {
-  if (window && Handles().erase(window)) delete window;
+void Win32RunDestroyHooks(HWND window) {
+  std::vector<void (*)(HWND)> hooks = Hooks();
+  for (auto h : hooks) h(window);
 }
