@@ -16,13 +16,11 @@
 #include "OrvaneMemory.h"
 #include "OrvaneResult.h"
 #include "OrvaneStrings.h"
-#include "WindowInputCodes.h"
-#include "WorldAccess.h"
 #include "win32/Win32.h"
+#include "WorldAccess.h"
 
 namespace {
 
-constexpr HRESULT RESULT_MODULE_NOT_REGISTERED = HRESULT(0x80000006);
 constexpr WORD kSameAsVirtual = 0xFFFF;
 
 struct KeyRange {
@@ -295,8 +293,8 @@ HRESULT CWorld::Load(HWND__* window, WORD virtualWidth, WORD virtualHeight, BYTE
   if (!renderer.descriptor) {
     SetErrorText(u"The main module is not correctly registered");
     LogMessage(wd->logPath, 0, u"# CWorld::Load failed! %s\n", wd->errorText);
-    wd->lastResult = RESULT_MODULE_NOT_REGISTERED;
-    return RESULT_MODULE_NOT_REGISTERED;
+    wd->lastResult = RESULT_NO_MAIN_MODULE;
+    return RESULT_NO_MAIN_MODULE;
   }
   m_p3DEngine = renderer.create ? static_cast<C3DEngine*>(renderer.create(wd)) : nullptr;
   if (!m_p3DEngine) {

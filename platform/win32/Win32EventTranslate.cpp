@@ -53,7 +53,7 @@ void TranslateButton(const SDL_MouseButtonEvent& e, const Win32EventContext& c, 
 
 void TranslateWheel(const SDL_MouseWheelEvent& e, const Win32EventContext& c, std::vector<Win32Translated>& out) {
   float sign = e.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-  // The platform counts right as positive on the horizontal wheel, as SDL does.
+  // Wheel messages carry the pointer in screen coordinates, unlike the other mouse messages.
   LPARAM where = Win32PackPoint(c.clientX + e.mouseX, c.clientY + e.mouseY);
   WPARAM keys = Win32MouseKeys(c.buttons, c.keyMods);
   if (e.preciseY != 0.0f || e.y != 0) {
@@ -61,6 +61,7 @@ void TranslateWheel(const SDL_MouseWheelEvent& e, const Win32EventContext& c, st
     int delta = ClampShort(std::lround(double(sign * notches * WHEEL_DELTA)));
     out.push_back(Make(Win32Delivery::kPost, c.window, WM_MOUSEWHEEL, keys | (WPARAM(WORD(SHORT(delta))) << 16), where));
   }
+  // Both count right (and away from the user) as positive.
   if (e.preciseX != 0.0f || e.x != 0) {
     float notches = e.preciseX != 0.0f ? e.preciseX : float(e.x);
     int delta = ClampShort(std::lround(double(sign * notches * WHEEL_DELTA)));

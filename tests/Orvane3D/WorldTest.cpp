@@ -15,7 +15,7 @@
 #include "OrvaneResult.h"
 #include "TestRenderer.h"
 #include "TestWorld.h"
-#include "WindowInputCodes.h"
+#include "win32/Win32.h"
 #include "WorldData.h"
 #include "win32/Win32File.h"
 
