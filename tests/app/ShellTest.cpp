@@ -104,6 +104,25 @@ TEST_F(ShellTest, FrameTimerDrivesTheFrames) {
   EXPECT_EQ(r.events, kStopInOrder);
 }
 
+TEST_F(ShellTest, TheFrameTimerFollowsTheWindowThroughTheFullScreenToggle) {
+  UseSettings("FULLSCREEN = 0\nFRAME_TIMER = 100\n");
+  Script().endAfterFrames = 5;
+  Script().onFrame = [](int frame, CMurloftWorld* world) {
+    if (frame != 2) return;
+    HWND before = ShellWindow(world);
+    SendMessageW(before, WM_SYSKEYDOWN, VK_RETURN, 1);
+    SendMessageW(ShellWindow(world), WM_SYSKEYUP, VK_RETURN, 0);
+    EXPECT_NE(ShellWindow(world), before) << "Alt+Enter made a new window";
+    EXPECT_EQ(world->GetWorldData()->fullscreen, 1);
+  };
+  // Should the frames stop, the run still ends.
+  UINT_PTR watchdog = SetTimer(nullptr, 0, 3000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); });
+  EXPECT_EQ(RunShell(), 0);
+  KillTimer(nullptr, watchdog);
+  EXPECT_EQ(Record().frames, 5) << "the new window has the frame timer too";
+  EXPECT_EQ(Record().events, kStopInOrder);
+}
+
 TEST_F(ShellTest, SleepTimerPacesLoopFrames) {
   UseSettings("FULLSCREEN = 0\nSLEEP_TIMER = 2\n");
   EXPECT_EQ(RunShell(), 0);
