@@ -67,11 +67,15 @@ class DialogsTest : public ::testing::Test {
   }
   void TearDown() override { TextureBlocks::Reset(); }
 
-  // A font of every code from 32 to 255 whose glyphs advance by the horizontal size.
-  FontPointer MakeFont() {
+  // A font of every code from 32 to 255 whose glyphs advance by the horizontal size, but for the
+  // double-width character given.
+  FontPointer MakeFont(WCHAR doubleWidth = 0) {
     std::vector<BYTE> file;
     AppendFontWord(&file, kGlyphFileVersion);
-    for (DWORD k = 0; k < kGlyphFileRecords; ++k) AppendFontRect(&file, FontRect{0.0f, 0.0f, 0.1f, 0.1f});
+    for (DWORD k = 0; k < kGlyphFileRecords; ++k) {
+      const float right = kGlyphFileFirstCode + k == doubleWidth ? 0.2f : 0.1f;
+      AppendFontRect(&file, FontRect{0.0f, 0.0f, right, 0.1f});
+    }
     AppendFontMetrics(&file, FontMetrics{10, {0, 0, 0}, 100.0f, 100.0f});
     FontPointer font(new COrvaneFont(wd));
     EXPECT_EQ(font->Create(kFontScreenMesh, kFontDefaultCapacity), RESULT_OK);
