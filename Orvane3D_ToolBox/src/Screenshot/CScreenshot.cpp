@@ -194,7 +194,8 @@ void CScreenshot::Render() {
 }
 
 void CScreenshot::DrawWithAlpha(BYTE alpha) {
-  if (!m_pMesh) return;
+  // A failed Create can leave a mesh without its texture: nothing is drawn then either.
+  if (!m_pMesh || !m_pTexture) return;
   C3DEngine* engine = WorldEngine(m_pWorldData);
   C3DView* view = engine ? engine->GetView() : nullptr;
   const INT group = GroupForOrientation(view ? view->GetOrientation() : 0);
