@@ -42,6 +42,9 @@ class C3DVideo : public CBaseObject {
   C3DTexture* GetTexture() const { return m_pTexture; }
   C3DVideoSound* GetAudioObject() const { return m_pAudioObject; }
   const WCHAR* GetName() const { return m_name; }
+  WORD GetWidth() const { return m_width; }
+  WORD GetHeight() const { return m_height; }
+  BYTE GetBitsPerPixel() const { return m_bitsPerPixel; }
 
  protected:
   WorldData* m_pWorldData;

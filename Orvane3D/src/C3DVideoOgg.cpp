@@ -322,7 +322,8 @@ HRESULT C3DVideoOgg::Load() {
     r = CreateSound();
     if (r < 0) return r;
   }
-  return DecodeStep() < 0 ? RESULT_FAIL : RESULT_OK;
+  // The frame that loads the video has not shown any of it yet: its time does not count.
+  return DecodeStep(0.0) < 0 ? RESULT_FAIL : RESULT_OK;
 }
 
 HRESULT C3DVideoOgg::CreateTexture() {
@@ -378,16 +379,17 @@ HRESULT C3DVideoOgg::CreateSound() {
 
 void C3DVideoOgg::Update() {
   if (!m_playing || !m_loaded) return;
-  if (DecodeStep() < 0) {
-    if (!(m_option & kVideoLoop) || !Restart()) {
-      if (m_pAudioObject) m_pAudioObject->Stop();
-      m_playing = 0;
-    }
+  HRESULT r = DecodeStep(m_pWorldData->frameFactor);
+  // The next pass begins where this one ended: its first picture is due in this very frame.
+  if (r < 0 && (m_option & kVideoLoop) && Restart()) r = DecodeStep(0.0);
+  if (r < 0) {
+    if (m_pAudioObject) m_pAudioObject->Stop();
+    m_playing = 0;
   }
   if (m_pAudioObject && m_playing && !m_pAudioObject->IsPlaying()) m_pAudioObject->Play();
 }
 
-HRESULT C3DVideoOgg::DecodeStep() {
+HRESULT C3DVideoOgg::DecodeStep(double ticks) {
   bool pictureWanted;
   bool soundWanted = false;
   LONGLONG clock;
@@ -399,10 +401,9 @@ HRESULT C3DVideoOgg::DecodeStep() {
     clock = m_soundClock;
     pictureWanted = !(m_soundClock < m_frameTime);
   } else {
-    double f = m_pWorldData->frameFactor;
-    if (!std::isfinite(f) || f < 0.0) f = 0.0;
-    m_tickAccumulator += f;
-    m_tickTotal += f;
+    if (!std::isfinite(ticks) || ticks < 0.0) ticks = 0.0;
+    m_tickAccumulator += ticks;
+    m_tickTotal += ticks;
     pictureWanted = m_tickAccumulator >= m_ticksPerPicture;
     // The remainder is kept so that rates that are not a whole fraction of 30 keep their speed.
     if (pictureWanted) m_tickAccumulator = std::fmod(m_tickAccumulator, m_ticksPerPicture);
@@ -436,10 +437,11 @@ HRESULT C3DVideoOgg::DecodeStep() {
 }
 
 bool C3DVideoOgg::DecodePicture(LONGLONG clock, bool* decodedAny) {
-  // Pictures already late are decoded, as the next ones depend on them, but not shown.
+  // A picture whose display time ends by the clock is late: it is decoded, as the next ones depend
+  // on it, but not shown.
   while (DecodePicturePacket()) {
     *decodedAny = true;
-    if (m_frameTime >= clock) return true;
+    if (m_frameTime > clock) return true;
   }
   return false;
 }

@@ -54,9 +54,10 @@ class C3DVideoOgg : public C3DVideo {
   bool QueuePages();
   void QueuePage(ogg_page* page);
 
-  // One decoding step: what the clock wants, decoded. 0x80000001 at the end of the data.
-  HRESULT DecodeStep();
-  // Decodes picture packets until one is due at or after the clock; false when the packets ran
+  // One decoding step, ticks (1/30 s) after the previous one: what the clock wants, decoded.
+  // 0x80000001 at the end of the data.
+  HRESULT DecodeStep(double ticks);
+  // Decodes picture packets until one still shows after the clock; false when the packets ran
   // out first (decodedAny tells whether a late one was decoded on the way).
   bool DecodePicture(LONGLONG clock, bool* decodedAny);
   bool DecodePicturePacket();
