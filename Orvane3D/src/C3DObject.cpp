@@ -1,6 +1,7 @@
 #include "C3DObject.h"
 
 #include "C3DEngine.h"
+#include "C3DTexture.h"
 #include "C3DView.h"
 #include "OrvaneMemory.h"
 #include "OrvaneResult.h"
@@ -48,8 +49,7 @@ HRESULT C3DObject::Release() {
     if (!engine || engine->DeleteObjectIndex(m_pIndex) < 0) return RESULT_FAIL;
     m_pIndex = nullptr;
   }
-  for (UINT g = 0; g < m_groupCount; ++g)
-    for (UINT s = 0; s < kStagesPerGroup; ++s) ReleaseTexture(g, s);
+  GiveBackTextures();
   ENGINE_FREE(m_pTextures);
   ENGINE_FREE(m_pMaterials);
   m_pTextures = nullptr;
@@ -107,20 +107,28 @@ void* C3DObject::GetVertexBuffer(BYTE* stride) {
 
 HRESULT C3DObject::Create(UINT groupCount, UINT vertexCount, UINT indexCount) {
   if (vertexCount > 65535) m_kindFlags = (m_kindFlags & ~kObjectIndex16) | kObjectIndex32;
+
+  // The new tables are made before anything is dropped: running out of memory leaves the object as
+  // it was, its counts matching its tables.
+  size_t groups = groupCount ? groupCount : 1;
+  auto* textures = static_cast<C3DTexture**>(ENGINE_CALLOC(groups * kStagesPerGroup, sizeof(C3DTexture*)));
+  auto* materials = static_cast<float*>(ENGINE_ALLOC(groups * kMaterialFloats * sizeof(float)));
+  if (!textures || !materials) {
+    ENGINE_FREE(textures);
+    ENGINE_FREE(materials);
+    return RESULT_FAIL;
+  }
+  for (size_t g = 0; g < groups; ++g)
+    for (int k = 0; k < kMaterialFloats; ++k) materials[g * kMaterialFloats + k] = kDefaultMaterial[k];
+
+  // An object created again gives back the uses its stages hold before their table goes.
+  GiveBackTextures();
+  ENGINE_FREE(m_pTextures);
+  ENGINE_FREE(m_pMaterials);
+  m_pTextures = textures;
+  m_pMaterials = materials;
   m_vertexCount = vertexCount;
   m_groupCount = groupCount;
-
-  // Earlier tables are dropped without giving their textures back: Create expects a new or released
-  // object.
-  size_t groups = groupCount ? groupCount : 1;
-  ENGINE_FREE(m_pTextures);
-  m_pTextures = static_cast<C3DTexture**>(ENGINE_CALLOC(groups * kStagesPerGroup, sizeof(C3DTexture*)));
-  if (!m_pTextures) return RESULT_FAIL;
-  ENGINE_FREE(m_pMaterials);
-  m_pMaterials = static_cast<float*>(ENGINE_ALLOC(groups * kMaterialFloats * sizeof(float)));
-  if (!m_pMaterials) return RESULT_FAIL;
-  for (size_t g = 0; g < groups; ++g)
-    for (int k = 0; k < kMaterialFloats; ++k) m_pMaterials[g * kMaterialFloats + k] = kDefaultMaterial[k];
 
   C3DEngine* engine = WorldEngine(m_pWorldData);
   if (!engine) return RESULT_FAIL;
@@ -303,6 +311,11 @@ const float* C3DObject::GetMaterial(UINT group) const {
   return &m_pMaterials[size_t(group) * kMaterialFloats];
 }
 
+void C3DObject::SetMaterial(UINT group, const float* material) {
+  if (!m_pMaterials || !material || group >= m_groupCount) return;
+  for (int k = 0; k < kMaterialFloats; ++k) m_pMaterials[size_t(group) * kMaterialFloats + k] = material[k];
+}
+
 C3DTexture* C3DObject::GetStageTexture(UINT group, UINT stage) const {
   if (!m_pTextures || group >= m_groupCount || stage >= kStagesPerGroup) return nullptr;
   return m_pTextures[size_t(group) * kStagesPerGroup + stage];
@@ -312,4 +325,19 @@ void C3DObject::ForgetTexture(const C3DTexture* texture) {
   if (!m_pTextures || !texture) return;
   for (size_t i = 0; i < size_t(m_groupCount) * kStagesPerGroup; ++i)
     if (m_pTextures[i] == texture) m_pTextures[i] = nullptr;
+}
+
+void C3DObject::GiveBackTextures() {
+  if (!m_pTextures) return;
+  for (UINT g = 0; g < m_groupCount; ++g)
+    for (UINT s = 0; s < kStagesPerGroup; ++s) {
+      size_t slot = size_t(g) * kStagesPerGroup + s;
+      if (!m_pTextures[slot]) continue;
+      ReleaseTexture(g, s);
+      // A kind without slot operations of its own leaves the stage filled: its use goes back here.
+      if (C3DTexture* texture = m_pTextures[slot]) {
+        texture->ReleaseRef();
+        m_pTextures[slot] = nullptr;
+      }
+    }
 }

@@ -24,6 +24,15 @@ constexpr DWORD kObjectIndex16 = 0x8000;
 constexpr DWORD kObjectIndex32 = 0x10000;
 constexpr DWORD kObjectColorInUse = 0x20000;
 
+// The vertex kind that kind flags name: bits 2, 4, 8 and 0x10 tested in that order; 0 for none.
+inline DWORD VertexKindOfFlags(DWORD kindFlags) {
+  if (kindFlags & kObjectVertexLit) return kObjectVertexLit;
+  if (kindFlags & kObjectVertexTwoTexture) return kObjectVertexTwoTexture;
+  if (kindFlags & kObjectVertexPointSprite) return kObjectVertexPointSprite;
+  if (kindFlags & kObjectVertexScreen) return kObjectVertexScreen;
+  return 0;
+}
+
 // Floats per group material: diffuse, ambient, specular and emissive RGBA, then the power.
 constexpr int kMaterialFloats = 17;
 constexpr int kStagesPerGroup = 2;
@@ -177,13 +186,18 @@ class C3DObject : public C3DTransform {
   float GetPointSize() const { return m_pointSize; }
   const WCHAR* GetName() const { return m_name; }
   C3DObjectIndex* GetObjectIndex() const { return m_pIndexInUse; }
+  // The 17 floats of a group's material; null outside the table.
   const float* GetMaterial(UINT group) const;
+  void SetMaterial(UINT group, const float* material);
   // The texture on a stage, read straight from the table.
   C3DTexture* GetStageTexture(UINT group, UINT stage) const;
   // Empties every stage that shows the texture; the renderer calls it when the texture goes.
   void ForgetTexture(const C3DTexture* texture);
 
  protected:
+  // ReleaseTexture on every filled stage of every group.
+  void GiveBackTextures();
+  // The group's record in the index object in use; null outside the table.
   GroupRecord* GroupAt(UINT group) const;
 
   DWORD m_color = 0xFFFFFFFF;

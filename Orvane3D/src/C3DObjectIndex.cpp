@@ -26,6 +26,8 @@ void* C3DObjectIndex::GetBuffer(BYTE* elementSize) {
 void C3DObjectIndex::DrawGroup(const GroupRecord* /*group*/) {}
 
 HRESULT C3DObjectIndex::Create(UINT groupCount, UINT indexCount) {
+  // Sizing an index object again must not leak the table it had.
+  ENGINE_FREE(m_pGroups);
   m_groupCount = groupCount;
   m_indexCount = indexCount;
   m_pGroups = static_cast<GroupRecord*>(ENGINE_CALLOC(groupCount ? groupCount : 1, sizeof(GroupRecord)));

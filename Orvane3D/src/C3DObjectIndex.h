@@ -46,12 +46,13 @@ class C3DObjectIndex : public CBaseObject {
   // The index storage and its element size (2 or 4); the base has none and stores 0.
   virtual void* GetBuffer(BYTE* elementSize);
   virtual void DrawGroup(const GroupRecord* group);
-  // A zeroed table of groupCount records; an earlier table is not freed, so callers release first.
+  // A zeroed table of groupCount records in place of any earlier one.
   virtual HRESULT Create(UINT groupCount, UINT indexCount);
   virtual void Lock();
   virtual void SetIndex(UINT position, DWORD value);
   virtual INT GetIndex(UINT position);
   virtual void Unlock(BYTE flag);
+  // Null for a group outside the table.
   virtual GroupRecord* GetGroupRecord(UINT group);
   // Only the non-null outputs are written.
   virtual void GetGroup(UINT group, INT* firstVertex, INT* vertexCount, INT* firstIndex, INT* indexCount,
