@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "../app/PackFixture.h"
+#include "AudioFixture.h"
+#include "PackFile.h"
+
+namespace {
+
+using R = RiffBuilder;
+
+const HRESULT kFail = HRESULT(0x80000001);
+
+enum Source { FROM_FILE, FROM_MEMORY, FROM_PACK };
+
+const char* SourceName(Source s) { return s == FROM_FILE ? "File" : (s == FROM_MEMORY ? "Memory" : "Pack"); }
+
+// Every case loads the same WAV bytes from a file, a memory block and a pack entry.
+class AudioLoadTest : public AudioFixture, public testing::WithParamInterface<Source> {
+ protected:
+  HRESULT Load(CAudioObjectDX81* o, const Bytes& wave, const std::string& name = "sound.wav") {
+    switch (GetParam()) {
+      case FROM_FILE: {
+        const std::u16string path = WriteFile(name, wave);
+        expectedName_ = path;
+        return o->LoadAudioFromFile(path.c_str(), false);
+      }
+      case FROM_MEMORY:
+        expectedName_ = Wide(name);
+        return o->MakeAudioFromAddress(wave.data(), DWORD(wave.size()), Wide("sounds\\" + name).c_str());
+      case FROM_PACK: {
+        expectedName_ = Wide("sounds\\" + name);
+        pack_.reset(new OpenPack(MakePack({{"sounds\\other.wav", R::Wave(1, 8000, 8, {1})}, {"sounds\\" + name, wave}})));
+        if (PackFindEntry(Wide("sounds\\" + name).c_str(), &pack_->handle) < 0) return HRESULT(0x80000009);
+        return o->LoadAudioFromPacker(&pack_->handle);
+      }
+    }
+    return kFail;
+  }
+
+  std::unique_ptr<OpenPack> pack_;
+  // The name the last load should have kept.
+  std::u16string expectedName_;
+};
+
+struct Layout {
+  WORD channels;
+  WORD bits;
+  DWORD rate;
+};
+
+TEST_P(AudioLoadTest, EveryPcmLayoutFillsOneBufferInItsOwnFormat) {
+  for (Layout l : {Layout{1, 8, 11025}, Layout{2, 8, 22050}, Layout{1, 16, 44100}, Layout{2, 16, 32000}}) {
+    SCOPED_TRACE(testing::Message() << l.channels << "ch " << l.bits << "bit " << l.rate);
+    Bytes samples;
+    for (int i = 0; i < 500 * l.channels * l.bits / 8; ++i) samples.push_back(uint8_t(i * 31 + 7));
+    CAudioObjectDX81* o = Make(0, 1);
+    ASSERT_EQ(Load(o, R::Wave(l.channels, l.rate, l.bits, samples)), 0);
+    ASSERT_NE(o->GetBuffer(), nullptr);
+    const WAVEFORMATEX f = Format(o);
+    EXPECT_EQ(f.nChannels, l.channels);
+    EXPECT_EQ(f.wBitsPerSample, l.bits);
+    EXPECT_EQ(f.nSamplesPerSec, l.rate);
+    EXPECT_EQ(Contents(o), samples);
+    // Made sounds start centred, at full level, at 0, looped as their loop word says.
+    EXPECT_EQ(o->GetPan(), 0.0f);
+    EXPECT_EQ(o->GetVolume(), 1.0f);
+    EXPECT_EQ(o->GetPlayPosition(), 0u);
+    EXPECT_TRUE(o->IsLooping());
+    ASSERT_NE(o->GetName(), nullptr);
+    EXPECT_EQ(std::u16string(o->GetName()), expectedName_);
+    EXPECT_EQ(engine_->DeleteAudioObject(o), 0);
+  }
+}
+
+// The data chunk claims more than the file holds: the tail of the buffer is silence.
+TEST_P(AudioLoadTest, TruncatedDataLeavesASilentTail) {
+  for (WORD bits : {WORD(8), WORD(16)}) {
+    SCOPED_TRACE(bits);
+    Bytes samples(600);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint8_t(0x11 + i);
+    const Bytes wave = R::List("RIFF", "WAVE", {R::Format(1, 1, 8000, bits), R::Chunk("data", samples, 1000)}, 4 + 24 + 8 + 1000);
+    CAudioObjectDX81* o = Make();
+    ASSERT_EQ(Load(o, wave), 0);
+    const Bytes got = Contents(o);
+    ASSERT_EQ(got.size(), 1000u);
+    EXPECT_EQ(Bytes(got.begin(), got.begin() + 600), samples);
+    EXPECT_EQ(Bytes(got.begin() + 600, got.end()), Bytes(400, bits == 8 ? 0x80 : 0));
+  }
+}
+
+TEST_P(AudioLoadTest, OddChunksAroundTheDataAreSkipped) {
+  const Bytes samples = {0x90, 0x91, 0x92, 0x93, 0x94};
+  Bytes fmt = R::Format(1, 1, 8000, 8, {0, 0, 0x55});
+  const Bytes wave = R::List("RIFF", "WAVE", {fmt, R::Chunk("LIST", {'I', 'N', 'F', 'O', 'x'}), R::Chunk("data", samples)});
+  CAudioObjectDX81* o = Make();
+  ASSERT_EQ(Load(o, wave), 0);
+  EXPECT_EQ(Contents(o), samples);
+}
+
+TEST_P(AudioLoadTest, UnplayableOrDamagedDataLeavesTheObjectEmpty) {
+  const Bytes data = R::Chunk("data", {1, 2, 3, 4});
+  struct Case {
+    const char* what;
+    Bytes wave;
+  };
+  const Case cases[] = {
+      {"not a WAV file", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'}},
+      {"no data chunk", R::List("RIFF", "WAVE", {R::Format(1, 1, 8000, 8)})},
+      {"compressed", R::List("RIFF", "WAVE", {R::Format(2, 1, 8000, 4, {2, 0, 1, 2}), data})},
+      {"six channels", R::List("RIFF", "WAVE", {R::Format(1, 6, 8000, 16), R::Chunk("data", Bytes(24))})},
+      // Larger than any sound buffer may be, though the file is small.
+      {"over 0x0FFFFFFF bytes", R::List("RIFF", "WAVE", {R::Format(1, 1, 8000, 8), R::Chunk("data", {1, 2}, 0x10000000)},
+                                        4 + 24 + 8 + 0x10000000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CAudioObjectDX81* o = Make();
+    EXPECT_EQ(Load(o, c.wave), kFail);
+    EXPECT_EQ(o->GetBuffer(), nullptr);
+  }
+}
+
+// A new load replaces the sound and its name.
+TEST_P(AudioLoadTest, LoadingAgainReplacesTheSound) {
+  CAudioObjectDX81* o = Make();
+  ASSERT_EQ(Load(o, R::Wave(1, 8000, 8, {1, 2, 3, 4, 5}), "a.wav"), 0);
+  o->Play();
+  ASSERT_EQ(Load(o, R::Wave(2, 16000, 16, R::Samples16({4, 5})), "b.wav"), 0);
+  EXPECT_FALSE(o->IsPlaying());
+  EXPECT_EQ(Format(o).nChannels, 2);
+  EXPECT_EQ(Contents(o), R::Samples16({4, 5}));
+  EXPECT_EQ(std::u16string(o->GetName()), expectedName_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, AudioLoadTest, testing::Values(FROM_FILE, FROM_MEMORY, FROM_PACK),
+                         [](const testing::TestParamInfo<Source>& i) { return SourceName(i.param); });
+
+class AudioLoadNames : public AudioFixture {};
+
+// The file loader names a sound by its path less the world's prefix, its file part without a
+// prefix, or its whole path when it is relative with no prefix set.
+TEST_F(AudioLoadNames, FileNamesFollowTheWorldPrefix) {
+  const std::u16string path = WriteFile("named.wav", R::Wave(1, 8000, 8, {1, 2, 3, 4}));
+  const std::u16string folder = u"./" + path;
+  struct Case {
+    INT prefix;
+    bool relative;
+    std::u16string name;
+  };
+  const Case cases[] = {
+      {-1, false, path}, {-1, true, folder}, {2, false, path}, {2, true, path}, {0, false, folder}, {1000, true, u""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.prefix << " " << c.relative);
+    data_->namePrefixLength = c.prefix;
+    CAudioObjectDX81* o = Make();
+    ASSERT_EQ(o->LoadAudioFromFile(folder.c_str(), c.relative), 0);
+    ASSERT_NE(o->GetName(), nullptr);
+    EXPECT_EQ(std::u16string(o->GetName()), c.name);
+  }
+}
+
+TEST_F(AudioLoadNames, MissingSourcesFail) {
+  CAudioObjectDX81* o = Make();
+  EXPECT_EQ(o->LoadAudioFromFile(u"no_such_folder\\missing.wav", false), kFail);
+  EXPECT_EQ(o->GetBuffer(), nullptr);
+  EXPECT_EQ(o->LoadAudioFromFile(nullptr, false), kFail);
+  EXPECT_EQ(o->MakeAudioFromAddress(nullptr, 100, u"x.wav"), kFail);
+  EXPECT_EQ(o->LoadAudioFromPacker(nullptr), kFail);
+  PackHandle closed = {};
+  EXPECT_EQ(o->LoadAudioFromPacker(&closed), kFail);
+  // An entry cut short by the end of the pack.
+  OpenPack pack(MakePack({{"s.wav", R::Wave(1, 8000, 8, {1, 2, 3, 4})}}));
+  ASSERT_EQ(PackFindEntry(u"s.wav", &pack.handle), 0);
+  pack.handle.entrySize += 10;
+  EXPECT_EQ(o->LoadAudioFromPacker(&pack.handle), kFail);
+  EXPECT_EQ(o->GetBuffer(), nullptr);
+}
+
+}  // namespace
