@@ -56,7 +56,7 @@ HRESULT FakeAudioModule::DeleteVideoSound(C3DVideoSound* sound) {
 
 CBaseObject* FakeAudioModule::Create(WorldData*) { return new FakeAudioModule(); }
 
-VideoWorld::VideoWorld(bool withAudio) : world(new CWorld()), data(world->GetWorldData()) {
+VideoWorld::VideoWorld(bool withAudio) : world(new VideoCWorld()), data(world->GetWorldData()) {
   TestRenderer::Register(data);
   if (withAudio) {
     ModuleRegistration* r = RegisterModule(MODULE_AUDIO, data);

@@ -48,6 +48,12 @@ class FakeAudioModule : public CEngineModule, public C3DVideoSoundEngine {
   std::vector<FakeVideoSound*> sounds;
 };
 
+// A world whose audio module a test may set itself.
+class VideoCWorld : public CWorld {
+ public:
+  void SetAudioEngine(CEngineModule* module) { m_pAudioEngine = module; }
+};
+
 class VideoWorld {
  public:
   explicit VideoWorld(bool withAudio = false);
@@ -61,7 +67,7 @@ class VideoWorld {
   // One frame of the given frame factor.
   void Step(C3DVideo* video, double frameFactor = 1.0);
 
-  CWorld* world;
+  VideoCWorld* world;
   WorldData* data;
   TestRenderer* renderer = nullptr;
   FakeAudioModule* audio = nullptr;
