@@ -222,7 +222,8 @@ HRESULT C3DVideoOgg::IdentifyStreams(bool soundAllowed) {
 bool C3DVideoOgg::SoundFormatUsable() {
   const WCHAR* logPath = m_pWorldData->logPath;
   if (m_vorbisInfo.channels < 1 || m_vorbisInfo.channels > 2) {
-    LogMessage(logPath, 0, u"# Ogg logical Vorbis audio stream ERROR : Unsupported number of audio channels (%d)\n",
+    LogMessage(logPath, 0,
+               u"# Ogg logical Vorbis audio stream ERROR : Unsupported number of audio channels (%d)\n",
                m_vorbisInfo.channels);
     return false;
   }
@@ -255,7 +256,8 @@ HRESULT C3DVideoOgg::ReadRemainingHeaders() {
     while (m_vorbisHeaders && m_vorbisHeaders < kHeaderPackets) {
       int r = ogg_stream_packetout(&m_vorbisStream, &packet);
       if (r == 0) break;
-      if (r < 0 || vorbis_synthesis_headerin(&m_vorbisInfo, &m_vorbisComment, &packet) < 0) return RESULT_FAIL;
+      if (r < 0 || vorbis_synthesis_headerin(&m_vorbisInfo, &m_vorbisComment, &packet) < 0)
+        return RESULT_FAIL;
       ++m_vorbisHeaders;
     }
     bool theoraDone = m_theoraHeaders == 0 || m_theoraHeaders >= kHeaderPackets;
@@ -278,7 +280,8 @@ HRESULT C3DVideoOgg::Load() {
 
   // The first header gave the sizes: they are checked before the decoder allocates its frames.
   const theora_info& ti = m_theoraInfo;
-  if (ti.width == 0 || ti.height == 0 || ti.width >= kSideLimit || ti.height >= kSideLimit) return RESULT_FAIL;
+  if (ti.width == 0 || ti.height == 0 || ti.width >= kSideLimit || ti.height >= kSideLimit)
+    return RESULT_FAIL;
   if (ti.fps_numerator == 0 || ti.fps_denominator == 0) return RESULT_FAIL;
   if (m_vorbisHeaders && !SoundFormatUsable()) DropSound();
 
@@ -298,10 +301,11 @@ HRESULT C3DVideoOgg::Load() {
   }
 
   const double frameRate = double(ti.fps_numerator) / double(ti.fps_denominator);
-  LogMessage(wd->logPath, 0, u"# Ogg logical Theora video stream %dx%d %.02f fps\n", int(ti.width), int(ti.height),
-             frameRate);
+  LogMessage(wd->logPath, 0, u"# Ogg logical Theora video stream %dx%d %.02f fps\n", int(ti.width),
+             int(ti.height), frameRate);
 
-  if ((m_flags & kVideoPowerOfTwo) && wd->powerOfTwoTextures && (!IsPowerOfTwo(ti.width) || !IsPowerOfTwo(ti.height))) {
+  if ((m_flags & kVideoPowerOfTwo) && wd->powerOfTwoTextures &&
+      (!IsPowerOfTwo(ti.width) || !IsPowerOfTwo(ti.height))) {
     wd->lastResult = RESULT_VIDEO_NOT_POW2;
     return RESULT_VIDEO_NOT_POW2;
   }
@@ -340,8 +344,8 @@ HRESULT C3DVideoOgg::CreateTexture() {
     return RESULT_OUT_OF_MEMORY;
   }
   if (m_pTexture->Create(m_width, m_height, 24, m_pFrameBuffer, nullptr) < 0) {
-    LogMessage(wd->logPath, 0, u"# C3DVideoOgg::Load failed! Can't make from raw texture %dx%d\n", int(m_width),
-               int(m_height));
+    LogMessage(wd->logPath, 0, u"# C3DVideoOgg::Load failed! Can't make from raw texture %dx%d\n",
+               int(m_width), int(m_height));
     return RESULT_FAIL;
   }
   return RESULT_OK;
@@ -351,8 +355,8 @@ HRESULT C3DVideoOgg::CreateSound() {
   WorldData* wd = m_pWorldData;
   const DWORD channels = DWORD(m_vorbisInfo.channels);
   const DWORD rate = DWORD(m_vorbisInfo.rate);
-  LogMessage(wd->logPath, 0, u"# Ogg logical Vorbis audio stream %d channel(s) %ld Hz\n", m_vorbisInfo.channels,
-             m_vorbisInfo.rate);
+  LogMessage(wd->logPath, 0, u"# Ogg logical Vorbis audio stream %d channel(s) %ld Hz\n",
+             m_vorbisInfo.channels, m_vorbisInfo.rate);
   C3DVideoSoundEngine* audio = WorldVideoSoundEngine(wd);
   m_pAudioObject = audio ? audio->CreateVideoSound() : nullptr;
   if (!m_pAudioObject) return RESULT_FAIL;
@@ -446,21 +450,29 @@ bool C3DVideoOgg::DecodePicture(LONGLONG clock, bool* decodedAny) {
   return false;
 }
 
-bool C3DVideoOgg::DecodePicturePacket() {
-  ogg_packet packet;
+bool C3DVideoOgg::NextDataPacket(ogg_stream_state* stream, int* headersToSkip, ogg_packet* packet) {
   for (;;) {
-    int r = ogg_stream_packetout(&m_theoraStream, &packet);
+    int r = ogg_stream_packetout(stream, packet);
     if (r == 0) return false;
+    // A hole in the data: the packets after it still decode.
     if (r < 0) continue;
-    if (m_theoraSkip > 0) {
-      --m_theoraSkip;
+    if (*headersToSkip > 0) {
+      --*headersToSkip;
       continue;
     }
+    return true;
+  }
+}
+
+bool C3DVideoOgg::DecodePicturePacket() {
+  ogg_packet packet;
+  while (NextDataPacket(&m_theoraStream, &m_theoraSkip, &packet)) {
     if (theora_decode_packetin(&m_theoraDecoder, &packet) != 0) continue;
     double t = theora_granule_time(&m_theoraDecoder, m_theoraDecoder.granulepos) * 1000.0;
     m_frameTime = !(t > 0.0) ? 0 : t >= 4294967295.0 ? LONGLONG(0xFFFFFFFF) : LONGLONG(t);
     return true;
   }
+  return false;
 }
 
 void C3DVideoOgg::ShowPicture() {
@@ -520,14 +532,9 @@ bool C3DVideoOgg::FillSound() {
       continue;
     }
     ogg_packet packet;
-    int r = ogg_stream_packetout(&m_vorbisStream, &packet);
-    if (r == 0) return false;
-    if (r < 0) continue;
-    if (m_vorbisSkip > 0) {
-      --m_vorbisSkip;
-      continue;
-    }
-    if (vorbis_synthesis(&m_vorbisBlock, &packet) == 0) vorbis_synthesis_blockin(&m_vorbisDsp, &m_vorbisBlock);
+    if (!NextDataPacket(&m_vorbisStream, &m_vorbisSkip, &packet)) return false;
+    if (vorbis_synthesis(&m_vorbisBlock, &packet) == 0)
+      vorbis_synthesis_blockin(&m_vorbisDsp, &m_vorbisBlock);
   }
 }
 

@@ -61,6 +61,8 @@ class C3DVideoOgg : public C3DVideo {
   // out first (decodedAny tells whether a late one was decoded on the way).
   bool DecodePicture(LONGLONG clock, bool* decodedAny);
   bool DecodePicturePacket();
+  // The stream's next packet past the header packets still to skip; false when none is complete.
+  static bool NextDataPacket(ogg_stream_state* stream, int* headersToSkip, ogg_packet* packet);
   void ShowPicture();
   void ConvertPicture(const yuv_buffer& yuv);
   // Fills the sound buffer from the sound stream; true when it is full.

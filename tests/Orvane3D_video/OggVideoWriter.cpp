@@ -35,7 +35,9 @@ void ToYuv(Rgb c, int* y, int* u, int* v) {
 
 class Muxer {
  public:
-  void Add(const ogg_page& page, double time) { pages_.push_back({time, int(pages_.size()), BytesOfPage(page)}); }
+  void Add(const ogg_page& page, double time) {
+    pages_.push_back({time, int(pages_.size()), BytesOfPage(page)});
+  }
   void AddHeader(const ogg_page& page) { headers_.push_back(BytesOfPage(page)); }
   OggBytes Finish() {
     std::stable_sort(pages_.begin(), pages_.end(),
@@ -208,7 +210,8 @@ class SoundEncoder {
     vorbis_analysis_wrote(&dsp_, 0);
     Blocks(mux);
     ogg_page page;
-    while (ogg_stream_flush(&stream_, &page) > 0) mux->Add(page, double(ogg_page_granulepos(&page)) / spec_.rate);
+    while (ogg_stream_flush(&stream_, &page) > 0)
+      mux->Add(page, double(ogg_page_granulepos(&page)) / spec_.rate);
   }
 
  private:
@@ -220,7 +223,8 @@ class SoundEncoder {
       vorbis_bitrate_addblock(&block_);
       while (vorbis_bitrate_flushpacket(&dsp_, &packet)) {
         ogg_stream_packetin(&stream_, &packet);
-        while (ogg_stream_pageout(&stream_, &page) > 0) mux->Add(page, double(ogg_page_granulepos(&page)) / spec_.rate);
+        while (ogg_stream_pageout(&stream_, &page) > 0)
+          mux->Add(page, double(ogg_page_granulepos(&page)) / spec_.rate);
       }
     }
   }
@@ -241,6 +245,15 @@ Rgb FrameColour(int index, int count) {
   if (index == 0) return {255, 0, 0};
   if (index == count - 1) return {0, 0, 255};
   return {0, 255, 0};
+}
+
+VideoSpec SpecOf(int frames, int fps, int channels, bool noise) {
+  VideoSpec s;
+  s.frames = frames;
+  s.fpsNumerator = fps;
+  s.channels = channels;
+  s.noise = noise;
+  return s;
 }
 
 int MarkerLevel(int digit) { return 16 + 14 * digit; }
@@ -292,7 +305,8 @@ std::vector<size_t> PageOffsets(const OggBytes& file) {
   return offsets;
 }
 
-bool RewritePage(OggBytes* file, size_t pageOffset, const std::function<void(uint8_t* body, size_t size)>& edit) {
+bool RewritePage(OggBytes* file, size_t pageOffset,
+                 const std::function<void(uint8_t* body, size_t size)>& edit) {
   OggBytes& f = *file;
   if (pageOffset + 27 > f.size() || std::memcmp(&f[pageOffset], "OggS", 4) != 0) return false;
   size_t segments = f[pageOffset + 26];

@@ -39,11 +39,15 @@ int IndexOfMarkers(int highLevel, int lowLevel);
 // Amplitude of the tone, as a fraction of full scale; channel c sounds at 440 x (c + 1) Hz.
 constexpr double kToneAmplitude = 0.5;
 
+// A 64 x 64 video of the given length, rate and sound.
+VideoSpec SpecOf(int frames, int fps = 30, int channels = 0, bool noise = false);
+
 // The whole file; empty when an encoder refused the spec.
 OggBytes MakeOggVideo(const VideoSpec& spec);
 
 // Lets edit change the body bytes of the page that begins at pageOffset (its length stays), then
 // sets that page's checksum again. False when no page begins there.
-bool RewritePage(OggBytes* file, size_t pageOffset, const std::function<void(uint8_t* body, size_t size)>& edit);
+bool RewritePage(OggBytes* file, size_t pageOffset,
+                 const std::function<void(uint8_t* body, size_t size)>& edit);
 // Offsets of every page of the file, in order.
 std::vector<size_t> PageOffsets(const OggBytes& file);

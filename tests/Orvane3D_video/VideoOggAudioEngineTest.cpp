@@ -21,7 +21,8 @@ class AudioObjectSound : public C3DVideoSound {
   void Stop() override { object->Stop(); }
   bool IsPlaying() override { return object->IsPlaying(); }
   DWORD GetElapsedTime() override { return object->GetElapsedTime(); }
-  HRESULT MakeAudioFromRaw(DWORD channels, DWORD rate, DWORD frames, const void* samples, const WCHAR* name) override {
+  HRESULT MakeAudioFromRaw(DWORD channels, DWORD rate, DWORD frames, const void* samples,
+                           const WCHAR* name) override {
     return object->MakeAudioFromRaw(channels, rate, frames, samples, name);
   }
   HRESULT UpdateAudioFromRaw(DWORD channels, DWORD rate, DWORD frames, const void* samples) override {
@@ -75,11 +76,7 @@ class VideoOverAudioEngine : public testing::Test {
 };
 
 TEST_F(VideoOverAudioEngine, TheRingsClockPacesThePicturesToTheEnd) {
-  VideoSpec spec;
-  spec.frames = 60;  // two seconds
-  spec.channels = 2;
-  spec.rate = 22050;
-  spec.noise = true;
+  const VideoSpec spec = SpecOf(60, 30, 2, true);  // two seconds
   OggBytes file = MakeOggVideo(spec);
   C3DVideoOgg* video = world_.Load(file);
   ASSERT_NE(video, nullptr);
@@ -92,7 +89,9 @@ TEST_F(VideoOverAudioEngine, TheRingsClockPacesThePicturesToTheEnd) {
   while (!video->IsStopped() && steps < 200) {
     world_.Step(video, 0.0);  // only the sound's clock moves the pictures
     if (!video->IsStopped()) last = ShownIndex(video);
-    if (steps == 30) EXPECT_NEAR(last, 30, 2) << "one second mixed";
+    if (steps == 30) {
+      EXPECT_NEAR(last, 30, 2) << "one second mixed";
+    }
     loudest = std::max(loudest, MixFrame());
     ++steps;
   }

@@ -16,15 +16,6 @@ struct DecodeCase {
   VideoSpec spec;
 };
 
-VideoSpec Spec(int fps, int frames, bool noise, int channels = 0) {
-  VideoSpec s;
-  s.fpsNumerator = fps;
-  s.frames = frames;
-  s.noise = noise;
-  s.channels = channels;
-  return s;
-}
-
 class VideoDecode : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(VideoDecode, FirstAndLastPicturesKeepTheirColours) {
@@ -54,17 +45,19 @@ TEST_P(VideoDecode, FirstAndLastPicturesKeepTheirColours) {
   EXPECT_EQ(w.renderer->Live(TEST_TEXTURE), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, VideoDecode,
-    ::testing::Values(DecodeCase{"SmallSilent30", Spec(30, 8, false)}, DecodeCase{"SmallSilent15", Spec(15, 8, false)},
-                      DecodeCase{"ManyPiecesSilent30", Spec(30, 40, true)},
-                      DecodeCase{"ManyPiecesStereo15", Spec(15, 30, true, 2)},
-                      DecodeCase{"SmallMono30", Spec(30, 12, false, 1)}),
-    [](const ::testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, VideoDecode,
+                         ::testing::Values(DecodeCase{"SmallSilent30", SpecOf(8, 30, 0, false)},
+                                           DecodeCase{"SmallSilent15", SpecOf(8, 15, 0, false)},
+                                           DecodeCase{"ManyPiecesSilent30", SpecOf(40, 30, 0, true)},
+                                           DecodeCase{"ManyPiecesStereo15", SpecOf(30, 15, 2, true)},
+                                           DecodeCase{"SmallMono30", SpecOf(12, 30, 1, false)}),
+                         [](const ::testing::TestParamInfo<DecodeCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(VideoFiles, FixtureSizesCoverOnePieceAndAShortLastPiece) {
-  OggBytes small = MakeOggVideo(Spec(30, 8, false));
-  OggBytes large = MakeOggVideo(Spec(30, 40, true));
+  OggBytes small = MakeOggVideo(SpecOf(8, 30, 0, false));
+  OggBytes large = MakeOggVideo(SpecOf(40, 30, 0, true));
   EXPECT_LT(small.size(), kVideoChunkBytes);
   EXPECT_GT(large.size(), 2 * kVideoChunkBytes);
   EXPECT_NE(large.size() % kVideoChunkBytes, 0u);

@@ -13,13 +13,6 @@
 
 namespace {
 
-VideoSpec Small(int frames = 8, bool noise = false) {
-  VideoSpec s;
-  s.frames = frames;
-  s.noise = noise;
-  return s;
-}
-
 void Put16(uint8_t* p, unsigned v) {
   p[0] = uint8_t(v >> 8);
   p[1] = uint8_t(v);
@@ -69,7 +62,7 @@ TEST(VideoLoad, TheRendererMakesTheOggKind) {
 TEST(VideoLoad, MemoryPackAndFileGiveTheSamePicturesAndTheirNames) {
   for (bool manyPieces : {false, true}) {
     SCOPED_TRACE(manyPieces ? "many pieces" : "one piece");
-    const VideoSpec spec = Small(manyPieces ? 30 : 8, manyPieces);
+    const VideoSpec spec = SpecOf(manyPieces ? 30 : 8, 30, 0, manyPieces);
     OggBytes file = MakeOggVideo(spec);
     VideoWorld w;
     w.data->namePrefixLength = -1;
@@ -83,12 +76,13 @@ TEST(VideoLoad, MemoryPackAndFileGiveTheSamePicturesAndTheirNames) {
       const char* kind;
       std::u16string name;
     };
-    for (const Source& source : {Source{"memory", u"intro.ogv"}, Source{"pack", u"video\\clip.ogv"},
-                                 Source{"file", u"clip.ogv"}}) {
+    for (const Source& source :
+         {Source{"memory", u"intro.ogv"}, Source{"pack", u"video\\clip.ogv"}, Source{"file", u"clip.ogv"}}) {
       SCOPED_TRACE(source.kind);
       C3DVideoOgg* video = static_cast<C3DVideoOgg*>(w.renderer->CreateVideo(0, 0));
       HRESULT r = RESULT_FAIL;
-      if (std::string(source.kind) == "memory") r = video->LoadFromAddress(file.data(), DWORD(file.size()), u"intro.ogv");
+      if (std::string(source.kind) == "memory")
+        r = video->LoadFromAddress(file.data(), DWORD(file.size()), u"intro.ogv");
       if (std::string(source.kind) == "pack") r = video->LoadFromPacker(&pack.handle);
       if (std::string(source.kind) == "file") r = video->LoadFromFile(folder.WideFile("clip.ogv").c_str());
       ASSERT_EQ(r, RESULT_OK);
@@ -111,7 +105,7 @@ TEST(VideoLoad, MemoryPackAndFileGiveTheSamePicturesAndTheirNames) {
 }
 
 TEST(VideoLoad, AMemoryVideoWithoutANameKeepsNone) {
-  OggBytes file = MakeOggVideo(Small());
+  OggBytes file = MakeOggVideo(SpecOf(8));
   VideoWorld w;
   C3DVideoOgg* video = static_cast<C3DVideoOgg*>(w.renderer->CreateVideo(0, 0));
   ASSERT_EQ(video->LoadFromAddress(file.data(), DWORD(file.size()), nullptr), RESULT_OK);
@@ -149,15 +143,15 @@ OggBytes RandomBytes() {
 }
 
 OggBytes CutShort() {
-  OggBytes file = MakeOggVideo(Small());
+  OggBytes file = MakeOggVideo(SpecOf(8));
   file.resize(100);
   return file;
 }
 
-OggBytes OnlyHeaders() { return HeadersOnly(MakeOggVideo(Small())); }
+OggBytes OnlyHeaders() { return HeadersOnly(MakeOggVideo(SpecOf(8))); }
 
 OggBytes SoundOnly() {
-  VideoSpec s = Small();
+  VideoSpec s = SpecOf(8);
   s.picture = false;
   s.channels = 2;
   s.soundSeconds = 1.0;
@@ -165,7 +159,7 @@ OggBytes SoundOnly() {
 }
 
 OggBytes DamagedSetupHeader() {
-  OggBytes file = MakeOggVideo(Small());
+  OggBytes file = MakeOggVideo(SpecOf(8));
   // The second page holds the comment and setup headers of the picture stream.
   RewritePage(&file, PageOffsets(file)[1], [](uint8_t* body, size_t size) {
     for (size_t i = size / 2; i < size; ++i) body[i] ^= 0x5a;
@@ -174,13 +168,13 @@ OggBytes DamagedSetupHeader() {
 }
 
 OggBytes WidthOf65536() {
-  OggBytes file = MakeOggVideo(Small());
+  OggBytes file = MakeOggVideo(SpecOf(8));
   SetFrameSize(&file, 65536, 64);
   return file;
 }
 
 OggBytes HeightOf65536() {
-  OggBytes file = MakeOggVideo(Small());
+  OggBytes file = MakeOggVideo(SpecOf(8));
   SetFrameSize(&file, 64, 65536);
   return file;
 }
@@ -198,13 +192,13 @@ TEST_P(VideoDamage, IsRefusedAndLeavesNothing) {
   EXPECT_TRUE(w.audio->sounds.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, VideoDamage,
-                         ::testing::Values(DamageCase{"RandomBytes", RandomBytes}, DamageCase{"CutShort", CutShort},
-                                           DamageCase{"OnlyHeaders", OnlyHeaders}, DamageCase{"SoundOnly", SoundOnly},
-                                           DamageCase{"DamagedSetupHeader", DamagedSetupHeader},
-                                           DamageCase{"WidthOf65536", WidthOf65536},
-                                           DamageCase{"HeightOf65536", HeightOf65536}),
-                         [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, VideoDamage,
+    ::testing::Values(DamageCase{"RandomBytes", RandomBytes}, DamageCase{"CutShort", CutShort},
+                      DamageCase{"OnlyHeaders", OnlyHeaders}, DamageCase{"SoundOnly", SoundOnly},
+                      DamageCase{"DamagedSetupHeader", DamagedSetupHeader},
+                      DamageCase{"WidthOf65536", WidthOf65536}, DamageCase{"HeightOf65536", HeightOf65536}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 TEST(VideoLoad, SidesOfSixteenBitsAreRefusedBeforeAnythingIsMade) {
   OggBytes file = WidthOf65536();
@@ -217,7 +211,7 @@ TEST(VideoLoad, SidesOfSixteenBitsAreRefusedBeforeAnythingIsMade) {
   w.renderer->DeleteVideo(video);
 
   // One less than the limit is a frame the video takes.
-  OggBytes widest = MakeOggVideo(Small());
+  OggBytes widest = MakeOggVideo(SpecOf(8));
   SetFrameSize(&widest, 65520, 16);
   video = static_cast<C3DVideoOgg*>(w.renderer->CreateVideo(0, 0));
   video->LoadFromAddress(widest.data(), DWORD(widest.size()), u"widest.ogv");
@@ -229,10 +223,11 @@ TEST(VideoLoad, SidesOfSixteenBitsAreRefusedBeforeAnythingIsMade) {
 }
 
 TEST(VideoLoad, DamagedDataPagesArePassedOver) {
-  OggBytes file = MakeOggVideo(Small(30, true));
+  OggBytes file = MakeOggVideo(SpecOf(30, 30, 0, true));
   std::vector<size_t> pages = PageOffsets(file);
   // Break the checksum of a few data pages in the middle: the pictures on them are lost.
-  for (size_t i = pages.size() / 2; i < pages.size() / 2 + 3 && i + 1 < pages.size(); ++i) file[pages[i] + 40] ^= 0xff;
+  for (size_t i = pages.size() / 2; i < pages.size() / 2 + 3 && i + 1 < pages.size(); ++i)
+    file[pages[i] + 40] ^= 0xff;
   VideoWorld w;
   C3DVideoOgg* video = w.Load(file);
   ASSERT_NE(video, nullptr);
@@ -247,19 +242,20 @@ TEST(VideoLoad, DamagedDataPagesArePassedOver) {
 }
 
 TEST(VideoLoad, PowerOfTwoSidesAreRequiredOnlyWhenTheFlagAndTheWorldAskForThem) {
-  VideoSpec odd = Small();
+  VideoSpec odd = SpecOf(8);
   odd.width = 48;
   odd.height = 32;
   OggBytes oddFile = MakeOggVideo(odd);
-  OggBytes evenFile = MakeOggVideo(Small());
+  OggBytes evenFile = MakeOggVideo(SpecOf(8));
   struct Case {
     const OggBytes* file;
     DWORD flags;
     BYTE worldRequires;
     HRESULT result;
   };
-  for (const Case& c : {Case{&oddFile, kVideoPowerOfTwo, 1, RESULT_FAIL}, Case{&oddFile, 0, 1, RESULT_OK},
-                        Case{&oddFile, kVideoPowerOfTwo, 0, RESULT_OK}, Case{&evenFile, kVideoPowerOfTwo, 1, RESULT_OK}}) {
+  for (const Case& c :
+       {Case{&oddFile, kVideoPowerOfTwo, 1, RESULT_FAIL}, Case{&oddFile, 0, 1, RESULT_OK},
+        Case{&oddFile, kVideoPowerOfTwo, 0, RESULT_OK}, Case{&evenFile, kVideoPowerOfTwo, 1, RESULT_OK}}) {
     VideoWorld w;
     w.data->powerOfTwoTextures = c.worldRequires;
     w.data->lastResult = 0;
@@ -276,8 +272,8 @@ TEST(VideoLoad, PowerOfTwoSidesAreRequiredOnlyWhenTheFlagAndTheWorldAskForThem) 
 }
 
 TEST(VideoLoad, LoadingAgainReplacesTheFirstVideo) {
-  VideoSpec first = Small(10);
-  VideoSpec second = Small(6);
+  VideoSpec first = SpecOf(10);
+  VideoSpec second = SpecOf(6);
   second.width = 32;
   second.channels = 1;
   OggBytes a = MakeOggVideo(first), b = MakeOggVideo(second);

@@ -9,15 +9,6 @@
 
 namespace {
 
-VideoSpec Silent(int fpsNumerator, int fpsDenominator, int frames, bool noise = false) {
-  VideoSpec s;
-  s.fpsNumerator = fpsNumerator;
-  s.fpsDenominator = fpsDenominator;
-  s.frames = frames;
-  s.noise = noise;
-  return s;
-}
-
 struct RateCase {
   int fpsNumerator, fpsDenominator;
   double frameFactor;
@@ -29,7 +20,9 @@ class VideoRate : public ::testing::TestWithParam<RateCase> {};
 TEST_P(VideoRate, OneSecondOfTicksShowsOneSecondOfPictures) {
   const RateCase& c = GetParam();
   VideoWorld w;
-  OggBytes file = MakeOggVideo(Silent(c.fpsNumerator, c.fpsDenominator, 50));
+  VideoSpec spec = SpecOf(50, c.fpsNumerator);
+  spec.fpsDenominator = c.fpsDenominator;
+  OggBytes file = MakeOggVideo(spec);
   C3DVideoOgg* video = w.Load(file);
   ASSERT_NE(video, nullptr);
   EXPECT_DOUBLE_EQ(video->GetFrameRate(), double(c.fpsNumerator) / c.fpsDenominator);
@@ -44,13 +37,14 @@ TEST_P(VideoRate, OneSecondOfTicksShowsOneSecondOfPictures) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, VideoRate,
-                         ::testing::Values(RateCase{30, 1, 1.0, 30}, RateCase{15, 1, 1.0, 30}, RateCase{24, 1, 1.0, 30},
-                                           RateCase{10, 1, 1.0, 30}, RateCase{30, 1, 0.5, 60}, RateCase{15, 1, 2.0, 15},
+                         ::testing::Values(RateCase{30, 1, 1.0, 30}, RateCase{15, 1, 1.0, 30},
+                                           RateCase{24, 1, 1.0, 30}, RateCase{10, 1, 1.0, 30},
+                                           RateCase{30, 1, 0.5, 60}, RateCase{15, 1, 2.0, 15},
                                            RateCase{48, 2, 0.25, 120}));
 
 TEST(VideoPacing, AtThirtyFramesPerSecondEachTickWantsOnePicture) {
   VideoWorld w;
-  OggBytes file = MakeOggVideo(Silent(30, 1, 10));
+  OggBytes file = MakeOggVideo(SpecOf(10));
   C3DVideoOgg* video = w.Load(file);
   ASSERT_NE(video, nullptr);
   for (int i = 1; i <= 5; ++i) {
@@ -64,7 +58,7 @@ TEST(VideoPacing, AtThirtyFramesPerSecondEachTickWantsOnePicture) {
 
 TEST(VideoPacing, ALongFrameSkipsThePicturesItMissed) {
   VideoWorld w;
-  OggBytes file = MakeOggVideo(Silent(30, 1, 40));
+  OggBytes file = MakeOggVideo(SpecOf(40));
   C3DVideoOgg* video = w.Load(file);
   ASSERT_NE(video, nullptr);
   w.renderer->ClearCalls();
@@ -88,7 +82,7 @@ std::vector<int> Play(VideoWorld* w, C3DVideoOgg* video, int steps) {
 
 TEST(VideoPacing, WithoutTheLoopOptionTheVideoStopsAfterItsLastPicture) {
   VideoWorld w;
-  OggBytes file = MakeOggVideo(Silent(30, 1, 6));
+  OggBytes file = MakeOggVideo(SpecOf(6));
   C3DVideoOgg* video = w.Load(file);
   ASSERT_NE(video, nullptr);
   std::vector<int> shown = Play(&w, video, 20);
@@ -104,7 +98,7 @@ TEST(VideoPacing, TheLoopOptionPlaysTheVideoAgainFromItsFirstPicture) {
     SCOPED_TRACE(manyPieces ? "many pieces" : "one piece");
     VideoWorld w;
     const int frames = manyPieces ? 30 : 6;
-    OggBytes file = MakeOggVideo(Silent(30, 1, frames, manyPieces));
+    OggBytes file = MakeOggVideo(SpecOf(frames, 30, 0, manyPieces));
     C3DVideoOgg* video = w.Load(file, 0, kVideoLoop);
     ASSERT_NE(video, nullptr);
     std::vector<int> shown = Play(&w, video, 2 * frames);
@@ -123,7 +117,7 @@ TEST(VideoPacing, TheLoopOptionPlaysTheVideoAgainFromItsFirstPicture) {
 
 TEST(VideoPacing, AStoppedVideoDecodesNothingMore) {
   VideoWorld w;
-  OggBytes file = MakeOggVideo(Silent(30, 1, 10));
+  OggBytes file = MakeOggVideo(SpecOf(10));
   C3DVideoOgg* video = w.Load(file);
   ASSERT_NE(video, nullptr);
   w.Step(video, 1.0);

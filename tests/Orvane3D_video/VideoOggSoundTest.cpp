@@ -11,16 +11,6 @@
 
 namespace {
 
-VideoSpec WithSound(int channels, int frames = 60, int fps = 30, bool noise = false) {
-  VideoSpec s;
-  s.fpsNumerator = fps;
-  s.frames = frames;
-  s.channels = channels;
-  s.rate = 22050;
-  s.noise = noise;
-  return s;
-}
-
 DWORD TotalFrames(const FakeVideoSound* sound) {
   return std::accumulate(sound->blocks.begin(), sound->blocks.end(), DWORD(0));
 }
@@ -36,7 +26,7 @@ double Rms(const FakeVideoSound* sound, int channel) {
 }
 
 TEST(VideoSound, TwoSecondsAreQueuedBeforeTheSoundPlays) {
-  OggBytes file = MakeOggVideo(WithSound(2));
+  OggBytes file = MakeOggVideo(SpecOf(60, 30, 2));
   VideoWorld w(true);
   ASSERT_NE(w.audio, nullptr);
   C3DVideoOgg* video = w.Load(file);
@@ -65,7 +55,7 @@ TEST(VideoSound, TwoSecondsAreQueuedBeforeTheSoundPlays) {
 }
 
 TEST(VideoSound, PicturesFollowTheSoundClockNotTheFrameFactor) {
-  OggBytes file = MakeOggVideo(WithSound(2, 90));
+  OggBytes file = MakeOggVideo(SpecOf(90, 30, 2));
   VideoWorld w(true);
   C3DVideoOgg* video = w.Load(file);
   ASSERT_NE(video, nullptr);
@@ -87,7 +77,7 @@ TEST(VideoSound, PicturesFollowTheSoundClockNotTheFrameFactor) {
 TEST(VideoSound, EverySampleReachesTheSoundAndTheVideoStopsItAtTheEnd) {
   for (int channels : {1, 2}) {
     SCOPED_TRACE(channels);
-    VideoSpec spec = WithSound(channels, 75, 30, true);  // 2.5 s over many pieces
+    VideoSpec spec = SpecOf(75, 30, channels, true);  // 2.5 s over many pieces
     OggBytes file = MakeOggVideo(spec);
     VideoWorld w(true);
     C3DVideoOgg* video = w.Load(file);
@@ -114,7 +104,7 @@ TEST(VideoSound, EverySampleReachesTheSoundAndTheVideoStopsItAtTheEnd) {
 }
 
 TEST(VideoSound, ALoopedVideoWithSoundPlaysItsPicturesAndSoundAgain) {
-  VideoSpec spec = WithSound(2, 20, 20);  // one second
+  VideoSpec spec = SpecOf(20, 20, 2);  // one second
   OggBytes file = MakeOggVideo(spec);
   VideoWorld w(true);
   C3DVideoOgg* video = w.Load(file, 0, kVideoLoop);
@@ -143,7 +133,7 @@ TEST(VideoSound, ALoopedVideoWithSoundPlaysItsPicturesAndSoundAgain) {
 }
 
 TEST(VideoSound, WithoutAnAudioModuleAStereoVideoPlaysSilentByTheFrameFactor) {
-  OggBytes file = MakeOggVideo(WithSound(2));
+  OggBytes file = MakeOggVideo(SpecOf(60, 30, 2));
   VideoWorld w(false);
   C3DVideoOgg* video = w.Load(file);
   ASSERT_NE(video, nullptr);
@@ -155,7 +145,7 @@ TEST(VideoSound, WithoutAnAudioModuleAStereoVideoPlaysSilentByTheFrameFactor) {
 }
 
 TEST(VideoSound, SixChannelsAreDroppedAndTheVideoPlaysSilent) {
-  OggBytes file = MakeOggVideo(WithSound(6, 30));
+  OggBytes file = MakeOggVideo(SpecOf(30, 30, 6));
   ASSERT_FALSE(file.empty());
   VideoWorld w(true);
   C3DVideoOgg* video = w.Load(file);
@@ -168,7 +158,7 @@ TEST(VideoSound, SixChannelsAreDroppedAndTheVideoPlaysSilent) {
 }
 
 TEST(VideoSound, ASoundThatCannotBeMadeFailsTheLoadAndIsHandedBack) {
-  OggBytes file = MakeOggVideo(WithSound(1, 10));
+  OggBytes file = MakeOggVideo(SpecOf(10, 30, 1));
   for (bool failCreate : {true, false}) {
     SCOPED_TRACE(failCreate ? "no sound object" : "no ring");
     VideoWorld w(true);
@@ -184,7 +174,7 @@ TEST(VideoSound, ASoundThatCannotBeMadeFailsTheLoadAndIsHandedBack) {
 }
 
 TEST(VideoSound, StoppingTheVideoStopsItsSound) {
-  OggBytes file = MakeOggVideo(WithSound(2, 30));
+  OggBytes file = MakeOggVideo(SpecOf(30, 30, 2));
   VideoWorld w(true);
   C3DVideoOgg* video = w.Load(file);
   ASSERT_NE(video, nullptr);

@@ -19,7 +19,8 @@ class FakeVideoSound : public C3DVideoSound {
   bool IsPlaying() override { return playing; }
   // While playing, every call reports elapsedPerCall milliseconds.
   DWORD GetElapsedTime() override { return playing ? elapsedPerCall : 0; }
-  HRESULT MakeAudioFromRaw(DWORD channels, DWORD rate, DWORD frames, const void* samples, const WCHAR* name) override;
+  HRESULT MakeAudioFromRaw(DWORD channels, DWORD rate, DWORD frames, const void* samples,
+                           const WCHAR* name) override;
   HRESULT UpdateAudioFromRaw(DWORD channels, DWORD rate, DWORD frames, const void* samples) override;
 
   DWORD elapsedPerCall = 0;
