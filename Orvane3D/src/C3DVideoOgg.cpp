@@ -256,8 +256,9 @@ HRESULT C3DVideoOgg::ReadRemainingHeaders() {
     while (m_vorbisHeaders && m_vorbisHeaders < kHeaderPackets) {
       int r = ogg_stream_packetout(&m_vorbisStream, &packet);
       if (r == 0) break;
-      if (r < 0 || vorbis_synthesis_headerin(&m_vorbisInfo, &m_vorbisComment, &packet) < 0)
+      if (r < 0 || vorbis_synthesis_headerin(&m_vorbisInfo, &m_vorbisComment, &packet) < 0) {
         return RESULT_FAIL;
+      }
       ++m_vorbisHeaders;
     }
     bool theoraDone = m_theoraHeaders == 0 || m_theoraHeaders >= kHeaderPackets;
@@ -280,8 +281,14 @@ HRESULT C3DVideoOgg::Load() {
 
   // The first header gave the sizes: they are checked before the decoder allocates its frames.
   const theora_info& ti = m_theoraInfo;
-  if (ti.width == 0 || ti.height == 0 || ti.width >= kSideLimit || ti.height >= kSideLimit)
+  if (ti.width == 0 || ti.height == 0 || ti.width >= kSideLimit || ti.height >= kSideLimit) {
     return RESULT_FAIL;
+  }
+  // A frame the device cannot hold as a texture is not worth the decoder's frames.
+  if ((wd->maxTextureWidth && ti.width > wd->maxTextureWidth) ||
+      (wd->maxTextureHeight && ti.height > wd->maxTextureHeight)) {
+    return RESULT_FAIL;
+  }
   if (ti.fps_numerator == 0 || ti.fps_denominator == 0) return RESULT_FAIL;
   if (m_vorbisHeaders && !SoundFormatUsable()) DropSound();
 
@@ -533,8 +540,9 @@ bool C3DVideoOgg::FillSound() {
     }
     ogg_packet packet;
     if (!NextDataPacket(&m_vorbisStream, &m_vorbisSkip, &packet)) return false;
-    if (vorbis_synthesis(&m_vorbisBlock, &packet) == 0)
+    if (vorbis_synthesis(&m_vorbisBlock, &packet) == 0) {
       vorbis_synthesis_blockin(&m_vorbisDsp, &m_vorbisBlock);
+    }
   }
 }
 

@@ -210,8 +210,9 @@ class SoundEncoder {
     vorbis_analysis_wrote(&dsp_, 0);
     Blocks(mux);
     ogg_page page;
-    while (ogg_stream_flush(&stream_, &page) > 0)
+    while (ogg_stream_flush(&stream_, &page) > 0) {
       mux->Add(page, double(ogg_page_granulepos(&page)) / spec_.rate);
+    }
   }
 
  private:
@@ -223,8 +224,9 @@ class SoundEncoder {
       vorbis_bitrate_addblock(&block_);
       while (vorbis_bitrate_flushpacket(&dsp_, &packet)) {
         ogg_stream_packetin(&stream_, &packet);
-        while (ogg_stream_pageout(&stream_, &page) > 0)
+        while (ogg_stream_pageout(&stream_, &page) > 0) {
           mux->Add(page, double(ogg_page_granulepos(&page)) / spec_.rate);
+        }
       }
     }
   }

@@ -81,8 +81,9 @@ TEST(VideoLoad, MemoryPackAndFileGiveTheSamePicturesAndTheirNames) {
       SCOPED_TRACE(source.kind);
       C3DVideoOgg* video = static_cast<C3DVideoOgg*>(w.renderer->CreateVideo(0, 0));
       HRESULT r = RESULT_FAIL;
-      if (std::string(source.kind) == "memory")
+      if (std::string(source.kind) == "memory") {
         r = video->LoadFromAddress(file.data(), DWORD(file.size()), u"intro.ogv");
+      }
       if (std::string(source.kind) == "pack") r = video->LoadFromPacker(&pack.handle);
       if (std::string(source.kind) == "file") r = video->LoadFromFile(folder.WideFile("clip.ogv").c_str());
       ASSERT_EQ(r, RESULT_OK);
@@ -210,7 +211,9 @@ TEST(VideoLoad, SidesOfSixteenBitsAreRefusedBeforeAnythingIsMade) {
   EXPECT_EQ(video->GetWidth(), 0);
   w.renderer->DeleteVideo(video);
 
-  // One less than the limit is a frame the video takes.
+  // One less than the limit is a frame the video takes, where the device's largest texture is
+  // not known.
+  w.data->maxTextureWidth = w.data->maxTextureHeight = 0;
   OggBytes widest = MakeOggVideo(SpecOf(8));
   SetFrameSize(&widest, 65520, 16);
   video = static_cast<C3DVideoOgg*>(w.renderer->CreateVideo(0, 0));
@@ -222,12 +225,32 @@ TEST(VideoLoad, SidesOfSixteenBitsAreRefusedBeforeAnythingIsMade) {
   EXPECT_EQ(w.renderer->Live(TEST_TEXTURE), 0);
 }
 
+TEST(VideoLoad, AFrameLargerThanTheDevicesLargestTextureIsRefused) {
+  OggBytes file = MakeOggVideo(SpecOf(8));
+  for (unsigned side : {64u, 128u}) {
+    SCOPED_TRACE(side);
+    OggBytes wide = file, tall = file;
+    SetFrameSize(&wide, side, 64);
+    SetFrameSize(&tall, 64, side);
+    for (const OggBytes* f : {&wide, &tall}) {
+      VideoWorld w;
+      w.data->maxTextureWidth = w.data->maxTextureHeight = 64;
+      C3DVideoOgg* video = static_cast<C3DVideoOgg*>(w.renderer->CreateVideo(0, 0));
+      HRESULT r = video->LoadFromAddress(f->data(), DWORD(f->size()), u"big.ogv");
+      EXPECT_EQ(r, side == 64 ? RESULT_OK : RESULT_FAIL);
+      EXPECT_EQ(video->GetTexture() != nullptr, side == 64);
+      w.renderer->DeleteVideo(video);
+    }
+  }
+}
+
 TEST(VideoLoad, DamagedDataPagesArePassedOver) {
   OggBytes file = MakeOggVideo(SpecOf(30, 30, 0, true));
   std::vector<size_t> pages = PageOffsets(file);
   // Break the checksum of a few data pages in the middle: the pictures on them are lost.
-  for (size_t i = pages.size() / 2; i < pages.size() / 2 + 3 && i + 1 < pages.size(); ++i)
+  for (size_t i = pages.size() / 2; i < pages.size() / 2 + 3 && i + 1 < pages.size(); ++i) {
     file[pages[i] + 40] ^= 0xff;
+  }
   VideoWorld w;
   C3DVideoOgg* video = w.Load(file);
   ASSERT_NE(video, nullptr);

@@ -27,8 +27,9 @@ HRESULT FakeVideoSound::MakeAudioFromRaw(DWORD c, DWORD r, DWORD frames, const v
 HRESULT FakeVideoSound::UpdateAudioFromRaw(DWORD c, DWORD, DWORD frames, const void* data) {
   blocks.push_back(frames);
   const BYTE* bytes = static_cast<const BYTE*>(data);
-  for (size_t i = 0; i < size_t(frames) * c; ++i)
+  for (size_t i = 0; i < size_t(frames) * c; ++i) {
     samples.push_back(SHORT(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
+  }
   return RESULT_OK;
 }
 
