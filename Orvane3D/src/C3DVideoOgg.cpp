@@ -407,7 +407,7 @@ HRESULT C3DVideoOgg::DecodeStep(double ticks) {
   if (m_pAudioObject) {
     const DWORD elapsed = m_pAudioObject->GetElapsedTime();
     m_soundDeadline += elapsed;
-    soundWanted = !m_soundEnded && m_soundDeadline > m_soundBufferLength;
+    soundWanted = m_soundDeadline > m_soundBufferLength && (!m_soundEnded || !(m_option & kVideoLoop));
     m_soundClock += elapsed;
     clock = m_soundClock;
     pictureWanted = !(m_soundClock < m_frameTime);
@@ -426,7 +426,7 @@ HRESULT C3DVideoOgg::DecodeStep(double ticks) {
   bool soundFull = false;
   bool ended = false;
   for (;;) {
-    if (soundWanted && !soundFull) soundFull = FillSound();
+    if (soundWanted && !soundFull) soundFull = m_soundEnded ? FillSilence() : FillSound();
     if (pictureWanted && !pictureReady) pictureReady = DecodePicture(clock, &decodedAny);
     const bool pictureMissing = pictureWanted && !pictureReady;
     const bool soundMissing = soundWanted && !soundFull;
@@ -544,6 +544,14 @@ bool C3DVideoOgg::FillSound() {
       vorbis_synthesis_blockin(&m_vorbisDsp, &m_vorbisBlock);
     }
   }
+}
+
+bool C3DVideoOgg::FillSilence() {
+  // The ring plays round and round: once the sound is over, silence keeps its old content from
+  // coming back until the pictures end.
+  std::memset(m_pSoundBuffer + m_soundFilled, 0, m_soundBufferSize - m_soundFilled);
+  m_soundFilled = m_soundBufferSize;
+  return true;
 }
 
 void C3DVideoOgg::QueueSound() {

@@ -40,12 +40,15 @@ class C3DVideoOgg : public C3DVideo {
   // Opens the stream as the source and loads from it; keeps the name on success.
   HRESULT LoadSource(CStream* stream, const WCHAR* name);
   HRESULT Load();
+  // Takes the first picture stream and, when sound is allowed, the first sound stream from the
+  // pages that begin streams; others are passed over.
   HRESULT IdentifyStreams(bool soundAllowed);
   HRESULT ReadRemainingHeaders();
   HRESULT CreateTexture();
   HRESULT CreateSound();
-  // Logs why the sound stream cannot be played and forgets it; the video then plays silent.
+  // False, with the reason logged, for a channel count or rate the video cannot play.
   bool SoundFormatUsable();
+  // Forgets the sound stream: the video then plays silent.
   void DropSound();
 
   // Hands the next piece of the source to the sync layer: the bytes read, 0 at the end.
@@ -67,6 +70,8 @@ class C3DVideoOgg : public C3DVideo {
   void ConvertPicture(const yuv_buffer& yuv);
   // Fills the sound buffer from the sound stream; true when it is full.
   bool FillSound();
+  // Fills the rest of the sound buffer with silence; true.
+  bool FillSilence();
   // Hands what the sound buffer holds to the sound object.
   void QueueSound();
   // Starts the data over for the loop option; false when it cannot.

@@ -15,12 +15,13 @@ DWORD TotalFrames(const FakeVideoSound* sound) {
   return std::accumulate(sound->blocks.begin(), sound->blocks.end(), DWORD(0));
 }
 
-// The root mean square of one channel's samples.
-double Rms(const FakeVideoSound* sound, int channel) {
+// The root mean square of one channel's samples over frames [first, last).
+double Rms(const FakeVideoSound* sound, int channel, size_t first, size_t last) {
   double sum = 0;
   size_t n = 0;
-  for (size_t i = size_t(channel); i < sound->samples.size(); i += sound->channels, ++n) {
-    sum += double(sound->samples[i]) * sound->samples[i];
+  for (size_t f = first; f < last && f * sound->channels < sound->samples.size(); ++f, ++n) {
+    double s = sound->samples[f * sound->channels + size_t(channel)];
+    sum += s * s;
   }
   return n ? std::sqrt(sum / double(n)) : 0.0;
 }
@@ -93,14 +94,45 @@ TEST(VideoSound, EverySampleReachesTheSoundAndTheVideoStopsItAtTheEnd) {
     EXPECT_EQ(lastIndex, spec.frames - 1);
     EXPECT_FALSE(sound->IsPlaying());
     EXPECT_GE(sound->stops, 1);
-    // Two whole seconds and the last half second.
-    EXPECT_EQ(sound->blocks, (std::vector<DWORD>{22050, 22050, 11025}));
-    EXPECT_EQ(TotalFrames(sound), 55125u);
+    // Two whole seconds and the last half second, then seconds of silence while pictures remain.
+    ASSERT_GE(sound->blocks.size(), 3u);
+    EXPECT_EQ(std::vector<DWORD>(sound->blocks.begin(), sound->blocks.begin() + 3),
+              (std::vector<DWORD>{22050, 22050, 11025}));
+    for (size_t b = 3; b < sound->blocks.size(); ++b) EXPECT_EQ(sound->blocks[b], 22050u);
+    const size_t soundFrames = 55125;
+    for (int c = 0; c < channels; ++c) EXPECT_EQ(Rms(sound, c, soundFrames, TotalFrames(sound)), 0.0);
     // Each channel holds its sine tone.
     const double expectedRms = kToneAmplitude * 32767 / std::sqrt(2.0);
-    for (int c = 0; c < channels; ++c) EXPECT_NEAR(Rms(sound, c), expectedRms, expectedRms * 0.15) << c;
+    for (int c = 0; c < channels; ++c) {
+      EXPECT_NEAR(Rms(sound, c, 0, soundFrames), expectedRms, expectedRms * 0.15) << c;
+    }
     w.renderer->DeleteVideo(video);
   }
+}
+
+TEST(VideoSound, AfterAShorterSoundTheRingIsKeptSilentUntilThePicturesEnd) {
+  VideoSpec spec = SpecOf(90, 30, 1);  // three seconds of pictures
+  spec.soundSeconds = 0.75;
+  OggBytes file = MakeOggVideo(spec);
+  VideoWorld w(true);
+  C3DVideoOgg* video = w.Load(file);
+  ASSERT_NE(video, nullptr);
+  FakeVideoSound* sound = w.audio->sounds[0];
+  sound->elapsedPerCall = 100;
+  int last = 0;
+  for (int i = 0; i < 100 && !video->IsStopped(); ++i) {
+    w.Step(video, 0.0);
+    if (!video->IsStopped()) last = ShownIndex(video);
+  }
+  EXPECT_TRUE(video->IsStopped());
+  EXPECT_EQ(last, 89);
+  const DWORD soundFrames = DWORD(std::lround(spec.soundSeconds * spec.rate));
+  ASSERT_GE(sound->blocks.size(), 3u);
+  EXPECT_EQ(sound->blocks[0], soundFrames);  // the whole sound, shorter than a second
+  for (size_t b = 1; b < sound->blocks.size(); ++b) EXPECT_EQ(sound->blocks[b], 22050u);
+  EXPECT_GT(Rms(sound, 0, 0, soundFrames), 1000.0);
+  EXPECT_EQ(Rms(sound, 0, soundFrames, TotalFrames(sound)), 0.0);
+  w.renderer->DeleteVideo(video);
 }
 
 TEST(VideoSound, ALoopedVideoWithSoundPlaysItsPicturesAndSoundAgain) {
