@@ -32,14 +32,10 @@ TEST_P(VideoDecode, FirstAndLastPicturesKeepTheirColours) {
   EXPECT_TRUE(Near(PixelOf(video, 40, 24), FrameColour(0, spec.frames)));
   EXPECT_EQ(ShownIndex(video), 0);
 
-  int lastIndex = 0;
-  for (int i = 0; i < 10 * spec.frames && !video->IsStopped(); ++i) {
-    if (w.audio && !w.audio->sounds.empty()) w.audio->sounds[0]->elapsedPerCall = 40;
-    w.Step(video);
-    if (!video->IsStopped()) lastIndex = ShownIndex(video);
-  }
+  if (w.audio) w.audio->sounds[0]->elapsedPerCall = 40;
+  w.PlayToEnd(video, 1.0, 10 * spec.frames);
   EXPECT_TRUE(video->IsStopped());
-  EXPECT_EQ(lastIndex, spec.frames - 1);
+  EXPECT_EQ(ShownIndex(video), spec.frames - 1);
   EXPECT_TRUE(Near(PixelOf(video, 40, 24), FrameColour(spec.frames - 1, spec.frames)));
   EXPECT_EQ(w.renderer->DeleteVideo(video), RESULT_OK);
   EXPECT_EQ(w.renderer->Live(TEST_TEXTURE), 0);

@@ -254,13 +254,9 @@ TEST(VideoLoad, DamagedDataPagesArePassedOver) {
   VideoWorld w;
   C3DVideoOgg* video = w.Load(file);
   ASSERT_NE(video, nullptr);
-  int last = 0;
-  for (int i = 0; i < 100 && !video->IsStopped(); ++i) {
-    w.Step(video, 1.0);
-    if (!video->IsStopped()) last = ShownIndex(video);
-  }
+  w.PlayToEnd(video, 1.0, 100);
   EXPECT_TRUE(video->IsStopped());
-  EXPECT_EQ(last, 29);
+  EXPECT_EQ(ShownIndex(video), 29);
   w.renderer->DeleteVideo(video);
 }
 

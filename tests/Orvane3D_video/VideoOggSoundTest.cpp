@@ -85,13 +85,9 @@ TEST(VideoSound, EverySampleReachesTheSoundAndTheVideoStopsItAtTheEnd) {
     ASSERT_NE(video, nullptr);
     FakeVideoSound* sound = w.audio->sounds[0];
     sound->elapsedPerCall = 50;
-    int lastIndex = 0;
-    for (int i = 0; i < 200 && !video->IsStopped(); ++i) {
-      w.Step(video, 1.0);
-      if (!video->IsStopped()) lastIndex = ShownIndex(video);
-    }
+    w.PlayToEnd(video, 1.0, 200);
     EXPECT_TRUE(video->IsStopped());
-    EXPECT_EQ(lastIndex, spec.frames - 1);
+    EXPECT_EQ(ShownIndex(video), spec.frames - 1);
     EXPECT_FALSE(sound->IsPlaying());
     EXPECT_GE(sound->stops, 1);
     // Two whole seconds and the last half second, then seconds of silence while pictures remain.
@@ -119,13 +115,9 @@ TEST(VideoSound, AfterAShorterSoundTheRingIsKeptSilentUntilThePicturesEnd) {
   ASSERT_NE(video, nullptr);
   FakeVideoSound* sound = w.audio->sounds[0];
   sound->elapsedPerCall = 100;
-  int last = 0;
-  for (int i = 0; i < 100 && !video->IsStopped(); ++i) {
-    w.Step(video, 0.0);
-    if (!video->IsStopped()) last = ShownIndex(video);
-  }
+  w.PlayToEnd(video, 0.0, 100);
   EXPECT_TRUE(video->IsStopped());
-  EXPECT_EQ(last, 89);
+  EXPECT_EQ(ShownIndex(video), 89);
   const DWORD soundFrames = DWORD(std::lround(spec.soundSeconds * spec.rate));
   ASSERT_GE(sound->blocks.size(), 3u);
   EXPECT_EQ(sound->blocks[0], soundFrames);  // the whole sound, shorter than a second

@@ -94,6 +94,15 @@ void VideoWorld::Step(C3DVideo* video, double frameFactor) {
   video->Update();
 }
 
+int VideoWorld::PlayToEnd(C3DVideo* video, double frameFactor, int maxSteps) {
+  int steps = 0;
+  while (steps < maxSteps && !video->IsStopped()) {
+    Step(video, frameFactor);
+    ++steps;
+  }
+  return steps;
+}
+
 Rgb PixelOf(C3DVideo* video, int x, int y) {
   const TestTexture* texture = static_cast<const TestTexture*>(video->GetTexture());
   if (!texture) return {-1, -1, -1};

@@ -67,6 +67,8 @@ class VideoWorld {
   C3DVideoOgg* Load(const OggBytes& file, DWORD flags = 0, DWORD option = 0, HRESULT* result = nullptr);
   // One frame of the given frame factor.
   void Step(C3DVideo* video, double frameFactor = 1.0);
+  // Frames of the given factor until the video stops, at most maxSteps; answers how many ran.
+  int PlayToEnd(C3DVideo* video, double frameFactor, int maxSteps);
 
   VideoCWorld* world;
   WorldData* data;
