@@ -1,0 +1,75 @@
+// Vertex and index buffers: host memory that Lock hands out and that draws read directly.
+#pragma once
+
+#include <vector>
+
+#include "D3D8.h"
+
+class D3D8Device;
+
+// What both kinds of buffer are made of: the bytes, the lock count, the reference count and
+// the device they belong to.
+class D3D8BufferCore {
+ public:
+  // self: the buffer's interface, under which the device knows it.
+  D3D8BufferCore(D3D8Device* device, void* self, DWORD usage, D3DPOOL pool);
+  ~D3D8BufferCore();
+
+  UINT Length() const { return UINT(bytes_.size()); }
+  const BYTE* Bytes() const { return bytes_.data(); }
+
+ protected:
+  HRESULT DeviceOf(IDirect3DDevice8** device);
+  HRESULT LockBytes(const char* call, UINT offset, UINT size, BYTE** data);
+  HRESULT UnlockBytes();
+
+  ULONG refs_ = 1;
+  D3D8Device* device_;
+  void* self_;
+  DWORD usage_;
+  D3DPOOL pool_;
+
+ private:
+  friend HRESULT D3D8AllocateBuffer(D3D8BufferCore* core, ID3D8Unknown* buffer, UINT length);
+  std::vector<BYTE> bytes_;
+  UINT locks_ = 0;
+};
+
+// Gives a new buffer (null when it could not be made) its bytes; on failure the buffer is
+// released and the answer says why.
+HRESULT D3D8AllocateBuffer(D3D8BufferCore* core, ID3D8Unknown* buffer, UINT length);
+
+class D3D8VertexBuffer : public IDirect3DVertexBuffer8, public D3D8BufferCore {
+ public:
+  D3D8VertexBuffer(D3D8Device* device, DWORD usage, DWORD fvf, D3DPOOL pool);
+
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override;
+  HRESULT GetDevice(IDirect3DDevice8** device) override { return DeviceOf(device); }
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
+  HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
+  HRESULT Unlock() override { return UnlockBytes(); }
+  HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
+
+ private:
+  ~D3D8VertexBuffer() override = default;
+  DWORD fvf_;
+};
+
+class D3D8IndexBuffer : public IDirect3DIndexBuffer8, public D3D8BufferCore {
+ public:
+  D3D8IndexBuffer(D3D8Device* device, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+  D3DFORMAT Format() const { return format_; }
+
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override;
+  HRESULT GetDevice(IDirect3DDevice8** device) override { return DeviceOf(device); }
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
+  HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
+  HRESULT Unlock() override { return UnlockBytes(); }
+  HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
+
+ private:
+  ~D3D8IndexBuffer() override = default;
+  D3DFORMAT format_;
+};

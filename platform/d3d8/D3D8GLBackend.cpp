@@ -1,0 +1,1111 @@
+#include "D3D8GLBackend.h"
+
+#include <GL/glew.h>
+#include <SDL.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "D3D8Format.h"
+#include "D3D8GLStages.h"
+#include "D3D8Shaders.h"
+#include "D3D8Texture.h"
+#include "win32/Win32Sdl.h"
+
+namespace {
+
+GLenum CompareFunction(DWORD f) {
+  switch (f) {
+    case D3DCMP_NEVER: return GL_NEVER;
+    case D3DCMP_LESS: return GL_LESS;
+    case D3DCMP_EQUAL: return GL_EQUAL;
+    case D3DCMP_LESSEQUAL: return GL_LEQUAL;
+    case D3DCMP_GREATER: return GL_GREATER;
+    case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+  }
+}
+
+GLenum BlendFactor(DWORD b) {
+  switch (b) {
+    case D3DBLEND_ZERO: return GL_ZERO;
+    case D3DBLEND_ONE: return GL_ONE;
+    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+    default: return GL_ONE;
+  }
+}
+
+GLenum BlendEquation(DWORD op) {
+  switch (op) {
+    case D3DBLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
+    case D3DBLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+    case D3DBLENDOP_MIN: return GL_MIN;
+    case D3DBLENDOP_MAX: return GL_MAX;
+    default: return GL_FUNC_ADD;
+  }
+}
+
+GLenum StencilOperation(DWORD op) {
+  switch (op) {
+    case D3DSTENCILOP_ZERO: return GL_ZERO;
+    case D3DSTENCILOP_REPLACE: return GL_REPLACE;
+    case D3DSTENCILOP_INCRSAT: return GL_INCR;
+    case D3DSTENCILOP_DECRSAT: return GL_DECR;
+    case D3DSTENCILOP_INVERT: return GL_INVERT;
+    case D3DSTENCILOP_INCR: return GL_INCR_WRAP;
+    case D3DSTENCILOP_DECR: return GL_DECR_WRAP;
+    default: return GL_KEEP;
+  }
+}
+
+GLenum PrimitiveMode(D3DPRIMITIVETYPE type) {
+  switch (type) {
+    case D3DPT_POINTLIST: return GL_POINTS;
+    case D3DPT_LINELIST: return GL_LINES;
+    case D3DPT_LINESTRIP: return GL_LINE_STRIP;
+    case D3DPT_TRIANGLELIST: return GL_TRIANGLES;
+    case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+    default: return GL_TRIANGLE_FAN;
+  }
+}
+
+void ColourOf(D3DCOLOR c, GLfloat out[4]) {
+  out[0] = ((c >> 16) & 255) / 255.0f;
+  out[1] = ((c >> 8) & 255) / 255.0f;
+  out[2] = (c & 255) / 255.0f;
+  out[3] = (c >> 24) / 255.0f;
+}
+
+void Enable(GLenum cap, bool on) {
+  if (on) {
+    glEnable(cap);
+  } else {
+    glDisable(cap);
+  }
+}
+
+struct TextureFormat {
+  GLint internal;
+  GLenum format;
+  GLenum type;
+};
+
+TextureFormat GLFormatOf(D3DFORMAT f) {
+  switch (f) {
+    case D3DFMT_X8R8G8B8: return {GL_RGB8, GL_BGRA, GL_UNSIGNED_BYTE};
+    case D3DFMT_R5G6B5: return {GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
+    case D3DFMT_A8L8: return {GL_LUMINANCE8_ALPHA8, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE};
+    default: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
+  }
+}
+
+const char kGammaVertex[] =
+    "#version 120\n"
+    "void main() { gl_Position = gl_Vertex; gl_TexCoord[0] = gl_MultiTexCoord0; }\n";
+
+// The back buffer is stored top row first, so the picture is turned over on its way out.
+const char kGammaFragment[] =
+    "#version 120\n"
+    "uniform sampler2D image;\n"
+    "uniform sampler2D ramp;\n"
+    "void main() {\n"
+    "  vec3 c = texture2D(image, gl_TexCoord[0].st).rgb;\n"
+    "  vec3 i = (floor(c * 255.0 + 0.5) + 0.5) / 256.0;\n"
+    "  gl_FragColor = vec4(texture2D(ramp, vec2(i.r, 0.5)).r, texture2D(ramp, vec2(i.g, 0.5)).g,\n"
+    "                      texture2D(ramp, vec2(i.b, 0.5)).b, 1.0);\n"
+    "}\n";
+
+GLuint CompileProgram(const char* vertex, const char* fragment, std::string* log) {
+  GLuint program = glCreateProgram();
+  const char* sources[2] = {vertex, fragment};
+  GLenum kinds[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
+  for (int i = 0; i < 2; ++i) {
+    if (!sources[i]) continue;
+    GLuint shader = glCreateShader(kinds[i]);
+    glShaderSource(shader, 1, &sources[i], nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+      char text[1024] = {};
+      glGetShaderInfoLog(shader, sizeof(text) - 1, nullptr, text);
+      if (log) *log = text;
+      glDeleteShader(shader);
+      glDeleteProgram(program);
+      return 0;
+    }
+    glAttachShader(program, shader);
+    glDeleteShader(shader);
+  }
+  glLinkProgram(program);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char text[1024] = {};
+    glGetProgramInfoLog(program, sizeof(text) - 1, nullptr, text);
+    if (log) *log = text;
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
+struct PixelProgram {
+  GLuint program;
+  GLint samplers[4];
+  GLint constants;
+};
+
+class D3D8GLBackend : public D3D8Backend {
+ public:
+  ~D3D8GLBackend() override;
+
+  bool Records() const override { return false; }
+  HRESULT Open(D3DPRESENT_PARAMETERS* parameters) override;
+  HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override;
+  void Clear(const D3DRECT* rects, DWORD count, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) override;
+  void Draw(const D3D8DeviceState& state, const D3D8DrawCall& draw) override;
+  HRESULT Present() override;
+  void SetGammaRamp(const D3DGAMMARAMP& ramp) override;
+  HRESULT ReadBackBuffer(BYTE* pixels, UINT pitch) override;
+  HRESULT WriteBackBuffer(const BYTE* pixels, UINT pitch) override;
+  void TextureChanged(D3D8Texture* texture, UINT level, const RECT& rect) override;
+  void TextureDestroyed(D3D8Texture* texture) override;
+  HRESULT CreatePixelShader(DWORD handle, const DWORD* tokens, size_t count) override;
+  void DeletePixelShader(DWORD handle) override;
+
+ private:
+  // False once the window is gone: the context then has nothing to draw to, and the GL objects
+  // go with the context.
+  bool MakeCurrent();
+  HRESULT Configure(D3DPRESENT_PARAMETERS* parameters);
+  bool CreateTargets(UINT width, UINT height, D3DFORMAT format);
+  void DestroyTargets();
+  void ApplyRenderStates(const D3D8DeviceState& s, const D3D8VertexLayout& layout, bool force);
+  // Returns where in a vertex the colour that OpenGL's colour material follows lies (-1: none).
+  int ApplyLighting(const D3D8DeviceState& s, const D3D8VertexLayout& layout);
+  void ApplyTransforms(const D3D8DeviceState& s, bool transformed);
+  void ApplyStages(const D3D8DeviceState& s, bool force);
+  void ApplySampler(D3D8Texture* texture, const DWORD* stage);
+  void BindTexture(UINT unit, GLuint name);
+  GLuint TextureName(D3D8Texture* texture, UINT unit);
+  void UploadLevel(D3D8Texture* texture, UINT level, const RECT& rect);
+  void PresentWithGamma(int width, int height);
+
+  SDL_Window* window_ = nullptr;
+  Uint32 windowId_ = 0;
+  SDL_GLContext context_ = nullptr;
+  bool madeFullScreen_ = false;
+  GLuint framebuffer_ = 0, colour_ = 0, depth_ = 0;
+  UINT width_ = 0, height_ = 0;
+  bool depthBuffer_ = false;
+  GLint units_ = 1;
+  bool combine3_ = false;
+  bool anisotropy_ = false;
+  GLuint white_ = 0;
+  GLuint boundNames_[D3D8_STAGE_COUNT] = {};
+  UINT activeUnit_ = 0;
+  GLuint currentProgram_ = 0;
+  std::map<DWORD, PixelProgram> programs_;
+
+  bool gammaIdentity_ = true;
+  D3DGAMMARAMP gamma_;
+  GLuint gammaTexture_ = 0, gammaProgram_ = 0;
+  bool gammaDirty_ = false;
+
+  // What the context was last given, so that unchanged states are not sent again.
+  bool applied_ = false;
+  D3D8DeviceState last_;
+  DWORD lastFvf_ = 0xFFFFFFFFu;
+  std::vector<float> fogCoordinates_;
+};
+
+D3D8GLBackend::~D3D8GLBackend() {
+  if (!context_) return;
+  if (MakeCurrent()) {
+    for (auto& p : programs_) glDeleteProgram(p.second.program);
+    if (gammaProgram_) glDeleteProgram(gammaProgram_);
+    if (gammaTexture_) glDeleteTextures(1, &gammaTexture_);
+    if (white_) glDeleteTextures(1, &white_);
+    DestroyTargets();
+    SDL_GL_MakeCurrent(window_, nullptr);
+    if (madeFullScreen_) SDL_SetWindowFullscreen(window_, 0);
+  }
+  SDL_GL_DeleteContext(context_);
+}
+
+bool D3D8GLBackend::MakeCurrent() {
+  if (!context_ || SDL_GetWindowFromID(windowId_) != window_) return false;
+  if (SDL_GL_GetCurrentContext() != context_ && SDL_GL_MakeCurrent(window_, context_) != 0) return false;
+  return true;
+}
+
+HRESULT D3D8GLBackend::Open(D3DPRESENT_PARAMETERS* p) {
+  window_ = Win32SdlWindow(p->hDeviceWindow);
+  if (!window_ || !(SDL_GetWindowFlags(window_) & SDL_WINDOW_OPENGL)) return D3DERR_NOTAVAILABLE;
+  windowId_ = SDL_GetWindowID(window_);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_ || !MakeCurrent()) return D3DERR_NOTAVAILABLE;
+  glewExperimental = GL_TRUE;
+  GLenum e = glewInit();
+  // Without a GLX display (EGL drivers) GLEW reports that, though the entry points are loaded.
+  if (e != GLEW_OK && e != GLEW_ERROR_NO_GLX_DISPLAY) return D3DERR_NOTAVAILABLE;
+  if (!glGenFramebuffers || !glBlitFramebuffer || !glCreateProgram || !glActiveTexture) return D3DERR_NOTAVAILABLE;
+  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  std::string ext = extensions ? extensions : "";
+  combine3_ = ext.find("GL_ATI_texture_env_combine3") != std::string::npos;
+  anisotropy_ = ext.find("GL_EXT_texture_filter_anisotropic") != std::string::npos;
+  glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units_);
+  if (units_ > GLint(D3D8_STAGE_COUNT)) units_ = D3D8_STAGE_COUNT;
+  if (units_ < 1) units_ = 1;
+
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  if (glProvokingVertex) glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+  glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+  // The back buffer is stored top row first: sprite texture coordinates start at the low rows.
+  glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
+  glFrontFace(GL_CCW);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  glFogi(GL_FOG_COORDINATE_SOURCE, GL_FRAGMENT_DEPTH);
+
+  glGenTextures(1, &white_);
+  glBindTexture(GL_TEXTURE_2D, white_);
+  const DWORD white = 0xFFFFFFFFu;
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  for (int i = 0; i < 256; ++i) gamma_.red[i] = gamma_.green[i] = gamma_.blue[i] = WORD(i * 257);
+  return Configure(p);
+}
+
+HRESULT D3D8GLBackend::Reset(D3DPRESENT_PARAMETERS* p) {
+  if (!MakeCurrent()) return D3DERR_NOTAVAILABLE;
+  return Configure(p);
+}
+
+HRESULT D3D8GLBackend::Configure(D3DPRESENT_PARAMETERS* p) {
+  if (p->Windowed) {
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window_, 0);
+    madeFullScreen_ = false;
+  } else {
+    SDL_DisplayMode mode = {SDL_PIXELFORMAT_RGB888, int(p->BackBufferWidth), int(p->BackBufferHeight),
+                            int(p->FullScreen_RefreshRateInHz), nullptr};
+    SDL_SetWindowDisplayMode(window_, &mode);
+    if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0) madeFullScreen_ = true;
+  }
+  if (p->BackBufferWidth == 0 || p->BackBufferHeight == 0) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (p->BackBufferWidth == 0) p->BackBufferWidth = UINT(w > 0 ? w : 1);
+    if (p->BackBufferHeight == 0) p->BackBufferHeight = UINT(h > 0 ? h : 1);
+  }
+  int interval;
+  if (p->Windowed) {
+    interval = p->SwapEffect == D3DSWAPEFFECT_COPY_VSYNC ? 1 : 0;
+  } else {
+    switch (p->FullScreen_PresentationInterval) {
+      case D3DPRESENT_INTERVAL_IMMEDIATE: interval = 0; break;
+      case D3DPRESENT_INTERVAL_TWO: interval = 2; break;
+      case D3DPRESENT_INTERVAL_THREE: interval = 3; break;
+      case D3DPRESENT_INTERVAL_FOUR: interval = 4; break;
+      default: interval = 1; break;
+    }
+  }
+  SDL_GL_SetSwapInterval(interval);
+  depthBuffer_ = p->EnableAutoDepthStencil != FALSE;
+  if (!CreateTargets(p->BackBufferWidth, p->BackBufferHeight, p->BackBufferFormat)) return D3DERR_OUTOFVIDEOMEMORY;
+  applied_ = false;
+  return D3D_OK;
+}
+
+bool D3D8GLBackend::CreateTargets(UINT width, UINT height, D3DFORMAT format) {
+  DestroyTargets();
+  width_ = width;
+  height_ = height;
+  glGenTextures(1, &colour_);
+  BindTexture(activeUnit_, colour_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  // Without an alpha channel the destination alpha reads as 1, as with X8R8G8B8.
+  GLint internal = format == D3DFMT_A8R8G8B8 ? GL_RGBA8 : GL_RGB8;
+  glTexImage2D(GL_TEXTURE_2D, 0, internal, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  glGenRenderbuffers(1, &depth_);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(width), GLsizei(height));
+  glGenFramebuffers(1, &framebuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+  glDrawBuffer(GL_COLOR_ATTACHMENT0);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    DestroyTargets();
+    return false;
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFF);
+  glClearColor(0, 0, 0, 0);
+  glClearDepth(1.0);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  return true;
+}
+
+void D3D8GLBackend::DestroyTargets() {
+  if (framebuffer_) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer_);
+  }
+  if (depth_) glDeleteRenderbuffers(1, &depth_);
+  if (colour_) {
+    for (auto& b : boundNames_) {
+      if (b == colour_) b = 0;
+    }
+    glDeleteTextures(1, &colour_);
+  }
+  framebuffer_ = depth_ = colour_ = 0;
+}
+
+void D3D8GLBackend::BindTexture(UINT unit, GLuint name) {
+  if (activeUnit_ != unit) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    activeUnit_ = unit;
+  }
+  if (boundNames_[unit] != name) {
+    glBindTexture(GL_TEXTURE_2D, name);
+    boundNames_[unit] = name;
+  }
+}
+
+void D3D8GLBackend::Clear(const D3DRECT* rects, DWORD count, DWORD flags, D3DCOLOR colour, float z,
+                          DWORD stencil) {
+  if (!MakeCurrent()) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  GLbitfield bits = 0;
+  if (flags & D3DCLEAR_TARGET) {
+    GLfloat c[4];
+    ColourOf(colour, c);
+    glClearColor(c[0], c[1], c[2], c[3]);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    bits |= GL_COLOR_BUFFER_BIT;
+  }
+  if (flags & D3DCLEAR_ZBUFFER) {
+    glClearDepth(z);
+    glDepthMask(GL_TRUE);
+    bits |= GL_DEPTH_BUFFER_BIT;
+  }
+  if (flags & D3DCLEAR_STENCIL) {
+    glClearStencil(GLint(stencil & 0xFF));
+    glStencilMask(0xFF);
+    bits |= GL_STENCIL_BUFFER_BIT;
+  }
+  glEnable(GL_SCISSOR_TEST);
+  for (DWORD i = 0; i < count; ++i) {
+    glScissor(rects[i].x1, rects[i].y1, rects[i].x2 - rects[i].x1, rects[i].y2 - rects[i].y1);
+    glClear(bits);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  // The clear ignored the write masks; the next draw sets them again.
+  if (applied_) {
+    const DWORD* rs = last_.renderStates;
+    DWORD mask = rs[D3DRS_COLORWRITEENABLE];
+    glColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
+    glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    glStencilMask(rs[D3DRS_STENCILWRITEMASK] & 0xFF);
+  }
+}
+
+void D3D8GLBackend::ApplyRenderStates(const D3D8DeviceState& s, const D3D8VertexLayout& layout, bool force) {
+  const DWORD* rs = s.renderStates;
+  const DWORD* old = last_.renderStates;
+  auto changed = [&](std::initializer_list<DWORD> states) {
+    if (force) return true;
+    for (DWORD st : states) {
+      if (rs[st] != old[st]) return true;
+    }
+    return false;
+  };
+  if (changed({D3DRS_ZENABLE, D3DRS_ZFUNC, D3DRS_ZWRITEENABLE})) {
+    Enable(GL_DEPTH_TEST, depthBuffer_ && rs[D3DRS_ZENABLE] != D3DZB_FALSE);
+    glDepthFunc(CompareFunction(rs[D3DRS_ZFUNC]));
+    glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+  }
+  if (changed({D3DRS_ALPHATESTENABLE, D3DRS_ALPHAFUNC, D3DRS_ALPHAREF})) {
+    Enable(GL_ALPHA_TEST, rs[D3DRS_ALPHATESTENABLE] != 0);
+    glAlphaFunc(CompareFunction(rs[D3DRS_ALPHAFUNC]), (rs[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
+  }
+  if (changed({D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_BLENDOP})) {
+    Enable(GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != 0);
+    DWORD src = rs[D3DRS_SRCBLEND], dst = rs[D3DRS_DESTBLEND];
+    if (src == D3DBLEND_BOTHSRCALPHA) {
+      src = D3DBLEND_SRCALPHA;
+      dst = D3DBLEND_INVSRCALPHA;
+    } else if (src == D3DBLEND_BOTHINVSRCALPHA) {
+      src = D3DBLEND_INVSRCALPHA;
+      dst = D3DBLEND_SRCALPHA;
+    }
+    glBlendFunc(BlendFactor(src), BlendFactor(dst));
+    glBlendEquation(BlendEquation(rs[D3DRS_BLENDOP]));
+  }
+  if (changed({D3DRS_CULLMODE})) {
+    // Rows are stored top first, which turns Direct3D's clockwise into OpenGL's counter-clockwise.
+    DWORD cull = rs[D3DRS_CULLMODE];
+    Enable(GL_CULL_FACE, cull == D3DCULL_CW || cull == D3DCULL_CCW);
+    glCullFace(cull == D3DCULL_CW ? GL_FRONT : GL_BACK);
+  }
+  if (changed({D3DRS_FILLMODE})) {
+    DWORD fill = rs[D3DRS_FILLMODE];
+    glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
+  }
+  if (changed({D3DRS_SHADEMODE})) glShadeModel(rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH);
+  if (changed({D3DRS_DITHERENABLE})) Enable(GL_DITHER, rs[D3DRS_DITHERENABLE] != 0);
+  if (changed({D3DRS_COLORWRITEENABLE})) {
+    DWORD mask = rs[D3DRS_COLORWRITEENABLE];
+    glColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
+  }
+  if (changed({D3DRS_STENCILENABLE, D3DRS_STENCILFUNC, D3DRS_STENCILREF, D3DRS_STENCILMASK, D3DRS_STENCILFAIL,
+               D3DRS_STENCILZFAIL, D3DRS_STENCILPASS, D3DRS_STENCILWRITEMASK})) {
+    Enable(GL_STENCIL_TEST, depthBuffer_ && rs[D3DRS_STENCILENABLE] != 0);
+    glStencilFunc(CompareFunction(rs[D3DRS_STENCILFUNC]), GLint(rs[D3DRS_STENCILREF] & 0xFF),
+                  rs[D3DRS_STENCILMASK] & 0xFF);
+    glStencilOp(StencilOperation(rs[D3DRS_STENCILFAIL]), StencilOperation(rs[D3DRS_STENCILZFAIL]),
+                StencilOperation(rs[D3DRS_STENCILPASS]));
+    glStencilMask(rs[D3DRS_STENCILWRITEMASK] & 0xFF);
+  }
+  bool layoutChanged = force || lastFvf_ != s.vertexShader;
+  if (layoutChanged || changed({D3DRS_FOGENABLE, D3DRS_FOGTABLEMODE, D3DRS_FOGVERTEXMODE, D3DRS_FOGCOLOR,
+                                D3DRS_FOGSTART, D3DRS_FOGEND, D3DRS_FOGDENSITY})) {
+    DWORD mode = rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs[D3DRS_FOGTABLEMODE] : rs[D3DRS_FOGVERTEXMODE];
+    bool fromSpecular = mode == D3DFOG_NONE && layout.specular >= 0;
+    bool on = rs[D3DRS_FOGENABLE] && (mode != D3DFOG_NONE || fromSpecular);
+    Enable(GL_FOG, on);
+    if (on) {
+      GLfloat c[4];
+      ColourOf(rs[D3DRS_FOGCOLOR], c);
+      glFogfv(GL_FOG_COLOR, c);
+      if (fromSpecular) {
+        // The vertices carry their own fog factor in the specular alpha.
+        glFogi(GL_FOG_COORDINATE_SOURCE, GL_FOG_COORDINATE);
+        glFogi(GL_FOG_MODE, GL_LINEAR);
+        glFogf(GL_FOG_START, 1.0f);
+        glFogf(GL_FOG_END, 0.0f);
+      } else {
+        glFogi(GL_FOG_COORDINATE_SOURCE, GL_FRAGMENT_DEPTH);
+        glFogi(GL_FOG_MODE, mode == D3DFOG_EXP ? GL_EXP : mode == D3DFOG_EXP2 ? GL_EXP2 : GL_LINEAR);
+        glFogf(GL_FOG_START, D3D8StateFloat(rs[D3DRS_FOGSTART]));
+        glFogf(GL_FOG_END, D3D8StateFloat(rs[D3DRS_FOGEND]));
+        glFogf(GL_FOG_DENSITY, D3D8StateFloat(rs[D3DRS_FOGDENSITY]));
+      }
+    }
+  }
+  if (layoutChanged || changed({D3DRS_POINTSIZE, D3DRS_POINTSIZE_MIN, D3DRS_POINTSIZE_MAX, D3DRS_POINTSPRITEENABLE,
+                                D3DRS_POINTSCALEENABLE, D3DRS_POINTSCALE_A, D3DRS_POINTSCALE_B,
+                                D3DRS_POINTSCALE_C}) ||
+      s.viewport.Height != last_.viewport.Height) {
+    float size = D3D8StateFloat(rs[D3DRS_POINTSIZE]);
+    float low = D3D8StateFloat(rs[D3DRS_POINTSIZE_MIN]);
+    float high = D3D8StateFloat(rs[D3DRS_POINTSIZE_MAX]);
+    bool scale = rs[D3DRS_POINTSCALEENABLE] && !layout.transformed;
+    if (!scale) size = size < low ? low : (size > high ? high : size);
+    glPointSize(size > 0.0f ? size : 1.0f);
+    glPointParameterf(GL_POINT_SIZE_MIN, low);
+    glPointParameterf(GL_POINT_SIZE_MAX, high);
+    GLfloat attenuation[3] = {1.0f, 0.0f, 0.0f};
+    if (scale) {
+      // Direct3D scales by the viewport height as well.
+      float h2 = float(s.viewport.Height) * float(s.viewport.Height);
+      attenuation[0] = D3D8StateFloat(rs[D3DRS_POINTSCALE_A]) / h2;
+      attenuation[1] = D3D8StateFloat(rs[D3DRS_POINTSCALE_B]) / h2;
+      attenuation[2] = D3D8StateFloat(rs[D3DRS_POINTSCALE_C]) / h2;
+    }
+    glPointParameterfv(GL_POINT_DISTANCE_ATTENUATION, attenuation);
+    bool sprites = rs[D3DRS_POINTSPRITEENABLE] != 0;
+    Enable(GL_POINT_SPRITE, sprites);
+    for (GLint u = 0; u < units_; ++u) {
+      glActiveTexture(GL_TEXTURE0 + u);
+      glTexEnvi(GL_POINT_SPRITE, GL_COORD_REPLACE, sprites ? GL_TRUE : GL_FALSE);
+    }
+    glActiveTexture(GL_TEXTURE0 + activeUnit_);
+  }
+}
+
+int D3D8GLBackend::ApplyLighting(const D3D8DeviceState& s, const D3D8VertexLayout& layout) {
+  const DWORD* rs = s.renderStates;
+  bool lit = rs[D3DRS_LIGHTING] && !layout.transformed;
+  Enable(GL_LIGHTING, lit);
+  bool specular = rs[D3DRS_SPECULARENABLE] != 0;
+  Enable(GL_COLOR_SUM, specular && !lit && layout.specular >= 0);
+  if (!lit) {
+    glDisable(GL_COLOR_MATERIAL);
+    return layout.diffuse;
+  }
+  GLfloat ambient[4];
+  ColourOf(rs[D3DRS_AMBIENT], ambient);
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, rs[D3DRS_LOCALVIEWER] ? 1 : 0);
+  Enable(GL_NORMALIZE, rs[D3DRS_NORMALIZENORMALS] != 0);
+
+  // Material colours, with at most one of them following the vertex colour (the one the diffuse
+  // colour comes from), which is what OpenGL's colour material can do.
+  const D3DMATERIAL8& m = s.material;
+  GLfloat diffuse[4] = {m.Diffuse.r, m.Diffuse.g, m.Diffuse.b, m.Diffuse.a};
+  GLfloat amb[4] = {m.Ambient.r, m.Ambient.g, m.Ambient.b, m.Ambient.a};
+  GLfloat spec[4] = {m.Specular.r, m.Specular.g, m.Specular.b, m.Specular.a};
+  GLfloat emissive[4] = {m.Emissive.r, m.Emissive.g, m.Emissive.b, m.Emissive.a};
+  if (!specular) spec[0] = spec[1] = spec[2] = 0.0f;
+  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, amb);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, spec);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, emissive);
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, m.Power < 0 ? 0 : (m.Power > 128 ? 128 : m.Power));
+  auto vertexHas = [&](DWORD source) {
+    if (!rs[D3DRS_COLORVERTEX]) return false;
+    if (source == D3DMCS_COLOR1) return layout.diffuse >= 0;
+    if (source == D3DMCS_COLOR2) return layout.specular >= 0;
+    return false;
+  };
+  DWORD diffuseSource = rs[D3DRS_DIFFUSEMATERIALSOURCE];
+  DWORD ambientSource = rs[D3DRS_AMBIENTMATERIALSOURCE];
+  DWORD emissiveSource = rs[D3DRS_EMISSIVEMATERIALSOURCE];
+  GLenum track = 0;
+  DWORD trackedSource = D3DMCS_MATERIAL;
+  if (vertexHas(diffuseSource)) {
+    track = (ambientSource == diffuseSource) ? GL_AMBIENT_AND_DIFFUSE : GL_DIFFUSE;
+    trackedSource = diffuseSource;
+  } else if (vertexHas(ambientSource)) {
+    track = GL_AMBIENT;
+    trackedSource = ambientSource;
+  } else if (vertexHas(emissiveSource)) {
+    track = GL_EMISSION;
+    trackedSource = emissiveSource;
+  }
+  if (track) {
+    glColorMaterial(GL_FRONT_AND_BACK, track);
+    glEnable(GL_COLOR_MATERIAL);
+  } else {
+    glDisable(GL_COLOR_MATERIAL);
+  }
+
+  // Lights are given in world space: set them under the view matrix alone.
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(&s.view.m[0][0]);
+  int unit = 0;
+  for (const auto& entry : s.lights) {
+    if (!entry.second.enabled || unit >= 8) continue;
+    const D3DLIGHT8& l = entry.second.light;
+    GLenum light = GLenum(GL_LIGHT0 + unit++);
+    glEnable(light);
+    GLfloat d[4] = {l.Diffuse.r, l.Diffuse.g, l.Diffuse.b, l.Diffuse.a};
+    GLfloat sp[4] = {l.Specular.r, l.Specular.g, l.Specular.b, l.Specular.a};
+    GLfloat a[4] = {l.Ambient.r, l.Ambient.g, l.Ambient.b, l.Ambient.a};
+    glLightfv(light, GL_DIFFUSE, d);
+    glLightfv(light, GL_SPECULAR, sp);
+    glLightfv(light, GL_AMBIENT, a);
+    if (l.Type == D3DLIGHT_DIRECTIONAL) {
+      GLfloat position[4] = {-l.Direction.x, -l.Direction.y, -l.Direction.z, 0.0f};
+      glLightfv(light, GL_POSITION, position);
+      glLightf(light, GL_SPOT_CUTOFF, 180.0f);
+      glLightf(light, GL_CONSTANT_ATTENUATION, 1.0f);
+      glLightf(light, GL_LINEAR_ATTENUATION, 0.0f);
+      glLightf(light, GL_QUADRATIC_ATTENUATION, 0.0f);
+    } else {
+      GLfloat position[4] = {l.Position.x, l.Position.y, l.Position.z, 1.0f};
+      glLightfv(light, GL_POSITION, position);
+      glLightf(light, GL_CONSTANT_ATTENUATION, l.Attenuation0);
+      glLightf(light, GL_LINEAR_ATTENUATION, l.Attenuation1);
+      glLightf(light, GL_QUADRATIC_ATTENUATION, l.Attenuation2);
+      if (l.Type == D3DLIGHT_SPOT) {
+        GLfloat direction[3] = {l.Direction.x, l.Direction.y, l.Direction.z};
+        glLightfv(light, GL_SPOT_DIRECTION, direction);
+        float cutoff = l.Phi * 0.5f * 57.29578f;
+        glLightf(light, GL_SPOT_CUTOFF, cutoff > 90.0f ? 90.0f : (cutoff < 0.0f ? 0.0f : cutoff));
+        glLightf(light, GL_SPOT_EXPONENT, l.Falloff < 0 ? 0 : (l.Falloff > 128 ? 128 : l.Falloff));
+      } else {
+        glLightf(light, GL_SPOT_CUTOFF, 180.0f);
+      }
+    }
+  }
+  for (; unit < 8; ++unit) glDisable(GLenum(GL_LIGHT0 + unit));
+  if (trackedSource == D3DMCS_COLOR2) return layout.specular;
+  return track ? layout.diffuse : -1;
+}
+
+void D3D8GLBackend::ApplyTransforms(const D3D8DeviceState& s, bool transformed) {
+  const D3DVIEWPORT8& v = s.viewport;
+  glViewport(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
+  float w = v.Width ? float(v.Width) : 1.0f;
+  float h = v.Height ? float(v.Height) : 1.0f;
+  GLfloat m[16] = {};
+  if (transformed) {
+    // Screen positions with Direct3D's pixel centres on whole numbers, depth 0..1 as given.
+    glDepthRange(0.0, 1.0);
+    m[0] = 2.0f / w;
+    m[5] = 2.0f / h;
+    m[10] = 2.0f;
+    m[12] = (0.5f - float(v.X)) * 2.0f / w - 1.0f;
+    m[13] = (0.5f - float(v.Y)) * 2.0f / h - 1.0f;
+    m[14] = -1.0f;
+    m[15] = 1.0f;
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(m);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    return;
+  }
+  glDepthRange(v.MinZ, v.MaxZ);
+  // Direct3D's clip space: y up to the top row (stored first here), depth 0..w, pixel centres on
+  // whole numbers; row vectors, which OpenGL reads as the transposed matrices it wants.
+  m[0] = 1.0f;
+  m[12] = 1.0f / w;
+  m[5] = -1.0f;
+  m[13] = 1.0f / h;
+  m[10] = 2.0f;
+  m[14] = -1.0f;
+  m[15] = 1.0f;
+  glMatrixMode(GL_PROJECTION);
+  glLoadMatrixf(m);
+  glMultMatrixf(&s.projection.m[0][0]);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(&s.view.m[0][0]);
+  glMultMatrixf(&s.world.m[0][0]);
+}
+
+GLuint D3D8GLBackend::TextureName(D3D8Texture* t, UINT unit) {
+  if (t->backendName) return t->backendName;
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  t->backendName = name;
+  std::memset(t->backendSampler, 0xFF, sizeof(t->backendSampler));
+  BindTexture(unit, name);
+  TextureFormat f = GLFormatOf(t->Format());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(t->Levels()) - 1);
+  for (UINT level = 0; level < t->Levels(); ++level) {
+    const D3D8Texture::Level& l = t->LevelData(level);
+    glTexImage2D(GL_TEXTURE_2D, GLint(level), f.internal, GLsizei(l.width), GLsizei(l.height), 0, f.format, f.type,
+                 l.bytes.data());
+  }
+  return name;
+}
+
+void D3D8GLBackend::UploadLevel(D3D8Texture* t, UINT level, const RECT& r) {
+  const D3D8Texture::Level& l = t->LevelData(level);
+  TextureFormat f = GLFormatOf(t->Format());
+  BindTexture(activeUnit_, t->backendName);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(l.width));
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, r.left);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, r.top);
+  glTexSubImage2D(GL_TEXTURE_2D, GLint(level), r.left, r.top, r.right - r.left, r.bottom - r.top, f.format, f.type,
+                  l.bytes.data());
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+}
+
+void D3D8GLBackend::TextureChanged(D3D8Texture* texture, UINT level, const RECT& rect) {
+  if (!texture->backendName) return;  // the whole texture is sent when it is first drawn
+  if (!MakeCurrent()) return;
+  UploadLevel(texture, level, rect);
+}
+
+void D3D8GLBackend::TextureDestroyed(D3D8Texture* texture) {
+  if (!texture->backendName) return;
+  GLuint name = texture->backendName;
+  texture->backendName = 0;
+  if (!MakeCurrent()) return;
+  for (UINT u = 0; u < D3D8_STAGE_COUNT; ++u) {
+    if (boundNames_[u] == name) boundNames_[u] = 0;
+  }
+  glDeleteTextures(1, &name);
+}
+
+void D3D8GLBackend::ApplySampler(D3D8Texture* t, const DWORD* stage) {
+  DWORD* cache = t->backendSampler;
+  auto address = [](DWORD a) -> GLint {
+    switch (a) {
+      case D3DTADDRESS_MIRROR:
+      case D3DTADDRESS_MIRRORONCE: return GL_MIRRORED_REPEAT;
+      case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+      case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+      default: return GL_REPEAT;
+    }
+  };
+  if (cache[0] != stage[D3DTSS_ADDRESSU]) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, address(stage[D3DTSS_ADDRESSU]));
+    cache[0] = stage[D3DTSS_ADDRESSU];
+  }
+  if (cache[1] != stage[D3DTSS_ADDRESSV]) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, address(stage[D3DTSS_ADDRESSV]));
+    cache[1] = stage[D3DTSS_ADDRESSV];
+  }
+  if (cache[2] != stage[D3DTSS_BORDERCOLOR]) {
+    GLfloat c[4];
+    ColourOf(stage[D3DTSS_BORDERCOLOR], c);
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, c);
+    cache[2] = stage[D3DTSS_BORDERCOLOR];
+  }
+  DWORD mag = stage[D3DTSS_MAGFILTER], min = stage[D3DTSS_MINFILTER], mip = stage[D3DTSS_MIPFILTER];
+  if (t->Levels() == 1) mip = D3DTEXF_NONE;
+  DWORD filterKey = mag | (min << 8) | (mip << 16);
+  if (cache[3] != filterKey) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
+    bool point = min == D3DTEXF_POINT;
+    GLint minFilter = point ? GL_NEAREST : GL_LINEAR;
+    if (mip == D3DTEXF_POINT) minFilter = point ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_NEAREST;
+    if (mip >= D3DTEXF_LINEAR) minFilter = point ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    cache[3] = filterKey;
+  }
+  DWORD anisotropy = (mag == D3DTEXF_ANISOTROPIC || min == D3DTEXF_ANISOTROPIC) ? stage[D3DTSS_MAXANISOTROPY] : 1;
+  if (anisotropy < 1) anisotropy = 1;
+  if (anisotropy_ && cache[4] != anisotropy) {
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, float(anisotropy));
+    cache[4] = anisotropy;
+  }
+  if (cache[5] != stage[D3DTSS_MIPMAPLODBIAS]) {
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, D3D8StateFloat(stage[D3DTSS_MIPMAPLODBIAS]));
+    cache[5] = stage[D3DTSS_MIPMAPLODBIAS];
+  }
+  DWORD base = stage[D3DTSS_MAXMIPLEVEL] < t->Levels() ? stage[D3DTSS_MAXMIPLEVEL] : t->Levels() - 1;
+  if (cache[6] != base) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, GLint(base));
+    cache[6] = base;
+  }
+}
+
+void D3D8GLBackend::ApplyStages(const D3D8DeviceState& s, bool force) {
+  bool shader = s.pixelShader != 0 && programs_.count(s.pixelShader);
+  bool enabled = true;
+  DWORD factor = s.renderStates[D3DRS_TEXTUREFACTOR];
+  for (GLint unit = 0; unit < units_; ++unit) {
+    const DWORD* stage = s.stageStates[unit];
+    // A disabled stage ends the cascade; a pixel shader reads its four samplers whatever the stages say.
+    if (shader) {
+      enabled = unit < 4;
+    } else if (enabled && stage[D3DTSS_COLOROP] == D3DTOP_DISABLE) {
+      enabled = false;
+    }
+    auto* texture = dynamic_cast<D3D8Texture*>(s.textures[unit]);
+    if (!enabled) {
+      if (force || boundNames_[unit] != 0 || last_.stageStates[unit][D3DTSS_COLOROP] != D3DTOP_DISABLE) {
+        BindTexture(unit, 0);
+        glDisable(GL_TEXTURE_2D);
+      }
+      continue;
+    }
+    BindTexture(unit, texture ? TextureName(texture, unit) : white_);
+    glEnable(GL_TEXTURE_2D);
+    if (texture) ApplySampler(texture, stage);
+    if (shader) continue;
+    bool same = !force && std::memcmp(stage, last_.stageStates[unit], sizeof(s.stageStates[unit])) == 0 &&
+                last_.renderStates[D3DRS_TEXTUREFACTOR] == factor && last_.pixelShader == 0;
+    if (!same) D3D8GLSetCombiner(unit, stage, factor, combine3_);
+  }
+  if (activeUnit_ != 0) {
+    glActiveTexture(GL_TEXTURE0);
+    activeUnit_ = 0;
+  }
+}
+
+void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
+  if (!MakeCurrent()) return;
+  D3D8VertexLayout layout;
+  if (!D3D8DescribeFvf(draw.fvf, &layout)) return;
+  bool force = !applied_;
+  ApplyRenderStates(s, layout, force);
+  int colour = ApplyLighting(s, layout);
+  ApplyTransforms(s, layout.transformed);
+  ApplyStages(s, force);
+
+  GLuint program = 0;
+  auto p = programs_.find(s.pixelShader);
+  if (s.pixelShader && p != programs_.end()) program = p->second.program;
+  if (program != currentProgram_) {
+    glUseProgram(program);
+    currentProgram_ = program;
+  }
+  if (program) {
+    for (int i = 0; i < 4; ++i) {
+      if (p->second.samplers[i] >= 0) glUniform1i(p->second.samplers[i], i);
+    }
+    if (p->second.constants >= 0) glUniform4fv(p->second.constants, 8, &s.pixelShaderConstants[0][0]);
+  }
+
+  const BYTE* v = draw.vertices;
+  GLsizei stride = GLsizei(draw.stride);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, stride, v);
+  if (layout.normal >= 0) {
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glNormalPointer(GL_FLOAT, stride, v + layout.normal);
+  } else {
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glNormal3f(0.0f, 0.0f, 0.0f);
+  }
+  if (colour >= 0) {
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, v + colour);
+  } else {
+    glDisableClientState(GL_COLOR_ARRAY);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  }
+  if (layout.specular >= 0) {
+    glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
+    glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, v + layout.specular);
+  } else {
+    glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
+    glSecondaryColor3f(0.0f, 0.0f, 0.0f);
+  }
+  bool fogFromSpecular = glIsEnabled(GL_FOG) && layout.specular >= 0 &&
+                         s.renderStates[D3DRS_FOGTABLEMODE] == D3DFOG_NONE &&
+                         s.renderStates[D3DRS_FOGVERTEXMODE] == D3DFOG_NONE;
+  if (fogFromSpecular) {
+    fogCoordinates_.resize(size_t(draw.lastVertex) + 1);
+    for (UINT i = draw.firstVertex; i <= draw.lastVertex; ++i) {
+      fogCoordinates_[i] = v[size_t(i) * draw.stride + layout.specular + 3] / 255.0f;
+    }
+    glEnableClientState(GL_FOG_COORDINATE_ARRAY);
+    glFogCoordPointer(GL_FLOAT, 0, fogCoordinates_.data());
+  } else {
+    glDisableClientState(GL_FOG_COORDINATE_ARRAY);
+  }
+  for (GLint unit = 0; unit < units_; ++unit) {
+    glClientActiveTexture(GL_TEXTURE0 + unit);
+    DWORD set = s.stageStates[unit][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
+    if (set < layout.texCoordSets) {
+      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+      glTexCoordPointer(2, GL_FLOAT, stride, v + layout.texCoords[set]);
+    } else {
+      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+      glMultiTexCoord4f(GL_TEXTURE0 + unit, 0.0f, 0.0f, 0.0f, 1.0f);
+    }
+  }
+  glClientActiveTexture(GL_TEXTURE0);
+
+  GLenum mode = PrimitiveMode(draw.type);
+  if (draw.indices) {
+    glDrawRangeElements(mode, draw.firstVertex, draw.lastVertex, GLsizei(draw.elementCount),
+                        draw.indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, draw.indices);
+  } else {
+    glDrawArrays(mode, 0, GLsizei(draw.elementCount));
+  }
+
+  last_ = s;
+  lastFvf_ = s.vertexShader;
+  applied_ = true;
+}
+
+HRESULT D3D8GLBackend::Present() {
+  if (!MakeCurrent()) return D3D_OK;
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  if (w > 0 && h > 0) {
+    if (gammaIdentity_) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      bool same = UINT(w) == width_ && UINT(h) == height_;
+      glBlitFramebuffer(0, 0, GLint(width_), GLint(height_), 0, h, w, 0, GL_COLOR_BUFFER_BIT,
+                        same ? GL_NEAREST : GL_LINEAR);
+    } else {
+      PresentWithGamma(w, h);
+    }
+  }
+  SDL_GL_SwapWindow(window_);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  return D3D_OK;
+}
+
+void D3D8GLBackend::PresentWithGamma(int w, int h) {
+  if (!gammaProgram_) {
+    gammaProgram_ = CompileProgram(kGammaVertex, kGammaFragment, nullptr);
+    glGenTextures(1, &gammaTexture_);
+    gammaDirty_ = true;
+  }
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, gammaTexture_);
+  if (gammaDirty_) {
+    std::vector<WORD> ramp(256 * 3);
+    for (int i = 0; i < 256; ++i) {
+      ramp[i * 3] = gamma_.red[i];
+      ramp[i * 3 + 1] = gamma_.green[i];
+      ramp[i * 3 + 2] = gamma_.blue[i];
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, ramp.data());
+    gammaDirty_ = false;
+  }
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, colour_);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, w, h);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_ALPHA_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glUseProgram(gammaProgram_);
+  glUniform1i(glGetUniformLocation(gammaProgram_, "image"), 0);
+  glUniform1i(glGetUniformLocation(gammaProgram_, "ramp"), 1);
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
+  glBegin(GL_TRIANGLE_STRIP);
+  glMultiTexCoord2f(GL_TEXTURE0, 0.0f, 1.0f);
+  glVertex2f(-1.0f, -1.0f);
+  glMultiTexCoord2f(GL_TEXTURE0, 1.0f, 1.0f);
+  glVertex2f(1.0f, -1.0f);
+  glMultiTexCoord2f(GL_TEXTURE0, 0.0f, 0.0f);
+  glVertex2f(-1.0f, 1.0f);
+  glMultiTexCoord2f(GL_TEXTURE0, 1.0f, 0.0f);
+  glVertex2f(1.0f, 1.0f);
+  glEnd();
+  glPopClientAttrib();
+  glUseProgram(currentProgram_);
+  glPopAttrib();
+  // The pass bound its own textures on units 0 and 1.
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, boundNames_[1]);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, boundNames_[0]);
+  activeUnit_ = 0;
+}
+
+void D3D8GLBackend::SetGammaRamp(const D3DGAMMARAMP& ramp) {
+  gamma_ = ramp;
+  gammaIdentity_ = true;
+  for (int i = 0; i < 256; ++i) {
+    WORD linear = WORD(i * 257);
+    if (ramp.red[i] != linear || ramp.green[i] != linear || ramp.blue[i] != linear) gammaIdentity_ = false;
+  }
+  gammaDirty_ = true;
+}
+
+HRESULT D3D8GLBackend::ReadBackBuffer(BYTE* pixels, UINT pitch) {
+  if (!MakeCurrent()) return D3DERR_INVALIDCALL;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+  glPixelStorei(GL_PACK_ROW_LENGTH, GLint(pitch / 4));
+  glReadPixels(0, 0, GLsizei(width_), GLsizei(height_), GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_DRIVERINTERNALERROR;
+}
+
+HRESULT D3D8GLBackend::WriteBackBuffer(const BYTE* pixels, UINT pitch) {
+  if (!MakeCurrent()) return D3DERR_INVALIDCALL;
+  BindTexture(activeUnit_, colour_);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(pitch / 4));
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(width_), GLsizei(height_), GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_DRIVERINTERNALERROR;
+}
+
+HRESULT D3D8GLBackend::CreatePixelShader(DWORD handle, const DWORD* tokens, size_t count) {
+  std::string source, errors;
+  if (TranslatePixelShaderToGlsl(tokens, count, &source, &errors) < 0) return D3DERR_INVALIDCALL;
+  if (!MakeCurrent()) return D3DERR_INVALIDCALL;
+  GLuint program = CompileProgram(nullptr, source.c_str(), &errors);
+  if (!program) return D3DERR_INVALIDCALL;
+  PixelProgram p;
+  p.program = program;
+  for (int i = 0; i < 4; ++i) {
+    char name[4] = {'s', char('0' + i), 0, 0};
+    p.samplers[i] = glGetUniformLocation(program, name);
+  }
+  p.constants = glGetUniformLocation(program, "c");
+  programs_[handle] = p;
+  return D3D_OK;
+}
+
+void D3D8GLBackend::DeletePixelShader(DWORD handle) {
+  auto it = programs_.find(handle);
+  if (it == programs_.end()) return;
+  if (!MakeCurrent()) {
+    programs_.erase(it);
+    return;
+  }
+  if (currentProgram_ == it->second.program) {
+    glUseProgram(0);
+    currentProgram_ = 0;
+  }
+  glDeleteProgram(it->second.program);
+  programs_.erase(it);
+}
+
+int g_videoStarts = 0;
+
+}  // namespace
+
+std::unique_ptr<D3D8Backend> D3D8CreateGLBackend() { return std::unique_ptr<D3D8Backend>(new D3D8GLBackend); }
+
+bool D3D8GLStartVideo() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  ++g_videoStarts;
+  return true;
+}
+
+void D3D8GLStopVideo() {
+  if (g_videoStarts == 0) return;
+  --g_videoStarts;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+namespace {
+
+D3DDISPLAYMODE ModeOf(const SDL_DisplayMode& m) {
+  D3DFORMAT format = SDL_BITSPERPIXEL(m.format) == 16 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8;
+  return D3DDISPLAYMODE{UINT(m.w), UINT(m.h), UINT(m.refresh_rate), format};
+}
+
+}  // namespace
+
+bool D3D8GLDesktopMode(D3DDISPLAYMODE* mode) {
+  SDL_DisplayMode m;
+  if (SDL_GetDesktopDisplayMode(0, &m) != 0) return false;
+  *mode = ModeOf(m);
+  return true;
+}
+
+void D3D8GLDisplayModes(std::vector<D3DDISPLAYMODE>* modes) {
+  modes->clear();
+  int count = SDL_GetNumDisplayModes(0);
+  for (int i = 0; i < count; ++i) {
+    SDL_DisplayMode m;
+    if (SDL_GetDisplayMode(0, i, &m) != 0) continue;
+    D3DDISPLAYMODE d = ModeOf(m);
+    bool known = false;
+    for (const auto& e : *modes) {
+      known = known || (e.Width == d.Width && e.Height == d.Height && e.RefreshRate == d.RefreshRate &&
+                        e.Format == d.Format);
+    }
+    if (!known) modes->push_back(d);
+  }
+  if (modes->empty()) {
+    D3DDISPLAYMODE d;
+    if (D3D8GLDesktopMode(&d)) modes->push_back(d);
+  }
+}

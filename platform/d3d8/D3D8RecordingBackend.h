@@ -1,0 +1,9 @@
+// The recording back end: draws nothing, keeps a back buffer that clears fill, so that tests of
+// the renderer classes can run without a display.
+#pragma once
+
+#include <memory>
+
+#include "D3D8Backend.h"
+
+std::unique_ptr<D3D8Backend> D3D8CreateRecordingBackend();

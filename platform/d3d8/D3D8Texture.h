@@ -1,0 +1,82 @@
+// Textures with a host copy of every level in Direct3D's byte layout, and the surfaces that
+// stand for a texture level or for the back buffer.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "D3D8.h"
+
+class D3D8Device;
+class D3D8Texture;
+
+class D3D8Surface : public IDirect3DSurface8 {
+ public:
+  // A level of a texture: its references are the texture's.
+  D3D8Surface(D3D8Texture* texture, UINT level);
+  // The back buffer of a device: its references are the device's.
+  explicit D3D8Surface(D3D8Device* device);
+
+  ULONG AddRef() override;
+  ULONG Release() override;
+  HRESULT GetDevice(IDirect3DDevice8** device) override;
+  HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
+  HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+  HRESULT UnlockRect() override;
+
+ private:
+  D3D8Texture* texture_ = nullptr;
+  UINT level_ = 0;
+  D3D8Device* device_ = nullptr;
+};
+
+class D3D8Texture : public IDirect3DTexture8 {
+ public:
+  struct Level {
+    UINT width;
+    UINT height;
+    UINT pitch;
+    std::vector<BYTE> bytes;
+    bool locked;
+    DWORD lockFlags;
+    RECT lockRect;
+    std::unique_ptr<D3D8Surface> surface;
+  };
+
+  D3D8Texture(D3D8Device* device, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+  // False when the sizes are beyond what the layer allocates.
+  bool Allocate(UINT width, UINT height, UINT levels);
+
+  D3DFORMAT Format() const { return format_; }
+  UINT Levels() const { return UINT(levels_.size()); }
+  const Level& LevelData(UINT level) const { return levels_[level]; }
+  D3D8Device* Device() const { return device_; }
+
+  // The back end's own name for the texture (0 until it makes one).
+  unsigned backendName = 0;
+  // Sampler values last given to the back end's texture object, so unchanged ones are skipped.
+  DWORD backendSampler[8] = {};
+
+  ULONG AddRef() override;
+  ULONG Release() override;
+  HRESULT GetDevice(IDirect3DDevice8** device) override;
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+  DWORD GetLevelCount() override { return Levels(); }
+  HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+  HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface8** surface) override;
+  HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+  HRESULT UnlockRect(UINT level) override;
+
+ private:
+  ~D3D8Texture() override;
+
+  ULONG refs_ = 1;
+  D3D8Device* device_;
+  DWORD usage_;
+  D3DFORMAT format_;
+  D3DPOOL pool_;
+  std::vector<Level> levels_;
+};
+
+// Checks a lock rectangle against a surface of the given size; null means the whole surface.
+bool D3D8LockArea(const RECT* rect, UINT width, UINT height, RECT* area);

@@ -1,0 +1,627 @@
+#include <functional>
+
+#include "D3D8TestDevice.h"
+#include "d3d8/D3D8State.h"
+
+namespace {
+
+// A device whose back buffer keeps alpha, so that alpha operations can be read back.
+class DrawTest : public GLDeviceTest {
+ protected:
+  void SetUp() override {
+    GLDeviceTest::SetUp();
+    if (HasFatalFailure()) return;
+    D3DPRESENT_PARAMETERS p = WindowedParameters(window, kWidth, kHeight);
+    p.BackBufferFormat = D3DFMT_A8R8G8B8;
+    ASSERT_EQ(device->Reset(&p), D3D_OK);
+    parameters = p;
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    ScreenStates();
+  }
+
+  void TearDown() override {
+    if (device) device->EndScene();
+    for (auto* t : textures_) t->Release();
+    GLDeviceTest::TearDown();
+  }
+
+  DWORD Raw(UINT x, UINT y) { return BackBuffer()[size_t(y) * parameters.BackBufferWidth + x]; }
+
+  // A texture whose texel (x, y) gets texel(x, y) as ARGB, converted to the format.
+  IDirect3DTexture8* Texture(D3DFORMAT format, UINT w, UINT h, const std::function<DWORD(UINT, UINT)>& texel) {
+    IDirect3DTexture8* t = nullptr;
+    EXPECT_EQ(device->CreateTexture(w, h, 1, 0, format, D3DPOOL_MANAGED, &t), D3D_OK);
+    if (!t) return nullptr;
+    D3DLOCKED_RECT locked;
+    EXPECT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (UINT y = 0; y < h; ++y) {
+      BYTE* row = static_cast<BYTE*>(locked.pBits) + size_t(y) * locked.Pitch;
+      for (UINT x = 0; x < w; ++x) {
+        DWORD c = texel(x, y);
+        switch (format) {
+          case D3DFMT_R5G6B5: {
+            WORD v = WORD((((c >> 16) & 255) >> 3) << 11 | (((c >> 8) & 255) >> 2) << 5 | ((c & 255) >> 3));
+            std::memcpy(row + x * 2, &v, 2);
+            break;
+          }
+          case D3DFMT_A8L8:
+            row[x * 2] = BYTE(c & 255);
+            row[x * 2 + 1] = BYTE(c >> 24);
+            break;
+          default:
+            std::memcpy(row + x * 4, &c, 4);
+            break;
+        }
+      }
+    }
+    EXPECT_EQ(t->UnlockRect(0), D3D_OK);
+    textures_.push_back(t);
+    return t;
+  }
+
+  IDirect3DTexture8* Solid(DWORD colour) {
+    return Texture(D3DFMT_A8R8G8B8, 4, 4, [colour](UINT, UINT) { return colour; });
+  }
+
+  void Stage(DWORD op, DWORD arg1, DWORD arg2, DWORD arg0, DWORD alphaOp, DWORD alphaArg1, DWORD alphaArg2,
+             DWORD alphaArg0) {
+    device->SetTextureStageState(0, D3DTSS_COLOROP, op);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, arg1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, arg2);
+    device->SetTextureStageState(0, D3DTSS_COLORARG0, arg0);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, alphaOp);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, alphaArg1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, alphaArg2);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG0, alphaArg0);
+  }
+
+  std::vector<IDirect3DTexture8*> textures_;
+};
+
+struct StageCase {
+  const char* name;
+  DWORD op, arg1, arg2, arg0;
+  DWORD expected;
+};
+
+constexpr DWORD kTexel = 0x80C04020u;    // alpha 0.5
+constexpr DWORD kDiffuse = 0x40608040u;  // alpha 0.25
+constexpr DWORD kFactor = 0xC0204080u;   // alpha 0.75
+
+// Colour operations on texture 0x80C04020, diffuse 0x40608040 and factor 0xC0204080; the alpha
+// operation selects the texture alpha (0x80) in every case.
+const StageCase kColourCases[] = {
+    {"select texture", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, 0x80C04020u},
+    {"select diffuse", D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, 0x80608040u},
+    {"modulate", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, 0x80482008u},
+    {"modulate 2x", D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, 0x80904010u},
+    {"modulate 4x", D3DTOP_MODULATE4X, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, 0x80FF8020u},
+    {"add", D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, 0x80FFC060u},
+    {"add signed", D3DTOP_ADDSIGNED, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, 0x80A14101u},
+    {"subtract", D3DTOP_SUBTRACT, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, 0x80600000u},
+    {"texture factor", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTA_CURRENT, 0x80181010u},
+    {"blend texture alpha", D3DTOP_BLENDTEXTUREALPHA, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, 0x80906030u},
+    {"blend factor alpha", D3DTOP_BLENDFACTORALPHA, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, 0x80A8502Au},
+    {"blend diffuse alpha", D3DTOP_BLENDDIFFUSEALPHA, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, 0x8078703Au},
+    {"complemented diffuse", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE | D3DTA_COMPLEMENT, D3DTA_CURRENT,
+     0x80782018u},
+    {"replicated alpha", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE, D3DTA_DIFFUSE, D3DTA_CURRENT,
+     0x80808080u},
+    // Current + texture x (1 - diffuse): the engine's multiply-add blending.
+    {"multiply add", D3DTOP_MULTIPLYADD, D3DTA_TEXTURE, D3DTA_DIFFUSE | D3DTA_COMPLEMENT, D3DTA_CURRENT,
+     0x80D8A058u},
+    // Factor x texture + (1 - factor) x diffuse, per channel.
+    {"lerp", D3DTOP_LERP, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_TFACTOR, 0x806C7030u},
+};
+
+TEST_F(DrawTest, EachColourOperationOfAScreenQuad) {
+  device->SetTexture(0, Solid(kTexel));
+  device->SetRenderState(D3DRS_TEXTUREFACTOR, kFactor);
+  for (const StageCase& c : kColourCases) {
+    Stage(c.op, c.arg1, c.arg2, c.arg0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    ASSERT_EQ(Quad(0, 0, kWidth, kHeight, kDiffuse), D3D_OK);
+    EXPECT_TRUE(Near(Raw(10, 10), c.expected, 3)) << c.name << ": " << std::hex << Raw(10, 10) << " wanted " << c.expected;
+  }
+}
+
+TEST_F(DrawTest, EachAlphaOperationOfAScreenQuad) {
+  device->SetTexture(0, Solid(kTexel));
+  device->SetRenderState(D3DRS_TEXTUREFACTOR, kFactor);
+  struct {
+    DWORD op, arg1, arg2;
+    DWORD alpha;
+  } cases[] = {
+      {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x80}, {D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x40},
+      {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x20},   {D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x40},
+      {D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_TFACTOR, 0xFF},        {D3DTOP_SUBTRACT, D3DTA_TFACTOR, D3DTA_TEXTURE, 0x40},
+      {D3DTOP_MODULATE, D3DTA_TFACTOR, D3DTA_DIFFUSE, 0x30},   {D3DTOP_MODULATE, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_TFACTOR, 0x5F},
+  };
+  for (const auto& c : cases) {
+    Stage(D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, c.op, c.arg1, c.arg2, D3DTA_CURRENT);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    ASSERT_EQ(Quad(0, 0, kWidth, kHeight, kDiffuse), D3D_OK);
+    int alpha = int(Raw(10, 10) >> 24);
+    EXPECT_NEAR(alpha, int(c.alpha), 2) << "alpha operation " << c.op << " arguments " << c.arg1 << ", " << c.arg2;
+  }
+}
+
+TEST_F(DrawTest, DisabledFirstStageDrawsTheVertexColourAndAMissingTextureReadsWhite) {
+  Stage(D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+        D3DTA_CURRENT);
+  device->SetTexture(0, Solid(0xFF0000FFu));
+  Quad(0, 0, kWidth, kHeight, 0xFF336699u);
+  EXPECT_TRUE(Near(Raw(5, 5), 0xFF336699u));
+  // The object-colour path of meshes without a texture: diffuse x factor on a stage without texture.
+  device->SetTexture(0, nullptr);
+  device->SetRenderState(D3DRS_TEXTUREFACTOR, 0x80808080u);
+  Stage(D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TFACTOR, D3DTA_CURRENT, D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TFACTOR,
+        D3DTA_CURRENT);
+  Quad(0, 0, kWidth, kHeight, 0xFFFF8040u);
+  EXPECT_TRUE(Near(Raw(5, 5), 0x80804020u)) << std::hex << Raw(5, 5);
+  Stage(D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+        D3DTA_CURRENT);
+  Quad(0, 0, kWidth, kHeight, 0xFF123456u);
+  EXPECT_TRUE(Near(Raw(5, 5), 0xFF123456u)) << std::hex << Raw(5, 5);
+}
+
+TEST_F(DrawTest, SecondStageCombinesWithTheFirst) {
+  device->SetTexture(0, Solid(0xFF808080u));
+  device->SetTexture(1, Solid(0xFF2040FFu));
+  Stage(D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_DIFFUSE,
+        D3DTA_CURRENT, D3DTA_CURRENT);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
+  device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+  device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+  Quad(0, 0, kWidth, kHeight, 0xFF402000u);
+  EXPECT_TRUE(Near(Raw(5, 5), 0xFF4050FFu)) << std::hex << Raw(5, 5);
+}
+
+TEST_F(DrawTest, TexturesOfEachFormatReadBackTheirTexels) {
+  struct {
+    D3DFORMAT format;
+    DWORD written;
+    DWORD expected;
+  } cases[] = {
+      {D3DFMT_A8R8G8B8, 0x7F10E0A0u, 0x7F10E0A0u},
+      {D3DFMT_X8R8G8B8, 0x0010E0A0u, 0xFF10E0A0u},  // no alpha: it reads as one
+      {D3DFMT_R5G6B5, 0xFFF80400u, 0xFFFF0400u},
+      {D3DFMT_A8L8, 0x40000090u, 0x40909090u},
+  };
+  Stage(D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+        D3DTA_DIFFUSE, D3DTA_CURRENT);
+  for (const auto& c : cases) {
+    device->SetTexture(0, Texture(c.format, 8, 8, [&](UINT, UINT) { return c.written; }));
+    Quad(0, 0, kWidth, kHeight, 0xFFFFFFFFu);
+    EXPECT_TRUE(Near(Raw(3, 3), c.expected, 3)) << "format " << c.format << ": " << std::hex << Raw(3, 3);
+  }
+}
+
+TEST_F(DrawTest, TextureChangesAfterItWasDrawnAreSeen) {
+  IDirect3DTexture8* t = Solid(0xFF0000FFu);
+  device->SetTexture(0, t);
+  Stage(D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+        D3DTA_DIFFUSE, D3DTA_CURRENT);
+  Quad(0, 0, kWidth, kHeight, 0xFFFFFFFFu);
+  EXPECT_EQ(Raw(1, 1), 0xFF0000FFu);
+  D3DLOCKED_RECT locked;
+  RECT r = {1, 1, 2, 2};
+  ASSERT_EQ(t->LockRect(0, &locked, &r, 0), D3D_OK);
+  DWORD green = 0xFF00FF00u;
+  std::memcpy(locked.pBits, &green, 4);
+  ASSERT_EQ(t->UnlockRect(0), D3D_OK);
+  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+  Quad(0, 0, 4, 4, 0xFFFFFFFFu);
+  EXPECT_EQ(Raw(1, 1), 0xFF00FF00u);
+  EXPECT_EQ(Raw(2, 1), 0xFF0000FFu);
+}
+
+TEST_F(DrawTest, AlphaBlendingAndAlphaTest) {
+  struct {
+    DWORD src, dest;
+    DWORD expected;
+  } cases[] = {
+      {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0xFF80607Fu},
+      {D3DBLEND_ONE, D3DBLEND_ONE, 0xFFFFC0FFu},
+      {D3DBLEND_DESTCOLOR, D3DBLEND_ZERO, 0xFF002000u},
+      {D3DBLEND_ZERO, D3DBLEND_ONE, 0xFF0080FFu},
+  };
+  Stage(D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_DIFFUSE,
+        D3DTA_DIFFUSE, D3DTA_CURRENT);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  for (const auto& c : cases) {
+    device->SetRenderState(D3DRS_SRCBLEND, c.src);
+    device->SetRenderState(D3DRS_DESTBLEND, c.dest);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0080FFu, 1.0f, 0);
+    Quad(0, 0, kWidth, kHeight, 0x80FF4000u);
+    EXPECT_TRUE(Near(Raw(4, 4) | 0xFF000000u, c.expected, 2)) << c.src << "/" << c.dest << ": " << std::hex << Raw(4, 4);
+  }
+  // Alpha test NOTEQUAL 1 compares with 1 of 255: that alpha is dropped, any other drawn.
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_NOTEQUAL);
+  device->SetRenderState(D3DRS_ALPHAREF, 1);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  Quad(0, 0, 8, 8, 0x00FFFFFFu);
+  Quad(8, 0, 16, 8, 0x01FFFFFFu);
+  EXPECT_EQ(Raw(2, 2) | 0xFF000000u, 0xFFFFFFFFu);
+  EXPECT_EQ(Raw(10, 2) | 0xFF000000u, 0xFF000000u);
+}
+
+TEST_F(DrawTest, CullingFollowsTheCullMode) {
+  // Clockwise on the screen (y grows downwards), then the same triangle counter-clockwise.
+  ScreenVertex cw[3] = {{0, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0}, {64, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                        {0, 48, 0.5f, 1, 0xFFFFFFFFu, 0, 0}};
+  ScreenVertex ccw[3] = {cw[0], cw[2], cw[1]};
+  struct {
+    DWORD cull;
+    bool cwDrawn, ccwDrawn;
+  } cases[] = {{D3DCULL_NONE, true, true}, {D3DCULL_CW, false, true}, {D3DCULL_CCW, true, false}, {0, true, true}};
+  for (const auto& c : cases) {
+    device->SetRenderState(D3DRS_CULLMODE, c.cull);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, cw, sizeof(ScreenVertex));
+    EXPECT_EQ(Raw(4, 4) == 0xFFFFFFFFu, c.cwDrawn) << "cull " << c.cull << " clockwise";
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, ccw, sizeof(ScreenVertex));
+    EXPECT_EQ(Raw(4, 4) == 0xFFFFFFFFu, c.ccwDrawn) << "cull " << c.cull << " counter-clockwise";
+  }
+}
+
+// The engine's screen meshes: 0x142 vertices under an orthographic projection of the back buffer
+// (y downwards), drawn with the default world and view.
+D3DMATRIX ScreenProjection(float w, float h) {
+  D3DMATRIX m;
+  std::memset(&m, 0, sizeof(m));
+  m._11 = 2.0f / w;
+  m._22 = -2.0f / h;
+  m._33 = 1.0f;
+  m._41 = -1.0f;
+  m._42 = 1.0f;
+  m._44 = 1.0f;
+  return m;
+}
+
+TEST_F(DrawTest, TransformedMeshesCullAndLandLikePreTransformedOnes) {
+  D3DMATRIX projection = ScreenProjection(kWidth, kHeight);
+  device->SetTransform(D3DTS_PROJECTION, &projection);
+  device->SetVertexShader(kMeshFvf);
+  MeshVertex cw[3] = {{-0.5f, -0.5f, 0.5f, 0xFFFFFFFFu, 0, 0}, {31.5f, -0.5f, 0.5f, 0xFFFFFFFFu, 0, 0},
+                      {-0.5f, 23.5f, 0.5f, 0xFFFFFFFFu, 0, 0}};
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, cw, sizeof(MeshVertex)), D3D_OK);
+  EXPECT_EQ(Raw(0, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(Raw(30, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(Raw(0, 22), 0xFFFFFFFFu);
+  EXPECT_EQ(Raw(32, 0) | 0xFF000000u, 0xFF000000u);
+  EXPECT_EQ(Raw(20, 20) | 0xFF000000u, 0xFF000000u);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, cw, sizeof(MeshVertex));
+  EXPECT_EQ(Raw(2, 2) | 0xFF000000u, 0xFF000000u);
+}
+
+TEST_F(DrawTest, TexelsLandOnPixelsExactlyWithTheHalfPixelRule) {
+  // Every texel differs; with linear filtering only exact texel centres give back the texels.
+  IDirect3DTexture8* t = Texture(D3DFMT_A8R8G8B8, 16, 8, [](UINT x, UINT y) {
+    return 0xFF000000u | ((x * 16) << 16) | ((y * 32) << 8) | ((x + y) % 2 ? 0xFF : 0x00);
+  });
+  device->SetTexture(0, t);
+  Stage(D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+        D3DTA_DIFFUSE, D3DTA_CURRENT);
+  device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+  device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+  device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+  auto check = [&](const char* what, UINT left, UINT top) {
+    for (UINT y = 0; y < 8; ++y) {
+      for (UINT x = 0; x < 16; ++x) {
+        DWORD want = 0xFF000000u | ((x * 16) << 16) | ((y * 32) << 8) | ((x + y) % 2 ? 0xFF : 0x00);
+        ASSERT_EQ(Raw(left + x, top + y), want) << what << " texel " << x << ", " << y;
+      }
+    }
+  };
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  Quad(3, 5, 19, 13, 0xFFFFFFFFu);
+  check("pre-transformed strip", 3, 5);
+
+  D3DMATRIX projection = ScreenProjection(kWidth, kHeight);
+  device->SetTransform(D3DTS_PROJECTION, &projection);
+  device->SetVertexShader(kMeshFvf);
+  MeshVertex v[4] = {{9.5f, 19.5f, 0.5f, 0xFFFFFFFFu, 0, 0}, {25.5f, 19.5f, 0.5f, 0xFFFFFFFFu, 1, 0},
+                     {9.5f, 27.5f, 0.5f, 0xFFFFFFFFu, 0, 1}, {25.5f, 27.5f, 0.5f, 0xFFFFFFFFu, 1, 1}};
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(MeshVertex)), D3D_OK);
+  check("transformed strip", 10, 20);
+}
+
+TEST_F(DrawTest, WireframeDrawsTheEdgesOnly) {
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  device->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+  // Edges through pixel centres, so that each lands on one row or column.
+  Quad(8.5f, 8.5f, 40.5f, 40.5f, 0xFFFFFFFFu);
+  EXPECT_EQ(Raw(24, 30) | 0xFF000000u, 0xFF000000u) << "inside stays empty";
+  int lit = 0;
+  for (UINT x = 8; x < 40; ++x) lit += Raw(x, 8) == 0xFFFFFFFFu;
+  EXPECT_GT(lit, 20) << "the top edge is drawn";
+  device->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+  Quad(8, 8, 40, 40, 0xFFFFFFFFu);
+  EXPECT_EQ(Raw(24, 30), 0xFFFFFFFFu);
+}
+
+TEST_F(DrawTest, DepthAndStencilTests) {
+  device->SetRenderState(D3DRS_ZENABLE, TRUE);
+  device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
+  ScreenVertex nearQuad[4] = {{-0.5f, -0.5f, 0.2f, 1, 0xFFFF0000u, 0, 0}, {31.5f, -0.5f, 0.2f, 1, 0xFFFF0000u, 0, 0},
+                              {-0.5f, 47.5f, 0.2f, 1, 0xFFFF0000u, 0, 0}, {31.5f, 47.5f, 0.2f, 1, 0xFFFF0000u, 0, 0}};
+  device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, nearQuad, sizeof(ScreenVertex));
+  ScreenVertex farQuad[4];
+  for (int i = 0; i < 4; ++i) {
+    farQuad[i] = nearQuad[i];
+    farQuad[i].z = 0.6f;
+    farQuad[i].colour = 0xFF00FF00u;
+    farQuad[i].x += 16;
+  }
+  device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, farQuad, sizeof(ScreenVertex));
+  EXPECT_EQ(Raw(20, 10), 0xFFFF0000u) << "the nearer quad stays in front";
+  EXPECT_EQ(Raw(40, 10), 0xFF00FF00u);
+
+  // Stencil: mark a square, then draw only outside it.
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+  device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+  device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
+  device->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+  Quad(0, 0, 16, 16, 0xFFFFFFFFu);
+  device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+  device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+  device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_NOTEQUAL);
+  device->SetRenderState(D3DRS_STENCILREF, 1);
+  Quad(0, 0, kWidth, kHeight, 0xFF0000FFu);
+  EXPECT_EQ(Raw(5, 5), 0xFFFF0000u) << "masked by the stencil";
+  EXPECT_EQ(Raw(20, 5), 0xFF0000FFu);
+}
+
+TEST_F(DrawTest, BuffersDrawIndexedWithABaseVertexAndRefuseRangesOutside) {
+  IDirect3DVertexBuffer8* vb = nullptr;
+  ASSERT_EQ(device->CreateVertexBuffer(8 * sizeof(ScreenVertex), D3DUSAGE_WRITEONLY, kScreenFvf,
+                                       D3DPOOL_SYSTEMMEM, &vb),
+            D3D_OK);
+  IDirect3DIndexBuffer8* ib = nullptr;
+  ASSERT_EQ(device->CreateIndexBuffer(6 * 2, D3DUSAGE_DYNAMIC, D3DFMT_INDEX16, D3DPOOL_SYSTEMMEM, &ib), D3D_OK);
+  BYTE* data = nullptr;
+  EXPECT_EQ(vb->Lock(8 * sizeof(ScreenVertex), 0, &data, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(vb->Lock(0, 8 * sizeof(ScreenVertex) + 1, &data, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(data, nullptr);
+  ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+  auto* v = reinterpret_cast<ScreenVertex*>(data);
+  // Vertices 4 to 7 hold a green quad over the left half.
+  for (int i = 0; i < 4; ++i) v[i] = {0, 0, 0, 1, 0xFFFF0000u, 0, 0};
+  v[4] = {-0.5f, -0.5f, 0.5f, 1, 0xFF00FF00u, 0, 0};
+  v[5] = {31.5f, -0.5f, 0.5f, 1, 0xFF00FF00u, 0, 0};
+  v[6] = {-0.5f, 47.5f, 0.5f, 1, 0xFF00FF00u, 0, 0};
+  v[7] = {31.5f, 47.5f, 0.5f, 1, 0xFF00FF00u, 0, 0};
+  ASSERT_EQ(vb->Unlock(), D3D_OK);
+  EXPECT_EQ(vb->Unlock(), D3DERR_INVALIDCALL);
+  ASSERT_EQ(ib->Lock(0, 0, &data, 0), D3D_OK);
+  WORD indices[6] = {0, 1, 2, 2, 1, 3};
+  std::memcpy(data, indices, sizeof(indices));
+  ib->Unlock();
+  device->SetStreamSource(0, vb, sizeof(ScreenVertex));
+  device->SetIndices(ib, 4);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
+  EXPECT_EQ(Raw(10, 10), 0xFF00FF00u);
+  EXPECT_EQ(Raw(40, 10) | 0xFF000000u, 0xFF000000u);
+  // Index 3 with base 5 is vertex 8: outside the buffer.
+  device->SetIndices(ib, 5);
+  EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3DERR_INVALIDCALL);
+  device->SetIndices(ib, 4);
+  EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 3, 2), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2), D3D_OK);
+  EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 5, 2), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->DrawPrimitive(D3DPRIMITIVETYPE(9), 0, 1), D3DERR_INVALIDCALL);
+  // A draw from user memory leaves stream 0 empty.
+  Quad(0, 0, 4, 4, 0xFFFFFFFFu);
+  IDirect3DVertexBuffer8* stream = vb;
+  UINT stride = 0;
+  device->GetStreamSource(0, &stream, &stride);
+  EXPECT_EQ(stream, nullptr);
+  EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2), D3DERR_INVALIDCALL);
+  vb->Release();
+  ib->Release();
+}
+
+TEST_F(DrawTest, EveryPrimitiveTypeDraws) {
+  ScreenVertex v[6];
+  for (int i = 0; i < 6; ++i) v[i] = {float(4 + i * 8), float(4 + (i % 2) * 20), 0.5f, 1, 0xFFFFFFFFu, 0, 0};
+  D3DPRIMITIVETYPE types[] = {D3DPT_POINTLIST, D3DPT_LINELIST, D3DPT_LINESTRIP, D3DPT_TRIANGLELIST,
+                              D3DPT_TRIANGLESTRIP, D3DPT_TRIANGLEFAN};
+  UINT counts[] = {6, 3, 5, 2, 4, 4};
+  for (int i = 0; i < 6; ++i) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    ASSERT_EQ(device->DrawPrimitiveUP(types[i], counts[i], v, sizeof(ScreenVertex)), D3D_OK) << types[i];
+    std::vector<DWORD> pixels = BackBuffer();
+    int lit = 0;
+    for (DWORD p : pixels) lit += p == 0xFFFFFFFFu;
+    EXPECT_GE(lit, 6) << "primitive type " << types[i];
+  }
+  // An indexed draw from user memory.
+  WORD indices[3] = {0, 2, 1};
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  EXPECT_EQ(device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 3, 1, indices, D3DFMT_INDEX16, v,
+                                           sizeof(ScreenVertex)),
+            D3D_OK);
+  WORD outside[3] = {0, 2, 3};
+  EXPECT_EQ(device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 3, 1, outside, D3DFMT_INDEX16, v,
+                                           sizeof(ScreenVertex)),
+            D3DERR_INVALIDCALL);
+}
+
+TEST_F(DrawTest, PointSpritesCoverTheirSize) {
+  device->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
+  device->SetRenderState(D3DRS_POINTSIZE, D3D8FloatState(6.0f));
+  device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+  struct {
+    float x, y, z, rhw;
+    DWORD c;
+  } point = {20.0f, 20.0f, 0.5f, 1.0f, 0xFFFFFFFFu};
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof(point)), D3D_OK);
+  EXPECT_EQ(Raw(18, 18), 0xFFFFFFFFu);
+  EXPECT_EQ(Raw(22, 22), 0xFFFFFFFFu);
+  EXPECT_EQ(Raw(25, 20) | 0xFF000000u, 0xFF000000u);
+}
+
+TEST_F(DrawTest, LitQuadTakesTheLightAndMaterialColours) {
+  struct LitVertex {
+    float x, y, z, nx, ny, nz;
+  } quad[4] = {{-1, -1, 0.5f, 0, 0, -1}, {1, -1, 0.5f, 0, 0, -1}, {-1, 1, 0.5f, 0, 0, -1}, {1, 1, 0.5f, 0, 0, -1}};
+  device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL);
+  device->SetRenderState(D3DRS_LIGHTING, TRUE);
+  D3DMATERIAL8 m;
+  std::memset(&m, 0, sizeof(m));
+  m.Diffuse = {1.0f, 0.5f, 0.25f, 1.0f};
+  device->SetMaterial(&m);
+  D3DLIGHT8 light;
+  std::memset(&light, 0, sizeof(light));
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = {0.5f, 1.0f, 1.0f, 1.0f};
+  light.Direction = {0.0f, 0.0f, 1.0f};
+  device->SetLight(0, &light);
+  device->LightEnable(0, TRUE);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(LitVertex)), D3D_OK);
+  EXPECT_TRUE(Near(Raw(32, 24), 0xFF808040u, 2)) << std::hex << Raw(32, 24);
+  device->LightEnable(0, FALSE);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(LitVertex));
+  EXPECT_EQ(Raw(32, 24) & 0x00FFFFFFu, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DrawTest, AddressingAndFilteringFollowTheStage) {
+  // Two texels, red then blue.
+  IDirect3DTexture8* t = Texture(D3DFMT_A8R8G8B8, 2, 1, [](UINT x, UINT) { return x ? 0xFF0000FFu : 0xFFFF0000u; });
+  device->SetTexture(0, t);
+  Stage(D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+        D3DTA_DIFFUSE, D3DTA_CURRENT);
+  // u from 0 to 2 over 64 pixels.
+  ScreenVertex v[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFFu, 0, 0}, {63.5f, -0.5f, 0.5f, 1, 0xFFFFFFFFu, 2, 0},
+                       {-0.5f, 47.5f, 0.5f, 1, 0xFFFFFFFFu, 0, 1}, {63.5f, 47.5f, 0.5f, 1, 0xFFFFFFFFu, 2, 1}};
+  device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+  device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex));
+  EXPECT_EQ(Raw(2, 5), 0xFFFF0000u);
+  EXPECT_EQ(Raw(34, 5), 0xFFFF0000u) << "the texture repeats";
+  EXPECT_EQ(Raw(60, 5), 0xFF0000FFu);
+  device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+  device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex));
+  EXPECT_EQ(Raw(34, 5), 0xFF0000FFu) << "the last texel is held";
+  // Magnified with point sampling the halves are clean; linear sampling blends them in between.
+  v[1].u = v[3].u = 1;
+  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+  device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex));
+  EXPECT_EQ(Raw(31, 5), 0xFFFF0000u);
+  EXPECT_EQ(Raw(32, 5), 0xFF0000FFu);
+  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+  device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex));
+  DWORD middle = Raw(32, 5);
+  EXPECT_GT((middle >> 16) & 255, 0x40u);
+  EXPECT_GT(middle & 255, 0x40u);
+}
+
+TEST_F(DrawTest, PointSpriteTexturesStandUpright) {
+  IDirect3DTexture8* t = Texture(D3DFMT_A8R8G8B8, 1, 2, [](UINT, UINT y) { return y ? 0xFF0000FFu : 0xFFFF0000u; });
+  device->SetTexture(0, t);
+  Stage(D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+        D3DTA_DIFFUSE, D3DTA_CURRENT);
+  device->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
+  device->SetRenderState(D3DRS_POINTSIZE, D3D8FloatState(8.0f));
+  device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+  struct {
+    float x, y, z, rhw;
+    DWORD c;
+  } point = {20.0f, 20.0f, 0.5f, 1.0f, 0xFFFFFFFFu};
+  device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof(point));
+  EXPECT_EQ(Raw(20, 17), 0xFFFF0000u) << "the first texture row at the top";
+  EXPECT_EQ(Raw(20, 22), 0xFF0000FFu);
+}
+
+TEST_F(DrawTest, TableFogAndFogFromTheSpecularAlpha) {
+  D3DMATRIX projection = ScreenProjection(kWidth, kHeight);
+  device->SetTransform(D3DTS_PROJECTION, &projection);
+  device->SetVertexShader(kMeshFvf);
+  device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  device->SetRenderState(D3DRS_FOGCOLOR, 0xFF000000u);
+  device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+  device->SetRenderState(D3DRS_FOGSTART, D3D8FloatState(0.0f));
+  device->SetRenderState(D3DRS_FOGEND, D3D8FloatState(1.0f));
+  MeshVertex quad[4] = {{-0.5f, -0.5f, 0.5f, 0xFFFFFFFFu, 0, 0}, {63.5f, -0.5f, 0.5f, 0xFFFFFFFFu, 0, 0},
+                        {-0.5f, 47.5f, 0.5f, 0xFFFFFFFFu, 0, 0}, {63.5f, 47.5f, 0.5f, 0xFFFFFFFFu, 0, 0}};
+  device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(MeshVertex));
+  EXPECT_TRUE(Near(Raw(10, 10) | 0xFF000000u, 0xFF808080u, 3)) << std::hex << Raw(10, 10);
+  // Without a fog mode, the vertices' specular alpha is the fog factor (255: no fog).
+  device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
+  device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR);
+  struct {
+    float x, y, z;
+    DWORD diffuse, specular;
+  } lit[4] = {{-0.5f, -0.5f, 0.5f, 0xFFFFFFFFu, 0x40000000u}, {63.5f, -0.5f, 0.5f, 0xFFFFFFFFu, 0x40000000u},
+              {-0.5f, 47.5f, 0.5f, 0xFFFFFFFFu, 0x40000000u}, {63.5f, 47.5f, 0.5f, 0xFFFFFFFFu, 0x40000000u}};
+  device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, lit, sizeof(lit[0]));
+  EXPECT_TRUE(Near(Raw(10, 10) | 0xFF000000u, 0xFF404040u, 3)) << std::hex << Raw(10, 10);
+  device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+  device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, lit, sizeof(lit[0]));
+  EXPECT_EQ(Raw(10, 10) | 0xFF000000u, 0xFFFFFFFFu);
+}
+
+}  // namespace
+
+namespace {
+
+// The engine's lit mesh vertex (0x1D2): position, normal, diffuse, specular, one set.
+struct NormalVertex {
+  float x, y, z, nx, ny, nz;
+  DWORD diffuse, specular;
+  float u, v;
+};
+
+TEST_F(DrawTest, LitMaterialColoursFollowTheirSources) {
+  NormalVertex quad[4];
+  float corners[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+  for (int i = 0; i < 4; ++i) quad[i] = {corners[i][0], corners[i][1], 0.5f, 0, 0, -1, 0xFF8040FFu, 0xFF20FF20u, 0, 0};
+  device->SetVertexShader(0x1D2);
+  device->SetRenderState(D3DRS_LIGHTING, TRUE);
+  D3DMATERIAL8 m;
+  std::memset(&m, 0, sizeof(m));
+  m.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+  device->SetMaterial(&m);
+  D3DLIGHT8 light;
+  std::memset(&light, 0, sizeof(light));
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+  light.Direction = {0.0f, 0.0f, 1.0f};
+  device->SetLight(0, &light);
+  device->LightEnable(0, TRUE);
+  struct {
+    DWORD source;
+    DWORD expected;
+  } cases[] = {{D3DMCS_MATERIAL, 0xFFFFFFFFu}, {D3DMCS_COLOR1, 0xFF8040FFu}, {D3DMCS_COLOR2, 0xFF20FF20u}};
+  for (const auto& c : cases) {
+    device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, c.source);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(NormalVertex)), D3D_OK);
+    EXPECT_TRUE(Near(Raw(32, 24) | 0xFF000000u, c.expected, 2)) << "source " << c.source << ": " << std::hex
+                                                                << Raw(32, 24);
+  }
+}
+
+}  // namespace
