@@ -1,4 +1,5 @@
-// A video with sound over the real audio engine on a pumped sound device: the sound goes through
+// A video with sound over the real audio engine on a pumped sound device, which offers its sound
+// objects to videos itself: the sound goes through
 // the streaming ring, and the ring's play clock paces the pictures as the mixer consumes it.
 #include <gtest/gtest.h>
 
@@ -12,47 +13,11 @@
 
 namespace {
 
-// A sound object of the audio module seen as a video sound, every operation forwarded.
-class AudioObjectSound : public C3DVideoSound {
- public:
-  explicit AudioObjectSound(CAudioObject* object) : object(object) {}
-  virtual ~AudioObjectSound() = default;
-  void Play() override { object->Play(); }
-  void Stop() override { object->Stop(); }
-  bool IsPlaying() override { return object->IsPlaying(); }
-  DWORD GetElapsedTime() override { return object->GetElapsedTime(); }
-  HRESULT MakeAudioFromRaw(DWORD channels, DWORD rate, DWORD frames, const void* samples,
-                           const WCHAR* name) override {
-    return object->MakeAudioFromRaw(channels, rate, frames, samples, name);
-  }
-  HRESULT UpdateAudioFromRaw(DWORD channels, DWORD rate, DWORD frames, const void* samples) override {
-    return object->UpdateAudioFromRaw(channels, rate, frames, samples);
-  }
-
-  CAudioObject* object;
-};
-
-// The audio engine offering its sound objects to videos, as the video asks them of it.
-class VideoAudioEngine : public CAudioEngineDX81, public C3DVideoSoundEngine {
- public:
-  explicit VideoAudioEngine(WorldData* worldData) : CAudioEngineDX81(worldData) {}
-  C3DVideoSound* CreateVideoSound() override {
-    CAudioObject* object = CreateAudioObject(AUDIO_OBJECT_TAGGED, 0);
-    return object ? new AudioObjectSound(object) : nullptr;
-  }
-  HRESULT DeleteVideoSound(C3DVideoSound* sound) override {
-    AudioObjectSound* s = static_cast<AudioObjectSound*>(sound);
-    HRESULT r = DeleteAudioObject(s->object);
-    delete s;
-    return r;
-  }
-};
-
 class VideoOverAudioEngine : public testing::Test {
  protected:
   void SetUp() override {
     DSoundUseManualPump(true);
-    engine_ = new VideoAudioEngine(world_.data);
+    engine_ = new CAudioEngineDX81(world_.data);
     ASSERT_EQ(engine_->Load(FakeWindow()), 0);
     world_.world->SetAudioEngine(engine_);
   }
@@ -72,7 +37,7 @@ class VideoOverAudioEngine : public testing::Test {
   }
 
   VideoWorld world_;
-  VideoAudioEngine* engine_ = nullptr;
+  CAudioEngineDX81* engine_ = nullptr;
 };
 
 TEST_F(VideoOverAudioEngine, TheRingsClockPacesThePicturesToTheEnd) {
