@@ -55,14 +55,14 @@ class Muxer {
 
 class PictureEncoder {
  public:
-  explicit PictureEncoder(const VideoSpec& spec) : spec_(spec) {
+  explicit PictureEncoder(const VideoRecipe& recipe) : spec_(recipe) {
     th_info_init(&info_);
-    info_.frame_width = ogg_uint32_t(spec.width);
-    info_.frame_height = ogg_uint32_t(spec.height);
-    info_.pic_width = ogg_uint32_t(spec.width);
-    info_.pic_height = ogg_uint32_t(spec.height);
-    info_.fps_numerator = ogg_uint32_t(spec.fpsNumerator);
-    info_.fps_denominator = ogg_uint32_t(spec.fpsDenominator);
+    info_.frame_width = ogg_uint32_t(recipe.width);
+    info_.frame_height = ogg_uint32_t(recipe.height);
+    info_.pic_width = ogg_uint32_t(recipe.width);
+    info_.pic_height = ogg_uint32_t(recipe.height);
+    info_.fps_numerator = ogg_uint32_t(recipe.fpsNumerator);
+    info_.fps_denominator = ogg_uint32_t(recipe.fpsDenominator);
     info_.aspect_numerator = info_.aspect_denominator = 1;
     info_.colorspace = TH_CS_UNSPECIFIED;
     info_.pixel_fmt = TH_PF_420;
@@ -147,7 +147,7 @@ class PictureEncoder {
     }
   }
 
-  VideoSpec spec_;
+  VideoRecipe spec_;
   th_info info_;
   th_comment comment_;
   th_enc_ctx* encoder_ = nullptr;
@@ -157,9 +157,9 @@ class PictureEncoder {
 
 class SoundEncoder {
  public:
-  explicit SoundEncoder(const VideoSpec& spec) : spec_(spec) {
+  explicit SoundEncoder(const VideoRecipe& recipe) : spec_(recipe) {
     vorbis_info_init(&info_);
-    ok_ = vorbis_encode_init_vbr(&info_, spec.channels, spec.rate, 0.1f) == 0;
+    ok_ = vorbis_encode_init_vbr(&info_, recipe.channels, recipe.rate, 0.1f) == 0;
     vorbis_comment_init(&comment_);
     ogg_stream_init(&stream_, 0x5002);
     if (ok_) {
@@ -231,7 +231,7 @@ class SoundEncoder {
     }
   }
 
-  VideoSpec spec_;
+  VideoRecipe spec_;
   bool ok_ = false;
   vorbis_info info_;
   vorbis_comment comment_;
@@ -249,8 +249,8 @@ Rgb FrameColour(int index, int count) {
   return {0, 255, 0};
 }
 
-VideoSpec SpecOf(int frames, int fps, int channels, bool noise) {
-  VideoSpec s;
+VideoRecipe RecipeOf(int frames, int fps, int channels, bool noise) {
+  VideoRecipe s;
   s.frames = frames;
   s.fpsNumerator = fps;
   s.channels = channels;
@@ -264,9 +264,9 @@ int IndexOfMarkers(int highLevel, int lowLevel) {
   return 16 * int(std::lround((highLevel - 16) / 14.0)) + int(std::lround((lowLevel - 16) / 14.0));
 }
 
-OggBytes MakeOggVideo(const VideoSpec& spec) {
-  std::unique_ptr<PictureEncoder> picture(spec.picture ? new PictureEncoder(spec) : nullptr);
-  std::unique_ptr<SoundEncoder> sound(spec.channels > 0 ? new SoundEncoder(spec) : nullptr);
+OggBytes MakeOggVideo(const VideoRecipe& recipe) {
+  std::unique_ptr<PictureEncoder> picture(recipe.picture ? new PictureEncoder(recipe) : nullptr);
+  std::unique_ptr<SoundEncoder> sound(recipe.channels > 0 ? new SoundEncoder(recipe) : nullptr);
   if ((picture && !picture->ok()) || (sound && !sound->ok())) return {};
 
   // Every stream's first page comes before any other page: picture first, then sound; then the
@@ -284,8 +284,8 @@ OggBytes MakeOggVideo(const VideoSpec& spec) {
   }
   if (picture) picture->Frames(&data);
   if (sound) {
-    double seconds = spec.soundSeconds > 0 ? spec.soundSeconds
-                                           : double(spec.frames) * spec.fpsDenominator / spec.fpsNumerator;
+    double seconds = recipe.soundSeconds > 0 ? recipe.soundSeconds
+                                           : double(recipe.frames) * recipe.fpsDenominator / recipe.fpsNumerator;
     sound->Samples(seconds, &data);
   }
   OggBytes pages = data.Finish();

@@ -8,7 +8,7 @@
 
 typedef std::vector<uint8_t> OggBytes;
 
-struct VideoSpec {
+struct VideoRecipe {
   int width = 64;   // a multiple of 16
   int height = 64;  // a multiple of 16
   int fpsNumerator = 30;
@@ -40,10 +40,10 @@ int IndexOfMarkers(int highLevel, int lowLevel);
 constexpr double kToneAmplitude = 0.5;
 
 // A 64 x 64 video of the given length, rate and sound.
-VideoSpec SpecOf(int frames, int fps = 30, int channels = 0, bool noise = false);
+VideoRecipe RecipeOf(int frames, int fps = 30, int channels = 0, bool noise = false);
 
-// The whole file; empty when an encoder refused the spec.
-OggBytes MakeOggVideo(const VideoSpec& spec);
+// The whole file; empty when an encoder refused the recipe.
+OggBytes MakeOggVideo(const VideoRecipe& recipe);
 
 // Lets edit change the body bytes of the page that begins at pageOffset (its length stays), then
 // sets that page's checksum again. False when no page begins there.

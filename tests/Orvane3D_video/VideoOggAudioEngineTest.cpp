@@ -41,8 +41,8 @@ class VideoOverAudioEngine : public testing::Test {
 };
 
 TEST_F(VideoOverAudioEngine, TheRingsClockPacesThePicturesToTheEnd) {
-  const VideoSpec spec = SpecOf(60, 30, 2, true);  // two seconds
-  OggBytes file = MakeOggVideo(spec);
+  const VideoRecipe recipe = RecipeOf(60, 30, 2, true);  // two seconds
+  OggBytes file = MakeOggVideo(recipe);
   C3DVideoOgg* video = world_.Load(file);
   ASSERT_NE(video, nullptr);
   ASSERT_TRUE(video->HasSound());
@@ -61,7 +61,7 @@ TEST_F(VideoOverAudioEngine, TheRingsClockPacesThePicturesToTheEnd) {
     ++steps;
   }
   EXPECT_TRUE(video->IsStopped());
-  EXPECT_EQ(last, spec.frames - 1);
+  EXPECT_EQ(last, recipe.frames - 1);
   EXPECT_NEAR(steps, 62, 4);
   EXPECT_GT(loudest, 1000.0);
   world_.renderer->DeleteVideo(video);

@@ -62,8 +62,8 @@ TEST(VideoLoad, TheRendererMakesTheOggKind) {
 TEST(VideoLoad, MemoryPackAndFileGiveTheSamePicturesAndTheirNames) {
   for (bool manyPieces : {false, true}) {
     SCOPED_TRACE(manyPieces ? "many pieces" : "one piece");
-    const VideoSpec spec = SpecOf(manyPieces ? 30 : 8, 30, 0, manyPieces);
-    OggBytes file = MakeOggVideo(spec);
+    const VideoRecipe recipe = RecipeOf(manyPieces ? 30 : 8, 30, 0, manyPieces);
+    OggBytes file = MakeOggVideo(recipe);
     VideoWorld w;
     w.data->namePrefixLength = -1;
     TempFolder folder;
@@ -95,10 +95,10 @@ TEST(VideoLoad, MemoryPackAndFileGiveTheSamePicturesAndTheirNames) {
         shown.push_back(ShownIndex(video));
       }
       std::vector<int> expected;
-      for (int i = 0; i < spec.frames; ++i) expected.push_back(i);
-      expected.push_back(spec.frames - 1);
+      for (int i = 0; i < recipe.frames; ++i) expected.push_back(i);
+      expected.push_back(recipe.frames - 1);
       EXPECT_EQ(shown, expected);
-      EXPECT_TRUE(Near(PixelOf(video, 40, 24), FrameColour(spec.frames - 1, spec.frames)));
+      EXPECT_TRUE(Near(PixelOf(video, 40, 24), FrameColour(recipe.frames - 1, recipe.frames)));
       EXPECT_EQ(w.renderer->DeleteVideo(video), RESULT_OK);
     }
     EXPECT_EQ(w.renderer->Live(TEST_TEXTURE), 0);
@@ -106,7 +106,7 @@ TEST(VideoLoad, MemoryPackAndFileGiveTheSamePicturesAndTheirNames) {
 }
 
 TEST(VideoLoad, AMemoryVideoWithoutANameKeepsNone) {
-  OggBytes file = MakeOggVideo(SpecOf(8));
+  OggBytes file = MakeOggVideo(RecipeOf(8));
   VideoWorld w;
   C3DVideoOgg* video = static_cast<C3DVideoOgg*>(w.renderer->CreateVideo(0, 0));
   ASSERT_EQ(video->LoadFromAddress(file.data(), DWORD(file.size()), nullptr), RESULT_OK);
@@ -144,15 +144,15 @@ OggBytes RandomBytes() {
 }
 
 OggBytes CutShort() {
-  OggBytes file = MakeOggVideo(SpecOf(8));
+  OggBytes file = MakeOggVideo(RecipeOf(8));
   file.resize(100);
   return file;
 }
 
-OggBytes OnlyHeaders() { return HeadersOnly(MakeOggVideo(SpecOf(8))); }
+OggBytes OnlyHeaders() { return HeadersOnly(MakeOggVideo(RecipeOf(8))); }
 
 OggBytes SoundOnly() {
-  VideoSpec s = SpecOf(8);
+  VideoRecipe s = RecipeOf(8);
   s.picture = false;
   s.channels = 2;
   s.soundSeconds = 1.0;
@@ -160,7 +160,7 @@ OggBytes SoundOnly() {
 }
 
 OggBytes DamagedSetupHeader() {
-  OggBytes file = MakeOggVideo(SpecOf(8));
+  OggBytes file = MakeOggVideo(RecipeOf(8));
   // The second page holds the comment and setup headers of the picture stream.
   RewritePage(&file, PageOffsets(file)[1], [](uint8_t* body, size_t size) {
     for (size_t i = size / 2; i < size; ++i) body[i] ^= 0x5a;
@@ -169,13 +169,13 @@ OggBytes DamagedSetupHeader() {
 }
 
 OggBytes WidthOf65536() {
-  OggBytes file = MakeOggVideo(SpecOf(8));
+  OggBytes file = MakeOggVideo(RecipeOf(8));
   SetFrameSize(&file, 65536, 64);
   return file;
 }
 
 OggBytes HeightOf65536() {
-  OggBytes file = MakeOggVideo(SpecOf(8));
+  OggBytes file = MakeOggVideo(RecipeOf(8));
   SetFrameSize(&file, 64, 65536);
   return file;
 }
@@ -214,7 +214,7 @@ TEST(VideoLoad, SidesOfSixteenBitsAreRefusedBeforeAnythingIsMade) {
   // One less than the limit is a frame the video takes, where the device's largest texture is
   // not known.
   w.data->maxTextureWidth = w.data->maxTextureHeight = 0;
-  OggBytes widest = MakeOggVideo(SpecOf(8));
+  OggBytes widest = MakeOggVideo(RecipeOf(8));
   SetFrameSize(&widest, 65520, 16);
   video = static_cast<C3DVideoOgg*>(w.renderer->CreateVideo(0, 0));
   video->LoadFromAddress(widest.data(), DWORD(widest.size()), u"widest.ogv");
@@ -226,7 +226,7 @@ TEST(VideoLoad, SidesOfSixteenBitsAreRefusedBeforeAnythingIsMade) {
 }
 
 TEST(VideoLoad, AFrameLargerThanTheDevicesLargestTextureIsRefused) {
-  OggBytes file = MakeOggVideo(SpecOf(8));
+  OggBytes file = MakeOggVideo(RecipeOf(8));
   for (unsigned side : {64u, 128u}) {
     SCOPED_TRACE(side);
     OggBytes wide = file, tall = file;
@@ -245,7 +245,7 @@ TEST(VideoLoad, AFrameLargerThanTheDevicesLargestTextureIsRefused) {
 }
 
 TEST(VideoLoad, DamagedDataPagesArePassedOver) {
-  OggBytes file = MakeOggVideo(SpecOf(30, 30, 0, true));
+  OggBytes file = MakeOggVideo(RecipeOf(30, 30, 0, true));
   std::vector<size_t> pages = PageOffsets(file);
   // Break the checksum of a few data pages in the middle: the pictures on them are lost.
   for (size_t i = pages.size() / 2; i < pages.size() / 2 + 3 && i + 1 < pages.size(); ++i) {
@@ -261,11 +261,11 @@ TEST(VideoLoad, DamagedDataPagesArePassedOver) {
 }
 
 TEST(VideoLoad, PowerOfTwoSidesAreRequiredOnlyWhenTheFlagAndTheWorldAskForThem) {
-  VideoSpec odd = SpecOf(8);
+  VideoRecipe odd = RecipeOf(8);
   odd.width = 48;
   odd.height = 32;
   OggBytes oddFile = MakeOggVideo(odd);
-  OggBytes evenFile = MakeOggVideo(SpecOf(8));
+  OggBytes evenFile = MakeOggVideo(RecipeOf(8));
   struct Case {
     const OggBytes* file;
     DWORD flags;
@@ -291,8 +291,8 @@ TEST(VideoLoad, PowerOfTwoSidesAreRequiredOnlyWhenTheFlagAndTheWorldAskForThem) 
 }
 
 TEST(VideoLoad, LoadingAgainReplacesTheFirstVideo) {
-  VideoSpec first = SpecOf(10);
-  VideoSpec second = SpecOf(6);
+  VideoRecipe first = RecipeOf(10);
+  VideoRecipe second = RecipeOf(6);
   second.width = 32;
   second.channels = 1;
   OggBytes a = MakeOggVideo(first), b = MakeOggVideo(second);

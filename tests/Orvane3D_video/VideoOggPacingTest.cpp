@@ -20,9 +20,9 @@ class VideoRate : public ::testing::TestWithParam<RateCase> {};
 TEST_P(VideoRate, OneSecondOfTicksShowsOneSecondOfPictures) {
   const RateCase& c = GetParam();
   VideoWorld w;
-  VideoSpec spec = SpecOf(50, c.fpsNumerator);
-  spec.fpsDenominator = c.fpsDenominator;
-  OggBytes file = MakeOggVideo(spec);
+  VideoRecipe recipe = RecipeOf(50, c.fpsNumerator);
+  recipe.fpsDenominator = c.fpsDenominator;
+  OggBytes file = MakeOggVideo(recipe);
   C3DVideoOgg* video = w.Load(file);
   ASSERT_NE(video, nullptr);
   EXPECT_DOUBLE_EQ(video->GetFrameRate(), double(c.fpsNumerator) / c.fpsDenominator);
@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, VideoRate,
 
 TEST(VideoPacing, AtThirtyFramesPerSecondEachTickWantsOnePicture) {
   VideoWorld w;
-  OggBytes file = MakeOggVideo(SpecOf(10));
+  OggBytes file = MakeOggVideo(RecipeOf(10));
   C3DVideoOgg* video = w.Load(file);
   ASSERT_NE(video, nullptr);
   for (int i = 1; i <= 5; ++i) {
@@ -58,7 +58,7 @@ TEST(VideoPacing, AtThirtyFramesPerSecondEachTickWantsOnePicture) {
 
 TEST(VideoPacing, ALongFrameSkipsThePicturesItMissed) {
   VideoWorld w;
-  OggBytes file = MakeOggVideo(SpecOf(40));
+  OggBytes file = MakeOggVideo(RecipeOf(40));
   C3DVideoOgg* video = w.Load(file);
   ASSERT_NE(video, nullptr);
   w.renderer->ClearCalls();
@@ -82,7 +82,7 @@ std::vector<int> Play(VideoWorld* w, C3DVideoOgg* video, int steps) {
 
 TEST(VideoPacing, WithoutTheLoopOptionTheVideoStopsAfterItsLastPicture) {
   VideoWorld w;
-  OggBytes file = MakeOggVideo(SpecOf(6));
+  OggBytes file = MakeOggVideo(RecipeOf(6));
   C3DVideoOgg* video = w.Load(file);
   ASSERT_NE(video, nullptr);
   std::vector<int> shown = Play(&w, video, 20);
@@ -98,7 +98,7 @@ TEST(VideoPacing, TheLoopOptionPlaysTheVideoAgainFromItsFirstPicture) {
     SCOPED_TRACE(manyPieces ? "many pieces" : "one piece");
     VideoWorld w;
     const int frames = manyPieces ? 30 : 6;
-    OggBytes file = MakeOggVideo(SpecOf(frames, 30, 0, manyPieces));
+    OggBytes file = MakeOggVideo(RecipeOf(frames, 30, 0, manyPieces));
     C3DVideoOgg* video = w.Load(file, 0, kVideoLoop);
     ASSERT_NE(video, nullptr);
     std::vector<int> shown = Play(&w, video, 2 * frames);
@@ -117,7 +117,7 @@ TEST(VideoPacing, TheLoopOptionPlaysTheVideoAgainFromItsFirstPicture) {
 
 TEST(VideoPacing, AStoppedVideoDecodesNothingMore) {
   VideoWorld w;
-  OggBytes file = MakeOggVideo(SpecOf(10));
+  OggBytes file = MakeOggVideo(RecipeOf(10));
   C3DVideoOgg* video = w.Load(file);
   ASSERT_NE(video, nullptr);
   w.Step(video, 1.0);

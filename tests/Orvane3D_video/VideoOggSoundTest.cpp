@@ -27,7 +27,7 @@ double Rms(const FakeVideoSound* sound, int channel, size_t first, size_t last) 
 }
 
 TEST(VideoSound, TwoSecondsAreQueuedBeforeTheSoundPlays) {
-  OggBytes file = MakeOggVideo(SpecOf(60, 30, 2));
+  OggBytes file = MakeOggVideo(RecipeOf(60, 30, 2));
   VideoWorld w(true);
   ASSERT_NE(w.audio, nullptr);
   C3DVideoOgg* video = w.Load(file);
@@ -56,7 +56,7 @@ TEST(VideoSound, TwoSecondsAreQueuedBeforeTheSoundPlays) {
 }
 
 TEST(VideoSound, PicturesFollowTheSoundClockNotTheFrameFactor) {
-  OggBytes file = MakeOggVideo(SpecOf(90, 30, 2));
+  OggBytes file = MakeOggVideo(RecipeOf(90, 30, 2));
   VideoWorld w(true);
   C3DVideoOgg* video = w.Load(file);
   ASSERT_NE(video, nullptr);
@@ -78,8 +78,8 @@ TEST(VideoSound, PicturesFollowTheSoundClockNotTheFrameFactor) {
 TEST(VideoSound, EverySampleReachesTheSoundAndTheVideoStopsItAtTheEnd) {
   for (int channels : {1, 2}) {
     SCOPED_TRACE(channels);
-    VideoSpec spec = SpecOf(75, 30, channels, true);  // 2.5 s over many pieces
-    OggBytes file = MakeOggVideo(spec);
+    VideoRecipe recipe = RecipeOf(75, 30, channels, true);  // 2.5 s over many pieces
+    OggBytes file = MakeOggVideo(recipe);
     VideoWorld w(true);
     C3DVideoOgg* video = w.Load(file);
     ASSERT_NE(video, nullptr);
@@ -87,7 +87,7 @@ TEST(VideoSound, EverySampleReachesTheSoundAndTheVideoStopsItAtTheEnd) {
     sound->elapsedPerCall = 50;
     w.PlayToEnd(video, 1.0, 200);
     EXPECT_TRUE(video->IsStopped());
-    EXPECT_EQ(ShownIndex(video), spec.frames - 1);
+    EXPECT_EQ(ShownIndex(video), recipe.frames - 1);
     EXPECT_FALSE(sound->IsPlaying());
     EXPECT_GE(sound->stops, 1);
     // Two whole seconds and the last half second, then seconds of silence while pictures remain.
@@ -107,9 +107,9 @@ TEST(VideoSound, EverySampleReachesTheSoundAndTheVideoStopsItAtTheEnd) {
 }
 
 TEST(VideoSound, AfterAShorterSoundTheRingIsKeptSilentUntilThePicturesEnd) {
-  VideoSpec spec = SpecOf(90, 30, 1);  // three seconds of pictures
-  spec.soundSeconds = 0.75;
-  OggBytes file = MakeOggVideo(spec);
+  VideoRecipe recipe = RecipeOf(90, 30, 1);  // three seconds of pictures
+  recipe.soundSeconds = 0.75;
+  OggBytes file = MakeOggVideo(recipe);
   VideoWorld w(true);
   C3DVideoOgg* video = w.Load(file);
   ASSERT_NE(video, nullptr);
@@ -118,7 +118,7 @@ TEST(VideoSound, AfterAShorterSoundTheRingIsKeptSilentUntilThePicturesEnd) {
   w.PlayToEnd(video, 0.0, 100);
   EXPECT_TRUE(video->IsStopped());
   EXPECT_EQ(ShownIndex(video), 89);
-  const DWORD soundFrames = DWORD(std::lround(spec.soundSeconds * spec.rate));
+  const DWORD soundFrames = DWORD(std::lround(recipe.soundSeconds * recipe.rate));
   ASSERT_GE(sound->blocks.size(), 3u);
   EXPECT_EQ(sound->blocks[0], soundFrames);  // the whole sound, shorter than a second
   for (size_t b = 1; b < sound->blocks.size(); ++b) EXPECT_EQ(sound->blocks[b], 22050u);
@@ -128,8 +128,8 @@ TEST(VideoSound, AfterAShorterSoundTheRingIsKeptSilentUntilThePicturesEnd) {
 }
 
 TEST(VideoSound, ALoopedVideoWithSoundPlaysItsPicturesAndSoundAgain) {
-  VideoSpec spec = SpecOf(20, 20, 2);  // one second
-  OggBytes file = MakeOggVideo(spec);
+  VideoRecipe recipe = RecipeOf(20, 20, 2);  // one second
+  OggBytes file = MakeOggVideo(recipe);
   VideoWorld w(true);
   C3DVideoOgg* video = w.Load(file, 0, kVideoLoop);
   ASSERT_NE(video, nullptr);
@@ -157,7 +157,7 @@ TEST(VideoSound, ALoopedVideoWithSoundPlaysItsPicturesAndSoundAgain) {
 }
 
 TEST(VideoSound, WithoutAnAudioModuleAStereoVideoPlaysSilentByTheFrameFactor) {
-  OggBytes file = MakeOggVideo(SpecOf(60, 30, 2));
+  OggBytes file = MakeOggVideo(RecipeOf(60, 30, 2));
   VideoWorld w(false);
   C3DVideoOgg* video = w.Load(file);
   ASSERT_NE(video, nullptr);
@@ -169,7 +169,7 @@ TEST(VideoSound, WithoutAnAudioModuleAStereoVideoPlaysSilentByTheFrameFactor) {
 }
 
 TEST(VideoSound, SixChannelsAreDroppedAndTheVideoPlaysSilent) {
-  OggBytes file = MakeOggVideo(SpecOf(30, 30, 6));
+  OggBytes file = MakeOggVideo(RecipeOf(30, 30, 6));
   ASSERT_FALSE(file.empty());
   VideoWorld w(true);
   C3DVideoOgg* video = w.Load(file);
@@ -182,7 +182,7 @@ TEST(VideoSound, SixChannelsAreDroppedAndTheVideoPlaysSilent) {
 }
 
 TEST(VideoSound, ASoundThatCannotBeMadeFailsTheLoadAndIsHandedBack) {
-  OggBytes file = MakeOggVideo(SpecOf(10, 30, 1));
+  OggBytes file = MakeOggVideo(RecipeOf(10, 30, 1));
   for (bool failCreate : {true, false}) {
     SCOPED_TRACE(failCreate ? "no sound object" : "no ring");
     VideoWorld w(true);
@@ -198,7 +198,7 @@ TEST(VideoSound, ASoundThatCannotBeMadeFailsTheLoadAndIsHandedBack) {
 }
 
 TEST(VideoSound, StoppingTheVideoStopsItsSound) {
-  OggBytes file = MakeOggVideo(SpecOf(30, 30, 2));
+  OggBytes file = MakeOggVideo(RecipeOf(30, 30, 2));
   VideoWorld w(true);
   C3DVideoOgg* video = w.Load(file);
   ASSERT_NE(video, nullptr);

@@ -21,16 +21,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
     return 2;
   }
-  VideoSpec spec;
-  spec.width = 32;
-  spec.height = 16;
-  spec.fpsNumerator = 15;
-  spec.frames = 4;
-  spec.channels = 1;
-  spec.rate = 8000;
-  OggBytes withSound = MakeOggVideo(spec);
-  spec.channels = 0;
-  OggBytes silent = MakeOggVideo(spec);
+  VideoRecipe recipe;
+  recipe.width = 32;
+  recipe.height = 16;
+  recipe.fpsNumerator = 15;
+  recipe.frames = 4;
+  recipe.channels = 1;
+  recipe.rate = 8000;
+  OggBytes withSound = MakeOggVideo(recipe);
+  recipe.channels = 0;
+  OggBytes silent = MakeOggVideo(recipe);
   std::string folder = argv[1];
   if (withSound.empty() || silent.empty() || !WriteFile(folder + "/mono.ogv", withSound) ||
       !WriteFile(folder + "/silent.ogv", silent)) {
