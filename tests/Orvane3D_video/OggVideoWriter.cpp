@@ -55,7 +55,7 @@ class Muxer {
 
 class PictureEncoder {
  public:
-  explicit PictureEncoder(const VideoRecipe& recipe) : spec_(recipe) {
+  explicit PictureEncoder(const VideoRecipe& recipe) : recipe_(recipe) {
     th_info_init(&info_);
     info_.frame_width = ogg_uint32_t(recipe.width);
     info_.frame_height = ogg_uint32_t(recipe.height);
@@ -98,12 +98,12 @@ class PictureEncoder {
   const OggBytes& FirstPage() const { return first_; }
 
   void Frames(Muxer* mux) {
-    const int w = spec_.width, h = spec_.height;
+    const int w = recipe_.width, h = recipe_.height;
     std::vector<unsigned char> y(size_t(w) * h), u(size_t(w / 2) * (h / 2)), v(u.size());
     uint32_t seed = 12345;
-    for (int i = 0; i < spec_.frames; ++i) {
+    for (int i = 0; i < recipe_.frames; ++i) {
       int fy, fu, fv, highY, lowY, greyU, greyV;
-      ToYuv(FrameColour(i, spec_.frames), &fy, &fu, &fv);
+      ToYuv(FrameColour(i, recipe_.frames), &fy, &fu, &fv);
       const int high = MarkerLevel(i / 16 % 16), low = MarkerLevel(i % 16);
       ToYuv(Rgb{high, high, high}, &highY, &greyU, &greyV);
       ToYuv(Rgb{low, low, low}, &lowY, &greyU, &greyV);
@@ -111,7 +111,7 @@ class PictureEncoder {
         for (int c = 0; c < w; ++c) {
           int value = fy;
           if (r < kMarkerSide && c < 2 * kMarkerSide) value = c < kMarkerSide ? highY : lowY;
-          if (spec_.noise && r >= h - kNoiseRows) {
+          if (recipe_.noise && r >= h - kNoiseRows) {
             seed = seed * 1103515245u + 12345u;
             value = 16 + int((seed >> 16) % 220);
           }
@@ -131,7 +131,7 @@ class PictureEncoder {
       buffer[2] = {w / 2, h / 2, w / 2, v.data()};
       th_encode_ycbcr_in(encoder_, buffer);
       ogg_packet packet;
-      while (th_encode_packetout(encoder_, i + 1 == spec_.frames, &packet) > 0) {
+      while (th_encode_packetout(encoder_, i + 1 == recipe_.frames, &packet) > 0) {
         ogg_stream_packetin(&stream_, &packet);
         Pages(mux, false);
       }
@@ -147,7 +147,7 @@ class PictureEncoder {
     }
   }
 
-  VideoRecipe spec_;
+  VideoRecipe recipe_;
   th_info info_;
   th_comment comment_;
   th_enc_ctx* encoder_ = nullptr;
@@ -157,7 +157,7 @@ class PictureEncoder {
 
 class SoundEncoder {
  public:
-  explicit SoundEncoder(const VideoRecipe& recipe) : spec_(recipe) {
+  explicit SoundEncoder(const VideoRecipe& recipe) : recipe_(recipe) {
     vorbis_info_init(&info_);
     ok_ = vorbis_encode_init_vbr(&info_, recipe.channels, recipe.rate, 0.1f) == 0;
     vorbis_comment_init(&comment_);
@@ -192,14 +192,14 @@ class SoundEncoder {
   const OggBytes& FirstPage() const { return first_; }
 
   void Samples(double seconds, Muxer* mux) {
-    const long total = long(std::lround(seconds * spec_.rate));
+    const long total = long(std::lround(seconds * recipe_.rate));
     long done = 0;
     while (done < total) {
       int n = int(std::min<long>(1024, total - done));
       float** buffer = vorbis_analysis_buffer(&dsp_, n);
-      for (int c = 0; c < spec_.channels; ++c) {
+      for (int c = 0; c < recipe_.channels; ++c) {
         for (int i = 0; i < n; ++i) {
-          double t = double(done + i) / spec_.rate;
+          double t = double(done + i) / recipe_.rate;
           buffer[c][i] = float(kToneAmplitude * std::sin(2.0 * kPi * 440.0 * (c + 1) * t));
         }
       }
@@ -211,7 +211,7 @@ class SoundEncoder {
     Blocks(mux);
     ogg_page page;
     while (ogg_stream_flush(&stream_, &page) > 0) {
-      mux->Add(page, double(ogg_page_granulepos(&page)) / spec_.rate);
+      mux->Add(page, double(ogg_page_granulepos(&page)) / recipe_.rate);
     }
   }
 
@@ -225,13 +225,13 @@ class SoundEncoder {
       while (vorbis_bitrate_flushpacket(&dsp_, &packet)) {
         ogg_stream_packetin(&stream_, &packet);
         while (ogg_stream_pageout(&stream_, &page) > 0) {
-          mux->Add(page, double(ogg_page_granulepos(&page)) / spec_.rate);
+          mux->Add(page, double(ogg_page_granulepos(&page)) / recipe_.rate);
         }
       }
     }
   }
 
-  VideoRecipe spec_;
+  VideoRecipe recipe_;
   bool ok_ = false;
   vorbis_info info_;
   vorbis_comment comment_;
