@@ -42,10 +42,24 @@ const Matrix4* SourceMatrix(const WorldData* worldData, C3DObject* source, Matri
   return WorldMath(worldData)->Identity(identity);
 }
 
-Vector3 Placed(const WorldData* worldData, const Vector3& p, const Matrix4* m) {
-  Vector3 out;
-  WorldMath(worldData)->TransformCoordXYZ(&out, p.x, p.y, p.z, m);
-  return out;
+// Visits every vertex of the sources in order with its position placed by its source's matrix.
+// Each source is locked for its walk and unlocked without commit, so that a normal rebuild it
+// asked for runs first.
+template <class Visit>
+void ForEachPlacedVertex(const WorldData* worldData, C3DObject** objects, UINT count, Visit visit) {
+  for (UINT s = 0; s < count; ++s) {
+    C3DObject* source = objects[s];
+    source->Lock();
+    Matrix4 identity;
+    const Matrix4* matrix = SourceMatrix(worldData, source, &identity);
+    for (UINT v = 0; v < source->GetVertexCount(); ++v) {
+      Vector3 p, placed;
+      source->GetPosition(&p, v);
+      WorldMath(worldData)->TransformCoordXYZ(&placed, p.x, p.y, p.z, matrix);
+      visit(source, v, placed);
+    }
+    source->Unlock(0);
+  }
 }
 
 }  // namespace
@@ -75,22 +89,14 @@ HRESULT C3DObjectPrivate::MergeObjects(C3DObject** objects, UINT count, const WC
   }
 
   next = 0;
-  for (UINT s = 0; s < count; ++s) {
-    C3DObject* source = objects[s];
-    source->Lock();
-    Matrix4 identity;
-    const Matrix4* matrix = SourceMatrix(m_pWorldData, source, &identity);
-    for (UINT v = 0; v < source->GetVertexCount(); ++v) {
-      // What the source's kind does not store stays zero.
-      Vector3 position = {0, 0, 0}, normal = {0, 0, 0};
-      Vector2 texCoord = {0, 0};
-      DWORD color = 0, specular = 0;
-      source->GetVertex(v, &position, &color, &texCoord, &normal, &specular);
-      Vector3 p = Placed(m_pWorldData, position, matrix);
-      SetVertex(next++, p.x, p.y, p.z, color, texCoord.x, texCoord.y, normal.x, normal.y, normal.z, specular);
-    }
-    source->Unlock(0);
-  }
+  ForEachPlacedVertex(m_pWorldData, objects, count, [&](C3DObject* source, UINT v, const Vector3& p) {
+    // What the source's kind does not store stays zero.
+    Vector3 position = {0, 0, 0}, normal = {0, 0, 0};
+    Vector2 texCoord = {0, 0};
+    DWORD color = 0, specular = 0;
+    source->GetVertex(v, &position, &color, &texCoord, &normal, &specular);
+    SetVertex(next++, p.x, p.y, p.z, color, texCoord.x, texCoord.y, normal.x, normal.y, normal.z, specular);
+  });
 
   HRESULT result = RESULT_OK;
   UINT group = 0;
@@ -139,23 +145,14 @@ HRESULT C3DObjectPrivate::CreateNormalsLines(C3DObject** objects, UINT count, fl
   Lock();
   FillIndices();
   UINT next = 0;
-  for (UINT s = 0; s < count; ++s) {
-    C3DObject* source = objects[s];
-    source->Lock();
-    Matrix4 identity;
-    const Matrix4* matrix = SourceMatrix(m_pWorldData, source, &identity);
-    for (UINT v = 0; v < source->GetVertexCount(); ++v) {
-      Vector3 position, normal;
-      source->GetPosition(&position, v);
-      source->GetNormal(&normal, v);
-      Vector3 p = Placed(m_pWorldData, position, matrix);
-      // The normal is drawn as stored, not turned by the matrix.
-      SetVertex(next++, p.x, p.y, p.z, color, 0, 0, 0, 0, 0, 0);
-      SetVertex(next++, p.x + length * normal.x, p.y + length * normal.y, p.z + length * normal.z, color, 0, 0, 0,
-                0, 0, 0);
-    }
-    source->Unlock(0);
-  }
+  ForEachPlacedVertex(m_pWorldData, objects, count, [&](C3DObject* source, UINT v, const Vector3& p) {
+    Vector3 normal;
+    source->GetNormal(&normal, v);
+    // The normal is drawn as stored, not turned by the matrix.
+    SetVertex(next++, p.x, p.y, p.z, color, 0, 0, 0, 0, 0, 0);
+    SetVertex(next++, p.x + length * normal.x, p.y + length * normal.y, p.z + length * normal.z, color, 0, 0, 0, 0,
+              0, 0);
+  });
   SetGroup(0, 0, INT(lineVertices), 0, INT(lineVertices), INT(lineVertices / 2), PRIMITIVE_LINE_LIST, 0, -1);
   Unlock(1);
   return RESULT_OK;

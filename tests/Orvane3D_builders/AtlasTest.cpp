@@ -91,6 +91,22 @@ class Atlas : public MeshFixture {
     return page;
   }
 
+  // The texture coordinates and stage-0 textures of a mesh, to show that a build left it alone.
+  struct Snapshot {
+    std::vector<Vector2> coordinates;
+    std::vector<C3DTexture*> textures;
+  };
+  Snapshot Take(C3DObject* o) {
+    Snapshot s = {Coordinates(o), {}};
+    for (UINT g = 0; g < o->GetGroupCount(); ++g) s.textures.push_back(o->GetTexture(g, 0));
+    return s;
+  }
+  void ExpectUnchanged(C3DObject* o, const Snapshot& before) {
+    Snapshot now = Take(o);
+    ExpectSame(now.coordinates, before.coordinates);
+    EXPECT_EQ(now.textures, before.textures);
+  }
+
   std::vector<Vector2> Coordinates(C3DObject* o) {
     std::vector<Vector2> t;
     for (UINT i = 0; i < o->GetVertexCount(); ++i) t.push_back(TexCoordOf(o, i));
@@ -126,29 +142,26 @@ class Atlas : public MeshFixture {
 
 }  // namespace
 
-TEST_F(Atlas, OneWholeTextureSharedByTheGroupsIsLeftAlone) {
-  Image("a.png", 256, 256, 3, 1);
-  TestObject* o = Quads({{0, 0, 1, 1}, {0, 0, 1, 1}});
-  Show(o, 0, "a.png");
-  Show(o, 1, "a.png");
-  C3DTexture* a = o->GetTexture(0, 0);
-  std::vector<Vector2> before = Coordinates(o);
-  EXPECT_EQ(Build(o), RESULT_OK);
-  EXPECT_FALSE(Exists("page0.png"));
-  ExpectSame(Coordinates(o), before);
-  EXPECT_EQ(o->GetTexture(1, 0), a);
-}
-
-TEST_F(Atlas, TwoLeftHalvesFillAsManyPixelsAsTheirSourcesAndAreLeftAlone) {
+TEST_F(Atlas, PagesThatWouldHoldAsManyPixelsAsTheSourcesAreNotMade) {
   Image("a.png", 256, 256, 3, 1);
   Image("b.png", 256, 256, 3, 2);
-  TestObject* o = Quads({{0, 0, 0.5f, 1}, {0, 0, 0.5f, 1}});
-  Show(o, 0, "a.png");
-  Show(o, 1, "b.png");
-  std::vector<Vector2> before = Coordinates(o);
-  EXPECT_EQ(Build(o), RESULT_OK);
-  EXPECT_FALSE(Exists("page0.png"));
-  ExpectSame(Coordinates(o), before);
+  // One whole texture that both groups share; two left halves side by side on a 512 x 256 page.
+  struct Case {
+    std::vector<UvRect> rects;
+    const char* textures[2];
+  } cases[] = {
+      {{{0, 0, 1, 1}, {0, 0, 1, 1}}, {"a.png", "a.png"}},
+      {{{0, 0, 0.5f, 1}, {0, 0, 0.5f, 1}}, {"a.png", "b.png"}},
+  };
+  for (const Case& c : cases) {
+    TestObject* o = Quads(c.rects);
+    Show(o, 0, c.textures[0]);
+    Show(o, 1, c.textures[1]);
+    Snapshot before = Take(o);
+    EXPECT_EQ(Build(o), RESULT_OK);
+    EXPECT_FALSE(Exists("page0.png"));
+    ExpectUnchanged(o, before);
+  }
 }
 
 TEST_F(Atlas, ThreeLeftHalvesArePackedSideBySideOnOnePage) {
@@ -290,14 +303,14 @@ TEST_F(Atlas, PageNamesTakeTheNumberFromOurOwnFormatting) {
 
 TEST_F(Atlas, BadArgumentsAreRefused) {
   TestObject* o = ThreeLeftHalves();
-  std::vector<Vector2> before = Coordinates(o);
+  Snapshot before = Take(o);
   EXPECT_EQ(o->BuildTextureAtlas(nullptr, u"p%d.png", nullptr, 512, 512), RESULT_FAIL);
   EXPECT_EQ(o->BuildTextureAtlas(prefix.c_str(), nullptr, nullptr, 512, 512), RESULT_FAIL);
   for (const WCHAR* format : {u"page.png", u"p%d_%d.png", u"p%s.png", u"p%n.png", u"p%x.png", u"p%", u"p%.5d.png"})
     EXPECT_EQ(Build(o, format), RESULT_FAIL) << std::string(format, format + std::char_traits<char16_t>::length(format));
   EXPECT_EQ(Build(o, u"p%d.png", nullptr, 0, 512), RESULT_FAIL);
   EXPECT_EQ(Build(o, u"p%d.png", nullptr, 512, 0x10000), RESULT_FAIL);
-  ExpectSame(Coordinates(o), before);
+  ExpectUnchanged(o, before);
   for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
     EXPECT_EQ(entry.path().filename().string().rfind("p", 0) == 0, false) << entry.path();
 }
@@ -305,33 +318,27 @@ TEST_F(Atlas, BadArgumentsAreRefused) {
 TEST_F(Atlas, AnUnreadableSourceLeavesEverythingAlone) {
   TestObject* o = ThreeLeftHalves();
   std::filesystem::remove(folder.File("greyalpha.png"));
-  C3DTexture* before = o->GetTexture(1, 0);
-  std::vector<Vector2> coordinates = Coordinates(o);
+  Snapshot before = Take(o);
   EXPECT_EQ(Build(o), RESULT_FAIL);
   EXPECT_FALSE(Exists("page0.png"));
-  ExpectSame(Coordinates(o), coordinates);
-  EXPECT_EQ(o->GetTexture(1, 0), before);
+  ExpectUnchanged(o, before);
 }
 
 TEST_F(Atlas, APageThatCannotBeSavedLeavesTheMeshAlone) {
   TestObject* o = ThreeLeftHalves();
-  C3DTexture* before = o->GetTexture(1, 0);
-  std::vector<Vector2> coordinates = Coordinates(o);
+  Snapshot before = Take(o);
   std::u16string missing = prefix + u"no/such/folder/";
   EXPECT_EQ(o->BuildTextureAtlas(missing.c_str(), u"page%d.png", nullptr, 512, 512), RESULT_FAIL);
-  ExpectSame(Coordinates(o), coordinates);
-  EXPECT_EQ(o->GetTexture(1, 0), before);
+  ExpectUnchanged(o, before);
 }
 
 TEST_F(Atlas, APageThatWillNotLoadLeavesTheMeshAlone) {
   TestObject* o = ThreeLeftHalves();
-  C3DTexture* before = o->GetTexture(1, 0);
-  std::vector<Vector2> coordinates = Coordinates(o);
+  Snapshot before = Take(o);
   UINT listed = renderer->GetTextureList()->GetCount();
   renderer->failInit = TestKindBit(TEST_TEXTURE);
   EXPECT_EQ(Build(o), RESULT_FAIL);
   renderer->failInit = 0;
-  ExpectSame(Coordinates(o), coordinates);
-  EXPECT_EQ(o->GetTexture(1, 0), before);
+  ExpectUnchanged(o, before);
   EXPECT_EQ(renderer->GetTextureList()->GetCount(), listed);
 }

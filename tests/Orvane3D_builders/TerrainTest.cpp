@@ -73,11 +73,9 @@ TEST_F(Terrain, GridPositionsTexturesColoursAndMaterial) {
   EXPECT_FLOAT_EQ(material[0], 1);
   EXPECT_FLOAT_EQ(material[3], 0);
   EXPECT_FLOAT_EQ(material[16], 20);
-  for (UINT i = 0; i < 16; ++i) {
-    float y = PositionOf(o, i).y;
-    EXPECT_GE(y, 0) << i;
-    EXPECT_LE(y, 10) << i;
-  }
+  // A smoothed level of 0 is the high height; levels only grow from there (above 50 they fall
+  // below the low height).
+  for (UINT i = 0; i < 16; ++i) EXPECT_LE(PositionOf(o, i).y, 10) << i;
 }
 
 TEST_F(Terrain, KeptBordersMatchTheirOppositesInHeightAndNormal) {
