@@ -55,43 +55,6 @@ struct PageSize {
 
 float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
-// Visits each vertex that the group's indices name, found through the record its id names; values
-// outside the mesh are passed over. False when the id names no group.
-template <class Visit>
-bool ForEachGroupVertex(C3DObject* o, UINT group, Visit visit) {
-  GroupRecord own = {}, r = {};
-  o->GetGroupRecord(group, &own);
-  if (own.id < 0 || UINT(own.id) >= o->GetGroupCount()) return false;
-  o->GetGroupRecord(UINT(own.id), &r);
-  const int64_t vertices = o->GetVertexCount();
-  for (int64_t k = r.firstIndex; k < int64_t(r.firstIndex) + r.indexCount; ++k) {
-    if (k < 0 || k > INT32_MAX) continue;
-    int64_t v = int64_t(o->GetIndex(UINT(k))) + r.firstVertex;
-    if (o->GetIndex(UINT(k)) < 0 || v < 0 || v >= vertices) continue;
-    visit(UINT(v));
-  }
-  return true;
-}
-
-// The bounds of the group's texture coordinates; false when it names none.
-bool GroupTexCoordBox(C3DObject* o, UINT group, Vector2* min, Vector2* max) {
-  bool any = false;
-  ForEachGroupVertex(o, group, [&](UINT v) {
-    Vector2 t;
-    o->GetTexCoord(&t, v);
-    if (!any) {
-      *min = *max = t;
-      any = true;
-      return;
-    }
-    if (t.x < min->x) min->x = t.x;
-    if (t.y < min->y) min->y = t.y;
-    if (t.x > max->x) max->x = t.x;
-    if (t.y > max->y) max->y = t.y;
-  });
-  return any;
-}
-
 // The caller's page name pattern with the page number put in by our own code: the pattern holds
 // exactly one integer field (%d, %i or %u, with the flags "-" and "0", a width and the sizes h and
 // l) and "%%" for a percent sign. False for any other pattern or a name that does not fit.
@@ -353,8 +316,9 @@ HRESULT C3DObjectPrivate::BuildTextureAtlas(const WCHAR* folder, const WCHAR* pa
       std::memcpy(&excluded, exclusions + size_t(g) * kExclusionEntryBytes + kExclusionWordOffset, sizeof excluded);
       if (excluded) continue;
     }
+    // A group whose indices name no vertex has bounds that start inverted and stay so.
     Vector2 min, max;
-    if (!GroupTexCoordBox(this, g, &min, &max)) continue;
+    if (GetGroupTexCoordBounds(g, &min, &max) < 0 || min.x > max.x) continue;
     r.used = true;
     r.source = work.sourceCount;
     for (UINT s = 0; s < work.sourceCount; ++s)
@@ -493,13 +457,17 @@ HRESULT C3DObjectPrivate::BuildTextureAtlas(const WCHAR* folder, const WCHAR* pa
     if (!work.records[g].used) continue;
     const AtlasRecord& s = work.records[g].shares >= 0 ? work.records[work.records[g].shares] : work.records[g];
     const PageSize size = work.sizes[s.page];
-    ForEachGroupVertex(this, g, [&](UINT v) {
-      if (work.visited[v] == g + 1) return;
+    const GroupRecord* record = RecordOfGroup(g);
+    const int64_t end = int64_t(record->firstIndex) + record->indexCount;
+    for (int64_t k = record->firstIndex < 0 ? 0 : record->firstIndex; k < end && k <= int64_t(UINT32_MAX); ++k) {
+      INT value = GetIndex(UINT(k));
+      int64_t v = int64_t(value) + record->firstVertex;
+      if (value < 0 || v < 0 || v >= int64_t(m_vertexCount) || work.visited[v] == g + 1) continue;
       work.visited[v] = g + 1;
       const Vector2 t = work.original[v];
-      SetTexCoord(v, (float(s.x) + s.uFraction + (t.x - s.uMin) * float(s.textureWidth)) / float(size.width),
+      SetTexCoord(UINT(v), (float(s.x) + s.uFraction + (t.x - s.uMin) * float(s.textureWidth)) / float(size.width),
                   (float(s.y) + s.vFraction + (t.y - s.vMin) * float(s.textureHeight)) / float(size.height));
-    });
+    }
     // The source goes back to the renderer, which keeps it while other stages show it.
     ReleaseTexture(g, 0);
     SetTexture(work.pageTextures[s.page], g, 0);

@@ -10,9 +10,11 @@
 
 namespace {
 
+// Render options that force a cull mode: none, 2 (D3DCULL_CW) or 1 (D3DCULL_CCW), tested in
+// that order.
 constexpr DWORD kRenderCullNone = 0x40;
-constexpr DWORD kRenderCullCounterClockwise = 0x80;
-constexpr DWORD kRenderCullClockwise = 0x100;
+constexpr DWORD kRenderCullMode1 = 0x80;
+constexpr DWORD kRenderCullMode2 = 0x100;
 
 // Totals of a source list; false when the list cannot be read (a null list or entry, the target
 // itself among the sources) or a total does not fit the group, vertex and index fields.
@@ -66,8 +68,8 @@ void ForEachPlacedVertex(const WorldData* worldData, C3DObject** objects, UINT c
 
 INT C3DObjectPrivate::ForcedCullMode(DWORD renderOptions, INT otherwise) {
   if (renderOptions & kRenderCullNone) return 0;
-  if (renderOptions & kRenderCullClockwise) return 2;
-  if (renderOptions & kRenderCullCounterClockwise) return 1;
+  if (renderOptions & kRenderCullMode2) return 2;
+  if (renderOptions & kRenderCullMode1) return 1;
   return otherwise;
 }
 

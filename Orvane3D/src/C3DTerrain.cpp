@@ -1,30 +1,37 @@
 // The generated terrain of C3DObjectPrivate::CreatePrimitive (type 8): a square patch of random
 // hills whose opposite borders match in height and normal, so that patches can be laid side by
 // side.
-#include <cstdint>
+#include <new>
 
 #include "C3DObjectPrimitives.h"
 #include "C3DObjectPrivate.h"
+#include "C3DObjectRaw.h"
 #include "CRandom.h"
-#include "OrvaneMemory.h"
 #include "OrvaneResult.h"
 #include "WorldAccess.h"
 
 namespace {
 
-constexpr DWORD kRenderCullNone = 0x40;
-constexpr DWORD kRenderCullCounterClockwise = 0x80;
-constexpr DWORD kRenderCullClockwise = 0x100;
-
 // The largest side whose (n + 1)^2 vertices and 6 n^2 indices fit a group record.
 constexpr INT kLargestTerrainSide = 18918;
 
-// Heights of the (n + 1) x (n + 1) grid; vertex (a, b) is a + (n + 1) b.
+// The raw model the patch is built in lives only for the call.
+struct RawModel {
+  explicit RawModel(WorldData* worldData) : raw(new (std::nothrow) C3DObjectRaw(worldData)) {}
+  ~RawModel() {
+    if (raw) raw->Release();
+    delete raw;
+  }
+  C3DObjectRaw* raw;
+};
+
+// The heights of the (n + 1) x (n + 1) grid, read and written in the raw model's positions;
+// vertex (a, b) is a + (n + 1) b.
 class HeightField {
  public:
-  HeightField(float* heights, INT n) : m_heights(heights), m_n(n) {}
+  HeightField(float* positions, INT n) : m_positions(positions), m_n(n) {}
 
-  float& At(INT a, INT b) { return m_heights[a + (m_n + 1) * b]; }
+  float& At(INT a, INT b) { return m_positions[3 * size_t(a + (m_n + 1) * b) + 1]; }
 
   // The field wraps round: one step before the first row or column is the last, one step past the
   // last is the first.
@@ -54,7 +61,7 @@ class HeightField {
   }
 
  private:
-  float* m_heights;
+  float* m_positions;
   INT m_n;
 };
 
@@ -68,57 +75,45 @@ HRESULT C3DObjectPrivate::CreateTerrain(TerrainParameters* p) {
   const UINT c = UINT(n) + 1;
   const UINT vertices = c * c;
   const UINT indices = 6 * UINT(n) * UINT(n);
-  auto* heights = static_cast<float*>(ENGINE_ALLOC(size_t(vertices) * sizeof(float)));
-  if (!heights) return RESULT_FAIL;
-  HeightField field(heights, n);
+  RawModel model(m_pWorldData);
+  if (!model.raw || model.raw->Create(1, vertices, indices) < 0) return RESULT_FAIL;
+  C3DObjectRawData* d = model.raw->GetData();
+  HeightField field(d->positions, n);
+  auto vertex = [c](INT a, INT b) { return UINT(a) + c * UINT(b); };
 
+  const float cell = p->size / float(n);
+  const float half = float(n) * cell * 0.5f;
+  for (INT a = 0; a <= n; ++a) {
+    for (INT b = 0; b <= n; ++b) {
+      const UINT t = vertex(a, b);
+      d->positions[3 * size_t(t)] = float(a) * cell - half;
+      d->positions[3 * size_t(t) + 2] = float(b) * cell - half;
+      field.At(a, b) = double(CRandom::Next(m_pWorldData)) * (1.0 / 4294967296.0) >= 0.55 ? 100.0f : 0.0f;
+      d->texCoords[2 * size_t(t)] = a == 0 ? 0.0f : float(a) / float(n) * p->uScale;
+      d->texCoords[2 * size_t(t) + 1] = b == 0 ? p->vScale : (1.0f - float(b) / float(n)) * p->vScale;
+      d->colors[t] = 0xFFFFFFFF;
+      d->speculars[t] = 0xFFFFFFFF;
+    }
+  }
+  field.SmoothPass();
+  field.SmoothPass();
   for (INT a = 0; a <= n; ++a)
     for (INT b = 0; b <= n; ++b)
-      field.At(a, b) = double(CRandom::Next(m_pWorldData)) * (1.0 / 4294967296.0) >= 0.55 ? 100.0f : 0.0f;
-  field.SmoothPass();
-  field.SmoothPass();
-  for (UINT t = 0; t < vertices; ++t)
-    heights[t] = p->lowHeight + (p->highHeight - p->lowHeight) * (1.0f - 0.02f * heights[t]);
-  if ((p->keepBorder & 0xFF) == 0) {
-    for (INT k = 0; k <= n; ++k) field.At(k, 0) = field.At(k, n) = field.At(0, k) = field.At(n, k) = 0;
-  }
-
-  // The patch is loaded as a raw model would be: its one group keeps cull mode 1 unless the render
-  // options force another.
-  if (Create(1, vertices, indices) < 0) {
-    ENGINE_FREE(heights);
-    return RESULT_FAIL;
-  }
-  Lock();
-  auto vertex = [c](INT a, INT b) { return UINT(a) + c * UINT(b); };
+      field.At(a, b) = p->lowHeight + (p->highHeight - p->lowHeight) * (1.0f - 0.02f * field.At(a, b));
   UINT at = 0;
   for (INT a = 1; a <= n; ++a) {
     for (INT k = 0; k < n; ++k) {
       const UINT triangle[6] = {vertex(a - 1, k + 1), vertex(a, k), vertex(a - 1, k),
                                 vertex(a, k + 1),     vertex(a, k), vertex(a - 1, k + 1)};
-      for (UINT value : triangle) SetIndex(at++, value);
+      for (UINT value : triangle) d->indices[at++] = value;
     }
   }
-  const float cell = p->size / float(n);
-  const float half = float(n) * cell * 0.5f;
-  for (INT a = 0; a <= n; ++a) {
-    for (INT b = 0; b <= n; ++b) {
-      float u = a == 0 ? 0.0f : float(a) / float(n) * p->uScale;
-      float v = b == 0 ? p->vScale : (1.0f - float(b) / float(n)) * p->vScale;
-      SetVertex(vertex(a, b), float(a) * cell - half, field.At(a, b), float(b) * cell - half, 0xFFFFFFFF, u, v, 0, 0,
-                0, 0xFFFFFFFF);
-    }
+  if ((p->keepBorder & 0xFF) == 0) {
+    for (INT k = 0; k <= n; ++k) field.At(k, 0) = field.At(k, n) = field.At(0, k) = field.At(n, k) = 0;
   }
-  ENGINE_FREE(heights);
-  INT cull = 1;
-  if (m_renderOptions & kRenderCullNone)
-    cull = 0;
-  else if (m_renderOptions & kRenderCullCounterClockwise)
-    cull = 1;
-  else if (m_renderOptions & kRenderCullClockwise)
-    cull = 2;
-  SetGroup(0, 0, INT(vertices), 0, INT(indices), 2 * n * n, PRIMITIVE_TRIANGLE_LIST, cull, 0);
-  Unlock(1);
+  // The record's material stays the default one: white diffuse and ambient, power 20.
+  d->groups[0] = {0, 0, 0, INT(vertices), 0, INT(indices), 2 * n * n, PRIMITIVE_TRIANGLE_LIST, 1};
+  if (LoadFromRaw(model.raw, nullptr, nullptr, nullptr) < 0) return RESULT_FAIL;
 
   Lock();
   ComputeFlatNormals();
