@@ -12,6 +12,10 @@ class C3DObjectPrivate : public C3DObject {
   explicit C3DObjectPrivate(WorldData* worldData);
   ~C3DObjectPrivate() override;
 
+  // Puts a texture on a stage (stage below 2, group below the group count): the new texture gains
+  // one use and the replaced one gives its use back; the same texture again changes nothing.
+  void SetTextureAll(C3DTexture* texture, UINT stage) override;
+  void SetTexture(C3DTexture* texture, UINT group, UINT stage) override;
   // Rebuilds the normals that kind bits 0x4000 (smooth, wins) or 0x2000 (flat) ask for and clears
   // both, except on point-sprite and screen meshes, which have no normals and keep the bits; when
   // committing, answers RecordStates.
@@ -20,6 +24,26 @@ class C3DObjectPrivate : public C3DObject {
   void ComputeFlatNormals() override;
   // Every normal from the weighted faces around it, then coincident vertices of a group merged.
   void ComputeNormals() override;
+  // The group texture stages, filled by the renderer's find-or-create with the managed bit (group
+  // -1 = every group): 0x80000001 when the renderer gives no texture, stages unchanged. No address,
+  // no size or an empty path empties the stages instead; a call that would fill no stage asks the
+  // renderer for nothing and answers 0. Defined in C3DObjectTextures.cpp.
+  HRESULT MakeTextureFromAddress(DWORD flags, DWORD format, const void* address, DWORD size, UINT stage,
+                                 const WCHAR* name) override;
+  HRESULT MakeOneTextureFromAddress(DWORD flags, DWORD format, const void* address, DWORD size, INT group,
+                                    UINT stage, const WCHAR* name) override;
+  HRESULT LoadTextureFromPacker(DWORD flags, DWORD format, PackHandle* entry, UINT stage) override;
+  HRESULT LoadOneTextureFromPacker(DWORD flags, DWORD format, PackHandle* entry, INT group,
+                                   UINT stage) override;
+  HRESULT LoadTextureFromFile(DWORD flags, DWORD format, const WCHAR* path, UINT stage) override;
+  HRESULT LoadOneTextureFromFile(DWORD flags, DWORD format, const WCHAR* path, INT group,
+                                 UINT stage) override;
+  // Not available: always 0x80000001.
+  HRESULT SaveTextureToFile(const WCHAR* path) override;
+  C3DTexture* GetTexture(UINT group, UINT stage) override;
+  HRESULT ReleaseTextures(UINT stage) override;
+  // Empties the stage, then lets the renderer delete the texture under its rules for textures in use.
+  HRESULT ReleaseTexture(UINT group, UINT stage) override;
   // Vertices of one group at exactly the same position take the normalised mean of their normals.
   void SmoothCoincidentNormals(const GroupRecord* group);
 

@@ -1,5 +1,9 @@
-// The renderer-independent base of the pixel and fragment shaders: the name it was made from.
+// The renderer-independent base of the pixel and fragment shaders: the name it was made from, and
+// the reading of a shader's whole text from a pack entry or a file for the kinds that build it.
 #pragma once
+
+#include <cstdint>
+#include <cstdio>
 
 #include "CBaseObject.h"
 #include "win32/Win32Types.h"
@@ -32,7 +36,17 @@ class C3DShader : public CBaseObject {
 
  protected:
   HRESULT KeepName(const WCHAR* name);
+  // The entry's whole data, read from the pack's position and never past the entry's data size,
+  // into a new buffer one byte larger whose last byte is 0. The caller frees *text with
+  // ENGINE_FREE. 0x80000001 for a short read, 0x80000002 when memory runs out.
+  HRESULT ReadPackerText(PackHandle* entry, char** text, DWORD* size);
+  // The same for a whole file; 0x8100000b, also in the world, when it does not open.
+  HRESULT ReadFileText(const WCHAR* path, char** text, DWORD* size);
 
   WorldData* m_pWorldData;
   WCHAR* m_name = nullptr;
+
+ private:
+  HRESULT ReadText(FILE* file, uint64_t size, char** text, DWORD* size32);
+  HRESULT Report(HRESULT result);
 };

@@ -7,6 +7,7 @@
 
 struct WorldData;
 struct PackHandle;
+class C3DTextureRaw;
 
 // Texture flags word.
 constexpr DWORD kTextureShareable = 0x00000001;
@@ -33,7 +34,11 @@ class C3DTexture : public CBaseObject {
   // Keeps the name by the world's name rule (a null name keeps none); the kinds first make the
   // device texture from the pixels.
   virtual HRESULT Create(WORD width, WORD height, BYTE bitsPerPixel, const void* pixels, const WCHAR* name);
+  // The loaders decode the source through C3DTextureRaw (the format follows the name's, entry's or
+  // path's extension), release what the texture held and Create it from the image under that name.
+  // A failed decoding gives 0x80000001, or 0x80000002 when memory ran out.
   virtual HRESULT MakeFromAddress(const void* address, DWORD size, const WCHAR* name);
+  // Never reads past the entry's data size.
   virtual HRESULT LoadFromPacker(PackHandle* entry);
   virtual HRESULT LoadFromFile(const WCHAR* path);
   virtual HRESULT Spare3(DWORD_PTR a);
@@ -68,4 +73,8 @@ class C3DTexture : public CBaseObject {
   WORD m_height = 0;
   WCHAR* m_name = nullptr;
   INT m_refCount = 0;
+
+ private:
+  // The end of every loader: the decoded image becomes the texture.
+  HRESULT CreateFromImage(C3DTextureRaw* image, HRESULT decoded, const WCHAR* name);
 };
