@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "C3DObjectIndexDX81.h"
+#include "C3DObjectPrivateDX81.h"
 #include "C3DViewDX81.h"
 #include "DX81RendererState.h"
 #include "OrvaneFormat.h"
@@ -353,17 +355,55 @@ HRESULT C3DEngineDX81::Clear(BOOL color, BOOL depth, BOOL stencil) {
   return RESULT_OK;
 }
 
-C3DObject* C3DEngineDX81::CreateObject(DWORD kindFlags, DWORD) {
-  // The mesh kinds of this renderer come next.
-  if (!VertexKindOfFlags(kindFlags)) Stored(RESULT_UNKNOWN_KIND);
-  return nullptr;
+template <class T>
+T* C3DEngineDX81::Allocated(T* resource) {
+  if (!resource) Stored(RESULT_OUT_OF_MEMORY);
+  return resource;
 }
 
-HRESULT C3DEngineDX81::DeleteObject(C3DObject* object) { return C3DEngine::DeleteObject(object); }
+C3DObject* C3DEngineDX81::CreateObject(DWORD kindFlags, DWORD renderOptions) {
+  C3DObjectPrivateDX81* object = nullptr;
+  switch (VertexKindOfFlags(kindFlags)) {
+    case kObjectVertexLit: object = Allocated(new (std::nothrow) C3DObjectNormalDX81(m_pWorldData)); break;
+    case kObjectVertexTwoTexture:
+      object = Allocated(new (std::nothrow) C3DObjectMultiTexturesDX81(m_pWorldData));
+      break;
+    case kObjectVertexPointSprite:
+      object = Allocated(new (std::nothrow) C3DObjectPointSpriteDX81(m_pWorldData));
+      break;
+    case kObjectVertexScreen: object = Allocated(new (std::nothrow) C3DObjectScreenDX81(m_pWorldData)); break;
+    default: Stored(RESULT_UNKNOWN_KIND); return nullptr;
+  }
+  if (!object || RegisterObject(object, kindFlags, renderOptions) < 0) return nullptr;
+  return object;
+}
 
-C3DObjectIndex* C3DEngineDX81::CreateObjectIndex(UINT, INT) { return nullptr; }
+HRESULT C3DEngineDX81::DeleteObject(C3DObject* object) {
+  if (C3DEngine::DeleteObject(object) < 0) return RESULT_FAIL;
+  if (VertexKindOfFlags(object->GetKindFlags())) {
+    object->Release();
+    delete object;
+  }
+  return RESULT_OK;
+}
 
-HRESULT C3DEngineDX81::DeleteObjectIndex(C3DObjectIndex* index) { return C3DEngine::DeleteObjectIndex(index); }
+C3DObjectIndex* C3DEngineDX81::CreateObjectIndex(UINT count, INT type) {
+  C3DObjectIndexDX81* index = nullptr;
+  if (type == kIndex16)
+    index = Allocated(new (std::nothrow) C3DObjectIndex16DX81(m_pWorldData));
+  else if (type == kIndex32)
+    index = Allocated(new (std::nothrow) C3DObjectIndex32DX81(m_pWorldData));
+  if (!index || RegisterObjectIndex(index, count, type) < 0) return nullptr;
+  return index;
+}
+
+HRESULT C3DEngineDX81::DeleteObjectIndex(C3DObjectIndex* index) {
+  if (C3DEngine::DeleteObjectIndex(index) < 0) return RESULT_FAIL;
+  if (index->GetType() != kIndex16 && index->GetType() != kIndex32) return RESULT_FAIL;
+  index->Release();
+  delete index;
+  return RESULT_OK;
+}
 
 C3DTexture* C3DEngineDX81::CreateTexture(DWORD, DWORD) { return nullptr; }
 

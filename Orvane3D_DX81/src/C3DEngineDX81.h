@@ -63,6 +63,9 @@ class C3DEngineDX81 : public C3DEngine {
   bool CreateDeviceOn(DWORD deviceType);
   bool TryCreateDevice(DWORD deviceType, DWORD behaviour);
   HRESULT Stored(HRESULT result);
+  // A factory's new resource; a null one leaves 0x80000002 in the world.
+  template <class T>
+  T* Allocated(T* resource);
   void ReleaseDevice();
   IDirect3DDevice8* Device() const;
 
