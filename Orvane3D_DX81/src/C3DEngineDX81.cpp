@@ -7,6 +7,9 @@
 
 #include "C3DObjectIndexDX81.h"
 #include "C3DObjectPrivateDX81.h"
+#include "C3DShaderDX81.h"
+#include "C3DStencilShadowDX81.h"
+#include "C3DTextureDX81.h"
 #include "C3DViewDX81.h"
 #include "DX81RendererState.h"
 #include "OrvaneFormat.h"
@@ -405,19 +408,44 @@ HRESULT C3DEngineDX81::DeleteObjectIndex(C3DObjectIndex* index) {
   return RESULT_OK;
 }
 
-C3DTexture* C3DEngineDX81::CreateTexture(DWORD, DWORD) { return nullptr; }
-
-HRESULT C3DEngineDX81::DeleteTexture(C3DTexture* texture, BYTE force) {
-  return C3DEngine::DeleteTexture(texture, force);
+C3DTexture* C3DEngineDX81::CreateTexture(DWORD flags, DWORD format) {
+  C3DTextureDX81* texture = Allocated(new (std::nothrow) C3DTextureDX81(m_pWorldData));
+  if (!texture || RegisterTexture(texture, flags, format) < 0) return nullptr;
+  return texture;
 }
 
-C3DShader* C3DEngineDX81::CreateShader(DWORD, DWORD) { return nullptr; }
+HRESULT C3DEngineDX81::DeleteTexture(C3DTexture* texture, BYTE force) {
+  if (C3DEngine::DeleteTexture(texture, force) < 0) return RESULT_FAIL;
+  texture->Release();
+  delete texture;
+  return RESULT_OK;
+}
 
-HRESULT C3DEngineDX81::DeleteShader(C3DShader* shader) { return C3DEngine::DeleteShader(shader); }
+C3DShader* C3DEngineDX81::CreateShader(DWORD flags, DWORD option) {
+  C3DShaderDX81* shader = Allocated(new (std::nothrow) C3DShaderDX81(m_pWorldData));
+  if (!shader || RegisterShader(shader, flags, option) < 0) return nullptr;
+  return shader;
+}
 
-C3DStencilShadow* C3DEngineDX81::CreateStencilShadow(UINT, DWORD) { return nullptr; }
+HRESULT C3DEngineDX81::DeleteShader(C3DShader* shader) {
+  if (C3DEngine::DeleteShader(shader) < 0) return RESULT_FAIL;
+  shader->Release();
+  delete shader;
+  return RESULT_OK;
+}
 
-HRESULT C3DEngineDX81::DeleteStencilShadow(C3DStencilShadow* shadow) { return C3DEngine::DeleteStencilShadow(shadow); }
+C3DStencilShadow* C3DEngineDX81::CreateStencilShadow(UINT casterCount, DWORD shadowColor) {
+  C3DStencilShadowDX81* shadow = Allocated(new (std::nothrow) C3DStencilShadowDX81(m_pWorldData));
+  if (!shadow || RegisterStencilShadow(shadow, casterCount, shadowColor) < 0) return nullptr;
+  return shadow;
+}
+
+HRESULT C3DEngineDX81::DeleteStencilShadow(C3DStencilShadow* shadow) {
+  if (C3DEngine::DeleteStencilShadow(shadow) < 0) return RESULT_FAIL;
+  shadow->Free();
+  delete shadow;
+  return RESULT_OK;
+}
 
 HRESULT C3DEngineDX81::CheckStencilShadowCaps() {
   const DWORD needed = D3DSTENCILCAPS_DECR | D3DSTENCILCAPS_DECRSAT | D3DSTENCILCAPS_INCR | D3DSTENCILCAPS_INVERT |

@@ -6,16 +6,19 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "C3DEngineDX81.h"
+#include "C3DStencilShadowDX81.h"
 #include "DX81RendererState.h"
 #include "CParametersStatic.h"
 #include "CWorld.h"
 #include "ModuleRegistry.h"
+#include "OrvaneMemory.h"
 #include "OrvaneResult.h"
 #include "WorldData.h"
 #include "d3d8/D3D8Recording.h"
@@ -194,6 +197,31 @@ class DX81GLTest : public ::testing::Test {
   SDL_Window* sdl_ = nullptr;
   HWND window_ = nullptr;
   std::unique_ptr<DX81World> world_;
+};
+
+// A shadow whose volumes the test writes itself.
+class VolumeShadow : public C3DStencilShadowDX81 {
+ public:
+  using C3DStencilShadowDX81::C3DStencilShadowDX81;
+  // Volumes of `sides` and `caps` points (12 at most), the side points given or made up.
+  void Fill(UINT index, UINT sides, UINT caps, const Vector3* sidePoints = nullptr) {
+    ShadowCaster& c = m_pCasters[index];
+    c.vertexCapacity = 12;
+    c.sideVertices = static_cast<Vector3*>(ENGINE_CALLOC(12, sizeof(Vector3)));
+    c.capVertices = static_cast<Vector3*>(ENGINE_CALLOC(12, sizeof(Vector3)));
+    for (UINT i = 0; i < 12; ++i) c.sideVertices[i] = c.capVertices[i] = Vector3{float(i), 1.0f, 2.0f};
+    for (UINT i = 0; sidePoints && i < sides; ++i) c.sideVertices[i] = sidePoints[i];
+    c.sideVertexCount = sides;
+    c.capVertexCount = caps;
+  }
+  void Unfill(UINT index) {
+    ShadowCaster& c = m_pCasters[index];
+    ENGINE_FREE(c.sideVertices);
+    ENGINE_FREE(c.capVertices);
+    c.sideVertices = c.capVertices = nullptr;
+    c.vertexCapacity = c.sideVertexCount = c.capVertexCount = 0;
+  }
+  void ShowConstruction() { m_showConstruct = true; }
 };
 
 // Colours within a small distance per channel.
