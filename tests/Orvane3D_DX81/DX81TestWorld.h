@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+// StartVideoOnce and Near come from the layer's own test helpers.
+#include "D3D8TestDevice.h"
 #include "C3DEngineDX81.h"
 #include "C3DStencilShadowDX81.h"
 #include "DX81RendererState.h"
@@ -135,14 +137,6 @@ class DX81RecordingTest : public ::testing::Test {
   std::unique_ptr<DX81World> world_;
 };
 
-// SDL's video and one OpenGL window stay up for the whole test program, so that the OpenGL driver is
-// loaded once.
-inline bool StartVideoOnce() {
-  static bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 &&
-                        SDL_CreateWindow("keeps the driver", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  return started;
-}
-
 // A world on a hidden OpenGL window of the offscreen driver, drawn by the OpenGL back end.
 class DX81GLTest : public ::testing::Test {
  protected:
@@ -223,12 +217,3 @@ class VolumeShadow : public C3DStencilShadowDX81 {
   }
   void ShowConstruction() { m_showConstruct = true; }
 };
-
-// Colours within a small distance per channel.
-inline bool Near(DWORD a, DWORD b, int tolerance = 3) {
-  for (int shift = 0; shift < 32; shift += 8) {
-    int d = int((a >> shift) & 255) - int((b >> shift) & 255);
-    if (d > tolerance || d < -tolerance) return false;
-  }
-  return true;
-}

@@ -256,7 +256,7 @@ TEST_F(DrawGLTest, AShadowVolumeDarkensWhatItCovers) {
   shadow->Render(0);
   const DWORD darkened = Rgb(Channel(kBackground, 16) * 128 / 255.0, Channel(kBackground, 8) * 128 / 255.0,
                              Channel(kBackground, 0) * 128 / 255.0);
-  EXPECT_TRUE(Near(Pixel(4, 8), darkened)) << std::hex << Pixel(4, 8);
+  EXPECT_TRUE(Near(Pixel(4, 8), darkened, 3)) << std::hex << Pixel(4, 8);
   EXPECT_TRUE(Near(Pixel(56, 56), kBackground)) << std::hex << Pixel(56, 56);
   EXPECT_TRUE(Near(Pixel(40, 8), kBackground)) << "right of the triangle";
   EndFrame();
