@@ -544,3 +544,39 @@ TEST_F(ResourceRecordingTest, AShadowCountsItsVolumeIntoTheStencilAndDarkensWher
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResourceRecordingTest, AShadowBuiltFromADirect3DMeshDrawsItsSidesAndCaps) {
+  Start();
+  C3DObject* caster = w->engine->CreateObject(0x8002, 0);
+  ASSERT_EQ(caster->Create(1, 3, 3), RESULT_OK);
+  caster->Lock();
+  caster->SetPosition(0, 0, 0, 0);
+  caster->SetPosition(1, 1, 0, 0);
+  caster->SetPosition(2, 0, 1, 0);
+  caster->FillIndices();
+  caster->SetGroup(0, 0, 3, 0, 3, 1, PRIMITIVE_TRIANGLE_LIST, 1, -1);
+  caster->Unlock(0);
+  C3DStencilShadow* shadow = w->engine->CreateStencilShadow(1, 0x80000000);
+  ASSERT_NE(shadow, nullptr);
+  ASSERT_EQ(shadow->SetCaster(0, caster, nullptr, nullptr, nullptr), RESULT_OK);
+  shadow->Build(0);
+  ASSERT_EQ(shadow->GetCaster(0)->sideVertexCount, 18u) << "one triangle facing the light: three edges";
+  ASSERT_EQ(shadow->GetCaster(0)->capVertexCount, 18u);
+  ASSERT_EQ(w->engine->BeginScene(), RESULT_OK);
+  rec().calls.clear();
+  shadow->Render(0);
+  device->EndScene();
+  auto draws = rec().Find("DrawPrimitiveUP");
+  ASSERT_EQ(draws.size(), 4u);
+  for (const D3D8RecordedCall* d : draws) {
+    EXPECT_EQ(d->args, (std::vector<DWORD>{D3DPT_TRIANGLELIST, 6, 12}));
+    EXPECT_EQ(d->result, D3D_OK);
+  }
+  EXPECT_EQ(rec().Count("DrawPrimitive"), 1u);
+  EXPECT_EQ(w->engine->DeleteStencilShadow(shadow), RESULT_OK);
+  EXPECT_EQ(w->engine->DeleteObject(caster), RESULT_OK);
+}
+
+}  // namespace
