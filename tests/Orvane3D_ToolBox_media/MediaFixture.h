@@ -31,6 +31,11 @@ class CMouseCursor;
 
 inline std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
+// A WAV file of a constant mono 16-bit level at 44,100 Hz, a tenth of a second by default.
+inline std::vector<uint8_t> Tone(int16_t level, size_t frames = 4410) {
+  return RiffBuilder::Wave(1, 44100, 16, RiffBuilder::Samples16(std::vector<int16_t>(frames, level)));
+}
+
 class MediaWorld : public CManagedWorld {
  public:
   HRESULT SetLaunchOptions(DWORD) override { return RESULT_OK; }

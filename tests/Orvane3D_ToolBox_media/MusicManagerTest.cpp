@@ -10,10 +10,6 @@ namespace {
 
 const HRESULT kFail = HRESULT(0x80000001);
 
-std::vector<uint8_t> Tone(int16_t level, size_t frames = 4410) {
-  return RiffBuilder::Wave(1, 44100, 16, RiffBuilder::Samples16(std::vector<int16_t>(frames, level)));
-}
-
 class MusicTest : public MediaTest {
  protected:
   // The world with audio and the given game settings; the data folder holds the default music

@@ -14,11 +14,6 @@ namespace {
 
 const HRESULT kFail = HRESULT(0x80000001);
 
-// A constant mono tone of a tenth of a second.
-std::vector<uint8_t> Tone(int16_t level) {
-  return RiffBuilder::Wave(1, 44100, 16, RiffBuilder::Samples16(std::vector<int16_t>(4410, level)));
-}
-
 bool Silent(const std::vector<int16_t>& mix) {
   for (int16_t s : mix) {
     if (s != 0) return false;

@@ -75,10 +75,8 @@ HRESULT CMusicManager::PlayMusic(const WCHAR* name, BYTE emptyMeansDefault) {
     name = m_defaultName;
     if (!IsNewMusic(name, 0)) return RESULT_OK;
   }
-  if (!m_pMusic || !IsDataFolderName(name)) return RESULT_FAIL;
   WCHAR path[kWorldPathLength];
-  if (StrLenW(wd->dataPath) + StrLenW(name) >= size_t(kWorldPathLength)) return RESULT_FAIL;
-  FormatString(path, kWorldPathLength, u"%s%s", wd->dataPath, name);
+  if (!m_pMusic || !MakeDataFilePath(wd, name, path)) return RESULT_FAIL;
   if (m_pMusic->LoadAudioFromFile(path, false) < 0) {
     // Nothing stays loaded, so that the same name is tried again next time.
     m_pMusic->Unload();

@@ -79,6 +79,14 @@ bool IsDataFolderName(const WCHAR* name) {
   }
 }
 
+bool MakeDataFilePath(const WorldData* worldData, const WCHAR* name, WCHAR* path) {
+  path[0] = 0;
+  if (!worldData || !IsDataFolderName(name)) return false;
+  if (StrLenW(worldData->dataPath) + StrLenW(name) >= size_t(kWorldPathLength)) return false;
+  FormatString(path, kWorldPathLength, u"%s%s", worldData->dataPath, name);
+  return true;
+}
+
 CSoundsManager::CSoundsManager(WorldData* worldData, DWORD sourceKinds, RawStreamOpener openRawStream)
     : m_pWorldData(worldData), m_sourceKinds(sourceKinds), m_openRawStream(std::move(openRawStream)) {}
 
@@ -176,12 +184,11 @@ HRESULT CSoundsManager::AddSound(UINT index, BYTE loop) {
   if (record.state == kSoundNotLoaded) {
     const WCHAR* soundName = GetName(index);
     WCHAR path[kWorldPathLength];
-    const size_t length = StrLenW(wd->dataPath) + StrLenW(soundName);
-    FormatString(path, kWorldPathLength, u"%s%s", wd->dataPath, soundName);
-    object->SetLoop(looped);
+    const bool inside = MakeDataFilePath(wd, soundName, path);
     // A name that would leave the data folder, or that does not fit the path, is a missing file.
-    if (!IsDataFolderName(soundName) || length >= size_t(kWorldPathLength) ||
-        object->LoadAudioFromFile(path, false) < 0) {
+    if (!inside) FormatString(path, kWorldPathLength, u"%s%s", wd->dataPath, soundName);
+    object->SetLoop(looped);
+    if (!inside || object->LoadAudioFromFile(path, false) < 0) {
       LogMessage(wd->logPath, 1, u"# CSoundsManager::AddSound failed! \"%s\" is missing !!!\n", path);
       object->Stop();
       object->Unload();

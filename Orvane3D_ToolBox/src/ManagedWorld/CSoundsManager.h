@@ -21,6 +21,10 @@ CAudioEngine* WorldAudioEngine(const WorldData* worldData);
 // "/", no drive), and no ".." part. Sound and music names from the data are checked with it.
 bool IsDataFolderName(const WCHAR* name);
 
+// The data folder followed by the name, in a buffer of kWorldPathLength characters; false, with an
+// empty path, for a name that IsDataFolderName refuses or that does not fit.
+bool MakeDataFilePath(const WorldData* worldData, const WCHAR* name, WCHAR* path);
+
 // States of a sound record.
 constexpr DWORD kSoundNotLoaded = 0;
 constexpr DWORD kSoundWanted = 1;     // loaded and wanted since the last purge
