@@ -161,6 +161,8 @@ class COrvaneFont : public CBaseObject {
   HRESULT SetTables(FontRect* glyphs, FontMetrics* metrics, UINT pages);
   void FreeTables();
   HRESULT ReadGlyphStream(CStream* stream);
+  // Sets the rectangles of the codes 32 to 255 and the metrics of a checked glyph file.
+  void ApplyGlyphRecords(const FontRect* rects, const FontMetrics& metrics);
   HRESULT RasteriseTrueType(CTrueTypeAtlas* atlas, DWORD referenceSize, INT spacing);
   HRESULT LoadCharsetTexture(CParameters* parameters, const void* address, DWORD size, const WCHAR* name,
                              PackHandle* entry, const WCHAR* path);

@@ -3,15 +3,8 @@
 // c mod 256 of page c / 256; each page fills its own vertex range and group of the one mesh.
 #pragma once
 
+#include "CFontExFile.h"
 #include "COrvaneFont.h"
-
-// One page of the multi-page font file.
-struct FontPage {
-  DWORD languageMask;
-  DWORD reserved;
-  WORD* characters;  // in glyph order, the character each glyph stands for
-  DWORD characterCount;
-};
 
 class COrvaneFontEx : public COrvaneFont {
  public:
