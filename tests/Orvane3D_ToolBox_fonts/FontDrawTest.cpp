@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "C3DMath.h"
-#include "WorldAccess.h"
 #include "FontFixture.h"
+#include "WorldAccess.h"
 
 namespace {
 

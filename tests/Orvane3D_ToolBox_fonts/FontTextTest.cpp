@@ -52,7 +52,8 @@ TEST_F(FontText, MeasureSumsAdvancesOfTheWidestLine) {
   };
   for (const MeasureCase& c : cases) {
     Vector3 size = font.Measure(c.text, c.sx, c.sy);
-    EXPECT_FLOAT_EQ(size.x, c.width) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+    EXPECT_FLOAT_EQ(size.x, c.width) << std::string(c.text,
+                                                    c.text + std::char_traits<char16_t>::length(c.text));
     EXPECT_FLOAT_EQ(size.y, c.height);
     EXPECT_FLOAT_EQ(size.z, 0.0f);
   }
@@ -116,13 +117,22 @@ TEST_F(FontText, HitTestIsStrictAndTheTallBoxReachesThreeQuartersOfTheHeight) {
   const Vector3 position = {10, 20, 0};
   const Vector3 size = {100, 20, 0};
   const HitCase cases[] = {
-      {0, 50, 30, true},        {0, 10, 30, false},        {0, 11, 30, true},
-      {0, 110, 30, false},      {0, 109.9f, 30, true},     {0, 50, 20, false},
-      {0, 50, 40, false},       {kTextTallHitBox, 50, 6, true}, {kTextTallHitBox, 50, 5, false},
-      {kTextTallHitBox, 50, 54, true}, {kTextTallHitBox, 50, 55, false},
+      {0, 50, 30, true},
+      {0, 10, 30, false},
+      {0, 11, 30, true},
+      {0, 110, 30, false},
+      {0, 109.9f, 30, true},
+      {0, 50, 20, false},
+      {0, 50, 40, false},
+      {kTextTallHitBox, 50, 6, true},
+      {kTextTallHitBox, 50, 5, false},
+      {kTextTallHitBox, 50, 54, true},
+      {kTextTallHitBox, 50, 55, false},
       // Swapped: the pointer's x runs along the text's y and the screen height less its y along x.
-      {kTextSwapAxes, 30, 768 - 50, true}, {kTextSwapAxes, 30, 768 - 10, false},
-      {kTextSwapAxes, 20, 768 - 50, false}, {kTextSwapAxes | kTextTallHitBox, 6, 768 - 50, true},
+      {kTextSwapAxes, 30, 768 - 50, true},
+      {kTextSwapAxes, 30, 768 - 10, false},
+      {kTextSwapAxes, 20, 768 - 50, false},
+      {kTextSwapAxes | kTextTallHitBox, 6, 768 - 50, true},
   };
   for (const HitCase& c : cases) {
     Vector2 pointer = {c.px, c.py};

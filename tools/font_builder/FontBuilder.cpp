@@ -90,13 +90,14 @@ Bytes MakeMultiPageFontFile(const std::vector<FontPageData>& pages, uint32_t tex
     for (uint16_t c : p.characters) AppendFontWord(&out, c);
   }
   for (const FontPageData& p : pages)
-    for (size_t i = 0; i < kGlyphsPerPage; ++i) AppendFontRect(&out, i < p.rects.size() ? p.rects[i] : FontRect{});
+    for (size_t i = 0; i < kGlyphsPerPage; ++i)
+      AppendFontRect(&out, i < p.rects.size() ? p.rects[i] : FontRect{});
   for (const FontPageData& p : pages) AppendFontMetrics(&out, p.metrics);
   return Bytes(out.begin(), out.end());
 }
 
-bool RenderFontPages(const std::string& ttfPath, int size, int spacing, const std::vector<FontPageSpec>& specs,
-                     BuiltFont* font, std::string* error) {
+bool RenderFontPages(const std::string& ttfPath, int size, int spacing,
+                     const std::vector<FontPageSpec>& specs, BuiltFont* font, std::string* error) {
   if (size < 1 || size > 255) {
     *error = "the size must be 1 to 255";
     return false;
@@ -147,8 +148,8 @@ bool WriteFontFiles(const BuiltFont& font, const std::string& folder, const std:
     *error = "cannot create " + folder + ": " + ec.message();
     return false;
   }
-  if (!WriteFileReplacing(folder + "/" + fontFileName, MakeMultiPageFontFile(font.pages, uint32_t(font.pages.size())),
-                          error)) {
+  if (!WriteFileReplacing(folder + "/" + fontFileName,
+                          MakeMultiPageFontFile(font.pages, uint32_t(font.pages.size())), error)) {
     return false;
   }
   for (size_t p = 0; p < font.images.size(); ++p) {
@@ -159,7 +160,8 @@ bool WriteFontFiles(const BuiltFont& font, const std::string& folder, const std:
     }
     std::string path = folder + "/" + name;
     C3DTextureRaw image(nullptr);
-    image.Attach(WORD(kAtlasWidth), WORD(font.imageHeights[p]), 32, const_cast<unsigned char*>(font.images[p].data()));
+    image.Attach(WORD(kAtlasWidth), WORD(font.imageHeights[p]), 32,
+                 const_cast<unsigned char*>(font.images[p].data()));
     if (image.SaveAsPng(Utf8ToWide(path.c_str()).c_str()) < 0) {
       *error = "cannot write " + path;
       return false;

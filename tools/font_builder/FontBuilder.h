@@ -39,8 +39,8 @@ struct BuiltFont {
   std::vector<Bytes> images;
   std::vector<uint32_t> imageHeights;
 };
-bool RenderFontPages(const std::string& ttfPath, int size, int spacing, const std::vector<FontPageSpec>& specs,
-                     BuiltFont* font, std::string* error);
+bool RenderFontPages(const std::string& ttfPath, int size, int spacing,
+                     const std::vector<FontPageSpec>& specs, BuiltFont* font, std::string* error);
 
 // The page format with the page number in place of its one "%d" ("%%" is a percent sign); false
 // for any other conversion, so that a format from the command line is never handed to printf.

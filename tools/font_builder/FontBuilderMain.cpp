@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
   }
   int size = 0, spacing = 0;
   if (ttf.empty() || output.empty() || name.empty()) return Usage();
-  if (!ParseInt(sizeText, &size) || !ParseInt(spacingText, &spacing)) return Fail("size and spacing are numbers");
+  if (!ParseInt(sizeText, &size) || !ParseInt(spacingText, &spacing))
+    return Fail("size and spacing are numbers");
   if (pageTexts.empty()) pageTexts.push_back("0x1F:0-255");
 
   std::string error;

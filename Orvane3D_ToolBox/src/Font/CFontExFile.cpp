@@ -43,9 +43,11 @@ HRESULT CFontExFile::ReadPage(CStream* stream, FontPage* page) {
   if (page->characterCount > kGlyphsPerPage) return RESULT_FAIL;
   BYTE raw[2 * kGlyphsPerPage];
   if (page->characterCount && !stream->Read(raw, 1, 2 * size_t(page->characterCount))) return RESULT_FAIL;
-  page->characters = static_cast<WORD*>(ENGINE_CALLOC(page->characterCount ? page->characterCount : 1, sizeof(WORD)));
+  page->characters =
+      static_cast<WORD*>(ENGINE_CALLOC(page->characterCount ? page->characterCount : 1, sizeof(WORD)));
   if (!page->characters) return RESULT_OUT_OF_MEMORY;
-  for (DWORD i = 0; i < page->characterCount; ++i) page->characters[i] = WORD(raw[2 * i] | (raw[2 * i + 1] << 8));
+  for (DWORD i = 0; i < page->characterCount; ++i)
+    page->characters[i] = WORD(raw[2 * i] | (raw[2 * i + 1] << 8));
   return RESULT_OK;
 }
 
@@ -72,7 +74,8 @@ HRESULT CFontExFile::Read(CStream* stream) {
   for (UINT p = 0; p < m_pageCount; ++p) {
     if (!ReadFontMetrics(stream, &m_metrics[p])) return RESULT_FAIL;
     bool empty = true;
-    for (DWORD i = 0; i < kGlyphsPerPage && empty; ++i) empty = IsAbsentRect(m_glyphs[p * kGlyphsPerPage + i]);
+    for (DWORD i = 0; i < kGlyphsPerPage && empty; ++i)
+      empty = IsAbsentRect(m_glyphs[p * kGlyphsPerPage + i]);
     // Only a page that draws something needs an atlas to scale its glyphs by.
     if (!empty && !IsValidMetrics(m_metrics[p])) return RESULT_FAIL;
   }

@@ -49,7 +49,8 @@ HRESULT COrvaneFontEx::CreateFrom(COrvaneFont* other, UINT capacity) {
     for (UINT p = 0; copied && p < count; ++p) {
       const FontPage& from = source->m_pPages[p];
       pages[p] = from;
-      pages[p].characters = static_cast<WORD*>(ENGINE_CALLOC(from.characterCount ? from.characterCount : 1, sizeof(WORD)));
+      pages[p].characters =
+          static_cast<WORD*>(ENGINE_CALLOC(from.characterCount ? from.characterCount : 1, sizeof(WORD)));
       copied = pages[p].characters != nullptr;
       if (copied) std::memcpy(pages[p].characters, from.characters, from.characterCount * sizeof(WORD));
     }
@@ -74,8 +75,8 @@ Vector3 COrvaneFontEx::BuildText(const WCHAR* text, float lineStartX, const Vect
   return BuildPages(text, lineStartX, position, flags, color, sx, sy, pointer, extra, extraStride, false);
 }
 
-DWORD COrvaneFontEx::WordWrapPaged(float sx, float sy, const WCHAR* source, WCHAR* destination, size_t capacity,
-                                   WORD width, WCHAR breakChar, const WCHAR* noBreakAfter,
+DWORD COrvaneFontEx::WordWrapPaged(float sx, float sy, const WCHAR* source, WCHAR* destination,
+                                   size_t capacity, WORD width, WCHAR breakChar, const WCHAR* noBreakAfter,
                                    const WCHAR* noBreakBefore) {
   return WordWrap(sx, sy, source, destination, capacity, width, breakChar, noBreakAfter, noBreakBefore, 0);
 }
@@ -143,6 +144,7 @@ void COrvaneFontEx::RemapChars(WCHAR* text) {
   for (; *text; ++text) {
     UINT page = *text / kGlyphsPerPage;
     UINT glyph = *text % kGlyphsPerPage;
-    if (page < m_pageRecordCount && glyph < m_pPages[page].characterCount) *text = m_pPages[page].characters[glyph];
+    if (page < m_pageRecordCount && glyph < m_pPages[page].characterCount)
+      *text = m_pPages[page].characters[glyph];
   }
 }

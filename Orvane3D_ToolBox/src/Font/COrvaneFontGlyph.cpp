@@ -79,8 +79,9 @@ HRESULT COrvaneFont::LoadGlyphTextureFromFile(const WCHAR* path) {
   return r < 0 ? RESULT_FAIL : RESULT_OK;
 }
 
-HRESULT COrvaneFont::MakeFontGlyphFromAddress(const void* imageAddress, DWORD imageSize, const void* glyphAddress,
-                                              DWORD glyphSize, const WCHAR* imageName) {
+HRESULT COrvaneFont::MakeFontGlyphFromAddress(const void* imageAddress, DWORD imageSize,
+                                              const void* glyphAddress, DWORD glyphSize,
+                                              const WCHAR* imageName) {
   if (MakeGlyphTextureFromAddress(imageAddress, imageSize, imageName) < 0) return RESULT_FAIL;
   return MakeGlyphDataFromAddress(glyphAddress, glyphSize) < 0 ? RESULT_FAIL : RESULT_OK;
 }
