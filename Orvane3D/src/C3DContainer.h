@@ -23,7 +23,10 @@ class C3DContainer : public C3DTransform {
 
   virtual void UpdateWorld();
   virtual void Render();
-  virtual void RenderWithMatrix(const Matrix4* matrix);
+  // Draws with an outside placement in place of the world matrix; the kinds keep the pointer for
+  // their draw, so it is not const.
+  virtual void RenderWithMatrix(Matrix4* matrix);
+  // Inside the margins around the position of the last update, borders excluded.
   virtual BOOL HitTest(const float* point);
   virtual DWORD GetKindTag();
   virtual DWORD GetId();
@@ -42,9 +45,12 @@ class C3DContainer : public C3DTransform {
   // Passes the flag to every child, visible or not.
   virtual void SetVisible(bool visible);
   virtual bool IsVisible();
+  // Refuses this node and any node that already holds this one below it: a tree has no cycle.
   virtual HRESULT AddChild(C3DContainer* child, bool visible);
   virtual HRESULT RemoveChild(C3DContainer* child);
+  // Depth first, children before their parent, hidden nodes included.
   virtual C3DContainer* FindById(DWORD id);
+  // Visible nodes only, the one drawn last first.
   virtual C3DContainer* FindAt(const float* point);
   virtual void GetChildBounds(float* out, DWORD tag);
   virtual void UpdateWorldFrom(const Matrix4* parent);
@@ -64,8 +70,15 @@ class C3DContainer : public C3DTransform {
   C3DContainer* GetOwner() const { return m_pOwner; }
   // The children in insertion order, for walks by the renderer.
   FIFOList* GetChildren() { return &m_children; }
+  // True when the node lies anywhere below this one.
+  bool Holds(C3DContainer* node);
 
  protected:
+  // Render, or RenderWithMatrix when an outside matrix is given, of every visible child.
+  void RenderChildren(Matrix4* outside);
+  // The position from the new world matrix, then the visible children from it.
+  void FinishUpdate();
+
   DWORD m_kind;
   bool m_ownerFlag;
   INT m_ownedGroups = 0;

@@ -11,6 +11,10 @@ class C3DContainerObject : public C3DContainer {
   C3DContainerObject(WorldData* worldData, DWORD kind, bool ownerFlag);
   ~C3DContainerObject() override = default;
 
+  // The object (or its group) at the world matrix, in the container's colour, before the children.
+  void Render() override;
+  void RenderWithMatrix(Matrix4* matrix) override;
+
   virtual void SetObject(C3DObject* object);
   virtual void SetTexture(C3DTexture* texture);
   // -1 draws the whole mesh.
@@ -20,6 +24,8 @@ class C3DContainerObject : public C3DContainer {
   virtual INT GetGroup();
 
  protected:
+  void Draw(Matrix4* placement);
+
   C3DObject* m_pObject = nullptr;    // not owned
   C3DTexture* m_pTexture = nullptr;  // not owned
   INT m_group = -1;

@@ -3,6 +3,7 @@
 #include "OrvaneMemory.h"
 #include "OrvaneResult.h"
 #include "OrvaneStrings.h"
+#include "WorldAccess.h"
 
 C3DContainerText::C3DContainerText(WorldData* worldData, DWORD kind, bool ownerFlag)
     : C3DContainer(worldData, kind, ownerFlag) {}
@@ -43,3 +44,28 @@ HRESULT C3DContainerText::SetText(const WCHAR* text) {
 
 WORD C3DContainerText::GetValue() { return m_value; }
 const WCHAR* C3DContainerText::GetText() { return m_text; }
+
+void C3DContainerText::Draw(const float* position) {
+  if (!m_callback || !m_text) return;
+  Vector3 axes;
+  WorldMath(m_pWorldData)->GetScale(&axes, &m_worldMatrix);
+  const float scale[2] = {axes.x * m_textScale[0], axes.y * m_textScale[1]};
+  m_callback(position, m_color, scale, m_drawFlags, m_text, m_pUserData);
+}
+
+void C3DContainerText::Render() {
+  Draw(m_position);
+  RenderChildren(nullptr);
+}
+
+void C3DContainerText::RenderWithMatrix(Matrix4* matrix) {
+  if (!matrix) {
+    Render();
+    return;
+  }
+  Vector3 t;
+  WorldMath(m_pWorldData)->GetTranslation(&t, matrix);
+  const float position[3] = {t.x, t.y, t.z};
+  Draw(position);
+  RenderChildren(matrix);
+}

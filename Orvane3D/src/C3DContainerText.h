@@ -12,6 +12,12 @@ class C3DContainerText : public C3DContainer {
   // Frees an owned text.
   ~C3DContainerText() override;
 
+  // The text through the callback at the position of the last update, before the children; a
+  // container without callback or text draws nothing.
+  void Render() override;
+  // The position comes from the outside matrix, the scale still from the world matrix.
+  void RenderWithMatrix(Matrix4* matrix) override;
+
   virtual void SetDrawCallback(ContainerTextCallback callback);
   virtual void SetUserData(void* data);
   virtual void SetTextScale(float x, float y);
@@ -26,6 +32,7 @@ class C3DContainerText : public C3DContainer {
 
  protected:
   void FreeText();
+  void Draw(const float* position);
 
   ContainerTextCallback m_callback = nullptr;
   void* m_pUserData = nullptr;

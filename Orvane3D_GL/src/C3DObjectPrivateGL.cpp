@@ -1,0 +1,467 @@
+#include "C3DObjectPrivateGL.h"
+
+#include <cstring>
+
+#include "C3DEngine.h"
+#include "C3DObjectIndexGL.h"
+#include "C3DTexture.h"
+#include "C3DView.h"
+#include "GLRendererState.h"
+#include "OrvaneResult.h"
+#include "WorldAccess.h"
+#include "WorldData.h"
+#include "wgl/OpenGL.h"
+#include "win32/Win32DriverScope.h"
+
+namespace {
+
+// Render options read here.
+constexpr DWORD kOptionLights = 0x1;
+constexpr DWORD kOptionLighting = 0x2;
+constexpr DWORD kOptionFog = 0x4;
+constexpr DWORD kOptionAlpha = 0x8;
+constexpr DWORD kOptionMaterial = 0x20;
+constexpr DWORD kOptionStates = 0x400;
+constexpr DWORD kOptionTexture0 = 0x800;
+constexpr DWORD kOptionTexture1 = 0x1000;
+constexpr DWORD kOptionWireframe = 0x4000;
+constexpr DWORD kOptionDepthTest = 0x8000;
+constexpr DWORD kOptionDepthWrite = 0x10000;
+constexpr DWORD kOptionObjectColor = 0x20000;
+
+void ColorOf(DWORD argb, float out[4]) {
+  out[0] = float((argb >> 16) & 0xFF) / 255.0f;
+  out[1] = float((argb >> 8) & 0xFF) / 255.0f;
+  out[2] = float(argb & 0xFF) / 255.0f;
+  out[3] = float(argb >> 24) / 255.0f;
+}
+
+void Switch(GLenum capability, bool on) {
+  if (on)
+    glEnable(capability);
+  else
+    glDisable(capability);
+}
+
+}  // namespace
+
+C3DObjectPrivateGL::C3DObjectPrivateGL(WorldData* worldData, DWORD vertexKind)
+    : C3DObjectMemory(worldData, vertexKind) {}
+
+C3DObjectPrivateGL::~C3DObjectPrivateGL() = default;
+
+C3DObjectIndexGL* C3DObjectPrivateGL::IndexGL() const {
+  // Index objects of this renderer are all of the OpenGL kind.
+  return static_cast<C3DObjectIndexGL*>(m_pIndexInUse);
+}
+
+void C3DObjectPrivateGL::Note(HRESULT result) {
+  if (result < 0) m_lastDraw = RESULT_FAIL;
+}
+
+// ---- vertex members ----
+
+void C3DObjectPrivateGL::SetTexCoord(UINT i, float u, float v) { C3DObjectMemory::SetTexCoord(i, u, 1.0f - v); }
+
+void C3DObjectPrivateGL::SetTexCoord2(UINT i, float u, float v) { C3DObjectMemory::SetTexCoord2(i, u, 1.0f - v); }
+
+void C3DObjectPrivateGL::SetVertexColor(UINT i, DWORD argb) { C3DObjectMemory::SetVertexColor(i, SwapRedBlue(argb)); }
+
+Vector2* C3DObjectPrivateGL::GetTexCoord(Vector2* out, UINT i) {
+  C3DObjectMemory::GetTexCoord(out, i);
+  if (Member(i, m_pLayout->texCoord)) out->y = 1.0f - out->y;
+  return out;
+}
+
+Vector2* C3DObjectPrivateGL::GetTexCoord2(Vector2* out, UINT i) {
+  C3DObjectMemory::GetTexCoord2(out, i);
+  if (Member(i, m_pLayout->texCoord2)) out->y = 1.0f - out->y;
+  return out;
+}
+
+DWORD C3DObjectPrivateGL::GetVertexColor(UINT i) { return SwapRedBlue(C3DObjectMemory::GetVertexColor(i)); }
+
+// ---- transforms and states ----
+
+HRESULT C3DObjectPrivateGL::BeginTransform() {
+  C3DEngine* engine = WorldEngine(m_pWorldData);
+  C3DView* view = engine ? engine->GetView() : nullptr;
+  bool screen = GetVertexKind() == kObjectVertexScreen;
+  if (view) {
+    if (screen)
+      view->ApplyProjection();
+    else
+      view->ApplyView();
+  }
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  if (m_pMatrix) {
+    if (screen)
+      glLoadMatrixf(m_pMatrix->m);
+    else
+      glMultMatrixf(m_pMatrix->m);
+  } else if (screen) {
+    glLoadIdentity();
+  }
+  return RESULT_OK;
+}
+
+HRESULT C3DObjectPrivateGL::EndTransform() {
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  return RESULT_OK;
+}
+
+HRESULT C3DObjectPrivateGL::RecordStates() {
+  const WorldData* wd = m_pWorldData;
+  DWORD options = m_renderOptions;
+  Switch(GL_FOG, (options & kOptionFog) && wd->fog.enabledInUse);
+  if (options & kOptionAlpha) {
+    glEnable(GL_ALPHA_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  } else {
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+  }
+  if (GetVertexKind() == kObjectVertexPointSprite) {
+    glEnable(GL_POINT_SPRITE);
+    glPointSize(m_pointSize);
+  } else {
+    glDisable(GL_POINT_SPRITE);
+  }
+  Switch(GL_COLOR_MATERIAL, options & kOptionMaterial);
+  Switch(GL_LIGHT0, (options & kOptionLights) && wd->lights[0].enabledInUse);
+  Switch(GL_LIGHT1, (options & kOptionLights) && wd->lights[1].enabledInUse);
+  Switch(GL_LIGHTING, options & kOptionLighting);
+  if (options & kOptionDepthTest) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(((options & kOptionDepthWrite) && wd->depthTestInUse) ? GL_TRUE : GL_FALSE);
+  } else if ((options & kOptionDepthWrite) && wd->depthTestInUse) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glDepthMask(GL_TRUE);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+    glDepthFunc(GL_NEVER);
+    glDepthMask(GL_TRUE);
+  }
+  glPolygonMode(GL_FRONT_AND_BACK, ((options & kOptionWireframe) || wd->wireframe) ? GL_LINE : GL_FILL);
+  return RESULT_OK;
+}
+
+void C3DObjectPrivateGL::ApplyStates() { RecordStates(); }
+
+void C3DObjectPrivateGL::SetDefaultStates() {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SINGLE_COLOR);
+}
+
+void C3DObjectPrivateGL::ApplyCullMode(INT cull) {
+  // 1 and 3 cull counter-clockwise faces, 2 clockwise ones; any other value draws both sides.
+  if (cull == 1 || cull == 2 || cull == 3) {
+    glEnable(GL_CULL_FACE);
+    glFrontFace(cull == 2 ? GL_CCW : GL_CW);
+  } else {
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+  }
+  glCullFace(GL_BACK);
+}
+
+void C3DObjectPrivateGL::TexturingOff() {
+  if (GLMultitexture(m_pWorldData) && glActiveTextureARB) {
+    for (GLenum unit = 0; unit < 2; ++unit) {
+      glActiveTextureARB(GL_TEXTURE0_ARB + unit);
+      glDisable(GL_TEXTURE_2D);
+    }
+    // Later texture work without a stage of its own goes to the first unit.
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+  } else {
+    glDisable(GL_TEXTURE_2D);
+  }
+}
+
+void C3DObjectPrivateGL::ApplyTextures(UINT group) {
+  DWORD options = m_renderOptions;
+  if (options & kOptionWireframe) return;
+  if (options & kOptionTexture1) {
+    for (UINT stage = 0; stage < 2; ++stage)
+      if (C3DTexture* texture = GetStageTexture(group, stage)) texture->Apply(options, stage);
+  } else if (options & kOptionTexture0) {
+    if (C3DTexture* texture = GetStageTexture(group, 0)) texture->Apply(options, 0);
+  }
+}
+
+// ---- client arrays ----
+
+BYTE* C3DObjectPrivateGL::EnableArray(UINT firstVertex, INT offset, unsigned array) {
+  BYTE* at = Member(firstVertex, offset);
+  if (at)
+    glEnableClientState(array);
+  else
+    glDisableClientState(array);
+  return at;
+}
+
+void C3DObjectPrivateGL::SetVertexArray(UINT firstVertex) {
+  if (BYTE* at = EnableArray(firstVertex, m_pLayout->position, GL_VERTEX_ARRAY))
+    glVertexPointer(3, GL_FLOAT, m_pLayout->stride, at);
+}
+
+void C3DObjectPrivateGL::SetTexCoordArray(UINT firstVertex) {
+  if (BYTE* at = EnableArray(firstVertex, m_pLayout->texCoord, GL_TEXTURE_COORD_ARRAY))
+    glTexCoordPointer(2, GL_FLOAT, m_pLayout->stride, at);
+}
+
+void C3DObjectPrivateGL::SpareArray1() {}
+
+void C3DObjectPrivateGL::SetNormalArray(UINT firstVertex) {
+  if (BYTE* at = EnableArray(firstVertex, m_pLayout->normal, GL_NORMAL_ARRAY))
+    glNormalPointer(GL_FLOAT, m_pLayout->stride, at);
+}
+
+void C3DObjectPrivateGL::SetColorArray(UINT firstVertex) {
+  if (BYTE* at = EnableArray(firstVertex, m_pLayout->color, GL_COLOR_ARRAY))
+    glColorPointer(4, GL_UNSIGNED_BYTE, m_pLayout->stride, at);
+}
+
+void C3DObjectPrivateGL::SpareArray2() {}
+
+// ---- drawing ----
+
+const GroupRecord* C3DObjectPrivateGL::PassGroup(UINT pass, UINT* group) const {
+  if (!m_pIndexInUse || pass >= m_groupCount) return nullptr;
+  const GroupRecord* record = m_pIndexInUse->GetGroupRecord(pass);
+  if (!record || record->id < 0 || UINT(record->id) >= m_groupCount) return nullptr;
+  *group = UINT(record->id);
+  return m_pIndexInUse->GetGroupRecord(*group);
+}
+
+HRESULT C3DObjectPrivateGL::DrawGroupImmediate(const GroupRecord* group) {
+  C3DObjectIndexGL* index = IndexGL();
+  if (!index || !group || index->CheckGroup(group, group->indexCount, m_storedVertices) < 0) return RESULT_FAIL;
+  bool twoSets = (m_renderOptions & kOptionTexture1) && glMultiTexCoord2fARB;
+  const VertexLayout& layout = *m_pLayout;
+  [[maybe_unused]] Win32DriverScope driver;
+  glBegin(GLPrimitiveMode(group->primitiveType));
+  for (INT k = 0; k < group->indexCount; ++k) {
+    UINT vertex = UINT(group->firstVertex + index->GetIndex(UINT(group->firstIndex + k)));
+    const BYTE* v = m_pVertices + size_t(vertex) * layout.stride;
+    const BYTE* rgba = v + layout.color;
+    glColor4f(rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, rgba[3] / 255.0f);
+    if (layout.texCoord >= 0) {
+      float first[2];
+      std::memcpy(first, v + layout.texCoord, sizeof first);
+      if (twoSets) {
+        float second[2] = {first[0], first[1]};
+        if (layout.texCoord2 >= 0) std::memcpy(second, v + layout.texCoord2, sizeof second);
+        glMultiTexCoord2fARB(GL_TEXTURE0_ARB, first[0], first[1]);
+        glMultiTexCoord2fARB(GL_TEXTURE1_ARB, second[0], second[1]);
+      } else {
+        glTexCoord2f(first[0], first[1]);
+      }
+    }
+    if (layout.normal >= 0) {
+      DWORD specular;
+      std::memcpy(&specular, v + layout.specular, sizeof specular);
+      float color[4];
+      ColorOf(specular, color);
+      glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, color);
+      float normal[3];
+      std::memcpy(normal, v + layout.normal, sizeof normal);
+      glNormal3f(normal[0], normal[1], normal[2]);
+    } else if (layout.texCoord >= 0) {
+      glNormal3f(0.0f, 0.0f, 0.0f);
+    }
+    float position[3];
+    std::memcpy(position, v + layout.position, sizeof position);
+    glVertex3f(position[0], position[1], position[2]);
+  }
+  glEnd();
+  return RESULT_OK;
+}
+
+void C3DObjectPrivateGL::CompileLists() {
+  C3DObjectIndexGL* index = IndexGL();
+  if (!index || m_groupCount == 0) return;
+  index->DeleteLists();
+  ApplyStates();
+  BeginTransform();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  GLuint base;
+  {
+    [[maybe_unused]] Win32DriverScope driver;
+    base = glGenLists(GLsizei(m_groupCount));
+  }
+  if (base && glIsList(base)) {
+    index->KeepLists(base, m_groupCount);
+    glListBase(base);
+    for (UINT pass = 0; pass < m_groupCount; ++pass) {
+      UINT group;
+      const GroupRecord* record = PassGroup(pass, &group);
+      // A group that cannot be drawn gets no list: its draws are refused from the arrays.
+      if (!record || index->CheckGroup(record, record->indexCount, m_storedVertices) < 0) continue;
+      [[maybe_unused]] Win32DriverScope driver;
+      glNewList(base + group, GL_COMPILE);
+      DrawGroupImmediate(record);
+      glEndList();
+      index->SetList(group, base + group);
+    }
+  } else if (base) {
+    glDeleteLists(base, GLsizei(m_groupCount));
+  }
+  EndTransform();
+}
+
+HRESULT C3DObjectPrivateGL::Unlock(BYTE commit) {
+  HRESULT result = C3DObjectPrivate::Unlock(commit);
+  if (commit && !(m_kindFlags & kObjectColorInUse)) CompileLists();
+  if (m_pIndexInUse) m_pIndexInUse->Unlock(commit);
+  return result;
+}
+
+HRESULT C3DObjectPrivateGL::DrawBody(UINT group, const GroupRecord* record) {
+  C3DObjectIndexGL* index = IndexGL();
+  if (!index) return RESULT_FAIL;
+  // The driver builds programs for the states of a first draw and keeps some of them past the
+  // context.
+  [[maybe_unused]] Win32DriverScope driver;
+  if (UINT list = index->GetList(group)) {
+    glCallList(list);
+    return RESULT_OK;
+  }
+  if (index->CheckGroup(record, C3DObjectIndexGL::ElementCount(record), m_storedVertices) < 0) return RESULT_FAIL;
+  UINT first = UINT(record->firstVertex);
+  SetVertexArray(first);
+  SetColorArray(first);
+  SetNormalArray(first);
+  SetTexCoordArray(first);
+  if (m_renderOptions & kOptionObjectColor) {
+    glDisableClientState(GL_COLOR_ARRAY);
+    float color[4];
+    ColorOf(m_color, color);
+    glColor4f(color[0], color[1], color[2], color[3]);
+  }
+  return index->DrawElements(record, m_storedVertices);
+}
+
+HRESULT C3DObjectPrivateGL::DrawPass(UINT pass, bool withStates) {
+  UINT group;
+  const GroupRecord* record = PassGroup(pass, &group);
+  if (!record) return RESULT_FAIL;
+  if (withStates) {
+    ApplyCullMode(record->cullMode);
+    ApplyTextures(group);
+  }
+  return DrawBody(group, record);
+}
+
+void C3DObjectPrivateGL::Render() {
+  m_lastDraw = RESULT_OK;
+  if (m_renderOptions & kOptionStates) ApplyStates();
+  BeginTransform();
+  TexturingOff();
+  for (UINT pass = 0; pass < m_groupCount; ++pass) Note(DrawPass(pass, true));
+  if (m_renderOptions & kOptionStates) SetDefaultStates();
+  EndTransform();
+}
+
+void C3DObjectPrivateGL::RenderGroup(UINT pass) {
+  m_lastDraw = RESULT_OK;
+  if (m_renderOptions & kOptionStates) ApplyStates();
+  BeginTransform();
+  TexturingOff();
+  Note(DrawPass(pass, true));
+  if (m_renderOptions & kOptionStates) SetDefaultStates();
+  EndTransform();
+}
+
+void C3DObjectPrivateGL::RenderRaw() {
+  m_lastDraw = RESULT_OK;
+  BeginTransform();
+  for (UINT pass = 0; pass < m_groupCount; ++pass) Note(DrawPass(pass, false));
+  EndTransform();
+}
+
+void C3DObjectPrivateGL::RenderGroupRaw(UINT pass) {
+  m_lastDraw = RESULT_OK;
+  BeginTransform();
+  Note(DrawPass(pass, false));
+  EndTransform();
+}
+
+void C3DObjectPrivateGL::BeginGroup(UINT pass) {
+  m_lastDraw = RESULT_OK;
+  if (m_renderOptions & kOptionStates) ApplyStates();
+  BeginTransform();
+  UINT group;
+  const GroupRecord* record = PassGroup(pass, &group);
+  if (!record) {
+    Note(RESULT_FAIL);
+    return;
+  }
+  ApplyCullMode(record->cullMode);
+  UINT first = record->firstVertex >= 0 ? UINT(record->firstVertex) : m_storedVertices;
+  SetVertexArray(first);
+  SetNormalArray(first);
+  SetTexCoordArray(first);
+  if (m_renderOptions & kOptionObjectColor)
+    glDisableClientState(GL_COLOR_ARRAY);
+  else
+    SetColorArray(first);
+  TexturingOff();
+  ApplyTextures(group);
+}
+
+void C3DObjectPrivateGL::DrawGroup(UINT pass) {
+  UINT group;
+  const GroupRecord* record = PassGroup(pass, &group);
+  if (!record) {
+    m_lastDraw = RESULT_FAIL;
+    return;
+  }
+  DrawPrimitives(INT(group), record->firstIndex, record->primitiveCount, record->primitiveType, record->cullMode);
+}
+
+void C3DObjectPrivateGL::DrawPrimitives(INT group, INT, INT, INT, INT) {
+  m_lastDraw = RESULT_OK;
+  C3DObjectIndexGL* index = IndexGL();
+  const GroupRecord* record =
+      (index && group >= 0 && UINT(group) < m_groupCount) ? index->GetGroupRecord(UINT(group)) : nullptr;
+  if (!record) {
+    m_lastDraw = RESULT_FAIL;
+    return;
+  }
+  [[maybe_unused]] Win32DriverScope driver;
+  if (UINT list = index->GetList(UINT(group))) {
+    glCallList(list);
+    return;
+  }
+  if (index->CheckGroup(record, C3DObjectIndexGL::ElementCount(record), m_storedVertices) < 0) {
+    m_lastDraw = RESULT_FAIL;
+    return;
+  }
+  // The arrays follow the group drawn, which need not be the one BeginGroup pointed them at.
+  UINT first = UINT(record->firstVertex);
+  SetVertexArray(first);
+  SetNormalArray(first);
+  SetTexCoordArray(first);
+  if (m_renderOptions & kOptionObjectColor) {
+    float color[4];
+    ColorOf(m_color, color);
+    glColor4f(color[0], color[1], color[2], color[3]);
+  } else {
+    SetColorArray(first);
+  }
+  Note(index->DrawElements(record, m_storedVertices));
+}
+
+void C3DObjectPrivateGL::EndGroup(UINT) {
+  if (m_renderOptions & kOptionStates) SetDefaultStates();
+  EndTransform();
+}

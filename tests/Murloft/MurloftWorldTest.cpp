@@ -1,0 +1,87 @@
+// What the process shell needs of the game world so far: its configuration through LoadOptions,
+// its title, the load and unload chain to the managed world, and its pointer answers.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CMurloftWorld.h"
+#include "ModuleRegistry.h"
+#include "OrvaneResult.h"
+#include "TestRenderer.h"
+#include "WorldData.h"
+
+namespace {
+
+class ShownWorld : public CMurloftWorld {
+ public:
+  const WCHAR* ClassName() const { return m_windowClassName; }
+  const WCHAR* ApplicationName() const { return m_applicationName; }
+  DWORD SourceKinds() const { return m_sourceKinds; }
+  BYTE OptionFlag1() const { return m_optionFlag1; }
+  BYTE OptionFlag2() const { return m_optionFlag2; }
+};
+
+}  // namespace
+
+TEST(MurloftWorld, LoadOptionsConfiguresTheGameAndFindsNoOptionsFile) {
+  ShownWorld world;
+  WorldData* wd = world.GetWorldData();
+  EXPECT_EQ(world.LoadOptions(u"Murloft", nullptr, 1, 0), RESULT_FAIL);
+  EXPECT_EQ(std::u16string(world.ClassName()), u"Murloft");
+  EXPECT_EQ(std::u16string(world.ApplicationName()), u"Murloft");
+  EXPECT_EQ(world.SourceKinds(), 0x42422u);
+  EXPECT_EQ(std::u16string(world.GetDataPath()), u"Data_full_Win32\\") << "the default data path";
+  EXPECT_EQ(std::u16string(wd->dataPath), u"Data_full_Win32\\");
+  EXPECT_EQ(wd->namePrefixLength, 0);
+  EXPECT_EQ(world.OptionFlag1(), 1);
+  EXPECT_EQ(world.OptionFlag2(), 0);
+  EXPECT_EQ(wd->fullscreen, 0) << "no options file: the launch values stand";
+
+  world.LoadOptions(u"Other", u"data\\", 0, 1);
+  EXPECT_EQ(std::u16string(world.GetDataPath()), u"data\\");
+  EXPECT_EQ(world.OptionFlag2(), 1);
+  EXPECT_EQ(world.SetLaunchOptions(15), RESULT_OK);
+  EXPECT_EQ(world.SaveOptions(), RESULT_FAIL) << "nothing to save from without the services";
+  EXPECT_EQ(world.SaveAll(), RESULT_FAIL);
+}
+
+TEST(MurloftWorld, TitleIsTheDefaultTextWithoutStrings) {
+  ShownWorld world;
+  world.LoadOptions(u"Murloft", nullptr, 0, 0);
+  WCHAR title[32];
+  EXPECT_EQ(world.MakeWindowTitle(u"Murloft", u"Murloft", title, 32), RESULT_OK);
+  EXPECT_EQ(std::u16string(title), u"Murloft");
+  EXPECT_EQ(world.MakeWindowTitle(u"Murloft", nullptr, title, 32), RESULT_OK);
+  EXPECT_EQ(std::u16string(title), u"Murloft") << "the application name when there is no default text";
+  EXPECT_EQ(world.MakeWindowTitle(u"Murloft", u"Murloft", nullptr, 32), RESULT_FAIL);
+}
+
+TEST(MurloftWorld, LoadsAndUnloadsThroughTheManagedWorld) {
+  ShownWorld world;
+  WorldData* wd = world.GetWorldData();
+  TestRenderer::Register(wd);
+  ASSERT_EQ(ValidPlatform(2, 0, 0, 0, wd), RESULT_OK);
+  ASSERT_EQ(world.Load(nullptr, 1024, 768, 32, 0, 0, 0, 1, u"", 0xFFFF, 0xFFFF), RESULT_OK);
+  EXPECT_NE(world.Get3DEngine(), nullptr);
+  EXPECT_FLOAT_EQ(world.GetSpeedFactor(), 1.0f);
+  EXPECT_EQ(world.SetViewSize(512, 384), RESULT_OK);
+  EXPECT_FLOAT_EQ(wd->scaleX, 0.5f);
+  EXPECT_EQ(world.Unload(), RESULT_OK);
+  EXPECT_EQ(world.Get3DEngine(), nullptr);
+}
+
+TEST(MurloftWorld, ALoadWithoutARendererFails) {
+  ShownWorld world;
+  EXPECT_EQ(world.Load(nullptr, 1024, 768, 32, 0, 0, 0, 1, u"", 0xFFFF, 0xFFFF), RESULT_FAIL);
+  EXPECT_EQ(world.Unload(), RESULT_OK);
+}
+
+TEST(MurloftWorld, PointerOperationsAreNotConsumedYet) {
+  ShownWorld world;
+  EXPECT_EQ(world.OnPointerDown(1, 2, 0), RESULT_FAIL);
+  EXPECT_EQ(world.OnPointerMove(1, 2, 0), RESULT_FAIL);
+  EXPECT_EQ(world.OnPointerUp(1, 2, 0), RESULT_FAIL);
+  EXPECT_EQ(world.OnPointerCancel(), RESULT_FAIL);
+  EXPECT_EQ(world.OnPointerWheel(0.05f), RESULT_FAIL);
+  EXPECT_EQ(world.OnTwoPointerMove(0, 0, 1, 1), RESULT_OK);
+}
