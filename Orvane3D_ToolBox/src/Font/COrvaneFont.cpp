@@ -115,15 +115,18 @@ HRESULT COrvaneFont::CreateFrom(COrvaneFont* other, UINT capacity) {
   if (!other || !other->m_pMesh || capacity == 0 || capacity > kFontMaxCapacity) return RESULT_FAIL;
   C3DEngine* engine = WorldEngine(m_pWorldData);
   C3DObject* mesh =
-      engine ? engine->CreateObject(other->m_pMesh->GetKindFlags(), other->m_pMesh->GetRenderOptions()) : nullptr;
+      engine ? engine->CreateObject(other->m_pMesh->GetKindFlags(), other->m_pMesh->GetRenderOptions())
+             : nullptr;
   if (!mesh) return RESULT_FAIL;
   if (m_pMesh) Release();
   m_pMesh = mesh;
   m_capacity = capacity;
   m_cull = other->m_cull;
   UINT pages = other->m_pageCount;
-  auto* glyphs = static_cast<FontRect*>(ENGINE_ALLOC(size_t(std::max<UINT>(pages, 1)) * kGlyphsPerPage * sizeof(FontRect)));
-  auto* metrics = static_cast<FontMetrics*>(ENGINE_ALLOC(size_t(std::max<UINT>(pages, 1)) * sizeof(FontMetrics)));
+  auto* glyphs = static_cast<FontRect*>(
+      ENGINE_ALLOC(size_t(std::max<UINT>(pages, 1)) * kGlyphsPerPage * sizeof(FontRect)));
+  auto* metrics =
+      static_cast<FontMetrics*>(ENGINE_ALLOC(size_t(std::max<UINT>(pages, 1)) * sizeof(FontMetrics)));
   if (glyphs && metrics && pages) {
     std::memcpy(glyphs, other->m_pGlyphs, size_t(pages) * kGlyphsPerPage * sizeof(FontRect));
     std::memcpy(metrics, other->m_pMetrics, size_t(pages) * sizeof(FontMetrics));
@@ -239,8 +242,8 @@ bool COrvaneFont::HitTest(const WCHAR*, const Vector3* size, DWORD flags, const 
          py < position->y + size->y + m;
 }
 
-Vector3 COrvaneFont::Print(const WCHAR* text, const Vector3* position, DWORD flags, DWORD color, float sx, float sy,
-                           const Vector2* pointer, const void* extra, DWORD extraStride) {
+Vector3 COrvaneFont::Print(const WCHAR* text, const Vector3* position, DWORD flags, DWORD color, float sx,
+                           float sy, const Vector2* pointer, const void* extra, DWORD extraStride) {
   if (!text) text = u"";
   Vector3 pos = position ? *position : Make(0.0f, 0.0f, 0.0f);
   float screenHeight = m_pWorldData ? m_pWorldData->virtualHeight : 0.0f;
@@ -457,9 +460,9 @@ INT COrvaneFont::PadLines(WCHAR* text, size_t capacity, float sx, float sy, WCHA
   return result;
 }
 
-DWORD COrvaneFont::WordWrap(float sx, float, const WCHAR* source, WCHAR* destination, size_t capacity, WORD width,
-                            WCHAR breakChar, const WCHAR* noBreakAfter, const WCHAR* noBreakBefore,
-                            BYTE keepTrailing) {
+DWORD COrvaneFont::WordWrap(float sx, float, const WCHAR* source, WCHAR* destination, size_t capacity,
+                            WORD width, WCHAR breakChar, const WCHAR* noBreakAfter,
+                            const WCHAR* noBreakBefore, BYTE keepTrailing) {
   if (!destination || capacity == 0) return 0;
   if (!source) source = u"";
   const float limit = float(width);

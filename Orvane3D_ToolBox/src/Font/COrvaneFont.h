@@ -70,12 +70,13 @@ class COrvaneFont : public CBaseObject {
   virtual HRESULT Release();
   // Measures, aligns, hit-tests and draws the text in builds of at most the capacity. Returns the
   // end x, the y after the text and 1.0 for a hit (else 0.0).
-  virtual Vector3 Print(const WCHAR* text, const Vector3* position, DWORD flags, DWORD color, float sx, float sy,
-                        const Vector2* pointer, const void* extra, DWORD extraStride);
+  virtual Vector3 Print(const WCHAR* text, const Vector3* position, DWORD flags, DWORD color, float sx,
+                        float sy, const Vector2* pointer, const void* extra, DWORD extraStride);
   // Fills the mesh with the quads of at most capacity characters of the text; the rest stays
   // pending. Returns the pen position after them.
-  virtual Vector3 BuildText(const WCHAR* text, float lineStartX, const Vector3* position, DWORD flags, DWORD color,
-                            float sx, float sy, const Vector2* pointer, const void* extra, DWORD extraStride);
+  virtual Vector3 BuildText(const WCHAR* text, float lineStartX, const Vector3* position, DWORD flags,
+                            DWORD color, float sx, float sy, const Vector2* pointer, const void* extra,
+                            DWORD extraStride);
   // The shadow pass (flag 0x100), then the text, with the rotation or matrix of the flags.
   virtual HRESULT Draw(DWORD flags, const void* extra);
 
@@ -85,16 +86,17 @@ class COrvaneFont : public CBaseObject {
   virtual HRESULT LoadTextureFromPacker(CParameters* parameters, PackHandle* entry);
   virtual HRESULT LoadTextureFromFile(CParameters* parameters, const WCHAR* path);
   // TrueType, rasterised at the reference size (1 to 255) with the spacing in pixels.
-  virtual HRESULT MakeFontTTFFromAddress(const WCHAR* name, const void* address, DWORD size, DWORD referenceSize,
-                                         INT spacing);
+  virtual HRESULT MakeFontTTFFromAddress(const WCHAR* name, const void* address, DWORD size,
+                                         DWORD referenceSize, INT spacing);
   virtual HRESULT LoadFontTTFFromPacker(PackHandle* entry, DWORD referenceSize, INT spacing);
   virtual HRESULT LoadFontTTFFromFile(const WCHAR* path, DWORD referenceSize, INT spacing);
   // Writes the glyph file and image pair beside the TrueType file and leaves the font as it was.
   virtual HRESULT LoadFontTTFFromFileAndCache(const WCHAR* path, DWORD referenceSize, INT spacing);
   // Glyph file with its image. A glyph image in memory is decoded by the name's extension; without
   // a name it is read as a PNG, named after its address.
-  virtual HRESULT MakeFontGlyphFromAddress(const void* imageAddress, DWORD imageSize, const void* glyphAddress,
-                                           DWORD glyphSize, const WCHAR* imageName = nullptr);
+  virtual HRESULT MakeFontGlyphFromAddress(const void* imageAddress, DWORD imageSize,
+                                           const void* glyphAddress, DWORD glyphSize,
+                                           const WCHAR* imageName = nullptr);
   virtual HRESULT MakeGlyphTextureFromAddress(const void* address, DWORD size, const WCHAR* name = nullptr);
   virtual HRESULT MakeGlyphDataFromAddress(const void* address, DWORD size);
   virtual HRESULT LoadFontGlyphFromPacker(PackHandle* imageEntry, PackHandle* glyphEntry);
@@ -115,8 +117,8 @@ class COrvaneFont : public CBaseObject {
   // Greedy wrapping at the last allowed break character into destination (capacity characters,
   // terminator included; never written past). A character wider than the whole width stays alone
   // on its line. Returns the characters written before the terminator.
-  virtual DWORD WordWrap(float sx, float sy, const WCHAR* source, WCHAR* destination, size_t capacity, WORD width,
-                         WCHAR breakChar, const WCHAR* noBreakAfter, const WCHAR* noBreakBefore,
+  virtual DWORD WordWrap(float sx, float sy, const WCHAR* source, WCHAR* destination, size_t capacity,
+                         WORD width, WCHAR breakChar, const WCHAR* noBreakAfter, const WCHAR* noBreakBefore,
                          BYTE keepTrailing);
   virtual C3DTexture* GetTexture(UINT group);
   // The 256 rectangles and the metrics of a glyph file, after its version; the font changes only
@@ -124,8 +126,8 @@ class COrvaneFont : public CBaseObject {
   virtual HRESULT ReadGlyph(CStream* stream);
 
   // Strictly inside the box (enlarged by 0.75 x its height above and below with flag 0x200).
-  bool HitTest(const WCHAR* text, const Vector3* size, DWORD flags, const Vector3* position, const Vector2* pointer,
-               float screenHeight) const;
+  bool HitTest(const WCHAR* text, const Vector3* size, DWORD flags, const Vector3* position,
+               const Vector2* pointer, float screenHeight) const;
   // Codes of 256 or more are ignored.
   void SetGlyphRect(DWORD code, const FontRect* rect);
   // Reads the FONT keys into rectangles of cellWidth x cellHeight; absent keys and values without
@@ -161,14 +163,16 @@ class COrvaneFont : public CBaseObject {
   HRESULT SetTables(FontRect* glyphs, FontMetrics* metrics, UINT pages);
   void FreeTables();
   HRESULT ReadGlyphStream(CStream* stream);
+  // Sets the rectangles of the codes 32 to 255 and the metrics of a checked glyph file.
+  void ApplyGlyphRecords(const FontRect* rects, const FontMetrics& metrics);
   HRESULT RasteriseTrueType(CTrueTypeAtlas* atlas, DWORD referenceSize, INT spacing);
   HRESULT LoadCharsetTexture(CParameters* parameters, const void* address, DWORD size, const WCHAR* name,
                              PackHandle* entry, const WCHAR* path);
 
   WorldData* m_pWorldData;
-  FontRect* m_pGlyphs = nullptr;       // m_pageCount x 256
-  FontMetrics* m_pMetrics = nullptr;   // m_pageCount
-  UINT* m_pPageFill = nullptr;         // m_pageCount
+  FontRect* m_pGlyphs = nullptr;      // m_pageCount x 256
+  FontMetrics* m_pMetrics = nullptr;  // m_pageCount
+  UINT* m_pPageFill = nullptr;        // m_pageCount
   UINT m_pageCount = 0;
   const WCHAR* m_textStart = nullptr;
   const WCHAR* m_pending = nullptr;

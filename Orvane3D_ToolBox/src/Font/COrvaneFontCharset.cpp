@@ -23,9 +23,8 @@ struct NamedCode {
 };
 
 const NamedCode kNamedCodes[] = {
-    {32, u"SPACE"},        {44, u"VIRGULE"},       {46, u"POINT"},  {58, u"2POINTS"},
-    {59, u"POINT_VIRG"},   {61, u"EGAL"},          {64, u"AROBAZ"}, {91, u"CROCHET_OPEN"},
-    {93, u"CROCHET_CLOSE"}, {137, u"POURCENT"},
+    {32, u"SPACE"}, {44, u"VIRGULE"}, {46, u"POINT"},        {58, u"2POINTS"},       {59, u"POINT_VIRG"},
+    {61, u"EGAL"},  {64, u"AROBAZ"},  {91, u"CROCHET_OPEN"}, {93, u"CROCHET_CLOSE"}, {137, u"POURCENT"},
 };
 
 // Characters that are their own one-character key.
@@ -102,7 +101,7 @@ HRESULT COrvaneFont::LoadCharsetTexture(CParameters* parameters, const void* add
   INT columns, rows;
   ReadGrid(parameters, &columns, &rows);
   const WCHAR* label = address ? name : entry ? entry->entryName : path;
-  const WCHAR* format = address  ? u"# COrvaneFont::MakeTextureFromAddress failed! (\"%s\")\n"
+  const WCHAR* format = address ? u"# COrvaneFont::MakeTextureFromAddress failed! (\"%s\")\n"
                         : entry ? u"# COrvaneFont::LoadTextureFromPacker failed! (\"%s\")\n"
                                 : u"# COrvaneFont::LoadTextureFromFile failed! (\"%s\")\n";
   HRESULT r = RESULT_FAIL;

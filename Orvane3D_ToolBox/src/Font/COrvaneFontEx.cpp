@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "C3DObject.h"
+#include "CFontExFile.h"
 #include "CStreamFile.h"
 #include "CStreamMemory.h"
 #include "CStreamPacker.h"
@@ -11,81 +12,12 @@
 #include "PackHandle.h"
 #include "WorldData.h"
 
-namespace {
-
-void FreePageRecords(FontPage* pages, UINT count) {
-  if (!pages) return;
-  for (UINT p = 0; p < count; ++p) ENGINE_FREE(pages[p].characters);
-  ENGINE_FREE(pages);
-}
-
-// Everything a font file holds, read and checked before any of it replaces the font's.
-struct FontFileTables {
-  FontFileTables() = default;
-  FontFileTables(const FontFileTables&) = delete;
-  FontFileTables& operator=(const FontFileTables&) = delete;
-  ~FontFileTables() {
-    FreePageRecords(pages, pageCount);
-    ENGINE_FREE(glyphs);
-    ENGINE_FREE(metrics);
-  }
-
-  HRESULT Read(CStream* stream);
-
-  UINT pageCount = 0;
-  UINT textureCount = 0;
-  FontPage* pages = nullptr;
-  FontRect* glyphs = nullptr;
-  FontMetrics* metrics = nullptr;
-};
-
-HRESULT FontFileTables::Read(CStream* stream) {
-  WORD version;
-  if (!ReadFontWord(stream, &version) || version != kFontExVersion) return RESULT_FAIL;
-  DWORD pagesInFile, texturesInFile;
-  if (!ReadFontDword(stream, &pagesInFile) || !ReadFontDword(stream, &texturesInFile)) return RESULT_FAIL;
-  if (pagesInFile == 0 || pagesInFile > kFontExMaxPages || texturesInFile > pagesInFile) return RESULT_FAIL;
-  pages = static_cast<FontPage*>(ENGINE_CALLOC(pagesInFile, sizeof(FontPage)));
-  glyphs = static_cast<FontRect*>(ENGINE_CALLOC(size_t(pagesInFile) * kGlyphsPerPage, sizeof(FontRect)));
-  metrics = static_cast<FontMetrics*>(ENGINE_CALLOC(pagesInFile, sizeof(FontMetrics)));
-  pageCount = pagesInFile;
-  textureCount = texturesInFile;
-  if (!pages || !glyphs || !metrics) return RESULT_OUT_OF_MEMORY;
-
-  for (UINT p = 0; p < pageCount; ++p) {
-    FontPage& page = pages[p];
-    if (!ReadFontDword(stream, &page.languageMask) || !ReadFontDword(stream, &page.reserved) ||
-        !ReadFontDword(stream, &page.characterCount)) {
-      return RESULT_FAIL;
-    }
-    // A page has one character per glyph at most.
-    if (page.characterCount > kGlyphsPerPage) return RESULT_FAIL;
-    BYTE raw[2 * kGlyphsPerPage];
-    if (page.characterCount && !stream->Read(raw, 1, 2 * size_t(page.characterCount))) return RESULT_FAIL;
-    page.characters = static_cast<WORD*>(ENGINE_CALLOC(page.characterCount ? page.characterCount : 1, sizeof(WORD)));
-    if (!page.characters) return RESULT_OUT_OF_MEMORY;
-    for (DWORD i = 0; i < page.characterCount; ++i) page.characters[i] = WORD(raw[2 * i] | (raw[2 * i + 1] << 8));
-  }
-  for (size_t i = 0; i < size_t(pageCount) * kGlyphsPerPage; ++i)
-    if (!ReadFontRect(stream, &glyphs[i]) || !IsValidRect(glyphs[i])) return RESULT_FAIL;
-  for (UINT p = 0; p < pageCount; ++p) {
-    if (!ReadFontMetrics(stream, &metrics[p])) return RESULT_FAIL;
-    bool empty = true;
-    for (DWORD i = 0; i < kGlyphsPerPage && empty; ++i) empty = IsAbsentRect(glyphs[p * kGlyphsPerPage + i]);
-    // Only a page that draws something needs an atlas to scale its glyphs by.
-    if (!empty && !IsValidMetrics(metrics[p])) return RESULT_FAIL;
-  }
-  return RESULT_OK;
-}
-
-}  // namespace
-
 COrvaneFontEx::COrvaneFontEx(WorldData* worldData) : COrvaneFont(worldData) {}
 
 COrvaneFontEx::~COrvaneFontEx() { FreePages(); }
 
 void COrvaneFontEx::FreePages() {
-  FreePageRecords(m_pPages, m_pageRecordCount);
+  FreeFontPages(m_pPages, m_pageRecordCount);
   m_pPages = nullptr;
   m_pageRecordCount = 0;
   m_textureCount = 0;
@@ -117,19 +49,20 @@ HRESULT COrvaneFontEx::CreateFrom(COrvaneFont* other, UINT capacity) {
     for (UINT p = 0; copied && p < count; ++p) {
       const FontPage& from = source->m_pPages[p];
       pages[p] = from;
-      pages[p].characters = static_cast<WORD*>(ENGINE_CALLOC(from.characterCount ? from.characterCount : 1, sizeof(WORD)));
+      pages[p].characters =
+          static_cast<WORD*>(ENGINE_CALLOC(from.characterCount ? from.characterCount : 1, sizeof(WORD)));
       copied = pages[p].characters != nullptr;
       if (copied) std::memcpy(pages[p].characters, from.characters, from.characterCount * sizeof(WORD));
     }
     if (!copied) {
-      FreePageRecords(pages, count);
+      FreeFontPages(pages, count);
       if (m_pWorldData) m_pWorldData->lastResult = RESULT_OUT_OF_MEMORY;
       return RESULT_OUT_OF_MEMORY;
     }
   }
   HRESULT r = COrvaneFont::CreateFrom(other, capacity);
   if (r < 0) {
-    FreePageRecords(pages, count);
+    FreeFontPages(pages, count);
     return r;
   }
   SetPages(pages, count, source->m_textureCount);
@@ -142,8 +75,8 @@ Vector3 COrvaneFontEx::BuildText(const WCHAR* text, float lineStartX, const Vect
   return BuildPages(text, lineStartX, position, flags, color, sx, sy, pointer, extra, extraStride, false);
 }
 
-DWORD COrvaneFontEx::WordWrapPaged(float sx, float sy, const WCHAR* source, WCHAR* destination, size_t capacity,
-                                   WORD width, WCHAR breakChar, const WCHAR* noBreakAfter,
+DWORD COrvaneFontEx::WordWrapPaged(float sx, float sy, const WCHAR* source, WCHAR* destination,
+                                   size_t capacity, WORD width, WCHAR breakChar, const WCHAR* noBreakAfter,
                                    const WCHAR* noBreakBefore) {
   return WordWrap(sx, sy, source, destination, capacity, width, breakChar, noBreakAfter, noBreakBefore, 0);
 }
@@ -154,7 +87,7 @@ HRESULT COrvaneFontEx::ReadFontEx(CStream* stream) {
     if (m_pWorldData) m_pWorldData->lastResult = RESULT_UNKNOWN_KIND;
     return RESULT_UNKNOWN_KIND;
   }
-  FontFileTables file;
+  CFontExFile file;
   HRESULT r = file.Read(stream);
   if (r < 0) {
     if (r == RESULT_OUT_OF_MEMORY && m_pWorldData) m_pWorldData->lastResult = r;
@@ -164,18 +97,14 @@ HRESULT COrvaneFontEx::ReadFontEx(CStream* stream) {
   m_pMesh->Release();
   FreePages();
   FreeTables();
-  r = BuildMesh(file.pageCount);
-  if (r >= 0) {
-    r = SetTables(file.glyphs, file.metrics, file.pageCount);
-    file.glyphs = nullptr;
-    file.metrics = nullptr;
-  }
+  r = BuildMesh(file.PageCount());
+  if (r >= 0) r = SetTables(file.TakeGlyphs(), file.TakeMetrics(), file.PageCount());
   if (r < 0) {
     m_pMesh->Release();
     return r;
   }
-  SetPages(file.pages, file.pageCount, file.textureCount);
-  file.pages = nullptr;
+  UINT pages = file.PageCount();
+  SetPages(file.TakePages(), pages, file.TextureCount());
   return RESULT_OK;
 }
 
@@ -215,6 +144,7 @@ void COrvaneFontEx::RemapChars(WCHAR* text) {
   for (; *text; ++text) {
     UINT page = *text / kGlyphsPerPage;
     UINT glyph = *text % kGlyphsPerPage;
-    if (page < m_pageRecordCount && glyph < m_pPages[page].characterCount) *text = m_pPages[page].characters[glyph];
+    if (page < m_pageRecordCount && glyph < m_pPages[page].characterCount)
+      *text = m_pPages[page].characters[glyph];
   }
 }

@@ -3,15 +3,8 @@
 // c mod 256 of page c / 256; each page fills its own vertex range and group of the one mesh.
 #pragma once
 
+#include "CFontExFile.h"
 #include "COrvaneFont.h"
-
-// One page of the multi-page font file.
-struct FontPage {
-  DWORD languageMask;
-  DWORD reserved;
-  WORD* characters;  // in glyph order, the character each glyph stands for
-  DWORD characterCount;
-};
 
 class COrvaneFontEx : public COrvaneFont {
  public:
@@ -24,13 +17,15 @@ class COrvaneFontEx : public COrvaneFont {
   HRESULT Create(DWORD flags, UINT capacity) override;
   HRESULT Release() override;
   // Every page's characters into its own range; a pointer on the text brightens it.
-  Vector3 BuildText(const WCHAR* text, float lineStartX, const Vector3* position, DWORD flags, DWORD color, float sx,
-                    float sy, const Vector2* pointer, const void* extra, DWORD extraStride) override;
+  Vector3 BuildText(const WCHAR* text, float lineStartX, const Vector3* position, DWORD flags, DWORD color,
+                    float sx, float sy, const Vector2* pointer, const void* extra,
+                    DWORD extraStride) override;
 
   // As WordWrap with every glyph measured by its page; a break character that ends the text is
   // always dropped.
   virtual DWORD WordWrapPaged(float sx, float sy, const WCHAR* source, WCHAR* destination, size_t capacity,
-                              WORD width, WCHAR breakChar, const WCHAR* noBreakAfter, const WCHAR* noBreakBefore);
+                              WORD width, WCHAR breakChar, const WCHAR* noBreakAfter,
+                              const WCHAR* noBreakBefore);
   // The font file from memory, a pack entry or a plain file.
   virtual HRESULT MakeFontCharsetFromAddress(const void* address, DWORD size);
   virtual HRESULT LoadFontCharsetFromPacker(PackHandle* entry);

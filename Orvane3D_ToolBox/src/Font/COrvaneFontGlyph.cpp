@@ -9,37 +9,28 @@
 #include "OrvaneResult.h"
 #include "PackHandle.h"
 
-namespace {
-
-// A glyph file must be exactly as long as its layout, wherever it comes from.
-bool HasGlyphFileSize(CStream* stream) {
-  LONG start = stream->Tell();
-  if (!stream->Seek(0, 2)) return false;
-  LONG end = stream->Tell();
-  return stream->Seek(start, 0) && end - start == LONG(kGlyphFileSize);
-}
-
-}  // namespace
-
 HRESULT COrvaneFont::ReadGlyph(CStream* stream) {
   if (!stream || !m_pGlyphs || !m_pMetrics) return RESULT_FAIL;
   FontRect rects[kGlyphFileRecords];
-  for (FontRect& r : rects)
-    if (!ReadFontRect(stream, &r) || !IsValidRect(r)) return RESULT_FAIL;
   FontMetrics metrics;
-  if (!ReadFontMetrics(stream, &metrics) || !IsValidMetrics(metrics)) return RESULT_FAIL;
+  if (!ReadGlyphRecords(stream, rects, &metrics)) return RESULT_FAIL;
+  ApplyGlyphRecords(rects, metrics);
+  return RESULT_OK;
+}
+
+void COrvaneFont::ApplyGlyphRecords(const FontRect* rects, const FontMetrics& metrics) {
   // Records of the codes 256 to 287 have no place in the table.
   for (DWORD k = 0; k < kGlyphFileRecords; ++k) SetGlyphRect(kGlyphFileFirstCode + k, &rects[k]);
   m_pMetrics[0] = metrics;
-  return RESULT_OK;
 }
 
 HRESULT COrvaneFont::ReadGlyphStream(CStream* stream) {
   HRESULT r = RESULT_FAIL;
-  WORD version = 0;
-  if (stream->Open() >= 0 && HasGlyphFileSize(stream) && ReadFontWord(stream, &version) &&
-      version == kGlyphFileVersion) {
-    r = ReadGlyph(stream);
+  FontRect rects[kGlyphFileRecords];
+  FontMetrics metrics;
+  if (m_pGlyphs && stream->Open() >= 0 && ReadGlyphFile(stream, rects, &metrics) >= 0) {
+    ApplyGlyphRecords(rects, metrics);
+    r = RESULT_OK;
   }
   stream->Close();
   return r;
@@ -88,8 +79,9 @@ HRESULT COrvaneFont::LoadGlyphTextureFromFile(const WCHAR* path) {
   return r < 0 ? RESULT_FAIL : RESULT_OK;
 }
 
-HRESULT COrvaneFont::MakeFontGlyphFromAddress(const void* imageAddress, DWORD imageSize, const void* glyphAddress,
-                                              DWORD glyphSize, const WCHAR* imageName) {
+HRESULT COrvaneFont::MakeFontGlyphFromAddress(const void* imageAddress, DWORD imageSize,
+                                              const void* glyphAddress, DWORD glyphSize,
+                                              const WCHAR* imageName) {
   if (MakeGlyphTextureFromAddress(imageAddress, imageSize, imageName) < 0) return RESULT_FAIL;
   return MakeGlyphDataFromAddress(glyphAddress, glyphSize) < 0 ? RESULT_FAIL : RESULT_OK;
 }

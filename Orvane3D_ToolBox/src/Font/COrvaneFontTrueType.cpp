@@ -28,8 +28,8 @@ void GlyphFileCodes(DWORD codes[kGlyphFileRecords]) {
 // "<ttf>.1024x<H>.<size>.<spacing><extension>"; false when it does not fit a path.
 bool CacheName(WCHAR* out, const WCHAR* path, DWORD height, DWORD size, INT spacing, const WCHAR* extension) {
   WCHAR name[2 * MAX_PATH];
-  int n = FormatString(name, 2 * MAX_PATH, u"%s.%dx%d.%d.%d%s", path, INT(kAtlasWidth), INT(height), INT(size),
-                       spacing, extension);
+  int n = FormatString(name, 2 * MAX_PATH, u"%s.%dx%d.%d.%d%s", path, INT(kAtlasWidth), INT(height),
+                       INT(size), spacing, extension);
   if (n <= 0 || n >= MAX_PATH) return false;
   StrCopy(out, MAX_PATH, name);
   return true;
@@ -37,7 +37,9 @@ bool CacheName(WCHAR* out, const WCHAR* path, DWORD height, DWORD size, INT spac
 
 }  // namespace
 
-DWORD COrvaneFont::FindPixelSize(FT_FaceRec_* face, DWORD size) { return CTrueTypeAtlas::FindPixelSize(face, size); }
+DWORD COrvaneFont::FindPixelSize(FT_FaceRec_* face, DWORD size) {
+  return CTrueTypeAtlas::FindPixelSize(face, size);
+}
 
 HRESULT COrvaneFont::RasteriseTrueType(CTrueTypeAtlas* atlas, DWORD referenceSize, INT spacing) {
   if (!m_pMesh || !m_pGlyphs) return RESULT_FAIL;
@@ -63,8 +65,8 @@ HRESULT COrvaneFont::RasteriseTrueType(CTrueTypeAtlas* atlas, DWORD referenceSiz
   return r;
 }
 
-HRESULT COrvaneFont::MakeFontTTFFromAddress(const WCHAR*, const void* address, DWORD size, DWORD referenceSize,
-                                            INT spacing) {
+HRESULT COrvaneFont::MakeFontTTFFromAddress(const WCHAR*, const void* address, DWORD size,
+                                            DWORD referenceSize, INT spacing) {
   CTrueTypeAtlas atlas;
   HRESULT r = atlas.OpenMemory(address, size);
   if (r < 0) return r;

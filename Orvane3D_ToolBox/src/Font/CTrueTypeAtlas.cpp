@@ -79,7 +79,8 @@ DWORD CTrueTypeAtlas::FindPixelSize(FT_FaceRec_* face, DWORD size) {
     return size;
   }
   DWORD n = DWORD(std::min<unsigned long long>(
-      std::max<unsigned long long>(1, (unsigned long long)size * face->units_per_EM / (unsigned long long)box),
+      std::max<unsigned long long>(1,
+                                   (unsigned long long)size * face->units_per_EM / (unsigned long long)box),
       kMaxPixelSize));
   long target = long(size) * 64;
   long h = BoxHeightAt(face, box, n);

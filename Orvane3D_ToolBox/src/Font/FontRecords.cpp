@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CStream.h"
+#include "OrvaneResult.h"
 
 namespace {
 
@@ -62,6 +63,23 @@ bool ReadFontMetrics(CStream* stream, FontMetrics* metrics) {
   metrics->referenceSize = head[0];
   std::memcpy(metrics->reserved, head + 1, sizeof metrics->reserved);
   return ReadFontFloat(stream, &metrics->atlasWidth) && ReadFontFloat(stream, &metrics->atlasHeight);
+}
+
+bool ReadGlyphRecords(CStream* stream, FontRect rects[kGlyphFileRecords], FontMetrics* metrics) {
+  for (DWORD k = 0; k < kGlyphFileRecords; ++k)
+    if (!ReadFontRect(stream, &rects[k]) || !IsValidRect(rects[k])) return false;
+  return ReadFontMetrics(stream, metrics) && IsValidMetrics(*metrics);
+}
+
+HRESULT ReadGlyphFile(CStream* stream, FontRect rects[kGlyphFileRecords], FontMetrics* metrics) {
+  // A glyph file must be exactly as long as its layout, wherever it comes from.
+  LONG start = stream->Tell();
+  if (!stream->Seek(0, 2)) return RESULT_FAIL;
+  LONG end = stream->Tell();
+  if (!stream->Seek(start, 0) || end - start != LONG(kGlyphFileSize)) return RESULT_FAIL;
+  WORD version;
+  if (!ReadFontWord(stream, &version) || version != kGlyphFileVersion) return RESULT_FAIL;
+  return ReadGlyphRecords(stream, rects, metrics) ? RESULT_OK : RESULT_FAIL;
 }
 
 void AppendFontWord(std::vector<BYTE>* out, WORD value) {

@@ -54,6 +54,13 @@ bool ReadFontDword(CStream* stream, DWORD* value);
 bool ReadFontRect(CStream* stream, FontRect* rect);
 bool ReadFontMetrics(CStream* stream, FontMetrics* metrics);
 
+// The 256 rectangles and the metrics that follow a glyph file's version; false on a short read or
+// any rectangle or metrics that fail their checks.
+bool ReadGlyphRecords(CStream* stream, FontRect rects[kGlyphFileRecords], FontMetrics* metrics);
+// A whole glyph file from an open stream at its start: exactly kGlyphFileSize bytes, version 2,
+// then the records. 0 or 0x80000001.
+HRESULT ReadGlyphFile(CStream* stream, FontRect rects[kGlyphFileRecords], FontMetrics* metrics);
+
 // Appends field by field, little-endian, for the writers of the files.
 void AppendFontWord(std::vector<BYTE>* out, WORD value);
 void AppendFontDword(std::vector<BYTE>* out, DWORD value);
