@@ -17,8 +17,4 @@ constexpr DWORD kSourceMemory = 1;  // a block stored in the program, found by t
 constexpr DWORD kSourcePack = 2;
 constexpr DWORD kSourceFile = 4;
 
-// The engine's default word and the one the game sets.
-constexpr DWORD kEngineSourceKinds = 0x40400;
-constexpr DWORD kGameSourceKinds = 0x42422;
-
 constexpr DWORD SourceKindOf(DWORD sourceKinds, int field) { return (sourceKinds >> (4 * field)) & 0xF; }
