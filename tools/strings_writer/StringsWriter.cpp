@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <map>
 
-const char* const kSymbolFileName = "_symbols.utf8.indexed.ucs2.raw";
+const char* const kSymbolTableFileName = "_symbols.utf8.indexed.ucs2.raw";
 
 namespace {
 
@@ -491,6 +491,6 @@ bool WriteStringTables(const std::string& sourceFolder, const std::string& outpu
       if (!write(IndexedStringFileName(file.first), BuildStringFile(coded, width))) return false;
     }
   }
-  if (pages && !write(kSymbolFileName, BuildSymbolFile(table))) return false;
+  if (pages && !write(kSymbolTableFileName, BuildSymbolFile(table))) return false;
   return true;
 }

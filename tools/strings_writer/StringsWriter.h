@@ -62,7 +62,7 @@ Bytes BuildSymbolFile(const std::vector<uint16_t>& table);
 // ".utf8.ucs2.raw", and ".utf8.indexed.ucs2.raw" when indexed.
 std::string PlainStringFileName(const std::string& stem);
 std::string IndexedStringFileName(const std::string& stem);
-extern const char* const kSymbolFileName;
+extern const char* const kSymbolTableFileName;
 
 // Every "<code>[.<part>].txt" of sourceFolder into outputFolder: the plain files, and with pages
 // the indexed files and the symbol file. The files of one language share the smallest width that
