@@ -1,5 +1,6 @@
 #include "DefaultModules.h"
 
+#include "C3DEngineDX81.h"
 #include "C3DEngineGL.h"
 #include "CAudioEngineDX81.h"
 #include "CNetworkEngineOS.h"
@@ -19,7 +20,7 @@ struct DefaultModule {
 // the build yet has no create function and is left out of the registry, so that ValidPlatform
 // reports a missing renderer instead of the world creating nothing.
 const DefaultModule kDefaultModules[] = {
-    {MODULE_3D, &g_RendererDescriptors[2], nullptr},   // C3DEngineDX81
+    {MODULE_3D, &g_RendererDescriptors[2], C3DEngineDX81::CreateModuleInstance},
     {MODULE_3D, &g_RendererDescriptors[4], C3DEngineGL::CreateModuleInstance},
     {MODULE_AUDIO, &g_AudioDescriptors[2], CAudioEngineDX81::CreateModuleInstance},
     {MODULE_NETWORK, &g_NetworkDescriptors[1], CNetworkEngineOS::CreateModuleInstance},

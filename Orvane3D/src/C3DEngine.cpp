@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "C3DVideoOgg.h"
 #include "OrvaneLog.h"
 #include "OrvaneResult.h"
 #include "OrvaneStrings.h"
@@ -142,8 +143,7 @@ HRESULT C3DEngine::DeleteTexture(C3DTexture* texture, BYTE force) {
 }
 
 C3DVideo* C3DEngine::CreateVideo(DWORD flags, DWORD option) {
-  // The Ogg Theora kind takes this place when it comes.
-  C3DVideo* video = new (std::nothrow) C3DVideo(m_pWorldData);
+  C3DVideo* video = new (std::nothrow) C3DVideoOgg(m_pWorldData);
   if (!video) {
     m_pWorldData->lastResult = RESULT_OUT_OF_MEMORY;
     return nullptr;

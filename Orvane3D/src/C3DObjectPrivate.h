@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "C3DObject.h"
+#include "C3DObjectPrimitives.h"
 
 class C3DObjectPrivate : public C3DObject {
  public:
@@ -78,6 +79,24 @@ class C3DObjectPrivate : public C3DObject {
   // vertices lie outside the mesh counts as empty.
   float IntersectRay(const Vector3* start, const Vector3* end, INT* cache) override;
 
+  // Mesh builders. Each replaces the whole content of this mesh and reaches vertices only through
+  // the per-vertex accessors, so sources and results may be of any vertex kind.
+  // One of ten generated shapes by type number (1 sphere ... 10 ring disc) from the type's record.
+  HRESULT CreatePrimitive(UINT type, void* parameters) override;
+  // The sources baked into one mesh through their matrices, their groups and textures carried
+  // over; with a prefix, each texture is loaded again from prefix + its name.
+  HRESULT MergeObjects(C3DObject** objects, UINT count, const WCHAR* prefix) override;
+  // One line per source vertex, from its placed position along its normal.
+  HRESULT CreateNormalsLines(C3DObject** objects, UINT count, float length, DWORD color) override;
+  // Packs the used parts of the groups' stage-0 textures into PNG pages and moves the groups onto
+  // them, when the pages hold fewer pixels than the sources.
+  HRESULT BuildTextureAtlas(const WCHAR* folder, const WCHAR* pageNameFormat, const void* excludedGroups,
+                            UINT pageWidth, UINT pageHeight) override;
+
+  // The cull mode that render options 0x40 (none), 0x100 (2) or 0x80 (1) force, in that order;
+  // otherwise the given one.
+  static INT ForcedCullMode(DWORD renderOptions, INT otherwise);
+
   // The triangles of one group in drawing order as object vertex numbers: a strip's odd triangles
   // have their first two corners exchanged, lines and points give none. A strip's primitive count is
   // cut to what its indices hold, a list's incomplete last triangle is dropped, and a triangle that
@@ -118,6 +137,17 @@ class C3DObjectPrivate : public C3DObject {
   HRESULT GroupTexCoordBounds(UINT group, BoundsMember member, Vector2* min, Vector2* max);
   // The vertex's position through the matrix in use.
   Vector3 PlacedPosition(UINT vertex);
+
+  // The generators of CreatePrimitive; each answers 0 or 0x80000001.
+  HRESULT CreateSphere(SphereParameters* p, bool half);
+  HRESULT CreateDisc(DiscParameters* p);
+  HRESULT CreateGrid(GridParameters* p);
+  HRESULT CreateBox(BoxParameters* p);
+  HRESULT CreateAxes(AxesParameters* p);
+  HRESULT CreateViewPyramid(ViewPyramidParameters* p);
+  HRESULT CreateTerrain(TerrainParameters* p);
+  HRESULT CreateTube(TubeParameters* p);
+  HRESULT CreateRingDisc(RingDiscParameters* p);
 
   // One vertex of a group in the coincident merge: the lowest vertex of its class leads it.
   struct CoincidentEntry {

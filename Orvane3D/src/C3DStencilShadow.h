@@ -3,6 +3,7 @@
 #pragma once
 
 #include "C3DMath.h"
+#include "C3DObjectIndex.h"
 #include "CBaseObject.h"
 #include "win32/Win32Types.h"
 
@@ -32,6 +33,8 @@ class C3DStencilShadow : public CBaseObject {
   virtual HRESULT Free();
   virtual HRESULT SetCaster(UINT index, C3DObject* object, Matrix4* transform, const Vector3* upperBound,
                             const Vector3* lowerBound);
+  // Rebuilds the caster's volume in world space from the silhouette of its light-facing list and fan
+  // triangles; a slot without an object is left alone.
   virtual void Build(UINT index);
   virtual void Render(UINT index);
 
@@ -39,8 +42,19 @@ class C3DStencilShadow : public CBaseObject {
   const ShadowCaster* GetCaster(UINT index) const { return index < m_casterCount ? &m_pCasters[index] : nullptr; }
   DWORD GetShadowColor() const { return m_shadowColor; }
   bool ShowsConstruction() const { return m_showConstruct; }
+  const Matrix4* GetModelMatrix() const { return &m_modelMatrix; }
 
  protected:
+  // A silhouette edge between two object vertices.
+  struct ShadowEdge {
+    UINT a, b;
+  };
+  // Removes the edge when the list holds it either way round (the last edge takes its place),
+  // appends it otherwise; the list never holds more than capacity edges.
+  static void ToggleEdge(ShadowEdge* edges, UINT* count, UINT capacity, UINT a, UINT b);
+  // Collects the silhouette of one group and sweeps it into sides and caps.
+  void BuildGroup(ShadowCaster* caster, const GroupRecord* group, const Matrix4* transform, const Vector3* light);
+
   WorldData* m_pWorldData;
   DWORD m_shadowColor = 0;
   Matrix4 m_modelMatrix = {};

@@ -8,7 +8,7 @@
 struct WorldData;
 struct PackHandle;
 class C3DTexture;
-class CBaseObject;
+class C3DVideoSound;
 
 // Video flags and options.
 constexpr DWORD kVideoPowerOfTwo = 0x1;
@@ -40,13 +40,17 @@ class C3DVideo : public CBaseObject {
   DWORD GetFlags() const { return m_flags; }
   DWORD GetOption() const { return m_option; }
   C3DTexture* GetTexture() const { return m_pTexture; }
+  C3DVideoSound* GetAudioObject() const { return m_pAudioObject; }
   const WCHAR* GetName() const { return m_name; }
+  WORD GetWidth() const { return m_width; }
+  WORD GetHeight() const { return m_height; }
+  BYTE GetBitsPerPixel() const { return m_bitsPerPixel; }
 
  protected:
   WorldData* m_pWorldData;
   C3DTexture* m_pTexture = nullptr;
   // The sound object; it belongs to the audio engine, which is asked to delete it.
-  CBaseObject* m_pAudioObject = nullptr;
+  C3DVideoSound* m_pAudioObject = nullptr;
   DWORD m_flags = 0;
   DWORD m_option = 0;
   BYTE m_bitsPerPixel = 0;

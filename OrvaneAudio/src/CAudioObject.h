@@ -4,6 +4,7 @@
 // positions in bytes and times in milliseconds.
 #pragma once
 
+#include "C3DVideoSound.h"
 #include "CBaseObject.h"
 #include "PackHandle.h"
 #include "win32/Win32Types.h"
@@ -18,7 +19,8 @@ constexpr DWORD AUDIO_OBJECT_3D = 0x4;  // a positional buffer with a 3D interfa
 // Loop word: bit 0 plays looped.
 constexpr DWORD AUDIO_LOOP = 0x1;
 
-class CAudioObject : public CBaseObject {
+// A sound object is also the streamed sound a video plays through.
+class CAudioObject : public CBaseObject, public C3DVideoSound {
  public:
   explicit CAudioObject(WorldData* worldData);
   ~CAudioObject() override;

@@ -264,11 +264,15 @@ struct D3DCOLORVALUE {
   float a;
 };
 
+// Shared with the sound layer, which defines the same record under the same guard.
+#ifndef D3DVECTOR_DEFINED
+#define D3DVECTOR_DEFINED
 struct D3DVECTOR {
   float x;
   float y;
   float z;
 };
+#endif
 
 // A 4 x 4 matrix of row vectors: a point p is transformed as p * M, the translation in the last row.
 struct D3DMATRIX {

@@ -57,9 +57,9 @@ struct IUnknown {
 typedef IUnknown* LPUNKNOWN;
 #endif
 
+typedef float D3DVALUE;
 #ifndef D3DVECTOR_DEFINED
 #define D3DVECTOR_DEFINED
-typedef float D3DVALUE;
 struct D3DVECTOR {
   float x;
   float y;

@@ -22,5 +22,9 @@ class Win32DriverScope {
   Win32DriverScope& operator=(const Win32DriverScope&) = delete;
 };
 #else
-class Win32DriverScope {};
+class Win32DriverScope {
+ public:
+  // Declared so that a scope variable does not read as unused in builds without the check.
+  Win32DriverScope() {}
+};
 #endif

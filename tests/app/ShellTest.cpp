@@ -196,8 +196,8 @@ TEST_F(ShellTest, AMissingPackShowsItsName) {
 }
 
 TEST_F(ShellTest, NoRendererEndsAtThePlatformChoice) {
-  // The program's own modules: until a renderer is built there is none to choose.
-  ShellTestHooks().registerModules = nullptr;
+  // Modules registered without the renderer that the entry point asks for.
+  ShellTestHooks().registerModules = [](CWorld*) { return HRESULT(0); };
   EXPECT_EQ(RunShell(), -1);
   ExpectOneBox(u"Error (v2,536)", kLoadingError, MB_ICONERROR | MB_SETFOREGROUND);
   EXPECT_EQ(Record().events, std::vector<std::string>({"Unload", "deleted"}));

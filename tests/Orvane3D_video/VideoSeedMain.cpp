@@ -1,0 +1,41 @@
+// Writes the seed videos of the video fuzz target: a tiny video with a mono sound and a silent one.
+// Usage: video_seed_writer <folder>
+#include <cstdio>
+#include <string>
+
+#include "OggVideoWriter.h"
+
+namespace {
+
+bool WriteFile(const std::string& path, const OggBytes& bytes) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    return 2;
+  }
+  VideoRecipe recipe;
+  recipe.width = 32;
+  recipe.height = 16;
+  recipe.fpsNumerator = 15;
+  recipe.frames = 4;
+  recipe.channels = 1;
+  recipe.rate = 8000;
+  OggBytes withSound = MakeOggVideo(recipe);
+  recipe.channels = 0;
+  OggBytes silent = MakeOggVideo(recipe);
+  std::string folder = argv[1];
+  if (withSound.empty() || silent.empty() || !WriteFile(folder + "/mono.ogv", withSound) ||
+      !WriteFile(folder + "/silent.ogv", silent)) {
+    std::fprintf(stderr, "%s: cannot write the seeds\n", argv[0]);
+    return 1;
+  }
+  return 0;
+}
