@@ -9,6 +9,7 @@
 #include "Win32File.h"
 #include "Win32Gdi.h"
 #include "Win32Keyboard.h"
+#include "Win32Locale.h"
 #include "Win32MessageBox.h"
 #include "Win32Messages.h"
 #include "Win32Time.h"

@@ -420,35 +420,9 @@ void CManagedWorld::SetOptionFlag1(BYTE value) { m_optionFlag1 = value; }
 
 void CManagedWorld::SetOptionFlag2(BYTE value) { m_optionFlag2 = value; }
 
-HRESULT CManagedWorld::LoadFont(BYTE) { return RESULT_FAIL; }
-
-HRESULT CManagedWorld::LoadFontTextures(INT) { return RESULT_FAIL; }
-
-HRESULT CManagedWorld::LoadScreenshot() { return RESULT_FAIL; }
-
-HRESULT CManagedWorld::LoadBrightnessManager() { return RESULT_FAIL; }
-
-HRESULT CManagedWorld::LoadStringsManager() { return RESULT_FAIL; }
-
-HRESULT CManagedWorld::LoadSoundsManager() { return RESULT_FAIL; }
-
-HRESULT CManagedWorld::LoadMusicManager() { return RESULT_FAIL; }
-
-HRESULT CManagedWorld::LoadMouseCursor(DWORD) { return RESULT_FAIL; }
-
-HRESULT CManagedWorld::OpenInputHandle1() { return RESULT_FAIL; }
-
-HRESULT CManagedWorld::OpenInputHandle2() { return RESULT_FAIL; }
+// The operations of the services and the raw data files are in CManagedWorldServices.cpp.
 
 HRESULT CManagedWorld::OnInputHook(DWORD) { return RESULT_FAIL; }
-
-HRESULT CManagedWorld::SetExternalPacker(const WCHAR*, DWORD, FILE*) { return RESULT_FAIL; }
-
-HRESULT CManagedWorld::LoadExternalParam_FromPacker(const WCHAR*) { return RESULT_FAIL; }
-
-HRESULT CManagedWorld::LoadExternalParam_FromStatic(const WCHAR*) { return RESULT_FAIL; }
-
-HRESULT CManagedWorld::LoadExternalParam_FromFile(const WCHAR*) { return RESULT_FAIL; }
 
 DWORD CManagedWorld::UniqueIdentifier(char* output, DWORD capacity) {
   if (!output || !capacity) return 0;

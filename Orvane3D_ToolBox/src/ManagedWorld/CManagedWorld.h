@@ -9,6 +9,7 @@
 
 #include "CWorld.h"
 #include "PackHandle.h"
+#include "SourceKinds.h"
 #include "win32/Win32Types.h"
 
 class CBrightnessManager;
@@ -18,6 +19,7 @@ class COrvaneFont;
 class CParameters;
 class CScreenshot;
 class CSoundsManager;
+class CStream;
 class CStringsManager;
 
 // What the process entry keeps of its window for the whole run. The window handle is null until
@@ -47,6 +49,9 @@ DWORD WorldWindowStyle(BYTE fullscreen, BYTE resizable);
 constexpr const WCHAR* kWorldWindowProperty = u"pWorld";
 
 constexpr int kWorldNameLength = 32;
+
+// OpenRawStream's mode that searches only the external pack when one is open.
+constexpr DWORD kRawStreamExternalOnly = 2;
 
 class CManagedWorld : public CWorld {
  public:
@@ -97,9 +102,15 @@ class CManagedWorld : public CWorld {
   virtual void SetOptionFlag1(BYTE value);
   virtual void SetOptionFlag2(BYTE value);
 
-  // The service loaders: until they come with their services they answer 0x80000001.
+  // Builds the main font of the type MAIN_FONT LOAD_FONT_TYPE (the multi-page one when forced).
+  // 0 or 0x80000001; 0x80000002 (also the last result) when it could not be allocated.
   virtual HRESULT LoadFont(BYTE forceMultiPage);
+  // Multi-page font only: loads the page textures the language needs and releases the others.
   virtual HRESULT LoadFontTextures(INT language);
+  // Each replaces its service (unloaded and deleted) by a new one made with the world data and
+  // loaded: 0, 0x80000001 when the service fails (it then stays, for Unload), or 0x80000002 (also
+  // the last result) when it could not be allocated. The sounds and music managers are made only
+  // with an audio module (0 and none without).
   virtual HRESULT LoadScreenshot();
   virtual HRESULT LoadBrightnessManager();
   virtual HRESULT LoadStringsManager();
@@ -111,9 +122,15 @@ class CManagedWorld : public CWorld {
   virtual HRESULT OpenInputHandle2();
   // A slot the game may fill; answers 0x80000001.
   virtual HRESULT OnInputHook(DWORD argument);
+  // Keeps the path and directory offset of the external pack and takes file, or opens the path
+  // when file is null (a missing file leaves no external pack); the one open before is closed. 0.
   virtual HRESULT SetExternalPacker(const WCHAR* path, DWORD directoryOffset, FILE* file);
+  // Each replaces the external parameters. From a pack entry (raw-data source kind 2 only): the
+  // external pack's when it is open, else the main pack's; 0 or 0x80000001 when there is none.
   virtual HRESULT LoadExternalParam_FromPacker(const WCHAR* entryName);
+  // From a block stored in the program (raw-data source kind 1 only): 0 or 0x80000001.
   virtual HRESULT LoadExternalParam_FromStatic(const WCHAR* name);
+  // From a plain file: 0 even when it is missing (every key then gives its default).
   virtual HRESULT LoadExternalParam_FromFile(const WCHAR* path);
   // Copies the narrow application name into output (cut to capacity) and answers its length.
   virtual DWORD UniqueIdentifier(char* output, DWORD capacity);
@@ -139,6 +156,31 @@ class CManagedWorld : public CWorld {
   HRESULT CenterWindow(WindowRecord* record);
   // Detaches the world and destroys the window (one already gone is no error); 0.
   HRESULT DestroyWorldWindow(WindowRecord* record);
+
+  // An open read stream over a raw data file found by the raw-data source kind (a block of the
+  // program, the external pack then the main pack, or a plain file named by the path), or null.
+  // With kRawStreamExternalOnly and an open external pack the main pack is not searched. The
+  // caller closes and deletes the stream.
+  CStream* OpenRawStream(const WCHAR* name, DWORD mode);
+  // OpenRawStream, then the raw file header: a stream standing after it, or null. A missing file
+  // and another version leave their texts in the world's error text; another application id
+  // leaves none.
+  CStream* OpenRawChecked(const WCHAR* name, WORD version, const char* applicationId, DWORD mode);
+
+  DWORD GetSourceKinds() const { return m_sourceKinds; }
+  // One field of the source kinds word (kSourceField...).
+  DWORD GetSourceKind(int field) const { return SourceKindOf(m_sourceKinds, field); }
+  INT GetFontType() const { return m_fontType; }
+  COrvaneFont* GetFont() const { return m_pFont; }
+  CScreenshot* GetScreenshot() const { return m_pScreenshot; }
+  CBrightnessManager* GetBrightnessManager() const { return m_pBrightness; }
+  CStringsManager* GetStringsManager() const { return m_pStrings; }
+  CSoundsManager* GetSoundsManager() const { return m_pSounds; }
+  CMusicManager* GetMusicManager() const { return m_pMusic; }
+  CMouseCursor* GetMouseCursor() const { return m_pMouseCursor; }
+  // The external pack; its file is null when there is none.
+  PackHandle* GetExternalPack() { return &m_externalPack; }
+  CParameters* GetExternalParameters() const { return m_pExternalParameters; }
 
   void SetWorldEventCallback(WorldEventCallback callback) { m_worldEvent = callback ? callback : DefaultWorldEvent; }
   WorldEventCallback GetWorldEventCallback() const { return m_worldEvent; }
