@@ -5,9 +5,8 @@
 #include "C3DEngine.h"
 #include "C3DObject.h"
 #include "C3DTexture.h"
-#include "CParameters.h"
-#include "OrvaneFormat.h"
-#include "OrvaneLog.h"
+#include "AutoLoad.h"
+#include "CManagedWorld.h"
 #include "OrvaneResult.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
@@ -21,51 +20,12 @@ constexpr DWORD kFormatPlain = 82;
 constexpr DWORD kFormatBlended = 210;
 // The frame factor counts ticks of 1/30 s.
 constexpr float kSecondsPerTick = 0.033333335f;
-constexpr DWORD kSourcePack = 2;
 
 // Texture coordinates {left, top, right, bottom} of the cells 0 to 4.
 constexpr float kCellCoordinates[5][4] = {
     {0.0f, 0.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.5f, 0.5f}, {0.5f, 0.0f, 1.0f, 0.5f},
     {0.0f, 0.5f, 0.5f, 1.0f}, {0.5f, 0.5f, 1.0f, 1.0f},
 };
-
-// The texture named by a settings key, from where the source kind says (1 a block in the program,
-// 2 the main pack, 4 a file under the data folder); null, with the missing file logged and left in
-// the world's error text, when it cannot be made.
-C3DTexture* LoadNamedTexture(WorldData* wd, DWORD kind, DWORD flags, DWORD format, const WCHAR* section,
-                             const WCHAR* key, const WCHAR* defaultName) {
-  C3DEngine* engine = WorldEngine(wd);
-  if (!engine) return nullptr;
-  WCHAR name[kPackNameLimit] = {};
-  CParameters* settings = wd->gameSettings;
-  C3DTexture* texture = nullptr;
-  if (kind == 1 || kind == 2) {
-    if (settings)
-      settings->GetString(section, key, defaultName, name, kPackNameLimit);
-    else
-      FormatString(name, kPackNameLimit, u"%s", defaultName);
-    if (kind == 1) {
-      StaticLookupResult block = {};
-      if (wd->staticLookup && wd->staticLookup(name, &block) >= 0)
-        texture = engine->MakeTextureFromAddress(flags, format, block.address, block.size, name);
-    } else if (wd->packLookup && wd->packLookup(name, &wd->mainPack) >= 0) {
-      texture = engine->LoadTextureFromPacker(flags, format, &wd->mainPack);
-    }
-  } else if (kind == 4) {
-    if (settings)
-      settings->GetPath(section, key, defaultName, name, kPackNameLimit, wd->dataPath);
-    else
-      FormatString(name, kPackNameLimit, u"%s%s", wd->dataPath, defaultName);
-    texture = engine->LoadTextureFromFile(flags, format, name);
-  } else {
-    return nullptr;
-  }
-  if (!texture) {
-    LogMessage(wd->logPath, 1, u"# CParticulesBase::Create failed! (\"%s\")\n", name);
-    FormatString(wd->errorText, kWorldPathLength, u"Missing file: %s", name);
-  }
-  return texture;
-}
 
 }  // namespace
 
@@ -75,7 +35,10 @@ CParticulesBase::~CParticulesBase() { RemoveAll(); }
 
 float CParticulesBase::FrameSeconds() const { return float(m_pWorldData->frameFactor) * kSecondsPerTick; }
 
-DWORD CParticulesBase::GetTextureSourceKind() { return kSourcePack; }
+DWORD CParticulesBase::GetTextureSourceKind() {
+  auto* world = dynamic_cast<CManagedWorld*>(m_pWorldData->world);
+  return world ? world->GetSourceKind(kSourceFieldTextures) : 0;
+}
 
 void CParticulesBase::Discard(CParticuleBase* particle) {
   particle->Unload();
@@ -84,8 +47,8 @@ void CParticulesBase::Discard(CParticuleBase* particle) {
 
 HRESULT CParticulesBase::LoadTexture(UINT index, const WCHAR* key, const WCHAR* defaultName, bool blended) {
   C3DTexture* texture =
-      LoadNamedTexture(m_pWorldData, GetTextureSourceKind(), kTextureFlags, blended ? kFormatBlended : kFormatPlain,
-                       u"PARTICULES", key, defaultName);
+      AutoLoadTextureFromParamEx(GetTextureSourceKind(), kTextureFlags, blended ? kFormatBlended : kFormatPlain,
+                                 m_pWorldData->gameSettings, u"PARTICULES", key, defaultName, m_pWorldData);
   if (!texture) return RESULT_FAIL;
   m_pTextures[index] = texture;
   return RESULT_OK;

@@ -7,9 +7,7 @@
 #include "C3DEngine.h"
 #include "CDialogFrame.h"
 #include "CStream.h"
-#include "CParameters.h"
-#include "OrvaneFormat.h"
-#include "OrvaneLog.h"
+#include "AutoLoad.h"
 #include "CWorld.h"
 #include "OrvaneMemory.h"
 #include "OrvaneResult.h"
@@ -44,43 +42,6 @@ bool Contains(const WCHAR* list, WCHAR c) {
 bool KeyWentDown(const WorldData* wd, WPARAM virtualKey) { return wd->keysPressed[WorldKeyIndex(virtualKey)] != 0; }
 
 Vector3 Vec(float x, float y, float z) { return Vector3{x, y, z}; }
-
-// The slider's texture on group 0 of the tick mesh, from where the source kind says (1 a block in
-// the program, 2 the main pack, 4 a file under the data folder); 0x80000001, with the missing file
-// logged and left in the world's error text, when it cannot be loaded.
-HRESULT LoadTickTexture(WorldData* wd, DWORD kind, C3DObject* mesh) {
-  const WCHAR* section = u"MENU_DIALOG";
-  const WCHAR* key = u"BUTTONS_SLIDER_TEXTURE_FILE_NAME";
-  const WCHAR* defaultName = u"buttons.slider.png";
-  WCHAR name[kPackNameLimit] = {};
-  CParameters* settings = wd->gameSettings;
-  HRESULT r = RESULT_FAIL;
-  if (kind == 4) {
-    if (settings)
-      settings->GetPath(section, key, defaultName, name, kPackNameLimit, wd->dataPath);
-    else
-      FormatString(name, kPackNameLimit, u"%s%s", wd->dataPath, defaultName);
-    r = mesh->LoadOneTextureFromFile(1, 82, name, 0, 0);
-  } else if (kind == 1 || kind == 2) {
-    if (settings)
-      settings->GetString(section, key, defaultName, name, kPackNameLimit);
-    else
-      FormatString(name, kPackNameLimit, u"%s", defaultName);
-    StaticLookupResult block = {};
-    if (kind == 1 && wd->staticLookup && wd->staticLookup(name, &block) >= 0)
-      r = mesh->MakeOneTextureFromAddress(1, 82, block.address, block.size, 0, 0, name);
-    if (kind == 2 && wd->packLookup && wd->packLookup(name, &wd->mainPack) >= 0)
-      r = mesh->LoadOneTextureFromPacker(1, 82, &wd->mainPack, 0, 0);
-  } else {
-    return RESULT_OK;
-  }
-  if (r < 0) {
-    LogMessage(wd->logPath, 1, u"# MenusManager::Load failed! (\"%s\")\n", name);
-    FormatString(wd->errorText, kWorldPathLength, u"Missing file: %s", name);
-    return RESULT_FAIL;
-  }
-  return RESULT_OK;
-}
 
 }  // namespace
 
@@ -140,7 +101,12 @@ HRESULT MenusManager::Load() {
 
   MenuServices services;
   GetServices(&services);
-  return LoadTickTexture(m_pWorldData, services.textureSourceKind, m_pTickMesh);
+  return AutoLoad3DObjectOneTextureFromParam(services.textureSourceKind, m_pTickMesh, 1, 82, 0, 0,
+                                             m_pWorldData->gameSettings, u"MENU_DIALOG",
+                                             u"BUTTONS_SLIDER_TEXTURE_FILE_NAME", u"buttons.slider.png",
+                                             m_pWorldData) < 0
+             ? RESULT_FAIL
+             : RESULT_OK;
 }
 
 HRESULT MenusManager::CreateButtons(UINT count) {

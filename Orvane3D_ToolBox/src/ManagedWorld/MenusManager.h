@@ -77,7 +77,7 @@ struct MenuServices {
   INT fontKind;             // 2: texts hold the font's codes (indexed strings)
   const WORD* symbols;      // the strings manager's symbol table; null: the identity
   UINT symbolCount;
-  BYTE wideLanguage;        // a language written without blanks: lines break anywhere
+  WCHAR breakCharacter;     // where lines may break; 0 for a language written without blanks
   const WCHAR* noBreakAfter;   // word-wrap sets; may be null
   const WCHAR* noBreakBefore;
   float menuFontSize[2];    // width, height
@@ -171,8 +171,9 @@ class MenusManager : public CComponent {
   WORD GetSoundIndex() const { return m_soundIndex; }
 
  protected:
-  // The world's services as the dialog uses them; the game's dialog answers from its world. The
-  // base gives the world's audio module, no font, strings or sounds and the settings' defaults.
+  // The world's services as the dialog uses them: the managed world's font, strings, sounds,
+  // audio module and textures' source kind, and the settings' defaults of the text sizes and
+  // border, which the game's dialog replaces by its world's.
   virtual void GetServices(MenuServices* out);
   // The symbol table's entry for the character (the character itself outside indexed strings).
   WCHAR Symbol(const MenuServices& services, WCHAR c) const;

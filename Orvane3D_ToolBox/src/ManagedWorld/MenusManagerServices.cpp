@@ -2,8 +2,11 @@
 // measuring and wrapping of texts, the symbol table, the click sound and the opening of web pages.
 #include <cmath>
 
+#include "CAudioObject.h"
+#include "CManagedWorld.h"
 #include "COrvaneFont.h"
-#include "CWorld.h"
+#include "CSoundsManager.h"
+#include "CStringsManager.h"
 #include "MenusManager.h"
 #include "OrvaneFormat.h"
 #include "OrvaneLog.h"
@@ -13,32 +16,40 @@
 #include "shell/Shell.h"
 #include "win32/Win32.h"
 
-#if __has_include("CSoundsManager.h")
-#include "CAudioObject.h"
-#include "CSoundsManager.h"
-#define MENUS_HAVE_SOUNDS 1
-#endif
-
 namespace {
 
 // The settings' defaults of the menu and game text sizes and of the text border.
 constexpr float kDefaultFontSize = 30.0f;
 constexpr WORD kDefaultTextBorder = 100;
-constexpr DWORD kSourcePack = 2;
 constexpr DWORD kNarrowShellRecordSize = 60;
 
 }  // namespace
 
 void MenusManager::GetServices(MenuServices* out) {
   *out = MenuServices{};
-  CWorld* world = m_pWorldData->world;
-  out->audio = world ? world->GetAudioEngine() : nullptr;
   out->fontKind = 3;
+  out->breakCharacter = u' ';
   out->menuFontSize[0] = out->menuFontSize[1] = kDefaultFontSize;
   out->gameFontSize[0] = out->gameFontSize[1] = kDefaultFontSize;
   out->textBorder = kDefaultTextBorder;
   out->soundVolume = 1.0f;
-  out->textureSourceKind = kSourcePack;
+  CWorld* world = m_pWorldData->world;
+  if (!world) return;
+  out->audio = world->GetAudioEngine();
+  auto* managed = dynamic_cast<CManagedWorld*>(world);
+  if (!managed) return;
+  out->font = managed->GetFont();
+  out->fontKind = managed->GetFontType();
+  out->textureSourceKind = managed->GetSourceKind(kSourceFieldTextures);
+  out->sounds = managed->GetSoundsManager();
+  if (out->sounds) out->soundVolume = out->sounds->GetVolume();
+  if (CStringsManager* strings = managed->GetStringsManager()) {
+    out->symbols = strings->GetSymbols();
+    out->symbolCount = UINT(strings->GetSymbolCount());
+    out->breakCharacter = strings->GetBreakCharacter(strings->GetLanguage());
+    out->noBreakAfter = strings->GetNoBreakAfter();
+    out->noBreakBefore = strings->GetNoBreakBefore();
+  }
 }
 
 WCHAR MenusManager::Symbol(const MenuServices& services, WCHAR c) const {
@@ -60,18 +71,15 @@ void MenusManager::WrapText(const MenuServices& services, const WCHAR* source, W
     StrCopy(destination, capacity, source);
     return;
   }
-  const WCHAR breakCharacter = services.wideLanguage ? WCHAR(0) : Symbol(services, 32);
   services.font->WordWrap(services.menuFontSize[0], services.menuFontSize[1], source, destination, capacity, width,
-                          breakCharacter, services.noBreakAfter, services.noBreakBefore, keepTrailing);
+                          services.breakCharacter, services.noBreakAfter, services.noBreakBefore, keepTrailing);
 }
 
 HRESULT MenusManager::PlaySound() {
   MenuServices services;
   GetServices(&services);
   if (!services.audio || m_soundIndex == kNoSound) return RESULT_OK;
-#ifdef MENUS_HAVE_SOUNDS
   if (services.sounds && services.sounds->AddSound(m_soundIndex, 0) >= 0) return RESULT_OK;
-#endif
   // A click that cannot be loaded stays silent for the rest of the dialog's life.
   m_soundIndex = kNoSound;
   return RESULT_FAIL;
@@ -81,10 +89,8 @@ void MenusManager::ReplaySound() {
   MenuServices services;
   GetServices(&services);
   if (!services.audio || m_soundIndex == kNoSound || services.soundVolume == 0.0f) return;
-#ifdef MENUS_HAVE_SOUNDS
   if (!services.sounds) return;
   if (CAudioObject* sound = services.sounds->GetSound(m_soundIndex)) sound->Play();
-#endif
 }
 
 HRESULT ShellOpenUrl(const WCHAR* document, BYTE quit, const WorldData* worldData) {
