@@ -19,6 +19,8 @@
 #include "TestWorld.h"
 #include "WorldData.h"
 
+inline std::u16string Text(const WCHAR* text) { return text ? std::u16string(text) : std::u16string(); }
+
 // Texture files as blocks in the program: the test renderer makes a texture as wide as the block.
 class TextureBlocks {
  public:
@@ -82,8 +84,6 @@ class DialogsTest : public ::testing::Test {
     EXPECT_EQ(font->MakeGlyphDataFromAddress(file.data(), DWORD(file.size())), RESULT_OK);
     return font;
   }
-
-  static std::u16string Text(const WCHAR* text) { return text ? std::u16string(text) : std::u16string(); }
 
   TestWorld t;
   TestRenderer* r = nullptr;

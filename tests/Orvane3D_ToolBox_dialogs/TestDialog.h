@@ -123,9 +123,13 @@ class TestDialog : public MenusManager {
     object->SetGroup(id - 995);
   }
 
-  // Whatever a test sets here reaches the base as the world's services.
+  // Whatever a test sets here reaches the base as the world's services; with worldServices the
+  // base's own answer from the world stands.
   void GetServices(MenuServices* out) override {
     MenusManager::GetServices(out);
+    if (worldServices) return;
+    if (sounds) out->sounds = sounds;
+    if (soundVolume >= 0.0f) out->soundVolume = soundVolume;
     out->font = font;
     out->fontKind = fontKind;
     out->symbols = symbols.empty() ? nullptr : symbols.data();
@@ -153,6 +157,15 @@ class TestDialog : public MenusManager {
   INT fontKind = 3;
   std::vector<WORD> symbols;
   DWORD textureSourceKind = 1;
+  bool worldServices = false;
+  CSoundsManager* sounds = nullptr;
+  float soundVolume = -1.0f;
+  // What the base would read of the world.
+  MenuServices Services() {
+    MenuServices s;
+    GetServices(&s);
+    return s;
+  }
 };
 
 // A dialog with its frames, items mesh and navigation buttons, on a font of one width per glyph.
