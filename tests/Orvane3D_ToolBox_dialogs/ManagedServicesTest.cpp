@@ -1,3 +1,4 @@
+#include "../Orvane3D_ToolBox_media/MediaFixture.h"
 #include "C3DObject.h"
 #include "CManagedWorld.h"
 #include "CParticulesBase.h"
@@ -9,18 +10,8 @@ namespace {
 
 // A managed world on the test renderer whose services the test hands over; it unloads and
 // deletes them with itself.
-class ServicesWorld : public CManagedWorld {
+class ServicesWorld : public MediaWorld {
  public:
-  HRESULT SetLaunchOptions(DWORD) override { return RESULT_OK; }
-  HRESULT LoadOptions(const WCHAR*, const WCHAR*, DWORD, DWORD) override { return RESULT_FAIL; }
-  HRESULT SaveOptions() override { return RESULT_FAIL; }
-  HRESULT OnPointerDown(float, float, DWORD) override { return RESULT_OK; }
-  HRESULT OnPointerMove(float, float, DWORD) override { return RESULT_OK; }
-  HRESULT OnPointerCancel() override { return RESULT_OK; }
-  HRESULT OnPointerUp(float, float, DWORD) override { return RESULT_OK; }
-  HRESULT OnTwoPointerMove(float, float, float, float) override { return RESULT_OK; }
-  HRESULT OnPointerWheel(float) override { return RESULT_OK; }
-
   void GiveFont(COrvaneFont* font, INT type) {
     m_pFont = font;
     m_fontType = type;

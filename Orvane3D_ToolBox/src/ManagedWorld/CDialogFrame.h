@@ -57,6 +57,8 @@ class CDialogFrame : public C3DObject {
   C3DObject* GetMesh() const { return m_pMesh; }
 
  private:
+  // A frame's tables are its mesh's: the mesh interface's own Create does not apply to it.
+  using C3DObject::Create;
   void SetQuad(UINT piece, float x0, float y0, float x1, float y1, float u, float v, DWORD color);
 
   C3DObject* m_pMesh = nullptr;

@@ -1,4 +1,4 @@
-// The five sprite kinds of the particle system: their set-up, their motion over their life and
+// The sprite kinds of the particle system: their set-up, their motion over their life and
 // their draw from the owner's shared mesh.
 #include <cmath>
 
@@ -88,8 +88,6 @@ float CParticuleBase::Progress() const {
   return (m_totalLife - m_lifeLeft) / m_totalLife;
 }
 
-float CParticuleBase::StartAngle(WorldData* worldData) { return float(CRandom::Next(worldData)) * kWordToAngle; }
-
 void CParticuleBase::DrawSprite(bool rotate, float angle, bool scale, float factor, float alpha) {
   C3DObject* mesh = m_pOwner ? m_pOwner->GetMesh() : nullptr;
   if (!mesh || m_quad >= mesh->GetGroupCount()) return;
@@ -110,18 +108,29 @@ void CParticuleBase::DrawSprite(bool rotate, float angle, bool scale, float fact
   mesh->RenderGroup(m_quad);
 }
 
-// ---- CParticule1: firework flash ----
+// ---- CParticuleTurning ----
 
-CParticule1::CParticule1(WorldData* worldData, CParticulesBase* owner) : CParticuleBase(worldData, owner) {
-  m_kind = kParticleFlash;
+CParticuleTurning::CParticuleTurning(WorldData* worldData, CParticulesBase* owner, DWORD kind)
+    : CParticuleBase(worldData, owner) {
+  m_kind = kind;
 }
 
-HRESULT CParticule1::Init(const float* position, UINT textureIndex, UINT quad, DWORD fadeMode, float life,
-                          DWORD color, Matrix4* parent) {
+HRESULT CParticuleTurning::Init(const float* position, UINT textureIndex, UINT quad, DWORD fadeMode, float life,
+                                DWORD color, Matrix4* parent) {
   InitCommon(position, textureIndex, quad, fadeMode, life, color, parent);
-  m_startAngle = StartAngle(m_pWorldData);
+  m_startAngle = float(CRandom::Next(m_pWorldData)) * kWordToAngle;
   return RESULT_OK;
 }
+
+void CParticuleTurning::Turn(float t) {
+  m_angle = m_startAngle + t * m_totalLife * kPi;
+  m_alpha = ParticleFade(m_fadeMode, t, m_alpha);
+}
+
+// ---- CParticule1: firework flash ----
+
+CParticule1::CParticule1(WorldData* worldData, CParticulesBase* owner)
+    : CParticuleTurning(worldData, owner, kParticleFlash) {}
 
 bool CParticule1::Update(float dt) {
   if (Age(dt)) return true;
@@ -135,22 +144,12 @@ void CParticule1::Draw() { DrawSprite(true, m_startAngle, true, m_scale, m_alpha
 
 // ---- CParticule2: spinning star ----
 
-CParticule2::CParticule2(WorldData* worldData, CParticulesBase* owner) : CParticuleBase(worldData, owner) {
-  m_kind = kParticleStar;
-}
-
-HRESULT CParticule2::Init(const float* position, UINT textureIndex, UINT quad, DWORD fadeMode, float life,
-                          DWORD color, Matrix4* parent) {
-  InitCommon(position, textureIndex, quad, fadeMode, life, color, parent);
-  m_startAngle = StartAngle(m_pWorldData);
-  return RESULT_OK;
-}
+CParticule2::CParticule2(WorldData* worldData, CParticulesBase* owner)
+    : CParticuleTurning(worldData, owner, kParticleStar) {}
 
 bool CParticule2::Update(float dt) {
   if (Age(dt)) return true;
-  const float t = Progress();
-  m_angle = m_startAngle + t * m_totalLife * kPi;
-  m_alpha = ParticleFade(m_fadeMode, t, m_alpha);
+  Turn(Progress());
   return false;
 }
 
@@ -180,26 +179,23 @@ void CParticule4::Draw() { DrawSprite(false, 0.0f, false, 1.0f, m_alpha); }
 // ---- CParticuleTarget: thrown star ----
 
 CParticuleTarget::CParticuleTarget(WorldData* worldData, CParticulesBase* owner)
-    : CParticuleBase(worldData, owner) {
-  m_kind = kParticleStar;
-}
+    : CParticuleTurning(worldData, owner, kParticleStar) {}
 
 HRESULT CParticuleTarget::Init(const float* position, UINT textureIndex, UINT quad, DWORD fadeMode,
                                const float* velocity, float gravity, float life, DWORD color, Matrix4* parent) {
-  InitCommon(position, textureIndex, quad, fadeMode, life, color, parent);
+  CParticuleTurning::Init(position, textureIndex, quad, fadeMode, life, color, parent);
   if (velocity) {
     for (int i = 0; i < 3; ++i) m_velocity[i] = velocity[i];
   }
   m_gravity = gravity;
-  m_startAngle = StartAngle(m_pWorldData);
   return RESULT_OK;
 }
 
 bool CParticuleTarget::Update(float dt) {
   if (Age(dt)) return true;
   const float t = Progress();
-  m_angle = m_startAngle + t * m_totalLife * kPi;
-  m_alpha = ParticleFade(m_fadeMode, t, m_alpha) * std::sin(50.0f * t);
+  Turn(t);
+  m_alpha *= std::sin(50.0f * t);
   // The flight is counted in ticks of 1/30 s, not in seconds.
   const float ticks = float(m_pWorldData->frameFactor);
   for (int i = 0; i < 3; ++i) m_position[i] += ticks * m_velocity[i];

@@ -72,7 +72,6 @@ class CParticuleBase : public CComponent {
   // Texture, placement and colour of the shared mesh, then the sprite's quad. rotation and scale
   // act in the sprite's own frame before its position.
   void DrawSprite(bool rotate, float angle, bool scale, float factor, float alpha);
-  static float StartAngle(WorldData* worldData);
 
   WorldData* m_pWorldData;
   DWORD m_kind = 0;
@@ -87,39 +86,43 @@ class CParticuleBase : public CComponent {
   Matrix4* m_pParent = nullptr;
 };
 
-// A firework flash: grows from nothing while it fades.
-class CParticule1 : public CParticuleBase {
+// A sprite that starts at a random angle: the base of the flash and the stars.
+class CParticuleTurning : public CParticuleBase {
  public:
-  CParticule1(WorldData* worldData, CParticulesBase* owner);
+  CParticuleTurning(WorldData* worldData, CParticulesBase* owner, DWORD kind);
   HRESULT Init(const float* position, UINT textureIndex, UINT quad, DWORD fadeMode, float life, DWORD color,
                Matrix4* parent);
-  void Draw() override;
-  bool Update(float dt) override;
-  float GetScale() const { return m_scale; }
-  float GetAlpha() const { return m_alpha; }
-
- private:
-  float m_startAngle = 0.0f;
-  float m_alpha = 0.0f;
-  float m_scale = 0.0f;
-};
-
-// A spinning star: half a turn per second of its life.
-class CParticule2 : public CParticuleBase {
- public:
-  CParticule2(WorldData* worldData, CParticulesBase* owner);
-  HRESULT Init(const float* position, UINT textureIndex, UINT quad, DWORD fadeMode, float life, DWORD color,
-               Matrix4* parent);
-  void Draw() override;
-  bool Update(float dt) override;
-  float GetAngle() const { return m_angle; }
   float GetStartAngle() const { return m_startAngle; }
+  float GetAngle() const { return m_angle; }
   float GetAlpha() const { return m_alpha; }
 
- private:
+ protected:
+  // Half a turn per second of the life, and the fade, at the elapsed part t.
+  void Turn(float t);
+
   float m_startAngle = 0.0f;
   float m_angle = 0.0f;
   float m_alpha = 0.0f;
+};
+
+// A firework flash: grows from nothing while it fades.
+class CParticule1 : public CParticuleTurning {
+ public:
+  CParticule1(WorldData* worldData, CParticulesBase* owner);
+  void Draw() override;
+  bool Update(float dt) override;
+  float GetScale() const { return m_scale; }
+
+ private:
+  float m_scale = 0.0f;
+};
+
+// A spinning star.
+class CParticule2 : public CParticuleTurning {
+ public:
+  CParticule2(WorldData* worldData, CParticulesBase* owner);
+  void Draw() override;
+  bool Update(float dt) override;
 };
 
 // A pulse that repeats its fade until it is removed.
@@ -137,21 +140,16 @@ class CParticule4 : public CParticuleBase {
 };
 
 // A star thrown with a velocity that falls under gravity and flickers as it spins.
-class CParticuleTarget : public CParticuleBase {
+class CParticuleTarget : public CParticuleTurning {
  public:
   CParticuleTarget(WorldData* worldData, CParticulesBase* owner);
   HRESULT Init(const float* position, UINT textureIndex, UINT quad, DWORD fadeMode, const float* velocity,
                float gravity, float life, DWORD color, Matrix4* parent);
   void Draw() override;
   bool Update(float dt) override;
-  float GetAngle() const { return m_angle; }
-  float GetAlpha() const { return m_alpha; }
   const float* GetVelocity() const { return m_velocity; }
 
  private:
-  float m_startAngle = 0.0f;
-  float m_angle = 0.0f;
-  float m_alpha = 0.0f;
   float m_velocity[3] = {0.0f, 0.0f, 0.0f};
   float m_gravity = 0.0f;
 };
