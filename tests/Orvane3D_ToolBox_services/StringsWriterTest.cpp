@@ -165,7 +165,7 @@ class DemoStrings : public ServicesTest {
     ASSERT_NE(demo, nullptr);
     Bytes charset;
     std::string error;
-    ASSERT_TRUE(ReadWholeFile(std::string(demo) + "/font.charset", &charset, &error)) << error;
+    ASSERT_TRUE(ReadWholeFile(std::string(demo) + "/pages.charset", &charset, &error)) << error;
     ASSERT_TRUE(ParseCharsetText(Text(charset), &pages, &error)) << error;
     std::vector<std::string> written;
     ASSERT_TRUE(WriteStringTables(demo, output.path(), &pages, &written, &error)) << error;

@@ -15,7 +15,9 @@
 class CBrightnessManager;
 class CMouseCursor;
 class CMusicManager;
+class C3DTexture;
 class COrvaneFont;
+class COrvaneFontEx;
 class CParameters;
 class CScreenshot;
 class CSoundsManager;
@@ -224,4 +226,9 @@ class CManagedWorld : public CWorld {
   void OnSetCursor(WorldMessage* message);
   void OnSizing(WorldMessage* message);
   void ReleaseServices();
+  // The multi-page font's file and its page textures.
+  HRESULT LoadMultiPageFont(COrvaneFontEx* font);
+  // One page texture by the textures' source kind: the external pack first while it is open or
+  // once a page came from it (*fromExternal), then the main pack; or the texture auto-loader.
+  HRESULT LoadPageTexture(C3DTexture* texture, UINT page, bool* fromExternal);
 };
