@@ -72,10 +72,7 @@ TEST_F(ServicesTest, TheExternalPackTakesAGivenFileAndReplacesTheOldOne) {
   EXPECT_EQ(world.GetExternalPack()->file, given);
   EXPECT_EQ(std::u16string(world.GetExternalPack()->path), u"given.pak");
   EXPECT_EQ(world.OpenRawStream(u"a.raw", kRawStreamExternalOnly), nullptr) << "the first pack is closed";
-  CStream* stream = world.OpenRawStream(u"b.raw", kRawStreamExternalOnly);
-  ASSERT_NE(stream, nullptr);
-  EXPECT_EQ(ReadAll(stream), "two");
-  Drop(stream);
+  EXPECT_EQ(Contents(world.OpenRawStream(u"b.raw", kRawStreamExternalOnly)), "two");
   // The world's Unload closes the given file as its own.
 }
 
