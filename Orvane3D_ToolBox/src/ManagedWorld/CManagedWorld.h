@@ -55,6 +55,12 @@ constexpr int kWorldNameLength = 32;
 // OpenRawStream's mode that searches only the external pack when one is open.
 constexpr DWORD kRawStreamExternalOnly = 2;
 
+// The external parameter files of the packs: the external settings, and the more-games and
+// partners pages' files named with the platform's display name ("Win32").
+constexpr const WCHAR* kExternalParametersName = u"Murloft.External.ini";
+constexpr const WCHAR* kMoreGamesParametersFormat = u"Murloft.MoreGames.%s.ini";
+constexpr const WCHAR* kPartnersParametersFormat = u"Murloft.Partners.%s.ini";
+
 class CManagedWorld : public CWorld {
  public:
   CManagedWorld();
@@ -168,6 +174,10 @@ class CManagedWorld : public CWorld {
   // and another version leave their texts in the world's error text; another application id
   // leaves none.
   CStream* OpenRawChecked(const WCHAR* name, WORD version, const char* applicationId, DWORD mode);
+  // A reader of a keyed parameter file of the packs (descrambled with the build's key): from the
+  // external pack when it is open and holds the entry, else from the main pack when that holds
+  // it; null when neither does. The caller deletes it.
+  CParameters* ReadPackParameters(const WCHAR* entryName);
 
   DWORD GetSourceKinds() const { return m_sourceKinds; }
   // One field of the source kinds word (kSourceField...).

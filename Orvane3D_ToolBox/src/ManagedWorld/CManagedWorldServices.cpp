@@ -149,6 +149,19 @@ CStream* CManagedWorld::OpenRawChecked(const WCHAR* name, WORD version, const ch
   return nullptr;
 }
 
+CParameters* CManagedWorld::ReadPackParameters(const WCHAR* entryName) {
+  WorldData* wd = m_pWorldData;
+  PackLookupFunction lookup = wd->packLookup;
+  if (!entryName || !lookup) return nullptr;
+  PackHandle* pack = nullptr;
+  if (m_externalPack.file && lookup(entryName, &m_externalPack) >= 0) {
+    pack = &m_externalPack;
+  } else if (lookup(entryName, &wd->mainPack) >= 0) {
+    pack = &wd->mainPack;
+  }
+  return pack ? new (std::nothrow) CParametersPacker(entryName, lookup, pack, kBuildScrambleKey) : nullptr;
+}
+
 HRESULT CManagedWorld::SetExternalPacker(const WCHAR* path, DWORD directoryOffset, FILE* file) {
   WorldData* wd = m_pWorldData;
   if (m_externalPack.file && m_externalPack.file != wd->mainPack.file && m_externalPack.file != file)
