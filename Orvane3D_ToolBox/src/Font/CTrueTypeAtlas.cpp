@@ -199,6 +199,18 @@ FontMetrics CTrueTypeAtlas::Metrics() const {
   return m;
 }
 
+BYTE* CTrueTypeAtlas::MakeLuminanceAlpha() const {
+  if (!m_pixels) return nullptr;
+  size_t count = size_t(kAtlasWidth) * m_height;
+  auto* pixels = static_cast<BYTE*>(ENGINE_ALLOC(count * 2));
+  if (!pixels) return nullptr;
+  for (size_t i = 0; i < count; ++i) {
+    pixels[2 * i] = 255;
+    pixels[2 * i + 1] = m_pixels[i];
+  }
+  return pixels;
+}
+
 BYTE* CTrueTypeAtlas::MakeRgbaTopDown() const {
   if (!m_pixels) return nullptr;
   auto* rgba = static_cast<BYTE*>(ENGINE_ALLOC(size_t(kAtlasWidth) * m_height * 4));
