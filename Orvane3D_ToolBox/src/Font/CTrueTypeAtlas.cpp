@@ -34,10 +34,8 @@ void CTrueTypeAtlas::Close() {
   m_library = nullptr;
 }
 
-HRESULT CTrueTypeAtlas::OpenMemory(const void* address, DWORD size) {
-  Close();
-  if (!address || size == 0 || FT_Init_FreeType(&m_library) != 0) return RESULT_FAIL;
-  if (FT_New_Memory_Face(m_library, static_cast<const FT_Byte*>(address), FT_Long(size), 0, &m_face) != 0) {
+HRESULT CTrueTypeAtlas::KeepFace(int opened) {
+  if (opened != 0) {
     m_face = nullptr;
     Close();
     return RESULT_FAIL;
@@ -49,19 +47,17 @@ HRESULT CTrueTypeAtlas::OpenMemory(const void* address, DWORD size) {
   return RESULT_OK;
 }
 
+HRESULT CTrueTypeAtlas::OpenMemory(const void* address, DWORD size) {
+  Close();
+  if (!address || size == 0 || FT_Init_FreeType(&m_library) != 0) return RESULT_FAIL;
+  return KeepFace(
+      FT_New_Memory_Face(m_library, static_cast<const FT_Byte*>(address), FT_Long(size), 0, &m_face));
+}
+
 HRESULT CTrueTypeAtlas::OpenFile(const char* hostPath) {
   Close();
   if (!hostPath || !hostPath[0] || FT_Init_FreeType(&m_library) != 0) return RESULT_FAIL;
-  if (FT_New_Face(m_library, hostPath, 0, &m_face) != 0) {
-    m_face = nullptr;
-    Close();
-    return RESULT_FAIL;
-  }
-  if (!FT_IS_SCALABLE(m_face) || !FT_HAS_HORIZONTAL(m_face)) {
-    Close();
-    return RESULT_FAIL;
-  }
-  return RESULT_OK;
+  return KeepFace(FT_New_Face(m_library, hostPath, 0, &m_face));
 }
 
 DWORD CTrueTypeAtlas::AtlasHeightFor(DWORD usedHeight) {

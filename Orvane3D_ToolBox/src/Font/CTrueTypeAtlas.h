@@ -65,6 +65,8 @@ class CTrueTypeAtlas {
   void Draw(const DWORD* codes, INT spacing);
   void CopyBitmap(INT left, INT top);
   void Close();
+  // After FreeType opened a face (result opened): keeps a scalable horizontal one, else closes.
+  HRESULT KeepFace(int opened);
 
   FT_LibraryRec_* m_library = nullptr;
   FT_FaceRec_* m_face = nullptr;
