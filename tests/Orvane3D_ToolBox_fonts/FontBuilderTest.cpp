@@ -128,4 +128,28 @@ TEST(FontBuilderProgram, RendersTheDefaultPageAndRefusesBadArguments) {
   EXPECT_NE(std::system((program + " 2>/dev/null").c_str()), 0);
 }
 
+TEST(FontBuilderProgram, TheBuildRendersTheFontsItIsAskedFor) {
+  const char* build = std::getenv("ORVANE_BUILD_DIR");
+  ASSERT_NE(build, nullptr);
+  std::string folder = std::string(build) + "/tests/Orvane3D_ToolBox_fonts/built_font";
+  if (!std::filesystem::exists(folder)) GTEST_SKIP() << "no font was rendered (fonts-dejavu-core missing)";
+  FontWorld w;
+  ASSERT_EQ(w.loadResult, RESULT_OK);
+  COrvaneFontEx font(w.data);
+  ASSERT_EQ(font.Create(kFontScreenMesh, 16), RESULT_OK);
+  ASSERT_EQ(font.LoadFontCharsetFromFile(Utf8ToWide((folder + "/font.charset").c_str()).c_str()), RESULT_OK);
+  EXPECT_EQ(font.GetPageCount(), 2u);
+  EXPECT_EQ(font.GetTextureCount(), 2u);
+  EXPECT_EQ(font.GetMetrics(1)->referenceSize, 20);
+  EXPECT_EQ(font.GetPage(1)->characters[0x10], 0x410);
+  for (int p = 0; p < 2; ++p) {
+    C3DTextureRaw image(w.data);
+    std::string path = folder + "/charset." + std::to_string(p) + ".png";
+    ASSERT_EQ(image.LoadFromFile(Utf8ToWide(path.c_str()).c_str()), RESULT_OK) << path;
+    EXPECT_FLOAT_EQ(float(image.GetHeight()), font.GetMetrics(p)->atlasHeight);
+    image.Free();
+  }
+  font.Release();
+}
+
 }  // namespace

@@ -300,11 +300,16 @@ TEST_F(TrueTypeFont, RectanglesAreCellsOfTheAdvanceWidenedByTheSpacing) {
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->GetWidth(), 1024);
   EXPECT_EQ(t->GetHeight(), WORD(h));
-  EXPECT_EQ(t->GetBitsPerPixel(), 8);
+  // Luminance 255 and the coverage as alpha, so that both renderers blend the glyphs.
+  EXPECT_EQ(t->GetBitsPerPixel(), 16);
   const Bytes& pixels = static_cast<TestTexture*>(t)->Pixels();
-  ASSERT_EQ(pixels.size(), size_t(1024 * h));
-  size_t inked = 0;
-  for (BYTE b : pixels) inked += b != 0;
+  ASSERT_EQ(pixels.size(), size_t(2 * 1024 * h));
+  size_t inked = 0, white = 0;
+  for (size_t i = 0; i < pixels.size(); i += 2) {
+    white += pixels[i] == 255;
+    inked += pixels[i + 1] != 0;
+  }
+  EXPECT_EQ(white, size_t(1024 * h));
   EXPECT_GT(inked, 5000u);
   plain.Release();
 }
@@ -428,11 +433,11 @@ TEST_F(TrueTypeCache, ThePairLiesBesideTheFontAndLoadsAsTheFontItself) {
   EXPECT_EQ(image->GetBitsPerPixel(), 32);
   const Bytes& rgba = static_cast<TestTexture*>(image)->Pixels();
   const Bytes& coverage = static_cast<TestTexture*>(direct.GetTexture(0))->Pixels();
-  ASSERT_EQ(rgba.size(), coverage.size() * 4);
+  ASSERT_EQ(rgba.size(), coverage.size() * 2);
   size_t mismatches = 0;
-  for (size_t i = 0; i < coverage.size(); ++i) {
+  for (size_t i = 0; i < coverage.size() / 2; ++i) {
     mismatches += rgba[4 * i] != 255 || rgba[4 * i + 1] != 255 || rgba[4 * i + 2] != 255 ||
-                  rgba[4 * i + 3] != coverage[i];
+                  rgba[4 * i + 3] != coverage[2 * i + 1];
   }
   EXPECT_EQ(mismatches, 0u);
   direct.Release();

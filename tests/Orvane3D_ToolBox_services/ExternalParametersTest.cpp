@@ -2,6 +2,7 @@
 #include "CParameters.h"
 #include "CStringsManager.h"
 #include "OrvaneBytes.h"
+#include "OrvaneFormat.h"
 #include "ServicesFixture.h"
 #include "SettingsEmbed.h"
 
@@ -72,10 +73,7 @@ TEST_F(ServicesTest, TheExternalPackTakesAGivenFileAndReplacesTheOldOne) {
   EXPECT_EQ(world.GetExternalPack()->file, given);
   EXPECT_EQ(std::u16string(world.GetExternalPack()->path), u"given.pak");
   EXPECT_EQ(world.OpenRawStream(u"a.raw", kRawStreamExternalOnly), nullptr) << "the first pack is closed";
-  CStream* stream = world.OpenRawStream(u"b.raw", kRawStreamExternalOnly);
-  ASSERT_NE(stream, nullptr);
-  EXPECT_EQ(ReadAll(stream), "two");
-  Drop(stream);
+  EXPECT_EQ(Contents(world.OpenRawStream(u"b.raw", kRawStreamExternalOnly)), "two");
   // The world's Unload closes the given file as its own.
 }
 
@@ -101,4 +99,23 @@ TEST_F(ServicesTest, SoundAndMusicManagersNeedAnAudioModule) {
 TEST_F(ServicesTest, InputHandlesNeedAnInputModule) {
   EXPECT_EQ(world.OpenInputHandle1(), RESULT_FAIL);
   EXPECT_EQ(world.OpenInputHandle2(), RESULT_FAIL);
+}
+
+TEST_F(ServicesTest, PackParameterFilesComeFromEitherPack) {
+  const std::string moreGames = "[MORE_GAMES]\nENABLE_MORE_GAMES = 1\n";
+  UseMainPack({{"Murloft.MoreGames.Win32.ini", ScrambleSettingsText(BytesOf(moreGames), kBuildScrambleKey)},
+               {"Murloft.Partners.Win32.ini", BytesOf(kExternalText)}});
+  UseExternalPack({{"Murloft.Partners.Win32.ini", BytesOf("[WEB_SCORING]\nNORMAL_MODE_VERSION = 9\n")}});
+  WCHAR name[64];
+  FormatString(name, 64, kMoreGamesParametersFormat, u"Win32");
+  CParameters* fromMain = world.ReadPackParameters(name);
+  ASSERT_NE(fromMain, nullptr) << "the main pack serves what the external pack lacks";
+  EXPECT_EQ(fromMain->GetBool(u"MORE_GAMES", u"ENABLE_MORE_GAMES", 0), 1);
+  delete fromMain;
+  FormatString(name, 64, kPartnersParametersFormat, u"Win32");
+  CParameters* fromExternal = world.ReadPackParameters(name);
+  EXPECT_EQ(Version(fromExternal), 9) << "the external pack first";
+  delete fromExternal;
+  EXPECT_EQ(world.ReadPackParameters(u"Murloft.Missing.ini"), nullptr);
+  EXPECT_EQ(world.ReadPackParameters(nullptr), nullptr);
 }

@@ -5,47 +5,10 @@
 #include <string>
 
 #include "CStringsManager.h"
+#include "ServicesFixture.h"
 #include "win32/Win32.h"
 
-namespace {
 
-// Sets or clears the three locale variables for the scope and puts the old values back.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* all, const char* messages, const char* lang) {
-    Set(0, "LC_ALL", all);
-    Set(1, "LC_MESSAGES", messages);
-    Set(2, "LANG", lang);
-  }
-  ~ScopedEnvironment() {
-    for (const Saved& s : saved_) {
-      if (s.had) {
-        setenv(s.name, s.value.c_str(), 1);
-      } else {
-        unsetenv(s.name);
-      }
-    }
-  }
-
- private:
-  struct Saved {
-    const char* name = nullptr;
-    bool had = false;
-    std::string value;
-  };
-  void Set(int i, const char* name, const char* value) {
-    const char* old = std::getenv(name);
-    saved_[i] = Saved{name, old != nullptr, old ? old : ""};
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  Saved saved_[3];
-};
-
-}  // namespace
 
 TEST(Locale, NamesMapToTheLanguageIdentifiers) {
   struct Case {
@@ -89,7 +52,10 @@ TEST(Locale, TheFirstSetVariableDecides) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.all ? c.all : "-") << " " << (c.messages ? c.messages : "-") << " "
                                     << (c.lang ? c.lang : "-"));
-    ScopedEnvironment environment(c.all, c.messages, c.lang);
+    ScopedEnvironment environment;
+    environment.Set("LC_ALL", c.all);
+    environment.Set("LC_MESSAGES", c.messages);
+    environment.Set("LANG", c.lang);
     EXPECT_EQ(GetSystemDefaultLangID(), c.id);
     EXPECT_EQ(CStringsManager::LanguageFromSystem(), c.language);
   }

@@ -50,7 +50,7 @@ TEST_F(ServicesTest, RawFilesComeFromThePackFileOrProgramByTheRawDataField) {
   struct Case {
     DWORD kinds;
     const WCHAR* name;
-    const char* expected;  // null: no stream
+    const char* expected;
   };
   const Case cases[] = {
       {0x02000, u"level.raw", "from the pack"},
@@ -60,24 +60,17 @@ TEST_F(ServicesTest, RawFilesComeFromThePackFileOrProgramByTheRawDataField) {
       {0x42422, u"level.raw", "from the pack"},
       {0x21244, u"level.raw", "from the program"},
       // Misses and kinds that name no source.
-      {0x02000, u"missing.raw", nullptr},
-      {0x01000, u"missing.raw", nullptr},
-      {0x04000, u"/no/such/level.raw", nullptr},
-      {0x00000, u"level.raw", nullptr},
-      {0x03000, u"level.raw", nullptr},
-      {0x08000, u"level.raw", nullptr},
+      {0x02000, u"missing.raw", "<none>"},
+      {0x01000, u"missing.raw", "<none>"},
+      {0x04000, u"/no/such/level.raw", "<none>"},
+      {0x00000, u"level.raw", "<none>"},
+      {0x03000, u"level.raw", "<none>"},
+      {0x08000, u"level.raw", "<none>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.kinds << " " << WideToUtf8(c.name));
     UseSourceKinds(c.kinds);
-    CStream* stream = world.OpenRawStream(c.name, 0);
-    if (!c.expected) {
-      EXPECT_EQ(stream, nullptr);
-      continue;
-    }
-    ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(ReadAll(stream), c.expected);
-    Drop(stream);
+    EXPECT_EQ(Contents(world.OpenRawStream(c.name, 0)), c.expected);
   }
 }
 
@@ -86,10 +79,7 @@ TEST_F(ServicesTest, WithoutAStaticLookupTheProgramKindFindsNothing) {
   StaticBlocks()[u"level.raw"] = "block";
   EXPECT_EQ(world.OpenRawStream(u"level.raw", 0), nullptr) << "no lookup installed yet";
   wd->staticLookup = TestStaticLookup;
-  CStream* stream = world.OpenRawStream(u"level.raw", 0);
-  ASSERT_NE(stream, nullptr);
-  EXPECT_EQ(ReadAll(stream), "block");
-  Drop(stream);
+  EXPECT_EQ(Contents(world.OpenRawStream(u"level.raw", 0)), "block");
 }
 
 TEST_F(ServicesTest, TheExternalPackIsSearchedFirstAndAloneInModeTwo) {
@@ -106,19 +96,12 @@ TEST_F(ServicesTest, TheExternalPackIsSearchedFirstAndAloneInModeTwo) {
       {u"both.raw", 0, "external both"},
       {u"both.raw", kRawStreamExternalOnly, "external both"},
       {u"main.raw", 0, "main only"},  // falls back to the main pack
-      {u"main.raw", kRawStreamExternalOnly, nullptr},
-      {u"none.raw", 0, nullptr},
+      {u"main.raw", kRawStreamExternalOnly, "<none>"},
+      {u"none.raw", 0, "<none>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(WideToUtf8(c.name) + " mode " + std::to_string(c.mode));
-    CStream* stream = world.OpenRawStream(c.name, c.mode);
-    if (!c.expected) {
-      EXPECT_EQ(stream, nullptr);
-      continue;
-    }
-    ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(ReadAll(stream), c.expected);
-    Drop(stream);
+    EXPECT_EQ(Contents(world.OpenRawStream(c.name, c.mode)), c.expected);
   }
 }
 
@@ -126,10 +109,7 @@ TEST_F(ServicesTest, ModeTwoSearchesTheMainPackWhenNoExternalPackIsOpen) {
   UseMainPack({{"main.raw", BytesOf("main only")}});
   world.SetExternalPacker(folder.WideFile("missing_external.pak").c_str(), 0, nullptr);
   EXPECT_EQ(world.GetExternalPack()->file, nullptr) << "a missing file is no external pack";
-  CStream* stream = world.OpenRawStream(u"main.raw", kRawStreamExternalOnly);
-  ASSERT_NE(stream, nullptr);
-  EXPECT_EQ(ReadAll(stream), "main only");
-  Drop(stream);
+  EXPECT_EQ(Contents(world.OpenRawStream(u"main.raw", kRawStreamExternalOnly)), "main only");
 }
 
 TEST_F(ServicesTest, StreamsOverBothPacksReadSideBySide) {
@@ -160,10 +140,7 @@ TEST_F(ServicesTest, CheckedRawFilesStandAfterTheirHeader) {
   world.UniqueIdentifier(id, sizeof id);
   ASSERT_STREQ(id, "Murloft");
 
-  CStream* stream = world.OpenRawChecked(u"good.raw", kRawFileVersion, id, 0);
-  ASSERT_NE(stream, nullptr);
-  EXPECT_EQ(ReadAll(stream), "DATA");
-  Drop(stream);
+  EXPECT_EQ(Contents(world.OpenRawChecked(u"good.raw", kRawFileVersion, id, 0)), "DATA");
   EXPECT_EQ(wd->errorText[0], 0);
 
   struct Case {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "../OrvaneUtils/TempFolder.h"
 #include "../app/PackFixture.h"
 #include "CStream.h"
+#include "CStringsManager.h"
 #include "OrvaneResult.h"
 #include "PackFile.h"
 #include "StringsWriter.h"
@@ -48,6 +50,52 @@ inline void Drop(CStream* stream) {
   stream->Close();
   delete stream;
 }
+
+// What an opened stream holds, the stream then closed and deleted; "<none>" without a stream.
+inline std::string Contents(CStream* stream) {
+  if (!stream) return "<none>";
+  std::string all = ReadAll(stream);
+  Drop(stream);
+  return all;
+}
+
+// Every string of the manager's table, in order.
+inline std::vector<std::u16string> TableStrings(const CStringsManager& m) {
+  std::vector<std::u16string> all;
+  for (DWORD i = 0; i < m.GetStringCount(); ++i) all.push_back(m.GetString(i));
+  return all;
+}
+
+// Sets or clears environment variables for the scope and puts the old values back.
+class ScopedEnvironment {
+ public:
+  void Set(const char* name, const char* value) {
+    const char* old = std::getenv(name);
+    saved_.push_back(Saved{name, old != nullptr, old ? old : ""});
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnvironment() {
+    for (auto s = saved_.rbegin(); s != saved_.rend(); ++s) {
+      if (s->had) {
+        setenv(s->name.c_str(), s->value.c_str(), 1);
+      } else {
+        unsetenv(s->name.c_str());
+      }
+    }
+  }
+
+ private:
+  struct Saved {
+    std::string name;
+    bool had;
+    std::string value;
+  };
+  std::vector<Saved> saved_;
+};
 
 class ServicesTest : public ::testing::Test {
  protected:

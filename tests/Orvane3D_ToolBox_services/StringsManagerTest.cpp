@@ -15,32 +15,15 @@ std::string Entry(const std::string& name) { return "strings/" + name; }
 const std::vector<std::u16string> kLanguage = {u"abc", u"hello", u"wxyz"};
 const std::vector<std::u16string> kCommon = {u"commn", u"bye"};
 
-std::vector<std::u16string> Strings(const CStringsManager& m) {
-  std::vector<std::u16string> all;
-  for (DWORD i = 0; i < m.GetStringCount(); ++i) all.push_back(m.GetString(i));
-  return all;
-}
+std::vector<std::u16string> Strings(const CStringsManager& m) { return TableStrings(m); }
 
-// Sets LC_ALL for the scope and puts the old value back.
+// LC_ALL for the scope.
 class ScopedLocale {
  public:
-  explicit ScopedLocale(const char* value) {
-    const char* old = std::getenv("LC_ALL");
-    had_ = old != nullptr;
-    if (old) old_ = old;
-    setenv("LC_ALL", value, 1);
-  }
-  ~ScopedLocale() {
-    if (had_) {
-      setenv("LC_ALL", old_.c_str(), 1);
-    } else {
-      unsetenv("LC_ALL");
-    }
-  }
+  explicit ScopedLocale(const char* value) { environment_.Set("LC_ALL", value); }
 
  private:
-  bool had_ = false;
-  std::string old_;
+  ScopedEnvironment environment_;
 };
 
 class StringsManagerTest : public ServicesTest {

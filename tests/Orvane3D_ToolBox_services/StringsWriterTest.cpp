@@ -14,11 +14,6 @@ std::vector<std::u16string> Parse(const std::string& text, std::string* error) {
   return strings;
 }
 
-std::vector<std::u16string> ManagerStrings(const CStringsManager& m) {
-  std::vector<std::u16string> all;
-  for (DWORD i = 0; i < m.GetStringCount(); ++i) all.push_back(m.GetString(i));
-  return all;
-}
 
 }  // namespace
 
@@ -165,7 +160,7 @@ class DemoStrings : public ServicesTest {
     ASSERT_NE(demo, nullptr);
     Bytes charset;
     std::string error;
-    ASSERT_TRUE(ReadWholeFile(std::string(demo) + "/font.charset", &charset, &error)) << error;
+    ASSERT_TRUE(ReadWholeFile(std::string(demo) + "/pages.charset", &charset, &error)) << error;
     ASSERT_TRUE(ParseCharsetText(Text(charset), &pages, &error)) << error;
     std::vector<std::string> written;
     ASSERT_TRUE(WriteStringTables(demo, output.path(), &pages, &written, &error)) << error;
@@ -190,7 +185,7 @@ TEST_F(DemoStrings, EveryLanguageLoadsInBothModes) {
   ASSERT_EQ(strings->ScanLanguages(0, kStringsFolder, 0), RESULT_OK);
   EXPECT_EQ(strings->GetAvailableCount(), 2);
   ASSERT_EQ(strings->OnRawLanguage(0, kStringsFolder, 1, 0), RESULT_OK);
-  const std::vector<std::u16string> french = ManagerStrings(*strings);
+  const std::vector<std::u16string> french = TableStrings(*strings);
   const DWORD gameCount = strings->GetGameStringCount();
   ASSERT_GE(gameCount, 2u) << "string 1 titles the window";
   EXPECT_EQ(std::u16string(strings->GetGameString(1)), u"Murloft \u2013 La lanterne du marais");
@@ -200,7 +195,7 @@ TEST_F(DemoStrings, EveryLanguageLoadsInBothModes) {
 
   ASSERT_EQ(strings->OnRawSymbols(kIndexedFontType, kStringsFolder), RESULT_OK);
   ASSERT_EQ(strings->OnRawLanguage(kIndexedFontType, kStringsFolder, 1, 0), RESULT_OK);
-  std::vector<std::u16string> coded = ManagerStrings(*strings);
+  std::vector<std::u16string> coded = TableStrings(*strings);
   ASSERT_EQ(coded.size(), french.size());
   for (size_t i = 0; i < coded.size(); ++i) {
     std::u16string decoded = french[i];

@@ -50,10 +50,18 @@ HRESULT COrvaneFont::RasteriseTrueType(CTrueTypeAtlas* atlas, DWORD referenceSiz
   for (DWORD i = 0; i < kGlyphFileRecords; ++i) SetGlyphRect(codes[i], &atlas->Rect(i));
   m_pMetrics[0] = atlas->Metrics();
 
+  // An 8-bit image would be luminance without alpha under Direct3D 8, drawing every glyph cell
+  // opaque: the coverage goes into the alpha of a luminance and alpha texture instead.
+  BYTE* pixels = atlas->MakeLuminanceAlpha();
+  if (!pixels) {
+    if (m_pWorldData) m_pWorldData->lastResult = RESULT_OUT_OF_MEMORY;
+    return RESULT_OUT_OF_MEMORY;
+  }
   C3DEngine* engine = WorldEngine(m_pWorldData);
   C3DTexture* texture = engine ? engine->CreateTexture(kFontTextureFlags, kFontTextureFormat) : nullptr;
+  if (texture) r = texture->Create(WORD(kAtlasWidth), WORD(atlas->Height()), 16, pixels, nullptr);
+  ENGINE_FREE(pixels);
   if (!texture) return RESULT_FAIL;
-  r = texture->Create(WORD(kAtlasWidth), WORD(atlas->Height()), 8, atlas->Pixels(), nullptr);
   if (r < 0) {
     engine->DeleteTexture(texture, 1);
     return r;

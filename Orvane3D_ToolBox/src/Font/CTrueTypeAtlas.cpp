@@ -34,10 +34,8 @@ void CTrueTypeAtlas::Close() {
   m_library = nullptr;
 }
 
-HRESULT CTrueTypeAtlas::OpenMemory(const void* address, DWORD size) {
-  Close();
-  if (!address || size == 0 || FT_Init_FreeType(&m_library) != 0) return RESULT_FAIL;
-  if (FT_New_Memory_Face(m_library, static_cast<const FT_Byte*>(address), FT_Long(size), 0, &m_face) != 0) {
+HRESULT CTrueTypeAtlas::KeepFace(int opened) {
+  if (opened != 0) {
     m_face = nullptr;
     Close();
     return RESULT_FAIL;
@@ -49,19 +47,17 @@ HRESULT CTrueTypeAtlas::OpenMemory(const void* address, DWORD size) {
   return RESULT_OK;
 }
 
+HRESULT CTrueTypeAtlas::OpenMemory(const void* address, DWORD size) {
+  Close();
+  if (!address || size == 0 || FT_Init_FreeType(&m_library) != 0) return RESULT_FAIL;
+  return KeepFace(
+      FT_New_Memory_Face(m_library, static_cast<const FT_Byte*>(address), FT_Long(size), 0, &m_face));
+}
+
 HRESULT CTrueTypeAtlas::OpenFile(const char* hostPath) {
   Close();
   if (!hostPath || !hostPath[0] || FT_Init_FreeType(&m_library) != 0) return RESULT_FAIL;
-  if (FT_New_Face(m_library, hostPath, 0, &m_face) != 0) {
-    m_face = nullptr;
-    Close();
-    return RESULT_FAIL;
-  }
-  if (!FT_IS_SCALABLE(m_face) || !FT_HAS_HORIZONTAL(m_face)) {
-    Close();
-    return RESULT_FAIL;
-  }
-  return RESULT_OK;
+  return KeepFace(FT_New_Face(m_library, hostPath, 0, &m_face));
 }
 
 DWORD CTrueTypeAtlas::AtlasHeightFor(DWORD usedHeight) {
@@ -197,6 +193,18 @@ FontMetrics CTrueTypeAtlas::Metrics() const {
   m.atlasWidth = float(kAtlasWidth);
   m.atlasHeight = float(m_height);
   return m;
+}
+
+BYTE* CTrueTypeAtlas::MakeLuminanceAlpha() const {
+  if (!m_pixels) return nullptr;
+  size_t count = size_t(kAtlasWidth) * m_height;
+  auto* pixels = static_cast<BYTE*>(ENGINE_ALLOC(count * 2));
+  if (!pixels) return nullptr;
+  for (size_t i = 0; i < count; ++i) {
+    pixels[2 * i] = 255;
+    pixels[2 * i + 1] = m_pixels[i];
+  }
+  return pixels;
 }
 
 BYTE* CTrueTypeAtlas::MakeRgbaTopDown() const {

@@ -51,6 +51,10 @@ class CTrueTypeAtlas {
   DWORD Count() const { return m_count; }
   // {reference size, 1024, height}.
   FontMetrics Metrics() const;
+  // The atlas as 16-bit luminance and alpha pixels (255, coverage), the bottom row first, as the
+  // font's glyph texture is made: both renderers blend it by its coverage. Null when memory runs
+  // out. Free it with ENGINE_FREE.
+  BYTE* MakeLuminanceAlpha() const;
   // The atlas as RGBA pixels (255, 255, 255, coverage), the top row first, as the glyph image is
   // saved; null when memory runs out. Free it with ENGINE_FREE.
   BYTE* MakeRgbaTopDown() const;
@@ -61,6 +65,8 @@ class CTrueTypeAtlas {
   void Draw(const DWORD* codes, INT spacing);
   void CopyBitmap(INT left, INT top);
   void Close();
+  // After FreeType opened a face (result opened): keeps a scalable horizontal one, else closes.
+  HRESULT KeepFace(int opened);
 
   FT_LibraryRec_* m_library = nullptr;
   FT_FaceRec_* m_face = nullptr;

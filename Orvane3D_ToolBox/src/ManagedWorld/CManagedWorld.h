@@ -15,7 +15,9 @@
 class CBrightnessManager;
 class CMouseCursor;
 class CMusicManager;
+class C3DTexture;
 class COrvaneFont;
+class COrvaneFontEx;
 class CParameters;
 class CScreenshot;
 class CSoundsManager;
@@ -52,6 +54,12 @@ constexpr int kWorldNameLength = 32;
 
 // OpenRawStream's mode that searches only the external pack when one is open.
 constexpr DWORD kRawStreamExternalOnly = 2;
+
+// The external parameter files of the packs: the external settings, and the more-games and
+// partners pages' files named with the platform's display name ("Win32").
+constexpr const WCHAR* kExternalParametersName = u"Murloft.External.ini";
+constexpr const WCHAR* kMoreGamesParametersFormat = u"Murloft.MoreGames.%s.ini";
+constexpr const WCHAR* kPartnersParametersFormat = u"Murloft.Partners.%s.ini";
 
 class CManagedWorld : public CWorld {
  public:
@@ -166,6 +174,10 @@ class CManagedWorld : public CWorld {
   // and another version leave their texts in the world's error text; another application id
   // leaves none.
   CStream* OpenRawChecked(const WCHAR* name, WORD version, const char* applicationId, DWORD mode);
+  // A reader of a keyed parameter file of the packs (descrambled with the build's key): from the
+  // external pack when it is open and holds the entry, else from the main pack when that holds
+  // it; null when neither does. The caller deletes it.
+  CParameters* ReadPackParameters(const WCHAR* entryName);
 
   DWORD GetSourceKinds() const { return m_sourceKinds; }
   // One field of the source kinds word (kSourceField...).
@@ -224,4 +236,9 @@ class CManagedWorld : public CWorld {
   void OnSetCursor(WorldMessage* message);
   void OnSizing(WorldMessage* message);
   void ReleaseServices();
+  // The multi-page font's file and its page textures.
+  HRESULT LoadMultiPageFont(COrvaneFontEx* font);
+  // One page texture by the textures' source kind: the external pack first while it is open or
+  // once a page came from it (*fromExternal), then the main pack; or the texture auto-loader.
+  HRESULT LoadPageTexture(C3DTexture* texture, UINT page, bool* fromExternal);
 };

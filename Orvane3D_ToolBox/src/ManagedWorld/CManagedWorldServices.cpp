@@ -2,14 +2,26 @@
 // raw-file opener and its header check, the external pack and parameters, the main font and the
 // creation of the services.
 #include <new>
+#include <string>
+#include <vector>
 
+#include "AutoLoad.h"
+#include "C3DEngine.h"
+#include "C3DTexture.h"
+#include "CBrightnessManager.h"
 #include "CManagedWorld.h"
+#include "CMouseCursor.h"
+#include "CMusicManager.h"
+#include "COrvaneFont.h"
+#include "COrvaneFontEx.h"
 #include "CParameters.h"
 #include "CParametersFile.h"
 #include "CParametersPacker.h"
 #include "CParametersStatic.h"
 #include "CStreamFile.h"
 #include "CStreamMemory.h"
+#include "CScreenshot.h"
+#include "CSoundsManager.h"
 #include "CStreamPacker.h"
 #include "CStringsManager.h"
 #include "OrvaneBytes.h"
@@ -28,7 +40,10 @@ constexpr const WCHAR* kRawVersionText = u"The raw version files changed,\na new
 
 // The font types of MAIN_FONT LOAD_FONT_TYPE.
 constexpr INT kFontTrueType = 0;
+constexpr INT kFontGlyphFile = 1;
 constexpr INT kFontMultiPage = 2;
+// Page textures are shareable and managed.
+constexpr DWORD kPageTextureFlags = 0x10000001;
 
 void CloseAndDelete(CStream* stream) {
   if (!stream) return;
@@ -36,11 +51,11 @@ void CloseAndDelete(CStream* stream) {
   delete stream;
 }
 
-// Replaces a service: the old one is unloaded and deleted, a new one made by create and loaded.
-// 0, 0x80000001 when its Load fails (it stays, for the world's Unload), or 0x80000002 (also the
-// last result) when nothing could be made.
-template <class Service, class Create>
-HRESULT ReplaceService(WorldData* wd, Service*& slot, Create create) {
+// Replaces a service: the old one is unloaded and deleted, a new one made by create and started
+// (its Load, or its Create). 0, 0x80000001 when the start fails (the service stays, for the
+// world's Unload), or 0x80000002 (also the last result) when nothing could be made.
+template <class Service, class Create, class Start>
+HRESULT ReplaceService(WorldData* wd, Service*& slot, Create create, Start start) {
   if (slot) {
     slot->Unload();
     delete slot;
@@ -51,7 +66,33 @@ HRESULT ReplaceService(WorldData* wd, Service*& slot, Create create) {
     wd->lastResult = RESULT_OUT_OF_MEMORY;
     return RESULT_OUT_OF_MEMORY;
   }
-  return slot->Load() < 0 ? RESULT_FAIL : RESULT_OK;
+  return start(slot) < 0 ? RESULT_FAIL : RESULT_OK;
+}
+
+template <class Service>
+HRESULT LoadIt(Service* service) {
+  return service->Load();
+}
+
+// The page texture name: the format with the page number in place of its one "%d" ("%%" gives a
+// percent sign). The format comes from the settings, so it is never handed to a formatter: any
+// other "%" stands as it is.
+std::u16string PageTextureName(const WCHAR* format, UINT page) {
+  std::u16string name;
+  bool numbered = false;
+  for (const WCHAR* p = format; *p; ++p) {
+    if (p[0] == u'%' && p[1] == u'%') {
+      name += u'%';
+      ++p;
+    } else if (p[0] == u'%' && p[1] == u'd' && !numbered) {
+      for (char c : std::to_string(page)) name += WCHAR(c);
+      numbered = true;
+      ++p;
+    } else {
+      name += *p;
+    }
+  }
+  return name;
 }
 
 }  // namespace
@@ -106,6 +147,19 @@ CStream* CManagedWorld::OpenRawChecked(const WCHAR* name, WORD version, const ch
   if (check == RawHeaderCheck::kVersionMismatch) StrCopy(wd->errorText, kWorldPathLength, kRawVersionText);
   CloseAndDelete(stream);
   return nullptr;
+}
+
+CParameters* CManagedWorld::ReadPackParameters(const WCHAR* entryName) {
+  WorldData* wd = m_pWorldData;
+  PackLookupFunction lookup = wd->packLookup;
+  if (!entryName || !lookup) return nullptr;
+  PackHandle* pack = nullptr;
+  if (m_externalPack.file && lookup(entryName, &m_externalPack) >= 0) {
+    pack = &m_externalPack;
+  } else if (lookup(entryName, &wd->mainPack) >= 0) {
+    pack = &wd->mainPack;
+  }
+  return pack ? new (std::nothrow) CParametersPacker(entryName, lookup, pack, kBuildScrambleKey) : nullptr;
 }
 
 HRESULT CManagedWorld::SetExternalPacker(const WCHAR* path, DWORD directoryOffset, FILE* file) {
@@ -163,35 +217,180 @@ HRESULT CManagedWorld::LoadExternalParam_FromFile(const WCHAR* path) {
 HRESULT CManagedWorld::LoadFont(BYTE forceMultiPage) {
   WorldData* wd = m_pWorldData;
   CParameters* game = wd->gameSettings;
-  m_fontType = forceMultiPage ? kFontMultiPage : (game ? game->GetInt(u"MAIN_FONT", u"LOAD_FONT_TYPE", kFontTrueType) : kFontTrueType);
-  // The font classes are not part of this build yet: no font can be made.
-  LogMessage(wd->logPath, 0, u"# CManagedWorld::LoadFont failed! COrvaneFont error\n");
-  return RESULT_FAIL;
+  const DWORD rawKind = GetSourceKind(kSourceFieldRawData);
+  m_fontType = forceMultiPage ? kFontMultiPage
+                              : (game ? game->GetInt(u"MAIN_FONT", u"LOAD_FONT_TYPE", kFontTrueType) : kFontTrueType);
+  if (m_pFont) {
+    m_pFont->Release();
+    delete m_pFont;
+    m_pFont = nullptr;
+  }
+  if (m_fontType == kFontMultiPage) {
+    m_pFont = new (std::nothrow) COrvaneFontEx(wd);
+  } else {
+    m_pFont = new (std::nothrow) COrvaneFont(wd);
+  }
+  if (!m_pFont) {
+    wd->lastResult = RESULT_OUT_OF_MEMORY;
+    return RESULT_OUT_OF_MEMORY;
+  }
+  if (m_pFont->Create(kFontScreenMesh, kFontDefaultCapacity) < 0) {
+    LogMessage(wd->logPath, 0, u"# CManagedWorld::LoadFont failed! COrvaneFont error\n");
+    return RESULT_FAIL;
+  }
+
+  switch (m_fontType) {
+    case kFontTrueType: {
+      INT size = game ? game->GetInt(u"MAIN_FONT", u"MAIN_FONT_TTF_CHAR_SIZE_REF", 30) : 30;
+      INT space = game ? game->GetInt(u"MAIN_FONT", u"MAIN_FONT_TTF_SPACE_SIZE_REF", 3) : 3;
+      if (AutoLoadFontTTFFromParam(rawKind, m_pFont, DWORD(size), space, game, u"MAIN_FONT",
+                                   u"MAIN_FONT_TTF_FILE_PATH", u"MAIN_FONT_TTF_FILE_PATH", wd) < 0) {
+        LogMessage(wd->logPath, 0, u"# CManagedWorld::LoadFont failed! LOAD_FONT_FROM_TTF error\n");
+        return RESULT_FAIL;
+      }
+      return RESULT_OK;
+    }
+    case kFontGlyphFile:
+      if (AutoLoadFontGlyphFromParam(rawKind, m_pFont, game, u"MAIN_FONT", u"MAIN_FONT_GLYPH_TEXTURE_PATH",
+                                     u"MAIN_FONT_GLYPH_TEXTURE_PATH", u"MAIN_FONT", u"MAIN_FONT_GLYPH_FILE_PATH",
+                                     u"MAIN_FONT_GLYPH_FILE_PATH", wd) < 0) {
+        LogMessage(wd->logPath, 0, u"# CManagedWorld::LoadFont failed! LOAD_FONT_FROM_GLYPH error\n");
+        return RESULT_FAIL;
+      }
+      return RESULT_OK;
+    case kFontMultiPage:
+      return LoadMultiPageFont(static_cast<COrvaneFontEx*>(m_pFont));
+    default:
+      return RESULT_FAIL;
+  }
 }
 
-// Only the multi-page font has page textures, and no font is made in this build yet.
-HRESULT CManagedWorld::LoadFontTextures(INT) { return RESULT_FAIL; }
+HRESULT CManagedWorld::LoadMultiPageFont(COrvaneFontEx* font) {
+  WorldData* wd = m_pWorldData;
+  CParameters* game = wd->gameSettings;
+  PackLookupFunction lookup = wd->packLookup;
+  wd->fontPath[0] = 0;
+  if (game) game->GetString(u"MAIN_FONT", u"MAIN_FONT_CHARSET_FILE_PATH", u"", wd->fontPath, kWorldPathLength);
 
-HRESULT CManagedWorld::LoadScreenshot() { return RESULT_FAIL; }
+  if (GetSourceKind(kSourceFieldRawData) == kSourcePack) {
+    if (m_externalPack.file && lookup && lookup(wd->fontPath, &m_externalPack) >= 0) {
+      if (font->LoadFontCharsetFromPacker(&m_externalPack) < 0) {
+        LogMessage(wd->logPath, 1, u"# CManagedWorld::LoadFont LoadFontCharsetFromPacker external failed! (\"%s\")\n",
+                   wd->fontPath);
+        return RESULT_FAIL;
+      }
+    } else if (!lookup || lookup(wd->fontPath, &wd->mainPack) < 0 || font->LoadFontCharsetFromPacker(&wd->mainPack) < 0) {
+      LogMessage(wd->logPath, 1, u"# CManagedWorld::LoadFont LoadFontCharsetFromPacker failed! (\"%s\")\n",
+                 wd->fontPath);
+      return RESULT_FAIL;
+    }
+  } else if (AutoLoadFontCharsetFromParam(GetSourceKind(kSourceFieldRawData), font, game, u"MAIN_FONT",
+                                          u"MAIN_FONT_CHARSET_FILE_PATH", u"", wd) < 0) {
+    return RESULT_FAIL;
+  }
 
-HRESULT CManagedWorld::LoadBrightnessManager() { return RESULT_FAIL; }
+  C3DEngine* engine = m_p3DEngine;
+  const UINT count = font->GetTextureCount();
+  if (count && !engine) return RESULT_FAIL;
+  std::vector<C3DTexture*> textures(count, nullptr);
+  bool fromExternal = false;
+  for (UINT i = 0; i < count; ++i) {
+    textures[i] = engine->CreateTexture(kPageTextureFlags, kFontTextureFormat);
+    if (!textures[i] || LoadPageTexture(textures[i], i, &fromExternal) < 0) return RESULT_FAIL;
+  }
+  return font->SetPageTextures(textures.data(), count) < 0 ? RESULT_FAIL : RESULT_OK;
+}
+
+HRESULT CManagedWorld::LoadPageTexture(C3DTexture* texture, UINT page, bool* fromExternal) {
+  WorldData* wd = m_pWorldData;
+  CParameters* game = wd->gameSettings;
+  WCHAR format[kWorldPathLength];
+  StrCopy(format, kWorldPathLength, u"charset.%d.png");
+  if (game) game->GetString(u"MAIN_FONT", u"MAIN_FONT_CHARSET_TEXTURE_PATH", u"charset.%d.png", format, kWorldPathLength);
+  const std::u16string name = PageTextureName(format, page);
+  const DWORD kind = GetSourceKind(kSourceFieldTextures);
+  if (kind != kSourcePack) return AutoLoadTexture(kind, texture, name.c_str(), wd);
+
+  // Once a page came from the external pack, the others must come from there too.
+  PackLookupFunction lookup = wd->packLookup;
+  if (m_externalPack.file || *fromExternal) {
+    if (m_externalPack.file && lookup && lookup(name.c_str(), &m_externalPack) >= 0) {
+      *fromExternal = true;
+      return texture->LoadFromPacker(&m_externalPack) < 0 ? RESULT_FAIL : RESULT_OK;
+    }
+    if (*fromExternal) {
+      LogMessage(wd->logPath, 0, u"# CManagedWorld::LoadFont failed! Can't retrieve external packer file \"%s\"\n",
+                 name.c_str());
+      return RESULT_FAIL;
+    }
+  }
+  if (!lookup || lookup(name.c_str(), &wd->mainPack) < 0) {
+    LogMessage(wd->logPath, 0, u"# CManagedWorld::LoadFont failed! Can't retrieve packer file \"%s\"\n", name.c_str());
+    return RESULT_FAIL;
+  }
+  return texture->LoadFromPacker(&wd->mainPack) < 0 ? RESULT_FAIL : RESULT_OK;
+}
+
+HRESULT CManagedWorld::LoadFontTextures(INT language) {
+  if (m_fontType != kFontMultiPage || !m_pFont || language < 0 || language >= kLanguageCount) return RESULT_FAIL;
+  COrvaneFontEx* font = static_cast<COrvaneFontEx*>(m_pFont);
+  const DWORD mask = kLanguageTable[language].charsetMask;
+  bool fromExternal = false;
+  for (UINT i = 0; i < font->GetPageCount(); ++i) {
+    C3DTexture* texture = font->GetTexture(i);
+    const FontPage* page = font->GetPage(i);
+    if (!texture || !page) continue;
+    if ((page->languageMask & mask) == mask) {
+      if (!texture->IsCreated() && LoadPageTexture(texture, i, &fromExternal) < 0) return RESULT_FAIL;
+    } else {
+      texture->Release();
+    }
+  }
+  return RESULT_OK;
+}
+
+HRESULT CManagedWorld::LoadScreenshot() {
+  WorldData* wd = m_pWorldData;
+  const DWORD kinds = m_sourceKinds;
+  return ReplaceService(
+      wd, m_pScreenshot, [wd] { return new (std::nothrow) CScreenshot(wd); },
+      [kinds](CScreenshot* screenshot) { return screenshot->Create(kinds); });
+}
+
+HRESULT CManagedWorld::LoadBrightnessManager() {
+  WorldData* wd = m_pWorldData;
+  return ReplaceService(
+      wd, m_pBrightness, [wd] { return new (std::nothrow) CBrightnessManager(wd); }, LoadIt<CBrightnessManager>);
+}
 
 HRESULT CManagedWorld::LoadStringsManager() {
   WorldData* wd = m_pWorldData;
-  return ReplaceService(wd, m_pStrings, [wd] { return new (std::nothrow) CStringsManager(wd); });
+  return ReplaceService(
+      wd, m_pStrings, [wd] { return new (std::nothrow) CStringsManager(wd); }, LoadIt<CStringsManager>);
 }
 
 HRESULT CManagedWorld::LoadSoundsManager() {
+  WorldData* wd = m_pWorldData;
   if (!m_pAudioEngine) return RESULT_OK;
-  return RESULT_FAIL;
+  const DWORD kinds = m_sourceKinds;
+  CSoundsManager::RawStreamOpener opener = [this](const WCHAR* name, DWORD mode) { return OpenRawStream(name, mode); };
+  return ReplaceService(
+      wd, m_pSounds, [wd, kinds, opener] { return new (std::nothrow) CSoundsManager(wd, kinds, opener); },
+      LoadIt<CSoundsManager>);
 }
 
 HRESULT CManagedWorld::LoadMusicManager() {
+  WorldData* wd = m_pWorldData;
   if (!m_pAudioEngine) return RESULT_OK;
-  return RESULT_FAIL;
+  return ReplaceService(wd, m_pMusic, [wd] { return new (std::nothrow) CMusicManager(wd); }, LoadIt<CMusicManager>);
 }
 
-HRESULT CManagedWorld::LoadMouseCursor(DWORD) { return RESULT_FAIL; }
+HRESULT CManagedWorld::LoadMouseCursor(DWORD flags) {
+  WorldData* wd = m_pWorldData;
+  return ReplaceService(
+      wd, m_pMouseCursor, [wd] { return new (std::nothrow) CMouseCursor(wd); },
+      [flags](CMouseCursor* cursor) { return cursor->Create(flags); });
+}
 
 // This program has no input module, so no handle can be opened.
 HRESULT CManagedWorld::OpenInputHandle1() { return RESULT_FAIL; }
