@@ -13,11 +13,12 @@ namespace {
 class ClickSound : public MediaTest {
  protected:
   void SetUp() override {
+    list = SoundList({"sounds/click.wav", "sounds/missing.wav"});
     MediaOptions o;
     o.audio = true;
+    o.pack = {{"strings/_sounds.ascii.ucs2.raw", list}};
     LoadWorld(o);
     WriteDataFile("sounds/click.wav", Tone(1000));
-    list = SoundList({"sounds/click.wav", "sounds/missing.wav"});
     manager = new CSoundsManager(wd, 0x42422, [this](const WCHAR*, DWORD) -> CStream* {
       CStream* s = new CStreamMemory(STREAM_READ, static_cast<const void*>(list.data()), list.size());
       s->Open();
@@ -35,11 +36,11 @@ class ClickSound : public MediaTest {
     MediaTest::TearDown();
   }
 
-  void UseSound(BYTE index) {
+  void UseSound(BYTE index, TestDialog* target = nullptr) {
     const BYTE data[6] = {0, 0, 0, 0, index, 0};
     CStreamMemory stream(STREAM_READ, data, sizeof data);
     ASSERT_EQ(stream.Open(), RESULT_OK);
-    ASSERT_EQ(dialog->ReadReleaseData(&stream), RESULT_OK);
+    ASSERT_EQ((target ? target : dialog)->ReadReleaseData(&stream), RESULT_OK);
   }
 
   std::vector<uint8_t> list;
@@ -71,6 +72,21 @@ TEST_F(ClickSound, ThatCannotBeLoadedIsDropped) {
     dialog->ReplaySound();
     EXPECT_FALSE(manager->GetSound(0)->IsPlaying());
   }
+}
+
+TEST_F(ClickSound, ComesFromTheWorldsSoundsManager) {
+  ASSERT_EQ(world->LoadSoundsManager(), RESULT_OK);
+  CSoundsManager* sounds = world->GetSoundsManager();
+  ASSERT_NE(sounds, nullptr);
+  ASSERT_EQ(sounds->OnRawSounds(u"strings/"), RESULT_OK);
+  TestDialog own(wd);
+  own.worldServices = true;
+  UseSound(0, &own);
+  EXPECT_EQ(own.PlaySound(), RESULT_OK);
+  EXPECT_EQ(sounds->GetState(0), 1u);
+  own.ReplaySound();
+  EXPECT_TRUE(sounds->GetSound(0)->IsPlaying());
+  EXPECT_FALSE(manager->GetSound(0)->IsPlaying());
 }
 
 }  // namespace
