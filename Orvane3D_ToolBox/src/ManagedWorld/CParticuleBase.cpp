@@ -220,14 +220,11 @@ HRESULT CParticuleText::Init(const float* position, const WCHAR* text, BYTE, flo
   m_text = StrDup(text);
   if (!m_text) return RESULT_OUT_OF_MEMORY;
   m_ownsText = 1;
-  if (position) SetPosition(position[0], position[1], position[2]);
+  InitCommon(position, m_textureIndex, m_quad, m_fadeMode, life, color, nullptr);
   for (int i = 0; i < 3; ++i) m_drawPosition[i] = m_position[i];
   m_fontWidth = fontWidth;
   m_fontHeight = fontHeight;
   m_alignment = alignment;
-  m_lifeLeft = life;
-  m_totalLife = life;
-  m_color = color;
   return RESULT_OK;
 }
 

@@ -144,20 +144,24 @@ CParticuleBase* CParticulesBase::Admit(CParticuleBase* particle, HRESULT init) {
   return particle;
 }
 
+CParticuleBase* CParticulesBase::AdmitTurning(CParticuleTurning* particle, const float* position, UINT textureIndex,
+                                              UINT quad, DWORD fadeMode, float life, DWORD color, Matrix4* parent) {
+  if (!particle) return nullptr;
+  return Admit(particle, particle->Init(position, textureIndex, quad, fadeMode, life, color, parent));
+}
+
 CParticuleBase* CParticulesBase::AddParticleKind1(const float* position, UINT textureIndex, UINT quad,
                                                   DWORD fadeMode, float life, DWORD color, Matrix4* parent) {
   if (!(m_kindMask & kParticleFlash)) return nullptr;
-  auto* particle = new (std::nothrow) CParticule1(m_pWorldData, this);
-  if (!particle) return nullptr;
-  return Admit(particle, particle->Init(position, textureIndex, quad, fadeMode, life, color, parent));
+  return AdmitTurning(new (std::nothrow) CParticule1(m_pWorldData, this), position, textureIndex, quad, fadeMode,
+                      life, color, parent);
 }
 
 CParticuleBase* CParticulesBase::AddParticleKind2(const float* position, UINT textureIndex, UINT quad,
                                                   DWORD fadeMode, float life, DWORD color, Matrix4* parent) {
   if (!(m_kindMask & kParticleStar)) return nullptr;
-  auto* particle = new (std::nothrow) CParticule2(m_pWorldData, this);
-  if (!particle) return nullptr;
-  return Admit(particle, particle->Init(position, textureIndex, quad, fadeMode, life, color, parent));
+  return AdmitTurning(new (std::nothrow) CParticule2(m_pWorldData, this), position, textureIndex, quad, fadeMode,
+                      life, color, parent);
 }
 
 CParticuleBase* CParticulesBase::AddParticleKind4(const float* position, UINT textureIndex, UINT quad,

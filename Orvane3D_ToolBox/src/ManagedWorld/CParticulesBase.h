@@ -253,6 +253,8 @@ class CParticulesBase : public CComponent {
   // Lists a particle whose Init answered init, unless its first update already ends it; deletes it
   // otherwise.
   CParticuleBase* Admit(CParticuleBase* particle, HRESULT init);
+  CParticuleBase* AdmitTurning(CParticuleTurning* particle, const float* position, UINT textureIndex, UINT quad,
+                               DWORD fadeMode, float life, DWORD color, Matrix4* parent);
   static void Discard(CParticuleBase* particle);
   HRESULT LoadTexture(UINT index, const WCHAR* key, const WCHAR* defaultName, bool blended);
 };
