@@ -39,7 +39,8 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     fallback.sa_handler = SIG_DFL;
     for (int s = 1; s < NSIG; ++s) sigaction(s, &fallback, nullptr);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (::chdir(folder.c_str()) != 0 || ::dup2(log, STDOUT_FILENO) < 0 || ::dup2(log, STDERR_FILENO) < 0) _exit(127);
+    if (::chdir(folder.c_str()) != 0 || ::dup2(log, STDOUT_FILENO) < 0 || ::dup2(log, STDERR_FILENO) < 0)
+      _exit(127);
     ::execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }

@@ -3,7 +3,6 @@
 // asked to close (or on SIGINT), and a second start with an empty command line raises the first
 // and ends with -1.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <stdlib.h>
 
@@ -57,10 +56,13 @@ class MurloftRun : public ::testing::Test {
     log_ = folder_ + "/murloft.out";
     // A single-instance lock of its own, no message box waiting for a click, no sound card, and
     // nothing written into the user's home.
-    std::vector<std::pair<std::string, std::string>> values = {
-        {"XDG_RUNTIME_DIR", folder_}, {"HOME", folder_},         {"SDL_VIDEODRIVER", "x11"},
-        {"SDL_AUDIODRIVER", "dummy"}, {"ORVANE_NO_MESSAGE_BOX", "1"}};
-    if (!std::getenv("LSAN_OPTIONS")) values.push_back({"LSAN_OPTIONS", "suppressions=" ORVANE_LSAN_SUPPRESSIONS});
+    std::vector<std::pair<std::string, std::string>> values = {{"XDG_RUNTIME_DIR", folder_},
+                                                               {"HOME", folder_},
+                                                               {"SDL_VIDEODRIVER", "x11"},
+                                                               {"SDL_AUDIODRIVER", "dummy"},
+                                                               {"ORVANE_NO_MESSAGE_BOX", "1"}};
+    if (!std::getenv("LSAN_OPTIONS"))
+      values.push_back({"LSAN_OPTIONS", "suppressions=" ORVANE_LSAN_SUPPRESSIONS});
     environment_ = EnvironmentWith(values);
   }
 
@@ -96,7 +98,8 @@ class MurloftRun : public ::testing::Test {
     return 0;
   }
 
-  // Waits until the window's middle and four points around it show the colour; the last colour read otherwise.
+  // Waits until the window's middle and four points around it show the colour; the last colour read
+  // otherwise.
   bool WaitForColour(unsigned long window, unsigned colour, unsigned* seen) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFrameMs);
     *seen = 0xFFFFFFFFu;
@@ -104,8 +107,11 @@ class MurloftRun : public ::testing::Test {
       int width = 0, height = 0;
       if (!x.Size(window, &width, &height)) return false;
       // Away from the edges, which a small screen or a panel may hide.
-      const int points[5][2] = {{width / 2, height / 2},         {width / 4, height / 4}, {3 * width / 4, height / 4},
-                                {width / 4, 3 * height / 4}, {3 * width / 4, 3 * height / 4}};
+      const int points[5][2] = {{width / 2, height / 2},
+                                {width / 4, height / 4},
+                                {3 * width / 4, height / 4},
+                                {width / 4, 3 * height / 4},
+                                {3 * width / 4, 3 * height / 4}};
       bool all = true;
       for (const auto& p : points) {
         unsigned rgb = 0;

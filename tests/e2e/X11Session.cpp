@@ -20,8 +20,8 @@ bool Cardinal(Display* d, Window w, const char* name, unsigned long* value) {
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  bool found = XGetWindowProperty(d, w, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-                   Success &&
+  bool found = XGetWindowProperty(d, w, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                                  &data) == Success &&
                type == XA_CARDINAL && format == 32 && count == 1;
   if (found) *value = *reinterpret_cast<unsigned long*>(data);
   if (data) XFree(data);
@@ -97,8 +97,8 @@ unsigned long X11Session::FindWindow(pid_t pid, const std::string& title) {
       unsigned long owner = 0;
       XWindowAttributes attributes;
       if (Cardinal(display_, w, "_NET_WM_PID", &owner) && owner == static_cast<unsigned long>(pid) &&
-          Title(display_, w).find(title) != std::string::npos && XGetWindowAttributes(display_, w, &attributes) &&
-          attributes.map_state == IsViewable)
+          Title(display_, w).find(title) != std::string::npos &&
+          XGetWindowAttributes(display_, w, &attributes) && attributes.map_state == IsViewable)
         return w;
       std::vector<Window> below = Children(display_, w);
       next.insert(next.end(), below.begin(), below.end());
@@ -116,8 +116,8 @@ bool X11Session::WindowManagerRunning() {
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  bool running = XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW, &type,
-                                    &format, &count, &after, &data) == Success &&
+  bool running = XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW,
+                                    &type, &format, &count, &after, &data) == Success &&
                  type == XA_WINDOW && count == 1;
   if (data) XFree(data);
   return running;
@@ -150,7 +150,8 @@ unsigned long X11Session::CreateCover(int x, int y, int width, int height) {
   attributes.override_redirect = True;
   attributes.background_pixel = BlackPixel(display_, DefaultScreen(display_));
   Window w = XCreateWindow(display_, DefaultRootWindow(display_), x, y, unsigned(width), unsigned(height), 0,
-                           CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+                           CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel,
+                           &attributes);
   XMapRaised(display_, w);
   XSync(display_, False);
   return w;

@@ -45,7 +45,8 @@ Frame DrawScene(RendererWorld& w, const Scene& scene) {
   for (const TextureSpec& t : scene.textures) {
     C3DTexture* texture = engine->CreateTexture(t.flags, t.format);
     textures.push_back(texture);
-    if (!texture || texture->Create(t.width, t.height, t.bitsPerPixel, t.pixels.data(), nullptr) < 0) made = false;
+    if (!texture || texture->Create(t.width, t.height, t.bitsPerPixel, t.pixels.data(), nullptr) < 0)
+      made = false;
   }
   for (const QuadSpec& q : scene.quads) {
     C3DObject* quad = made ? MakeQuad(engine, q, w.TexelAlignment()) : nullptr;
@@ -54,10 +55,12 @@ Frame DrawScene(RendererWorld& w, const Scene& scene) {
       break;
     }
     quads.push_back(quad);
-    if (q.texture >= 0 && size_t(q.texture) < textures.size()) quad->SetTextureAll(textures[size_t(q.texture)], 0);
+    if (q.texture >= 0 && size_t(q.texture) < textures.size())
+      quad->SetTextureAll(textures[size_t(q.texture)], 0);
   }
-  if (!made) ADD_FAILURE() << RendererName(w.Kind()) << ": the textures or meshes of " << scene.name
-                           << " could not be made";
+  if (!made)
+    ADD_FAILURE() << RendererName(w.Kind()) << ": the textures or meshes of " << scene.name
+                  << " could not be made";
 
   const BYTE alphaEnable = data->alphaInUse;
   data->alphaInUse = scene.alphaEnable;
@@ -75,7 +78,8 @@ Frame DrawScene(RendererWorld& w, const Scene& scene) {
   }
   for (C3DTexture* texture : textures)
     if (texture) engine->DeleteTexture(texture, 1);
-  if (made && frame.pixels.empty()) ADD_FAILURE() << RendererName(w.Kind()) << ": no frame for " << scene.name;
+  if (made && frame.pixels.empty())
+    ADD_FAILURE() << RendererName(w.Kind()) << ": no frame for " << scene.name;
   return frame;
 }
 
@@ -112,7 +116,8 @@ std::string HexColour(DWORD colour) {
 }
 
 ::testing::AssertionResult SameFrames(const Frame& direct3D8, const Frame& openGL, int tolerance) {
-  if (direct3D8.pixels.empty() || openGL.pixels.empty()) return ::testing::AssertionFailure() << "a frame is missing";
+  if (direct3D8.pixels.empty() || openGL.pixels.empty())
+    return ::testing::AssertionFailure() << "a frame is missing";
   if (direct3D8.width != openGL.width || direct3D8.height != openGL.height)
     return ::testing::AssertionFailure() << "sizes differ";
   size_t differing = 0;
@@ -133,8 +138,8 @@ void ExpectProbes(const Scene& scene, RendererKind kind, const Frame& frame, int
   for (const Probe& p : scene.probes) {
     DWORD got = frame.At(p.x, p.y);
     EXPECT_TRUE(NearRgb(got, p.colour, tolerance))
-        << scene.name << ", " << RendererName(kind) << " at (" << p.x << ", " << p.y << "): " << HexColour(got)
-        << ", wanted " << HexColour(p.colour);
+        << scene.name << ", " << RendererName(kind) << " at (" << p.x << ", " << p.y
+        << "): " << HexColour(got) << ", wanted " << HexColour(p.colour);
   }
 }
 
@@ -174,7 +179,8 @@ QuadSpec MiddleQuad(DWORD options, DWORD vertexColour, int texture, DWORD meshCo
 
 Scene QuadScene(std::string name, std::vector<TextureSpec> textures, QuadSpec quad, DWORD inside) {
   Scene s{std::move(name), kBackground, std::move(textures), {quad}, {}};
-  s.probes = {{kInside, kInside, inside}, {kOutside, kOutside, kBackground}, {UINT(kRight), kInside, kBackground}};
+  s.probes = {
+      {kInside, kInside, inside}, {kOutside, kOutside, kBackground}, {UINT(kRight), kInside, kBackground}};
   return s;
 }
 

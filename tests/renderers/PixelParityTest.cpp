@@ -56,21 +56,22 @@ TEST(PixelParity, TexturesOfEachFormatWordInEachColourAndAlphaMode) {
   std::vector<Scene> scenes = {
       QuadScene("82 opaque", {SolidTexture(kFormat82, kOpaqueTexel)}, MiddleQuad(kTextured, 0xFFFFFFFF, 0),
                 kOpaqueTexelColour),
-      QuadScene("82 without the alpha option", {SolidTexture(kFormat82, kTexel)}, MiddleQuad(kTextured, 0xFFFFFFFF, 0),
-                kOpaqueTexelColour),
-      QuadScene("82 blended", {SolidTexture(kFormat82, kTexel)}, MiddleQuad(kTextured | kAlpha, 0xFFFFFFFF, 0),
-                Blend(kTexelColour, a, kBackground)),
-      QuadScene("100 blended", {SolidTexture(kFormat100, kTexel)}, MiddleQuad(kTextured | kAlpha, 0xFFFFFFFF, 0),
-                Blend(kTexelColour, a, kBackground)),
-      QuadScene("210 additive", {SolidTexture(kFormat210, kOpaqueTexel)}, MiddleQuad(kTextured | kAlpha, 0xFFFFFFFF, 0),
-                AddOver(kOpaqueTexelColour, 1.0, kBackground)),
+      QuadScene("82 without the alpha option", {SolidTexture(kFormat82, kTexel)},
+                MiddleQuad(kTextured, 0xFFFFFFFF, 0), kOpaqueTexelColour),
+      QuadScene("82 blended", {SolidTexture(kFormat82, kTexel)},
+                MiddleQuad(kTextured | kAlpha, 0xFFFFFFFF, 0), Blend(kTexelColour, a, kBackground)),
+      QuadScene("100 blended", {SolidTexture(kFormat100, kTexel)},
+                MiddleQuad(kTextured | kAlpha, 0xFFFFFFFF, 0), Blend(kTexelColour, a, kBackground)),
+      QuadScene("210 additive", {SolidTexture(kFormat210, kOpaqueTexel)},
+                MiddleQuad(kTextured | kAlpha, 0xFFFFFFFF, 0), AddOver(kOpaqueTexelColour, 1.0, kBackground)),
       QuadScene("210 without the alpha option", {SolidTexture(kFormat210, kTexel)},
                 MiddleQuad(kTextured, 0xFFFFFFFF, 0), kOpaqueTexelColour),
       QuadScene("a texture without alpha under the alpha option", {SolidTexture(kFormatWithoutAlpha, kTexel)},
                 MiddleQuad(kTextured | kAlpha, 0xFFFFFFFF, 0), kOpaqueTexelColour),
-      QuadScene("82 by the vertex colour", {SolidTexture(kFormat82, kOpaqueTexel)}, MiddleQuad(kTextured, grey, 0),
-                Modulate(kOpaqueTexelColour, grey)),
-      QuadScene("82 by the vertex alpha", {SolidTexture(kFormat82, kTexel)}, MiddleQuad(kTextured | kAlpha, halfWhite, 0),
+      QuadScene("82 by the vertex colour", {SolidTexture(kFormat82, kOpaqueTexel)},
+                MiddleQuad(kTextured, grey, 0), Modulate(kOpaqueTexelColour, grey)),
+      QuadScene("82 by the vertex alpha", {SolidTexture(kFormat82, kTexel)},
+                MiddleQuad(kTextured | kAlpha, halfWhite, 0),
                 Blend(kTexelColour, a * AlphaOf(halfWhite), kBackground)),
       QuadScene("82 by the texture factor", {SolidTexture(kFormat82, kTexel)},
                 MiddleQuad(kTextured | kAlpha | kObjectColour, 0xFFFFFFFF, 0, meshColour),
@@ -96,9 +97,10 @@ TEST(PixelParity, TexturesOfEachDepth) {
       QuadScene("8 bits of luminance", {SolidTexture(kFormatWithoutAlpha, {0x80})},
                 MiddleQuad(kTextured | kAlpha, 0xFFFFFFFF, 0), 0xFF808080),
       QuadScene("16 bits of luminance and alpha", {SolidTexture(kFormat82, {0x40, 0x80})},
-                MiddleQuad(kTextured | kAlpha, 0xFFFFFFFF, 0), Blend(luminanceAlpha, AlphaOf(luminanceAlpha), kBackground)),
-      QuadScene("24 bits", {SolidTexture(kFormat82, {200, 100, 50})}, MiddleQuad(kTextured | kAlpha, 0xFFFFFFFF, 0),
-                kOpaqueTexelColour),
+                MiddleQuad(kTextured | kAlpha, 0xFFFFFFFF, 0),
+                Blend(luminanceAlpha, AlphaOf(luminanceAlpha), kBackground)),
+      QuadScene("24 bits", {SolidTexture(kFormat82, {200, 100, 50})},
+                MiddleQuad(kTextured | kAlpha, 0xFFFFFFFF, 0), kOpaqueTexelColour),
       QuadScene("32 bits", {SolidTexture(kFormat82, kTexel)}, MiddleQuad(kTextured | kAlpha, 0xFFFFFFFF, 0),
                 Blend(kTexelColour, AlphaOf(kTexelColour), kBackground)),
   });
@@ -112,7 +114,11 @@ TEST(PixelParity, DepthTestAndWrites) {
   QuadSpec second{24, 24, 56, 56, green, kStates | depth | depthWrites};
   QuadSpec untested{24, 24, 56, 56, green, kStates | depthWrites};
   ExpectSameFrames({
-      {"depth-tested quads", kBackground, {}, {first, second}, {{16, 16, red}, {30, 30, red}, {50, 50, green}}},
+      {"depth-tested quads",
+       kBackground,
+       {},
+       {first, second},
+       {{16, 16, red}, {30, 30, red}, {50, 50, green}}},
       {"a quad without the depth test", kBackground, {}, {first, untested}, {{16, 16, red}, {30, 30, green}}},
   });
 }
@@ -131,7 +137,8 @@ TEST(PixelParity, CullValuesOnWhichTheRenderersAgree) {
     QuadSpec clockwise{4, 4, 28, 28, red, kStates, 0xFFFFFFFF, c.cull};
     QuadSpec counterClockwise{60, 36, 36, 60, green, kStates, 0xFFFFFFFF, c.cull};
     Scene s{"cull " + std::to_string(c.cull), kBackground, {}, {clockwise, counterClockwise}, {}};
-    s.probes = {{16, 16, c.clockwiseDrawn ? red : kBackground}, {48, 48, c.counterClockwiseDrawn ? green : kBackground}};
+    s.probes = {{16, 16, c.clockwiseDrawn ? red : kBackground},
+                {48, 48, c.counterClockwiseDrawn ? green : kBackground}};
     scenes.push_back(s);
   }
   ExpectSameFrames(scenes);

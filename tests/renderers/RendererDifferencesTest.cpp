@@ -24,7 +24,8 @@ void ExpectDifferences(const std::vector<Difference>& cases) {
   for (size_t i = 0; i < cases.size(); ++i) {
     const Difference& d = cases[i];
     SCOPED_TRACE(d.scene.name);
-    EXPECT_FALSE(SameFrames(direct3D8[i], openGL[i], kFrameTolerance)) << "the renderers were expected to differ";
+    EXPECT_FALSE(SameFrames(direct3D8[i], openGL[i], kFrameTolerance))
+        << "the renderers were expected to differ";
     ExpectProbes(d.scene, RendererKind::kDirect3D8, direct3D8[i], kProbeTolerance);
     ExpectProbes(d.scene, RendererKind::kOpenGL, openGL[i], kProbeTolerance);
     Scene own = d.scene;
@@ -103,9 +104,13 @@ TEST(RendererDifferences, StatesOfMeshesWithoutOption0x400) {
   const DWORD halfRed = 0x80FF0000, green = 0xFF00FF00, black = 0xFF000000;
   QuadSpec blended{8, 8, 40, 40, halfRed, kAlpha};
   QuadSpec opaque{44, 44, 60, 60, green, 0};
-  Scene s{"a blended mesh committed before an opaque one", kBackground, {}, {blended, opaque},
+  Scene s{"a blended mesh committed before an opaque one",
+          kBackground,
+          {},
+          {blended, opaque},
           {{kOutside + 10, kOutside + 10, kBackground}}};
-  ExpectDifferences({{s, {{kInside, kInside, black}, {50, 50, black}}, {{kInside, kInside, halfRed}, {50, 50, green}}}});
+  ExpectDifferences(
+      {{s, {{kInside, kInside, black}, {50, 50, black}}, {{kInside, kInside, halfRed}, {50, 50, green}}}});
 }
 
 TEST(RendererDifferences, CullValueOne) {
@@ -122,8 +127,11 @@ TEST(RendererDifferences, TheSameCornersSitHalfATexelApart) {
   // Direct3D 8 puts pixel centres on whole coordinates, OpenGL on half ones: a strip with its
   // corners on whole pixels is laid texel for pixel by OpenGL, while Direct3D 8 samples between
   // four texels at each pixel (inside the strip, away from its clamped first row and column).
-  Scene s{"strip on whole pixels", kBackground, {TexelGrid(kFormat82)},
-          {{16, 24, 24, 32, 0xFFFFFFFF, kTextured, 0xFFFFFFFF, 0, 0, false}}, {{16, 23, kBackground}}};
+  Scene s{"strip on whole pixels",
+          kBackground,
+          {TexelGrid(kFormat82)},
+          {{16, 24, 24, 32, 0xFFFFFFFF, kTextured, 0xFFFFFFFF, 0, 0, false}},
+          {{16, 23, kBackground}}};
   Difference d{s, {}, {}};
   auto picture = [](UINT x, UINT y) { return GridTexel(x, 7 - y); };
   for (UINT y = 1; y < 8; ++y)

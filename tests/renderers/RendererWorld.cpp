@@ -21,9 +21,9 @@ constexpr WORD kDirect3D8Descriptor = 2;
 // One OpenGL window stays for the whole program: without it SDL unloads the driver with the last
 // window, and the driver's remaining allocations could not be told apart from ours.
 void KeepDriverLoaded() {
-  static SDL_Window* keeper =
-      Win32StartVideo() ? SDL_CreateWindow("keeps the driver", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)
-                        : nullptr;
+  static SDL_Window* keeper = Win32StartVideo() ? SDL_CreateWindow("keeps the driver", 0, 0, 1, 1,
+                                                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)
+                                                : nullptr;
   (void)keeper;
 }
 
@@ -62,7 +62,8 @@ class Direct3D8World : public RendererWorld {
     if (!device || device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface) < 0) return frame;
     D3DSURFACE_DESC desc;
     D3DLOCKED_RECT locked;
-    if (surface->GetDesc(&desc) == D3D_OK && surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+    if (surface->GetDesc(&desc) == D3D_OK &&
+        surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
       frame.width = desc.Width;
       frame.height = desc.Height;
       frame.pixels.resize(size_t(desc.Width) * desc.Height);
