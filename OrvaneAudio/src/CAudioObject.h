@@ -27,8 +27,8 @@ class CAudioObject : public CBaseObject, public C3DVideoSound {
 
   virtual HRESULT Load();
   virtual HRESULT Unload();
-  virtual void Play() = 0;
-  virtual void Stop() = 0;
+  void Play() override = 0;
+  void Stop() override = 0;
   virtual void Pause() = 0;
   virtual float GetSpeed() = 0;
   virtual void SetSpeed(float factor) = 0;
@@ -38,16 +38,16 @@ class CAudioObject : public CBaseObject, public C3DVideoSound {
   virtual void SetVolume(float volume) = 0;
   virtual bool IsLooping() = 0;
   virtual void SetLoop(bool loop) = 0;
-  virtual bool IsPlaying() = 0;
+  bool IsPlaying() override = 0;
   virtual void SetCurrentPosition(DWORD bytes) = 0;
-  virtual DWORD GetElapsedTime() = 0;
+  DWORD GetElapsedTime() override = 0;
   virtual DWORD GetPlayPosition() = 0;
   virtual void SetPosition3D(float x, float y, float z) = 0;
   virtual void SetVelocity3D(float x, float y, float z) = 0;
   // The base operations of the makers and loaders only keep the sound's name.
-  virtual HRESULT MakeAudioFromRaw(DWORD channels, DWORD rate, DWORD frames, const void* samples,
-                                   const WCHAR* name);
-  virtual HRESULT UpdateAudioFromRaw(DWORD channels, DWORD rate, DWORD frames, const void* samples);
+  HRESULT MakeAudioFromRaw(DWORD channels, DWORD rate, DWORD frames, const void* samples,
+                           const WCHAR* name) override;
+  HRESULT UpdateAudioFromRaw(DWORD channels, DWORD rate, DWORD frames, const void* samples) override;
   virtual DWORD GetBufferSeconds();
   virtual HRESULT MakeAudioFromAddress(const void* address, DWORD size, const WCHAR* name);
   virtual HRESULT LoadAudioFromPacker(PackHandle* pack);

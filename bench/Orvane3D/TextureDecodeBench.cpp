@@ -5,7 +5,7 @@
 #include <chrono>
 #include <memory>
 
-#include "../../tests/Orvane3D_images/ImageFiles.h"
+#include "ImageFiles.h"
 #include "C3DTextureRaw.h"
 #include "WorldData.h"
 

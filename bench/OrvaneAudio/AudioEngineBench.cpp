@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "../../tests/platform/mmio/RiffBuilder.h"
+#include "RiffBuilder.h"
 #include "CAudioEngineDX81.h"
 #include "CAudioObject.h"
 #include "WorldData.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../OrvaneUtils/TempFolder.h"
-#include "../app/PackFixture.h"
+#include "TempFolder.h"
+#include "PackFixture.h"
 #include "AutoLoad.h"
 #include "C3DObject.h"
 #include "C3DTexture.h"

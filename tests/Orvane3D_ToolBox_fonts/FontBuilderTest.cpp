@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../OrvaneUtils/TempFolder.h"
+#include "TempFolder.h"
 #include "C3DTextureRaw.h"
 #include "FontBuilder.h"
 #include "FontFixture.h"

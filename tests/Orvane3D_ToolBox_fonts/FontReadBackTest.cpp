@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../OrvaneUtils/TempFolder.h"
+#include "TempFolder.h"
 #include "C3DTextureDX81.h"
 #include "COrvaneFontEx.h"
 #include "DX81TestWorld.h"

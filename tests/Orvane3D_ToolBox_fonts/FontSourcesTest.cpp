@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "../Orvane3D_images/ImageFiles.h"
-#include "../OrvaneUtils/TempFolder.h"
-#include "../app/PackFixture.h"
+#include "ImageFiles.h"
+#include "TempFolder.h"
+#include "PackFixture.h"
 #include "C3DTexture.h"
 #include "CParametersStatic.h"
 #include "CTrueTypeAtlas.h"

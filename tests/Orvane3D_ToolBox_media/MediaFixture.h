@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/mmio/RiffBuilder.h"
+#include "RiffBuilder.h"
 #include "AudioDeviceRecord.h"
 #include "CAudioEngineDX81.h"
 #include "CAudioObjectDX81.h"

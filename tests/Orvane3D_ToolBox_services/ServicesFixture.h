@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "../Orvane3D_ToolBox/ManagedWorldFixture.h"
-#include "../OrvaneUtils/TempFolder.h"
-#include "../app/PackFixture.h"
+#include "TempFolder.h"
+#include "PackFixture.h"
 #include "CStream.h"
 #include "CStringsManager.h"
 #include "OrvaneResult.h"

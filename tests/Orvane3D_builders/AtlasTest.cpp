@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../OrvaneUtils/TempFolder.h"
+#include "TempFolder.h"
 #include "BuilderFixture.h"
 #include "C3DObjectPrivate.h"
 #include "C3DTexture.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "../OrvaneUtils/TempFolder.h"
+#include "TempFolder.h"
 #include "BuilderFixture.h"
 #include "C3DObjectPrivate.h"
 #include "C3DTexture.h"

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../OrvaneUtils/TempFolder.h"
-#include "../app/PackFixture.h"
+#include "TempFolder.h"
+#include "PackFixture.h"
 #include "C3DTextureRaw.h"
 #include "ImageFiles.h"
 #include "OrvaneResult.h"

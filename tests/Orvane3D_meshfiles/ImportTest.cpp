@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "../OrvaneUtils/TempFolder.h"
+#include "TempFolder.h"
 #include "C3DObjectRaw.h"
 #include "MeshBytes.h"
 #include "MeshRecords.h"

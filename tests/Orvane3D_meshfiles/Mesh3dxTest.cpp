@@ -5,8 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "../OrvaneUtils/TempFolder.h"
-#include "../app/PackFixture.h"
+#include "TempFolder.h"
+#include "PackFixture.h"
 #include "C3DObjectModifier.h"
 #include "C3DObjectModifierScalar.h"
 #include "C3DObjectModifierVertex.h"

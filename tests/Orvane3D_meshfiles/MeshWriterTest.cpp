@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "../OrvaneUtils/TempFolder.h"
+#include "TempFolder.h"
 #include "C3DObjectModifier.h"
 #include "C3DObjectModifierScalar.h"
 #include "C3DObjectRaw.h"

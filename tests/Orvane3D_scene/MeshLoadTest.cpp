@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../OrvaneUtils/TempFolder.h"
-#include "../app/PackFixture.h"
+#include "TempFolder.h"
+#include "PackFixture.h"
 #include "C3DEngine.h"
 #include "C3DObjectRaw.h"
 #include "C3DObjectRawBuffer.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../Orvane3D_images/ImageFiles.h"
-#include "../OrvaneUtils/TempFolder.h"
-#include "../app/PackFixture.h"
+#include "ImageFiles.h"
+#include "TempFolder.h"
+#include "PackFixture.h"
 #include "C3DEngine.h"
 #include "C3DTextureRaw.h"
 #include "OrvaneResult.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "../platform/dsound/PumpedDevice.h"
+#include "PumpedDevice.h"
 #include "CAudioEngineDX81.h"
 #include "CAudioObject.h"
 #include "VideoTestWorld.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "../OrvaneUtils/TempFolder.h"
-#include "../app/PackFixture.h"
+#include "TempFolder.h"
+#include "PackFixture.h"
 #include "PackFile.h"
 #include "VideoTestWorld.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "../OrvaneUtils/TempFolder.h"
-#include "../app/PackFixture.h"
+#include "TempFolder.h"
+#include "PackFixture.h"
 #include "OrvaneResult.h"
 #include "PackFile.h"
 #include "VideoTestWorld.h"

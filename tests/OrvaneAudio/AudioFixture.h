@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../platform/dsound/PumpedDevice.h"
-#include "../platform/mmio/RiffBuilder.h"
+#include "PumpedDevice.h"
+#include "RiffBuilder.h"
 #include "CAudioEngineDX81.h"
 #include "CAudioObjectDX81.h"
 #include "WorldData.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "../app/PackFixture.h"
+#include "PackFixture.h"
 #include "AudioFixture.h"
 #include "PackFile.h"
 

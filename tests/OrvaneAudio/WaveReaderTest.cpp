@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/mmio/RiffBuilder.h"
+#include "RiffBuilder.h"
 #include "CWaveReader.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../mmio/RiffBuilder.h"
+#include "RiffBuilder.h"
 #include "PumpedDevice.h"
 #include "mmio/MMIO.h"
 #include "win32/Win32File.h"
