@@ -67,7 +67,7 @@ const Messages kFontCharset = {
 };
 
 bool IsSourceKind(DWORD kind) {
-  return kind == kSourceFromAddress || kind == kSourceFromPacker || kind == kSourceFromFile;
+  return kind == kSourceMemory || kind == kSourcePack || kind == kSourceFile;
 }
 
 // Where a resource was found: a block of the program, or the pack left at its entry.
@@ -85,14 +85,14 @@ void ReadName(DWORD kind, CParameters* reader, const WCHAR* section, const WCHAR
               const WCHAR* defaultName, WorldData* worldData, WCHAR* name) {
   name[0] = 0;
   if (!reader) {
-    if (kind == kSourceFromFile) {
+    if (kind == kSourceFile) {
       FormatString(name, MAX_PATH, u"%s%s", worldData->dataPath, defaultName ? defaultName : u"");
     } else {
       StrCopy(name, MAX_PATH, defaultName);
     }
     return;
   }
-  if (kind == kSourceFromFile) {
+  if (kind == kSourceFile) {
     reader->GetPath(section, key, defaultName, name, MAX_PATH, worldData->dataPath);
   } else {
     reader->GetString(section, key, defaultName, name, MAX_PATH);
@@ -103,14 +103,14 @@ void ReadName(DWORD kind, CParameters* reader, const WCHAR* section, const WCHAR
 // nothing. False when the resource is not there.
 bool Find(DWORD kind, const WCHAR* name, WorldData* worldData, PackHandle* pack, Source* source) {
   if (!name || !name[0]) return false;
-  if (kind == kSourceFromAddress) {
+  if (kind == kSourceMemory) {
     if (!worldData->staticLookup || worldData->staticLookup(name, &worldData->staticLookupResult) < 0)
       return false;
     source->address = worldData->staticLookupResult.address;
     source->size = worldData->staticLookupResult.size;
     return source->address != nullptr;
   }
-  if (kind == kSourceFromPacker) {
+  if (kind == kSourcePack) {
     if (!worldData->packLookup || !pack->file || worldData->packLookup(name, pack) < 0) return false;
     source->entry = pack;
   }
@@ -119,8 +119,8 @@ bool Find(DWORD kind, const WCHAR* name, WorldData* worldData, PackHandle* pack,
 
 HRESULT ReportMissing(DWORD kind, const Messages& messages, const WCHAR* logged, const WCHAR* shown,
                       WorldData* worldData) {
-  const WCHAR* format = kind == kSourceFromAddress  ? messages.fromAddress
-                        : kind == kSourceFromPacker ? messages.fromPacker
+  const WCHAR* format = kind == kSourceMemory  ? messages.fromAddress
+                        : kind == kSourcePack ? messages.fromPacker
                                                     : messages.fromFile;
   LogMessage(worldData->logPath, 1, format, logged);
   FormatString(worldData->errorText, kWorldPathLength, u"Missing file: %s", shown);
@@ -147,16 +147,16 @@ HRESULT AutoLoadTexture(DWORD kind, C3DTexture* texture, const WCHAR* name, Worl
   if (!IsSourceKind(kind)) return RESULT_OK;
   if (!texture || !worldData) return RESULT_FAIL;
   WCHAR path[MAX_PATH];
-  if (kind == kSourceFromFile) {
+  if (kind == kSourceFile) {
     FormatString(path, MAX_PATH, u"%s%s", worldData->dataPath, name ? name : u"");
   } else {
     StrCopy(path, MAX_PATH, name);
   }
   return FindAndLoad(kind, path, name ? name : u"", worldData, &worldData->mainPack, kTexture,
                      [&](const Source& s) {
-                       if (kind == kSourceFromAddress)
+                       if (kind == kSourceMemory)
                          return texture->MakeFromAddress(s.address, s.size, path);
-                       if (kind == kSourceFromPacker) return texture->LoadFromPacker(s.entry);
+                       if (kind == kSourcePack) return texture->LoadFromPacker(s.entry);
                        return texture->LoadFromFile(path);
                      });
 }
@@ -168,8 +168,8 @@ HRESULT AutoLoadTextureFromParam(DWORD kind, C3DTexture* texture, CParameters* r
   WCHAR name[MAX_PATH];
   ReadName(kind, reader, section, key, defaultName, worldData, name);
   return FindAndLoad(kind, name, worldData, kTextureFromParam, [&](const Source& s) {
-    if (kind == kSourceFromAddress) return texture->MakeFromAddress(s.address, s.size, name);
-    if (kind == kSourceFromPacker) return texture->LoadFromPacker(s.entry);
+    if (kind == kSourceMemory) return texture->MakeFromAddress(s.address, s.size, name);
+    if (kind == kSourcePack) return texture->LoadFromPacker(s.entry);
     return texture->LoadFromFile(name);
   });
 }
@@ -184,9 +184,9 @@ C3DTexture* AutoLoadTextureFromParamEx(DWORD kind, DWORD flags, DWORD format, CP
   C3DTexture* texture = nullptr;
   HRESULT r = FindAndLoad(kind, name, worldData, kTextureFromParamEx, [&](const Source& s) {
     if (!engine) return RESULT_FAIL;
-    if (kind == kSourceFromAddress) {
+    if (kind == kSourceMemory) {
       texture = engine->MakeTextureFromAddress(flags, format, s.address, s.size, name);
-    } else if (kind == kSourceFromPacker) {
+    } else if (kind == kSourcePack) {
       texture = engine->LoadTextureFromPacker(flags, format, s.entry);
     } else {
       texture = engine->LoadTextureFromFile(flags, format, name);
@@ -204,9 +204,9 @@ HRESULT AutoLoad3DObjectTextureFromParam(DWORD kind, C3DObject* mesh, DWORD flag
   WCHAR name[MAX_PATH];
   ReadName(kind, reader, section, key, defaultName, worldData, name);
   return FindAndLoad(kind, name, worldData, kObjectTexture, [&](const Source& s) {
-    if (kind == kSourceFromAddress)
+    if (kind == kSourceMemory)
       return mesh->MakeTextureFromAddress(flags, format, s.address, s.size, stage, name);
-    if (kind == kSourceFromPacker) return mesh->LoadTextureFromPacker(flags, format, s.entry, stage);
+    if (kind == kSourcePack) return mesh->LoadTextureFromPacker(flags, format, s.entry, stage);
     return mesh->LoadTextureFromFile(flags, format, name, stage);
   });
 }
@@ -220,9 +220,9 @@ HRESULT AutoLoad3DObjectOneTextureFromParam(DWORD kind, C3DObject* mesh, DWORD f
   WCHAR name[MAX_PATH];
   ReadName(kind, reader, section, key, defaultName, worldData, name);
   return FindAndLoad(kind, name, worldData, kObjectOneTexture, [&](const Source& s) {
-    if (kind == kSourceFromAddress)
+    if (kind == kSourceMemory)
       return mesh->MakeOneTextureFromAddress(flags, format, s.address, s.size, group, stage, name);
-    if (kind == kSourceFromPacker)
+    if (kind == kSourcePack)
       return mesh->LoadOneTextureFromPacker(flags, format, s.entry, group, stage);
     return mesh->LoadOneTextureFromFile(flags, format, name, group, stage);
   });
@@ -236,9 +236,9 @@ HRESULT AutoLoadFontTTFFromParam(DWORD kind, COrvaneFont* font, DWORD characterS
   WCHAR name[MAX_PATH];
   ReadName(kind, reader, section, key, defaultName, worldData, name);
   return FindAndLoad(kind, name, worldData, kFontTTF, [&](const Source& s) {
-    if (kind == kSourceFromAddress)
+    if (kind == kSourceMemory)
       return font->MakeFontTTFFromAddress(name, s.address, s.size, characterSize, spaceSize);
-    if (kind == kSourceFromPacker) return font->LoadFontTTFFromPacker(s.entry, characterSize, spaceSize);
+    if (kind == kSourcePack) return font->LoadFontTTFFromPacker(s.entry, characterSize, spaceSize);
     return font->LoadFontTTFFromFile(name, characterSize, spaceSize);
   });
 }
@@ -252,7 +252,7 @@ HRESULT AutoLoadFontGlyphFromParam(DWORD kind, COrvaneFont* font, CParameters* r
   WCHAR textureName[MAX_PATH], glyphName[MAX_PATH];
   ReadName(kind, reader, textureSection, textureKey, textureDefault, worldData, textureName);
   ReadName(kind, reader, glyphSection, glyphKey, glyphDefault, worldData, glyphName);
-  if (kind == kSourceFromFile) {
+  if (kind == kSourceFile) {
     // Reported under the glyph file's path, whichever half failed.
     return FindAndLoad(kind, glyphName, worldData, kFontGlyph,
                        [&](const Source&) { return font->LoadFontGlyphFromFile(textureName, glyphName); });
@@ -262,12 +262,12 @@ HRESULT AutoLoadFontGlyphFromParam(DWORD kind, COrvaneFont* font, CParameters* r
   PackHandle texturePack = worldData->mainPack, glyphPack = worldData->mainPack;
   HRESULT r =
       FindAndLoad(kind, textureName, textureName, worldData, &texturePack, kFontGlyph, [&](const Source& s) {
-        if (kind == kSourceFromPacker) return font->LoadFontGlyphFromPacker(s.entry, nullptr);
+        if (kind == kSourcePack) return font->LoadFontGlyphFromPacker(s.entry, nullptr);
         return font->MakeGlyphTextureFromAddress(s.address, s.size, textureName);
       });
   if (r < 0) return r;
   return FindAndLoad(kind, glyphName, glyphName, worldData, &glyphPack, kFontGlyph, [&](const Source& s) {
-    if (kind == kSourceFromPacker) return font->LoadFontGlyphFromPacker(nullptr, s.entry);
+    if (kind == kSourcePack) return font->LoadFontGlyphFromPacker(nullptr, s.entry);
     return font->MakeGlyphDataFromAddress(s.address, s.size);
   });
 }
@@ -280,8 +280,8 @@ HRESULT AutoLoadFontCharsetFromParam(DWORD kind, COrvaneFontEx* font, CParameter
   WCHAR name[MAX_PATH];
   ReadName(kind, reader, section, key, defaultName, worldData, name);
   return FindAndLoad(kind, name, worldData, kFontCharset, [&](const Source& s) {
-    if (kind == kSourceFromAddress) return font->MakeFontCharsetFromAddress(s.address, s.size);
-    if (kind == kSourceFromPacker) return font->LoadFontCharsetFromPacker(s.entry);
+    if (kind == kSourceMemory) return font->MakeFontCharsetFromAddress(s.address, s.size);
+    if (kind == kSourcePack) return font->LoadFontCharsetFromPacker(s.entry);
     return font->LoadFontCharsetFromFile(name);
   });
 }

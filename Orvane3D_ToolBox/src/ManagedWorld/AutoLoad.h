@@ -4,6 +4,7 @@
 // world's error text ("Missing file: %s"). Other kinds load nothing and answer 0 (null).
 #pragma once
 
+#include "SourceKinds.h"
 #include "win32/Win32Types.h"
 
 struct WorldData;
@@ -12,10 +13,6 @@ class C3DTexture;
 class COrvaneFont;
 class COrvaneFontEx;
 class CParameters;
-
-constexpr DWORD kSourceFromAddress = 1;
-constexpr DWORD kSourceFromPacker = 2;
-constexpr DWORD kSourceFromFile = 4;
 
 // The name is given directly; kind 4 prefixes the data path.
 HRESULT AutoLoadTexture(DWORD kind, C3DTexture* texture, const WCHAR* name, WorldData* worldData);
