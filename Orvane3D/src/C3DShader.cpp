@@ -24,7 +24,7 @@ HRESULT C3DShader::Release() {
 }
 
 void C3DShader::Spare1() {}
-void C3DShader::Prepare(DWORD, DWORD) {}
+void C3DShader::Prepare(C3DTexture*, DWORD) {}
 void C3DShader::Enable(C3DTexture*, C3DTexture*, C3DTexture*) {}
 void C3DShader::Disable() {}
 

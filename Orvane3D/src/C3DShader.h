@@ -22,7 +22,8 @@ class C3DShader : public CBaseObject {
   // Frees the name; the kinds delete the device shader first.
   virtual HRESULT Release();
   virtual void Spare1();
-  virtual void Prepare(DWORD a, DWORD b);
+  // The texture that takes a copy of the screen at the given level (pointer-sized on this system).
+  virtual void Prepare(C3DTexture* texture, DWORD level);
   virtual void Enable(C3DTexture* t0, C3DTexture* t1, C3DTexture* t2);
   virtual void Disable();
   // Keeps the name's file part whatever the world's prefix length.

@@ -22,9 +22,7 @@ HRESULT C3DShaderDX81::Release() {
   return r;
 }
 
-void C3DShaderDX81::Prepare(DWORD, DWORD) {}
-
-void C3DShaderDX81::PrepareTexture(C3DTexture* texture, DWORD level) {
+void C3DShaderDX81::Prepare(C3DTexture* texture, DWORD level) {
   if (m_handle && texture) texture->CopyFromScreen(0, 1, 0, level);
 }
 

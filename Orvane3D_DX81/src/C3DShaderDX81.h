@@ -13,11 +13,8 @@ class C3DShaderDX81 : public C3DShader {
   ~C3DShaderDX81() override;
 
   HRESULT Release() override;
-  // The base passes the texture as a 32-bit word, which cannot hold a pointer here: nothing is done.
-  // PrepareTexture takes the texture itself.
-  void Prepare(DWORD texture, DWORD level) override;
   // When a shader exists, the texture copies the screen.
-  void PrepareTexture(C3DTexture* texture, DWORD level);
+  void Prepare(C3DTexture* texture, DWORD level) override;
   // The textures are not used on this renderer.
   void Enable(C3DTexture* t0, C3DTexture* t1, C3DTexture* t2) override;
   void Disable() override;

@@ -108,8 +108,6 @@ HRESULT C3DShaderGL::CreateFromFile(const WCHAR* path) {
   return BuildRead(read, text, size);
 }
 
-void C3DShaderGL::Prepare(DWORD, DWORD) {}
-
 void C3DShaderGL::Prepare(C3DTexture* texture, DWORD level) {
   if (m_program && texture) texture->CopyFromScreen(0, 1, 0, level);
 }

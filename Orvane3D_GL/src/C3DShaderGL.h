@@ -11,10 +11,8 @@ class C3DShaderGL : public C3DShader {
 
   // The base release, then the program and the shader object.
   HRESULT Release() override;
-  // The texture pointer does not fit this word on 64 bits: callers use the overload below.
-  void Prepare(DWORD texture, DWORD level) override;
   // Copies the screen into the texture at level `level` when the shader exists.
-  void Prepare(C3DTexture* texture, DWORD level);
+  void Prepare(C3DTexture* texture, DWORD level) override;
   // Installs the program; each texture given is applied on its unit (2, 1, then 0) and the three
   // samplers are set to units 0, 1 and 2.
   void Enable(C3DTexture* t0, C3DTexture* t1, C3DTexture* t2) override;

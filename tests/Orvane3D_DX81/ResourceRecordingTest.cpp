@@ -379,10 +379,10 @@ TEST_F(ResourceRecordingTest, ShadersAssembleTheirTextAndGoOnAndOffTheDevice) {
   C3DTextureDX81* t = Texture(0, 82);
   ASSERT_EQ(t->Create(2, 2, 32, pixels, nullptr), RESULT_OK);
   device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
-  s->PrepareTexture(t, 0);
+  s->Prepare(t, 0);
   EXPECT_EQ(t->GetPixel(0, 0), 0u);
   ASSERT_EQ(s->CreateFromAddress(kGreenShader, DWORD(std::strlen(kGreenShader)), nullptr), RESULT_OK);
-  s->PrepareTexture(t, 0);
+  s->Prepare(t, 0);
   EXPECT_EQ(t->GetPixel(0, 0), 0xFF0000FFu);
 
   EXPECT_EQ(w->engine->DeleteShader(s), RESULT_OK);

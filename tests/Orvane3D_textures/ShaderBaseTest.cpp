@@ -129,7 +129,7 @@ TEST_F(ShaderBase, TheRendererListsAndDeletesShaders) {
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->CreateFromAddress(kGlow.data(), DWORD(kGlow.size()), u"a\\b.psh"), RESULT_OK);
   EXPECT_EQ(NameOf(*a), u"b.psh");
-  a->Prepare(0, 0);
+  a->Prepare(nullptr, 0);
   a->Enable(nullptr, nullptr, nullptr);
   a->Disable();
   EXPECT_EQ(r->CountCalls("ShaderEnable"), 1);
