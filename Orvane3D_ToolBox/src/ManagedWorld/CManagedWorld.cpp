@@ -5,43 +5,19 @@
 
 #include "C3DEngine.h"
 #include "C3DView.h"
+#include "CBrightnessManager.h"
+#include "CMouseCursor.h"
+#include "CMusicManager.h"
+#include "COrvaneFont.h"
 #include "CParameters.h"
+#include "CScreenshot.h"
+#include "CSoundsManager.h"
+#include "CStringsManager.h"
 #include "ModuleRegistry.h"
 #include "OrvaneFormat.h"
 #include "OrvaneResult.h"
 #include "OrvaneStrings.h"
 #include "win32/Win32.h"
-
-// Each service's calls build in with its class; until then nothing makes the service and its slot
-// stays null.
-#if __has_include("COrvaneFont.h")
-#include "COrvaneFont.h"
-#define MANAGED_WORLD_HAS_FONT 1
-#endif
-#if __has_include("CScreenshot.h")
-#include "CScreenshot.h"
-#define MANAGED_WORLD_HAS_SCREENSHOT 1
-#endif
-#if __has_include("CBrightnessManager.h")
-#include "CBrightnessManager.h"
-#define MANAGED_WORLD_HAS_BRIGHTNESS 1
-#endif
-#if __has_include("CStringsManager.h")
-#include "CStringsManager.h"
-#define MANAGED_WORLD_HAS_STRINGS 1
-#endif
-#if __has_include("CSoundsManager.h")
-#include "CSoundsManager.h"
-#define MANAGED_WORLD_HAS_SOUNDS 1
-#endif
-#if __has_include("CMusicManager.h")
-#include "CMusicManager.h"
-#define MANAGED_WORLD_HAS_MUSIC 1
-#endif
-#if __has_include("CMouseCursor.h")
-#include "CMouseCursor.h"
-#define MANAGED_WORLD_HAS_MOUSE_CURSOR 1
-#endif
 
 namespace {
 
@@ -118,31 +94,17 @@ HRESULT CManagedWorld::Load(HWND__* window, WORD width, WORD height, BYTE colorD
 }
 
 void CManagedWorld::ReleaseServices() {
-#ifdef MANAGED_WORLD_HAS_FONT
   if (m_pFont) {
     m_pFont->Release();
     delete m_pFont;
     m_pFont = nullptr;
   }
-#endif
-#ifdef MANAGED_WORLD_HAS_SCREENSHOT
   UnloadAndDelete(m_pScreenshot);
-#endif
-#ifdef MANAGED_WORLD_HAS_BRIGHTNESS
   UnloadAndDelete(m_pBrightness);
-#endif
-#ifdef MANAGED_WORLD_HAS_STRINGS
   UnloadAndDelete(m_pStrings);
-#endif
-#ifdef MANAGED_WORLD_HAS_SOUNDS
   UnloadAndDelete(m_pSounds);
-#endif
-#ifdef MANAGED_WORLD_HAS_MUSIC
   UnloadAndDelete(m_pMusic);
-#endif
-#ifdef MANAGED_WORLD_HAS_MOUSE_CURSOR
   UnloadAndDelete(m_pMouseCursor);
-#endif
 }
 
 HRESULT CManagedWorld::Unload() {
@@ -161,16 +123,12 @@ HRESULT CManagedWorld::Update() {
   WorldData* wd = m_pWorldData;
   wd->frameFactor *= double(m_speedFactor);
   CWorld::Update();
-#ifdef MANAGED_WORLD_HAS_MOUSE_CURSOR
   if (m_pMouseCursor) m_pMouseCursor->Update();
-#endif
   return RESULT_OK;
 }
 
 void CManagedWorld::Render() {
-#ifdef MANAGED_WORLD_HAS_MOUSE_CURSOR
   if (m_pMouseCursor) m_pMouseCursor->Render();
-#endif
 }
 
 void CManagedWorld::ToVirtualPosition(WorldMessage* message, float* x, float* y) {
@@ -300,14 +258,10 @@ HRESULT CManagedWorld::OnMessage(WorldMessage* message) {
     case WM_ACTIVATE:
       return OnActivate(message);
     case WM_SETFOCUS:
-#ifdef MANAGED_WORLD_HAS_BRIGHTNESS
       if (m_pBrightness) m_pBrightness->SetBrightness(0xFFFF);
-#endif
       break;
     case WM_KILLFOCUS:
-#ifdef MANAGED_WORLD_HAS_BRIGHTNESS
       if (m_pBrightness) m_pBrightness->RestoreDesktopRamp();
-#endif
       break;
     case WM_CANCELMODE:
       if (wd->fullscreen) ShowWindow(message->window, SW_MINIMIZE);
