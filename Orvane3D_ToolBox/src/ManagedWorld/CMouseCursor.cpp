@@ -1,9 +1,8 @@
 #include "CMouseCursor.h"
 
+#include "AutoLoad.h"
 #include "C3DEngine.h"
 #include "CParameters.h"
-#include "OrvaneFormat.h"
-#include "OrvaneLog.h"
 #include "OrvaneResult.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
@@ -23,16 +22,8 @@ float SettingFloat(const WorldData* wd, const WCHAR* key, float defaultValue) {
 // One group's stage-0 texture from the main pack entry that the settings key names.
 HRESULT LoadGroupTextureFromPack(WorldData* wd, C3DObject* mesh, INT group, const WCHAR* key,
                                  const WCHAR* defaultName) {
-  WCHAR name[kWorldPathLength];
-  if (!wd->gameSettings || wd->gameSettings->GetString(kSection, key, defaultName, name, kWorldPathLength) < 0)
-    FormatString(name, kWorldPathLength, u"%s", defaultName);
-  if (wd->packLookup && wd->packLookup(name, &wd->mainPack) >= 0 &&
-      mesh->LoadOneTextureFromPacker(kCursorTextureFlags, kCursorTextureFormat, &wd->mainPack, group, 0) >= 0)
-    return RESULT_OK;
-  LogMessage(wd->logPath, 1, u"# AutoLoad3DObjectOneTextureFromParam::LoadOneTextureFromPacker failed! (\"%s\")\n",
-             name);
-  FormatString(wd->errorText, kWorldPathLength, u"Missing file: %s", name);
-  return RESULT_FAIL;
+  return AutoLoad3DObjectOneTextureFromParam(kSourcePack, mesh, kCursorTextureFlags, kCursorTextureFormat, group,
+                                             0, wd->gameSettings, kSection, key, defaultName, wd);
 }
 
 // Vertices first to first + 3 of a quad at (x, y) of size w x h, in strip order: top left, top
