@@ -6,7 +6,7 @@
 #include "C3DContainerText.h"
 #include "C3DEngine.h"
 #include "C3DObject.h"
-#include "CMurloftWorld.h"
+#include "CManagedWorld.h"
 #include "COrvaneFont.h"
 #include "CStream.h"
 #include "CStringsManager.h"
@@ -98,12 +98,12 @@ HRESULT CHint::Load() {
 
   m_pCountText = engine->CreateContainerText(kAnyContainerId, false);
   if (!m_pCountText) return RESULT_FAIL;
-  CMurloftWorld* world = GameWorldOf(wd);
-  const float* size = world ? world->GetGameTextSize() : kDefaultTextSize;
+  const GameState* gs = wd->gameState;
+  const float* size = gs ? gs->gameTextSize : kDefaultTextSize;
   m_pCountText->SetDrawCallback(&DrawContainerTextCallback);
   m_pCountText->SetUserData(wd->world);
   m_pCountText->SetTextScale(size[0], size[1]);
-  m_pCountText->SetColor(world ? world->GetTextColor() : 0xFFFFFFFF, false, 0);
+  m_pCountText->SetColor(gs ? gs->gameTextColor : 0xFFFFFFFF, false, 0);
   m_pCountText->SetDrawFlags(kCountTextFlags);
   UpdateCountText();
   return RESULT_OK;

@@ -247,8 +247,9 @@ TEST_F(Hint, AClickIsTakenOnlyStrictlyInsideAFullDialWithAStock) {
 
 TEST_F(Hint, TheCountTextFollowsTheStock) {
   Make();
-  world->SetGameTextSize(18.0f, 22.0f);
-  world->SetTextColor(0xFF112233);
+  state->gameTextSize[0] = 18.0f;
+  state->gameTextSize[1] = 22.0f;
+  state->gameTextColor = 0xFF112233;
   hint.reset(new CHint(wd));
   ASSERT_EQ(hint->Load(), RESULT_OK);
   LoadBlock(Block(1, 0.0f, 7));

@@ -71,11 +71,6 @@ class InterfaceWorld : public CMurloftWorld {
   void GiveFont(COrvaneFont* font) { m_pFont = font; }
   void GiveSounds(CSoundsManager* sounds) { m_pSounds = sounds; }
   void GiveExternalParameters(CParameters* parameters) { m_pExternalParameters = parameters; }
-  void SetGameTextSize(float width, float height) {
-    m_gameTextSize[0] = width;
-    m_gameTextSize[1] = height;
-  }
-  void SetTextColor(DWORD color) { m_textColor = color; }
   void SetFontType(INT type) { m_fontType = type; }
 };
 
@@ -130,7 +125,6 @@ class InterfaceTest : public testing::Test {
       delete world;
     }
     world = nullptr;
-    DeleteGameState(state);
     state = nullptr;
     TextureBlocks::Blocks().clear();
     DSoundTestClearFaults();
@@ -165,10 +159,12 @@ class InterfaceTest : public testing::Test {
     wd->staticLookup = &TextureBlocks::Lookup;
     wd->frameFactor = 1.0;
 
-    state = CreateGameState();
+    // The world's own game state, with the values the game's load gives it at the reference size.
+    state = wd->gameState;
     ASSERT_NE(state, nullptr);
     state->scaleX = state->scaleY = state->meanScale = state->fontScale = 1.0f;
-    wd->gameState = state;
+    state->gameTextSize[0] = state->gameTextSize[1] = 30.0f;
+    state->gameTextColor = 0xFFFFFFFF;
 
     font = new RecordingFont(wd);
     world->GiveFont(font);
