@@ -13,8 +13,8 @@
 namespace {
 
 bool SameState(const CHint& a, const CHint& b) {
-  return a.IsEnabled() == b.IsEnabled() && a.GetElapsed() == b.GetElapsed() &&
-         a.GetCount() == b.GetCount() && a.GetDialFrame() == b.GetDialFrame();
+  return a.IsEnabled() == b.IsEnabled() && a.GetElapsed() == b.GetElapsed() && a.GetCount() == b.GetCount() &&
+         a.GetDialFrame() == b.GetDialFrame();
 }
 
 }  // namespace

@@ -2,4 +2,6 @@
 #include "CHint.h"
 #include "fuzz_raw_sound_record.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return FuzzRawSoundRecord<CHint>(data, size); }
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return FuzzRawSoundRecord<CHint>(data, size);
+}

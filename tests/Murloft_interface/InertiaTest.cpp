@@ -76,14 +76,20 @@ TEST_F(Inertia, TheDragCases) {
       // Moves 2, 3 and 4 (ring entries 1 to 3): (40, 0), (0, 40), (50, 50) in 10, 20, 30 ms; the fifth
       // move lands in entry 0 and is left out with the first.
       {"five moves",
-       {{1000, 500.0f, 0.0f}, {10000, 540.0f, 0.0f}, {20000, 540.0f, 40.0f}, {30000, 590.0f, 90.0f},
+       {{1000, 500.0f, 0.0f},
+        {10000, 540.0f, 0.0f},
+        {20000, 540.0f, 40.0f},
+        {30000, 590.0f, 90.0f},
         {1000, -900.0f, -900.0f}},
-       30.0f * 0.6f, 30.0f * 0.6f},
+       30.0f * 0.6f,
+       30.0f * 0.6f},
       // An average move of exactly the reference is no throw; just above it is.
       {"average at the reference", {{1000, 0.0f, 0.0f}, {10000, 30.0f, 0.0f}}, 0.0f, 0.0f},
       {"average above the reference", {{1000, 0.0f, 0.0f}, {10000, 30.5f, 0.0f}}, 30.5f * 0.3f, 0.0f},
       // Intervals are averaged in whole microseconds: (10001 + 10002) / 2 = 10001.
-      {"whole microseconds", {{1000, 0.0f, 0.0f}, {10001, 0.0f, 40.0f}, {10002, 0.0f, 80.0f}}, 0.0f,
+      {"whole microseconds",
+       {{1000, 0.0f, 0.0f}, {10001, 0.0f, 40.0f}, {10002, 0.0f, 80.0f}},
+       0.0f,
        40.0f * 10001.0f * 0.000001f * 30.0f},
   };
   for (const Case& c : cases) {

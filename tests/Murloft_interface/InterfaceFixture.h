@@ -38,7 +38,9 @@ struct TextureBlocks {
     result->size = DWORD(it->second.size());
     return RESULT_OK;
   }
-  static void Add(const std::u16string& name, size_t width = 4) { Blocks()[name] = std::vector<BYTE>(width, 0x7F); }
+  static void Add(const std::u16string& name, size_t width = 4) {
+    Blocks()[name] = std::vector<BYTE>(width, 0x7F);
+  }
 };
 
 // One text the font was asked to print.
@@ -181,7 +183,8 @@ class InterfaceTest : public testing::Test {
         if (name.rfind("missing", 0) != 0) folder_.Write(name, Tone(8000));
       }
       sounds = new CSoundsManager(wd, 0x42422, [this](const WCHAR*, DWORD) -> CStream* {
-        CStream* s = new CStreamMemory(STREAM_READ, static_cast<const void*>(soundList_.data()), soundList_.size());
+        CStream* s =
+            new CStreamMemory(STREAM_READ, static_cast<const void*>(soundList_.data()), soundList_.size());
         s->Open();
         return s;
       });

@@ -18,7 +18,8 @@ class ObservedParticles : public CParticules {
   using CParticules::CParticules;
   std::vector<CParticuleBase*> List() {
     std::vector<CParticuleBase*> out;
-    for (void* v = m_particles.GetFirst(); v; v = m_particles.GetNext()) out.push_back(static_cast<CParticuleBase*>(v));
+    for (void* v = m_particles.GetFirst(); v; v = m_particles.GetNext())
+      out.push_back(static_cast<CParticuleBase*>(v));
     return out;
   }
   std::vector<CParticuleTarget*> Sparks(size_t from = 0) {
@@ -62,7 +63,8 @@ class Particles : public InterfaceTest {
     SetUp();
   }
   // The system as the world makes it: mask 14, then Init with the game's quads.
-  void Make(const std::string& settings = "", DWORD blend = kParticleStar | kParticleThrownStarBit | kParticlePulse) {
+  void Make(const std::string& settings = "",
+            DWORD blend = kParticleStar | kParticleThrownStarBit | kParticlePulse) {
     InterfaceOptions o;
     o.gameSettings = settings;
     LoadWorld(o);
@@ -170,7 +172,8 @@ TEST_F(Particles, ExplosionUpDrawsInOrderAndEachSparkDrawsItsAngleLast) {
   p->Update();
   sparks = p->Sparks();
   ASSERT_EQ(sparks.size(), before.size());
-  for (size_t i = 0; i < sparks.size(); ++i) EXPECT_FLOAT_EQ(sparks[i]->GetVelocity()[1], before[i] + 0.75f * gravities[i]);
+  for (size_t i = 0; i < sparks.size(); ++i)
+    EXPECT_FLOAT_EQ(sparks[i]->GetVelocity()[1], before[i] + 0.75f * gravities[i]);
 }
 
 TEST_F(Particles, ExplosionAroundDrawsInOrderWithoutGravity) {
@@ -253,8 +256,10 @@ TEST_F(Particles, ATrailDrawsItsShapeAndEndsOnItsEndPointWithOneBurst) {
   std::vector<CParticuleTarget*> sparks = p->Sparks();
   ASSERT_EQ(sparks.size(), 1u);
   const float t = 0.025f;
-  const float expectedX = 100.0f + t * 800.0f + p->GetTrails()[0].horizontalAmplitude * std::sin(2.0f * kPi * t);
-  const float expectedY = 100.0f + t * 600.0f + p->GetTrails()[0].verticalAmplitude * std::sin(4.0f * kPi * t);
+  const float expectedX =
+      100.0f + t * 800.0f + p->GetTrails()[0].horizontalAmplitude * std::sin(2.0f * kPi * t);
+  const float expectedY =
+      100.0f + t * 600.0f + p->GetTrails()[0].verticalAmplitude * std::sin(4.0f * kPi * t);
   // The spark has moved one tick already.
   EXPECT_NEAR(sparks[0]->GetPosition()[0] - sparks[0]->GetVelocity()[0], expectedX, 1e-3);
   EXPECT_NEAR(sparks[0]->GetPosition()[1] - sparks[0]->GetVelocity()[1], expectedY, 1e-3);
@@ -285,7 +290,8 @@ TEST_F(Particles, ATrailDrawsItsShapeAndEndsOnItsEndPointWithOneBurst) {
 TEST_F(Particles, ClearKindsDropsEveryTrailButKeepsTheSparks) {
   Make();
   wd->frameFactor = 0.0;
-  const ParticleId pulse = p->EmitKind4(origin, kParticleTexturePulse, 1, 3, 2.0f, false, 0xFF0000FF, nullptr);
+  const ParticleId pulse =
+      p->EmitKind4(origin, kParticleTexturePulse, 1, 3, 2.0f, false, 0xFF0000FF, nullptr);
   ASSERT_NE(pulse, kNoParticle);
   p->ExplosionAround(origin, kParticleTextureStar, 0, 0, 1.0f, 0, nullptr);
   const UINT sparks = p->GetCount() - 1;
