@@ -44,7 +44,9 @@ HRESULT ReadFields(CStream* stream, OptionsFile* o) {
   o->musicVolume = UnitVolume(volume);
   if (!ReadFloat(stream, &volume)) return RESULT_FAIL;
   o->soundVolume = UnitVolume(volume);
-  if (!ReadByte(stream, &o->brightness)) return RESULT_FAIL;
+  BYTE brightness;
+  if (!ReadByte(stream, &brightness)) return RESULT_FAIL;
+  o->brightness = brightness;
   for (auto& name : o->names) {
     if (!ReadByte(stream, &marker) || marker != kOptionsMarker) return RESULT_FAIL;
     if (!ReadUnits(stream, name, kProfileNameLength)) return RESULT_FAIL;
@@ -77,7 +79,7 @@ HRESULT ReadOptionsFile(CStream* stream, OptionsFile* options) {
 bool WriteOptionsFile(CStream* stream, const OptionsFile& o) {
   if (!WriteWord(stream, kOptionsVersion) || !WriteByte(stream, kOptionsMarker) || !WriteByte(stream, o.fullscreen) ||
       !WriteInt(stream, o.language) || !WriteByte(stream, o.currentSlot) || !WriteFloat(stream, o.musicVolume) ||
-      !WriteFloat(stream, o.soundVolume) || !WriteByte(stream, o.brightness)) {
+      !WriteFloat(stream, o.soundVolume) || !WriteByte(stream, BYTE(o.brightness))) {
     return false;
   }
   for (const auto& name : o.names) {

@@ -22,7 +22,7 @@ struct OptionsFile {
   BYTE currentSlot;  // 0 to 2
   float musicVolume;  // 0 to 1
   float soundVolume;
-  BYTE brightness;
+  WORD brightness;  // 0 to 255 as read; the low byte is written
   WCHAR names[kProfileSlotCount][kProfileNameLength];  // the last unit is always 0
   BYTE registered;
   WCHAR login[kLoginLength];
