@@ -46,17 +46,19 @@ INT SettingInt(CParameters* p, const WCHAR* section, const WCHAR* key, INT value
 }  // namespace
 
 CMurloftWorld::CMurloftWorld() {
-  m_pGameState = CreateGameState();
-  m_pWorldData->gameState = m_pGameState;
+  m_pWorldData->gameState = CreateGameState();
   // No game runs until a complete load has prepared one.
-  if (m_pGameState) m_pGameState->gameMode = kGameModeNone;
+  if (m_pWorldData->gameState) m_pWorldData->gameState->gameMode = kGameModeNone;
 }
 
 CMurloftWorld::~CMurloftWorld() {
   FreeLevelTimes();
-  DeleteGameState(m_pGameState);
-  m_pGameState = nullptr;
+  DeleteGameState(m_pWorldData->gameState);
   m_pWorldData->gameState = nullptr;
+}
+
+CMurloftWorld* GameWorldOf(const WorldData* worldData) {
+  return worldData ? dynamic_cast<CMurloftWorld*>(worldData->world) : nullptr;
 }
 
 HRESULT CMurloftWorld::Load(HWND__* window, WORD width, WORD height, BYTE colorDepth, BYTE fullscreen,
@@ -64,8 +66,8 @@ HRESULT CMurloftWorld::Load(HWND__* window, WORD width, WORD height, BYTE colorD
                             WORD realWidth, WORD realHeight) {
   WorldData* wd = m_pWorldData;
   const WCHAR* logPath = wd->logPath;
-  if (!m_pGameState) return RESULT_FAIL;
-  ReadScaleSettings(m_pGameState, wd->gameSettings, width, height);
+  if (!GetGameState()) return RESULT_FAIL;
+  ReadScaleSettings(GetGameState(), wd->gameSettings, width, height);
 
   LogMessage(logPath, 0, u"# CMurloftWorld::Load - CManagedWorld::Load\n");
   if (CManagedWorld::Load(window, width, height, colorDepth, fullscreen, resizable, verticalSync, screenOrientation,
@@ -129,14 +131,14 @@ HRESULT CMurloftWorld::OnPointerWheel(float) { return RESULT_FAIL; }
 void CMurloftWorld::Configure(const WCHAR* applicationName, const WCHAR* dataPath, BYTE option1, BYTE option2) {
   StrCopy(m_dataPath, kWorldPathLength, dataPath ? dataPath : kDefaultDataPath);
   SetIdentity(kGameSourceKinds, kGameClassName, applicationName, m_dataPath, 0);
-  if (m_pGameState) WriteRawFolderPrefix(m_pGameState);
+  if (GetGameState()) WriteRawFolderPrefix(GetGameState());
   SetOptionFlag1(option1);
   SetOptionFlag2(option2);
 }
 
 void CMurloftWorld::MakeRawName(const WCHAR* suffix, WCHAR* output, size_t capacity) const {
   const DWORD kind = GetSourceKind(kSourceFieldRawData);
-  const WCHAR* prefix = m_pGameState->rawFolderPrefix;
+  const WCHAR* prefix = GetGameState()->rawFolderPrefix;
   if (kind == kSourceMemory || kind == kSourcePack) {
     FormatString(output, capacity, u"%s%s", prefix, suffix);
   } else {
@@ -165,7 +167,7 @@ HRESULT CMurloftWorld::OnLoadPartners() {
 HRESULT CMurloftWorld::OnLoadMoreGames() {
   WCHAR name[64];
   FormatString(name, 64, kMoreGamesParametersFormat, kPlatformName);
-  GameState* gs = m_pGameState;
+  GameState* gs = GetGameState();
   delete gs->moreGamesParameters;
   gs->moreGamesParameters = ReadPackParameters(name);
   if (gs->moreGamesParameters) gs->moreGames = gs->moreGamesParameters->GetBool(u"MORE_GAMES", u"ENABLE_MORE_GAMES", 0);
@@ -180,7 +182,7 @@ HRESULT CMurloftWorld::OnRawLanguage(INT language) {
 
 HRESULT CMurloftWorld::LoadGameFont() {
   WorldData* wd = m_pWorldData;
-  GameState* gs = m_pGameState;
+  GameState* gs = GetGameState();
   CParameters* game = wd->gameSettings;
   SetPopupTextBorder(ToWord(float(SettingInt(game, u"MAIN_FONT", u"POPUP_TEXT_SIZE_BORDER", 100)) * gs->scaleX));
   SetMenuTextSize(SettingFloat(game, u"MAIN_FONT", u"MENU_FONT_SIZE_WIDTH", kDefaultTextSize) * gs->fontScale,
@@ -200,7 +202,7 @@ HRESULT CMurloftWorld::LoadGameFont() {
 
 HRESULT CMurloftWorld::LoadWorldServices() {
   WorldData* wd = m_pWorldData;
-  GameState* gs = m_pGameState;
+  GameState* gs = GetGameState();
   const WCHAR* logPath = wd->logPath;
   CParameters* game = wd->gameSettings;
 
@@ -252,7 +254,7 @@ HRESULT CMurloftWorld::LoadWorldServices() {
 
 HRESULT CMurloftWorld::ReadWorldSettings() {
   WorldData* wd = m_pWorldData;
-  GameState* gs = m_pGameState;
+  GameState* gs = GetGameState();
   FreeLevelTimes();
   ResetForFreshStart(gs);
   m_autoCenterSpeed = SettingFloat(wd->gameSettings, u"CAMERA", u"AUTO_CENTER_SPEED", 0.005f);
@@ -267,25 +269,24 @@ HRESULT CMurloftWorld::ReadWorldSettings() {
 
 HRESULT CMurloftWorld::LoadProfiles() {
   LogMessage(m_pWorldData->logPath, 0, u"# CMurloftWorld::LoadWorld - OnLoadProfile\n");
-  if (AllocateLevelTimes(CurrentProfileCounts().levels) < 0) return RESULT_FAIL;
+  if (AllocateLevelTimes(m_levelCount) < 0) return RESULT_FAIL;
   // A missing or refused profile leaves its slot not started.
   for (BYTE slot = 0; slot < kProfileSlotCount; ++slot) OnLoadProfile(slot, false);
   return RESULT_OK;
 }
 
 void CMurloftWorld::ComputeMaximumZoom() {
-  GameState* gs = m_pGameState;
+  GameState* gs = GetGameState();
   float reference = SettingFloat(m_pWorldData->gameSettings, u"CAMERA", u"MAX_ZOOM_REF_RATIO", 1.0f);
-  float fit = FitZoomOfBackground();
+  const float scale = m_pWorldData->scaleZ;
+  float fit = ComputeFitZoom(gs->backgroundTextureSize[0] * scale, gs->backgroundTextureSize[1] * scale, false, false);
   float inverse = fit > 0.0f && std::isfinite(fit) ? 1.0f / fit : 1.0f;
   gs->maximumZoom = reference > inverse ? reference : inverse;
 }
 
-float CMurloftWorld::FitZoomOfBackground() const { return 1.0f; }
-
 HRESULT CMurloftWorld::LoadWorld(DWORD) {
   m_worldLoaded = false;
-  if (!m_pGameState) return RESULT_FAIL;
+  if (!GetGameState()) return RESULT_FAIL;
   if (LoadWorldServices() < 0) return RESULT_FAIL;
   if (ReadWorldSettings() < 0) return RESULT_FAIL;
   if (OnPrepareGame(0) < 0) {
@@ -301,7 +302,7 @@ HRESULT CMurloftWorld::LoadWorld(DWORD) {
 HRESULT CMurloftWorld::UnloadWorld() {
   // The options are saved whatever else fails.
   SaveOptions();
-  GameState* gs = m_pGameState;
+  GameState* gs = GetGameState();
   if (gs && m_worldLoaded && gs->gameMode != kGameModeNone) SaveGameProgress(gs->currentSlot);
   m_worldLoaded = false;
   FreeLevelTimes();
@@ -313,3 +314,109 @@ HRESULT CMurloftWorld::UnloadWorld() {
 }
 
 HRESULT CMurloftWorld::OnPrepareGame(DWORD) { return RESULT_OK; }
+
+// ---- Level flow, camera, tooltips and options: neutral answers until the game world fills them ----
+
+HRESULT CMurloftWorld::SelectLevel(INT) { return RESULT_FAIL; }
+
+HRESULT CMurloftWorld::SelectParam(INT) { return RESULT_FAIL; }
+
+void CMurloftWorld::FinishGame(BYTE) {}
+
+HRESULT CMurloftWorld::StartGameAtLevel(INT) { return RESULT_FAIL; }
+
+void CMurloftWorld::ShowMoreBonus() {}
+
+void CMurloftWorld::ShowSolvedDialog() {}
+
+void CMurloftWorld::ReturnToMainMenu() {}
+
+void CMurloftWorld::ResumeLevel() {}
+
+void CMurloftWorld::PauseGame() {}
+
+HRESULT CMurloftWorld::ShowTutorial(DWORD) { return RESULT_FAIL; }
+
+void CMurloftWorld::ShowObjectivePopup() {}
+
+void CMurloftWorld::RequestZoomToggle() {}
+
+void CMurloftWorld::SkipCurrentStep() {}
+
+void CMurloftWorld::SetObjectiveText(const TextItem*) {}
+
+HRESULT CMurloftWorld::ShowNextInGameText(INT) { return RESULT_FAIL; }
+
+void CMurloftWorld::AutoCenterOn(const Vector3*, float) {}
+
+void CMurloftWorld::AutoCenterToMaxXMinY() {}
+
+void CMurloftWorld::AutoCenterToMaxXMaxY() {}
+
+void CMurloftWorld::ResetCameraView() {}
+
+void CMurloftWorld::SetCameraPan(const Vector3*) {}
+
+void CMurloftWorld::SetViewOffset(const Vector3*) {}
+
+float CMurloftWorld::ComputeFitZoom(float, float, bool, bool) { return 1.0f; }
+
+float CMurloftWorld::ComputeFitZoomX(float, bool) { return 1.0f; }
+
+float CMurloftWorld::ComputeFitZoomY(float, bool) { return 1.0f; }
+
+void CMurloftWorld::ComputeBackgroundSize(float* size, bool, bool) {
+  if (!size) return;
+  size[0] = 0.0f;
+  size[1] = 0.0f;
+}
+
+bool CMurloftWorld::IsZoomDisabled() { return true; }
+
+BYTE CMurloftWorld::GetSceneViewFlag() { return 0; }
+
+void CMurloftWorld::LockTooltip(BYTE) {}
+
+void CMurloftWorld::UnlockTooltip(BYTE) {}
+
+HRESULT CMurloftWorld::TryTooltipClick(float, float) { return RESULT_FAIL; }
+
+void CMurloftWorld::UpdateTooltips() {}
+
+HRESULT CMurloftWorld::OpenMoreGames(INT) { return RESULT_FAIL; }
+
+HRESULT CMurloftWorld::OpenMoreBonus(INT) { return RESULT_FAIL; }
+
+void CMurloftWorld::CloseMoreGames() {}
+
+void CMurloftWorld::CloseMoreBonus() {}
+
+void CMurloftWorld::OpenUrl(const WCHAR*) {}
+
+void CMurloftWorld::OpenUrlAndQuit() {}
+
+void CMurloftWorld::RequestLanguage(INT) {}
+
+// ---- What the screens read ----
+
+GameState* CMurloftWorld::GetGameState() const { return m_pWorldData->gameState; }
+
+const DWORD* CMurloftWorld::GetTutorialTable() const {
+  return m_pWorldData->gameState ? m_pWorldData->gameState->tutorialTable : nullptr;
+}
+
+ScreenLayeredLevelBase* CMurloftWorld::GetLevel(INT index) const {
+  return index >= 0 && DWORD(index) < m_levelCount && m_pLevels ? m_pLevels[index] : nullptr;
+}
+
+DWORD CMurloftWorld::GetLevelTypeCode(INT index) const {
+  return index >= 0 && DWORD(index) < m_levelCount && m_pLevelTypeCodes ? m_pLevelTypeCodes[index] : 0;
+}
+
+ScreenLayeredTooltipBase* CMurloftWorld::GetTooltip(INT index) const {
+  return index >= 0 && DWORD(index) < m_tooltipCount && m_pTooltips ? m_pTooltips[index] : nullptr;
+}
+
+DWORD CMurloftWorld::GetTooltipTypeCode(INT index) const {
+  return index >= 0 && DWORD(index) < m_tooltipCount && m_pTooltipTypeCodes ? m_pTooltipTypeCodes[index] : 0;
+}

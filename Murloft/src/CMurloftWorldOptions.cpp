@@ -65,7 +65,7 @@ HRESULT CMurloftWorld::LoadPrefetchParams() {
   FormatString(path, kWorldPathLength, u"%s%s", m_dataPath, kPrefetchName);
   CStreamFile stream(STREAM_READ, path);
   bool opened = stream.Open() >= 0;
-  HRESULT result = ReadDeveloperFile(m_pGameState, opened ? &stream : nullptr, &m_forceMultiPageFont);
+  HRESULT result = ReadDeveloperFile(GetGameState(), opened ? &stream : nullptr, &m_forceMultiPageFont);
   stream.Close();
   return result;
 }
@@ -73,7 +73,7 @@ HRESULT CMurloftWorld::LoadPrefetchParams() {
 HRESULT CMurloftWorld::LoadOptions(const WCHAR* applicationName, const WCHAR* dataPath, DWORD option1,
                                    DWORD option2) {
   Configure(applicationName, dataPath, BYTE(option1), BYTE(option2));
-  GameState* gs = m_pGameState;
+  GameState* gs = GetGameState();
   LoadPrefetchParams();
   WriteRawFolderPrefix(gs);
 
@@ -133,7 +133,7 @@ HRESULT CMurloftWorld::LoadOptions(const WCHAR* applicationName, const WCHAR* da
 }
 
 HRESULT CMurloftWorld::SaveOptions() {
-  GameState* gs = m_pGameState;
+  GameState* gs = GetGameState();
   if (!m_pStrings || !m_pBrightness) return RESULT_FAIL;
   if (m_pAudioEngine && (!m_pSounds || !m_pMusic)) return RESULT_FAIL;
 
@@ -187,7 +187,7 @@ CStreamFile* CMurloftWorld::CreateSaveStream(const WCHAR* path) {
 
 HRESULT CMurloftWorld::SaveAll() {
   if (SaveOptions() < 0) return RESULT_FAIL;
-  if (m_pGameState->gameMode == kGameModeStory && SaveProfileSlot(m_pGameState->currentSlot) < 0) return RESULT_FAIL;
+  if (GetGameState()->gameMode == kGameModeStory && SaveProfileSlot(GetGameState()->currentSlot) < 0) return RESULT_FAIL;
   return RESULT_OK;
 }
 
@@ -195,6 +195,6 @@ void CMurloftWorld::SetSoundVolume(float volume) {
   if (m_pAudioEngine && m_pSounds) m_pSounds->SetVolume(volume);
 }
 
-void CMurloftWorld::SetMusicVolume(float volume, BYTE flag) {
-  if (m_pAudioEngine && m_pMusic) m_pMusic->SetVolume(volume, flag);
+void CMurloftWorld::SetMusicVolume(float volume, BYTE apply) {
+  if (m_pAudioEngine && m_pMusic) m_pMusic->SetVolume(volume, apply);
 }

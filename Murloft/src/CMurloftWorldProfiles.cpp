@@ -46,18 +46,30 @@ void CommitHeader(ProfileSlot* destination, const ProfileSlot& source, DWORD lev
 }  // namespace
 
 ProfileCounts CMurloftWorld::CurrentProfileCounts() const {
-  return ProfileCounts{m_levelTimeCount, 0, m_pGameState->layerCount, m_pGameState->paramCount};
+  return ProfileCounts{m_levelCount, m_tooltipCount, GetGameState()->layerCount, GetGameState()->paramCount};
 }
 
 ProfileWorld CMurloftWorld::CurrentProfileWorld() const {
-  return ProfileWorld{-1, -1, -1, m_overClickTimer, m_missCount, m_zoom, m_pan[0], m_pan[1], -1, -1, -1};
+  return ProfileWorld{m_currentLevel,   m_nextLevel, m_askedParam,     m_overClickTimer,
+                      m_missCount,      m_zoom,      m_pan[0],         m_pan[1],
+                      m_objectiveText,  m_waitingText, m_inGameText};
 }
 
+DWORD CMurloftWorld::LevelParamCount(INT) const { return 0; }
+
 bool CMurloftWorld::IsProfileWorldAcceptable(const ProfileWorld& world) const {
-  return IsProfileWorldValid(world, 0, nullptr);
+  std::vector<DWORD> params(m_levelCount);
+  for (DWORD i = 0; i < m_levelCount; ++i) params[i] = LevelParamCount(INT(i));
+  return IsProfileWorldValid(world, m_levelCount, params.empty() ? nullptr : params.data());
 }
 
 void CMurloftWorld::ApplyProfileWorld(const ProfileWorld& world) {
+  m_currentLevel = world.currentLevel;
+  m_nextLevel = world.nextLevel;
+  m_askedParam = world.askedParam;
+  m_objectiveText = world.objectiveText;
+  m_waitingText = world.waitingText;
+  m_inGameText = world.inGameText;
   m_overClickTimer = world.overClickTimer;
   m_missCount = world.missCount;
   m_zoom = world.zoom;
@@ -65,9 +77,11 @@ void CMurloftWorld::ApplyProfileWorld(const ProfileWorld& world) {
   m_pan[1] = world.panY;
 }
 
-HRESULT CMurloftWorld::SaveProfileBlocks(CStream*) { return RESULT_OK; }
+// The blocks belong to the components and screens; until their classes are built none of them
+// exists, and a profile without them cannot be whole.
+HRESULT CMurloftWorld::SaveProfileBlocks(CStream*) { return RESULT_FAIL; }
 
-HRESULT CMurloftWorld::LoadProfileBlocks(CStream*, WORD) { return RESULT_OK; }
+HRESULT CMurloftWorld::LoadProfileBlocks(CStream*, WORD) { return RESULT_FAIL; }
 
 HRESULT CMurloftWorld::MakeProfilePath(BYTE slot, bool createFolders, WCHAR* output, size_t capacity) {
   WCHAR baseName[64];
@@ -77,7 +91,7 @@ HRESULT CMurloftWorld::MakeProfilePath(BYTE slot, bool createFolders, WCHAR* out
 
 HRESULT CMurloftWorld::AllocateLevelTimes(DWORD levelCount) {
   FreeLevelTimes();
-  for (ProfileSlot& slot : m_pGameState->profileSlots) {
+  for (ProfileSlot& slot : GetGameState()->profileSlots) {
     slot.levelTimes = new (std::nothrow) PlayTime[levelCount ? levelCount : 1];
     if (!slot.levelTimes) {
       FreeLevelTimes();
@@ -92,8 +106,8 @@ HRESULT CMurloftWorld::AllocateLevelTimes(DWORD levelCount) {
 }
 
 void CMurloftWorld::FreeLevelTimes() {
-  if (!m_pGameState) return;
-  for (ProfileSlot& slot : m_pGameState->profileSlots) {
+  if (!GetGameState()) return;
+  for (ProfileSlot& slot : GetGameState()->profileSlots) {
     delete[] slot.levelTimes;
     slot.levelTimes = nullptr;
   }
@@ -106,7 +120,7 @@ HRESULT CMurloftWorld::OnLoadProfile(BYTE slot, bool full) {
   if (MakeProfilePath(slot, false, path, kWorldPathLength) < 0) return RESULT_FAIL;
   CStreamFile stream(STREAM_READ, path);
   if (stream.Open() < 0) return RESULT_FAIL;
-  HRESULT result = LoadProfile(&stream, &m_pGameState->profileSlots[slot], full, false);
+  HRESULT result = LoadProfile(&stream, &GetGameState()->profileSlots[slot], full, false);
   stream.Close();
   return result;
 }
@@ -119,7 +133,7 @@ HRESULT CMurloftWorld::LoadProfile(CStream* stream, ProfileSlot* record, bool fu
   if (check != ProfileCheck::kAccepted) {
     LogMessage(logPath, 1, ProfileRefusalText(check));
     record->inUse = 0;
-    if (full && !virgin) m_pGameState->gameMode = kGameModeNone;
+    if (full && !virgin) GetGameState()->gameMode = kGameModeNone;
     return RESULT_FAIL;
   }
   CommitHeader(record, header.record, counts.levels);
@@ -151,7 +165,7 @@ void CMurloftWorld::RestoreVirginWorld() {
     stream->Close();
     delete stream;
   }
-  m_pGameState->gameMode = kGameModeNone;
+  GetGameState()->gameMode = kGameModeNone;
 }
 
 HRESULT CMurloftWorld::SaveProfile(CStream* stream, const ProfileSlot* record) {
@@ -168,7 +182,7 @@ HRESULT CMurloftWorld::SaveProfileSlot(BYTE slot) {
   std::unique_ptr<CStreamFile> stream(CreateSaveStream(path));
   if (!stream || stream->Open() < 0) return RESULT_FAIL;
   // Half a profile is worth less than the one before it.
-  if (SaveProfile(stream.get(), &m_pGameState->profileSlots[slot]) < 0) {
+  if (SaveProfile(stream.get(), &GetGameState()->profileSlots[slot]) < 0) {
     stream->Abandon();
     return RESULT_FAIL;
   }
@@ -176,18 +190,18 @@ HRESULT CMurloftWorld::SaveProfileSlot(BYTE slot) {
 }
 
 HRESULT CMurloftWorld::SaveGameProgress(BYTE slot) {
-  if (m_pGameState->gameMode == kGameModeBonusReplay) return RESULT_OK;
+  if (GetGameState()->gameMode == kGameModeBonusReplay) return RESULT_OK;
   return SaveProfileSlot(slot);
 }
 
-void CMurloftWorld::EraseProfileSlot(BYTE slot, bool clearName) {
+void CMurloftWorld::EraseProfileSlot(BYTE slot, BYTE clearName) {
   if (slot >= kProfileSlotCount) return;
   WCHAR path[kWorldPathLength];
   if (MakeProfilePath(slot, true, path, kWorldPathLength) >= 0) {
     std::unique_ptr<CStreamFile> stream(CreateSaveStream(path));
     if (stream && stream->Open() >= 0) stream->Close();
   }
-  GameState* gs = m_pGameState;
+  GameState* gs = GetGameState();
   if (clearName) {
     for (WCHAR& unit : gs->profileNames[slot]) unit = 0;
   }
@@ -211,7 +225,7 @@ HRESULT CMurloftWorld::OnLoadVirginProfile(BYTE slot) {
   stream->Close();
   delete stream;
   if (result < 0) return result;
-  ProfileSlot& record = m_pGameState->profileSlots[slot];
+  ProfileSlot& record = GetGameState()->profileSlots[slot];
   const BYTE dateValid = record.dateValid;
   CopyProfileTimes(&record, &virginRecord.record, m_levelTimeCount < levelCount ? m_levelTimeCount : levelCount);
   record.dateValid = dateValid;
@@ -220,9 +234,9 @@ HRESULT CMurloftWorld::OnLoadVirginProfile(BYTE slot) {
 
 void CMurloftWorld::AccumulatePlayTime(BYTE slot) {
   if (slot >= kProfileSlotCount) return;
-  ProfileSlot& record = m_pGameState->profileSlots[slot];
+  ProfileSlot& record = GetGameState()->profileSlots[slot];
   const float dt = float(m_pWorldData->frameFactor);
   AddPlayTime(&record.playTime, dt);
-  INT level = CurrentProfileWorld().currentLevel;
+  const INT level = m_currentLevel;
   if (record.levelTimes && level >= 0 && DWORD(level) < m_levelTimeCount) AddPlayTime(&record.levelTimes[level], dt);
 }

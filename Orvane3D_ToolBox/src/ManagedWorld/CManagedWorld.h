@@ -201,6 +201,9 @@ class CManagedWorld : public CWorld {
   void SetPlatformIndex(INT index) { m_platformIndex = index; }
   INT GetPlatformIndex() const { return m_platformIndex; }
   float GetSpeedFactor() const { return m_speedFactor; }
+  BYTE GetOptionFlag1() const { return m_optionFlag1; }
+  // The second one-byte option of the configure step (0 from the program's start).
+  BYTE GetOptionFlag2() const { return m_optionFlag2; }
   WindowRecord* GetWindowRecord() const { return m_pWindowRecord; }
   // The sizes the game gives its texts: the border taken off the screen width for a popup's text,
   // and the menu and game text sizes (width, height) with their colours.
