@@ -52,6 +52,7 @@ CMurloftWorld::CMurloftWorld() {
 }
 
 CMurloftWorld::~CMurloftWorld() {
+  ReleaseScreens();
   FreeLevelTimes();
   DeleteGameState(m_pWorldData->gameState);
   m_pWorldData->gameState = nullptr;
@@ -305,6 +306,7 @@ HRESULT CMurloftWorld::UnloadWorld() {
   GameState* gs = GetGameState();
   if (gs && m_worldLoaded && gs->gameMode != kGameModeNone) SaveGameProgress(gs->currentSlot);
   m_worldLoaded = false;
+  ReleaseScreens();
   FreeLevelTimes();
   if (gs) {
     delete gs->moreGamesParameters;
@@ -313,7 +315,6 @@ HRESULT CMurloftWorld::UnloadWorld() {
   return RESULT_OK;
 }
 
-HRESULT CMurloftWorld::OnPrepareGame(DWORD) { return RESULT_OK; }
 
 // ---- Level flow, camera, tooltips and options: neutral answers until the game world fills them ----
 

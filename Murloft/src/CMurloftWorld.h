@@ -14,6 +14,7 @@
 class CParameters;
 class CStream;
 class CStreamFile;
+class ScreenFactory;
 class CBackground;
 class CBorders;
 class CBubbleText;
@@ -250,6 +251,19 @@ class CMurloftWorld : public CManagedWorld {
   WORD GetPopupBorder() const { return GetPopupTextBorder(); }
 
  protected:
+  // The factory the screens and components are made by.
+  virtual ScreenFactory* GetScreenFactory() const;
+  // A raw data file of the game by its suffix ("_construct.raw"), header checked; a missing one
+  // logs the format with the name. The caller closes and deletes the stream.
+  CStream* OpenGameRaw(const WCHAR* suffix, const WCHAR* failureFormat);
+  // Each screen made by OnPrepareGame is loaded and reads its raw file here; the labels and
+  // countdown layers are made and read in PrepareLayers. The screen kinds fill them as they land.
+  virtual HRESULT PrepareLevel(INT index);
+  virtual HRESULT PrepareTooltip(INT index);
+  virtual HRESULT PrepareLayers();
+  // Releases every level and tooltip screen through its kind's entry, then the lists.
+  void ReleaseScreens();
+
   // The stream a save writes through: a file stream that renames its temporary into place on
   // Close. Null when it could not be made.
   virtual CStreamFile* CreateSaveStream(const WCHAR* path);
