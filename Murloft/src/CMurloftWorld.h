@@ -1,14 +1,45 @@
 // The game's world: the only world the program makes. It configures the managed world for the game
-// (identity, source kinds, options), loads and unloads the game on top of it, and answers the
-// pointer operations. Its game parts are added as they are built.
+// (identity, source kinds, options), owns the game state block, the screens, the components and
+// the popups, loads and unloads the game on top of the managed world, and answers the pointer
+// operations. The screens reach it through the world data and call its level-flow, camera and
+// tooltip operations; its game parts are added as they are built.
 #pragma once
 
+#include "C3DMath.h"
 #include "CManagedWorld.h"
 #include "win32/Win32Types.h"
 
+class CBackground;
+class CBorders;
+class CBubbleText;
+class CFlashlight;
+class CHint;
+class CMenuDialog;
+class CParticules;
+class CPopupText;
+class CScreenLayeredTimer;
+class CStars;
+class CToolbar;
+class CWebScoring;
+class ScreenLayeredLabels;
+class ScreenLayeredLevelBase;
+class ScreenLayeredTooltipBase;
+struct GameState;
+struct TextItem;
+
+// Screen states that the screens ask about.
+constexpr INT kStateLevelPlay = 33;
+constexpr INT kStateSolvedDialog = 34;
+constexpr INT kStateMainMenu = 5;
+// The tooltips-busy value that a tooltip lock or unlock sets.
+constexpr INT kTooltipLockBusy = 3;
+constexpr INT kNoLevel = -1;
+
 class CMurloftWorld : public CManagedWorld {
  public:
+  // Allocates the game state block (null when out of memory) and gives it to the world data.
   CMurloftWorld();
+  // Frees the game state block and clears its pointer in the world data.
   ~CMurloftWorld() override;
 
   // CManagedWorld::Load, then the game (LoadWorld). 0 or 0x80000001.
@@ -47,6 +78,165 @@ class CMurloftWorld : public CManagedWorld {
 
   const WCHAR* GetDataPath() const { return m_dataPath; }
 
+  // ---- Level flow (the screens call these; the game world gives them their bodies) ----
+  // 0 when the level is made the next one, 0x80000001 for an index outside the level list.
+  virtual HRESULT SelectLevel(INT level);
+  // Asks that parameter of the current level through SelectLevel; callers ignore the result.
+  virtual HRESULT SelectParam(INT param);
+  // Ends the story (aborted or not) and goes to the outro.
+  virtual void FinishGame(BYTE aborted);
+  // Bonus replay of one level: 0 or 0x80000001.
+  virtual HRESULT StartGameAtLevel(INT level);
+  virtual void ShowMoreBonus();
+  virtual void ShowSolvedDialog();
+  virtual void ReturnToMainMenu();
+  virtual void ResumeLevel();
+  virtual void PauseGame();
+  // GoToState's result, or -1 without a current level.
+  virtual HRESULT ShowTutorial(DWORD page);
+  virtual void ShowObjectivePopup();
+  virtual void RequestZoomToggle();
+  virtual void SkipCurrentStep();
+  // A set repeat byte clears the objective; otherwise a value other than -1 becomes it.
+  virtual void SetObjectiveText(const TextItem* item);
+  // 0 when a pending text went into the in-game popup, else 0x80000001.
+  virtual HRESULT ShowNextInGameText(INT state);
+
+  // ---- Camera ----
+  // An eased move to the point (level pixels) at the zoom (-1.0: fit).
+  virtual void AutoCenterOn(const Vector3* point, float zoom);
+  virtual void AutoCenterToMaxXMinY();
+  virtual void AutoCenterToMaxXMaxY();
+  virtual void ResetCameraView();
+  // Pan target in 0..1 of the pannable range, zoom unchanged.
+  virtual void SetCameraPan(const Vector3* position);
+  // x and y each held to [-1, 1].
+  virtual void SetViewOffset(const Vector3* offset);
+  // The zoom that fits a size to the free screen area; 1.0 until the camera is built.
+  virtual float ComputeFitZoom(float width, float height, bool toolbarSuppressed, bool menuStripSuppressed);
+  virtual float ComputeFitZoomX(float width, bool menuStripSuppressed);
+  virtual float ComputeFitZoomY(float height, bool toolbarSuppressed);
+  // The drawn size of the background picture into size[0], size[1].
+  virtual void ComputeBackgroundSize(float* size, bool toolbarSuppressed, bool menuStripSuppressed);
+  // True without a level (so far always).
+  virtual bool IsZoomDisabled();
+  // The current find-the-objects level's scene-view byte, else 0.
+  virtual BYTE GetSceneViewFlag();
+
+  // ---- Tooltips and pages ----
+  virtual void LockTooltip(BYTE tooltip);
+  virtual void UnlockTooltip(BYTE tooltip);
+  // The first tooltip that takes the click answers 0; 0x80000001 when none does.
+  virtual HRESULT TryTooltipClick(float x, float y);
+  virtual void UpdateTooltips();
+  virtual HRESULT OpenMoreGames(INT language);
+  virtual HRESULT OpenMoreBonus(INT language);
+  virtual void CloseMoreGames();
+  virtual void CloseMoreBonus();
+  // Keeps the address and asks the player before leaving; null opens the kept one.
+  virtual void OpenUrl(const WCHAR* address);
+  virtual void OpenUrlAndQuit();
+
+  // ---- Options and profiles ----
+  virtual void RequestLanguage(INT language);
+  virtual void EraseProfileSlot(BYTE slot, BYTE clearName);
+  virtual HRESULT SaveGameProgress(BYTE slot);
+  virtual void SetMusicVolume(float value, BYTE apply);
+  virtual void SetSoundVolume(float value);
+
+  // ---- What the screens read ----
+  GameState* GetGameState() const;
+  // The 50 string indices of the tutorial file (the game state's table).
+  const DWORD* GetTutorialTable() const;
+  INT GetScreenState() const { return m_screenState; }
+  INT GetPreviousState() const { return m_previousState; }
+  INT GetPendingState() const { return m_pendingState; }
+  DWORD GetLevelCount() const { return m_levelCount; }
+  // Null outside the level list.
+  ScreenLayeredLevelBase* GetLevel(INT index) const;
+  // The type code the construction file gave the level; 0 outside the list.
+  DWORD GetLevelTypeCode(INT index) const;
+  INT GetCurrentLevel() const { return m_currentLevel; }
+  INT GetNextLevel() const { return m_nextLevel; }
+  INT GetAskedParam() const { return m_askedParam; }
+  DWORD GetTooltipCount() const { return m_tooltipCount; }
+  ScreenLayeredTooltipBase* GetTooltip(INT index) const;
+  DWORD GetTooltipTypeCode(INT index) const;
+  // The stored results of last frame's UpdateGame calls; a state change clears both.
+  INT GetTooltipsBusy() const { return m_tooltipsBusy; }
+  INT GetLevelBusy() const { return m_levelBusy; }
+  INT GetObjectiveText() const { return m_objectiveText; }
+  CPopupText* GetObjectivePopup() const { return m_pObjectivePopup; }
+  CPopupText* GetWaitingPopup() const { return m_pWaitingPopup; }
+  CPopupText* GetInGamePopup() const { return m_pInGamePopup; }
+  CPopupText* GetTutorialPopup() const { return m_pTutorialPopup; }
+  // Components; each is null until it is made (and stays null until its class exists).
+  CToolbar* GetToolbar() const { return m_pToolbar; }
+  CHint* GetHint() const { return m_pHint; }
+  CStars* GetStars() const { return m_pStars; }
+  CBorders* GetBorders() const { return m_pBorders; }
+  CFlashlight* GetFlashlight() const { return m_pFlashlight; }
+  CBubbleText* GetBubbleText() const { return m_pBubbleText; }
+  CBackground* GetBackground() const { return m_pBackground; }
+  CParticules* GetParticules() const { return m_pParticules; }
+  CWebScoring* GetWebScoring() const { return m_pWebScoring; }
+  CMenuDialog* GetMenuDialog() const { return m_pMenuDialog; }
+  ScreenLayeredLabels* GetLabels() const { return m_pLabels; }
+  CScreenLayeredTimer* GetCountdown() const { return m_pCountdown; }
+  // MAIN_FONT MENU_FONT_SIZE_WIDTH and _HEIGHT times the softened scale.
+  const float* GetMenuTextSize() const { return m_menuTextSize; }
+  // MAIN_FONT POPUP_TEXT_SIZE_BORDER times scale x.
+  WORD GetPopupBorder() const { return m_popupBorder; }
+
  protected:
   WCHAR m_dataPath[kWorldPathLength] = {};
+
+  // ---- Screen states ----
+  INT m_screenState = kStateMainMenu;
+  INT m_previousState = 0;
+  INT m_pendingState = 0;  // 0: none
+
+  // ---- Levels (arrays owned by the world, one entry per level of the construction file) ----
+  ScreenLayeredLevelBase** m_pLevels = nullptr;
+  DWORD* m_pLevelTypeCodes = nullptr;
+  DWORD m_levelCount = 0;
+  INT m_firstLevel = 0;
+  INT m_currentLevel = kNoLevel;
+  INT m_nextLevel = kNoLevel;
+  INT m_askedParam = -1;
+  INT m_levelBusy = 0;
+
+  // ---- Tooltips ----
+  ScreenLayeredTooltipBase** m_pTooltips = nullptr;
+  DWORD* m_pTooltipTypeCodes = nullptr;
+  DWORD m_tooltipCount = 0;
+  INT m_tooltipsBusy = 0;
+
+  // ---- Popups and the objective ----
+  CPopupText* m_pObjectivePopup = nullptr;
+  CPopupText* m_pWaitingPopup = nullptr;
+  CPopupText* m_pInGamePopup = nullptr;
+  CPopupText* m_pTutorialPopup = nullptr;
+  INT m_objectiveText = -1;
+
+  // ---- Components and layers ----
+  CToolbar* m_pToolbar = nullptr;
+  CHint* m_pHint = nullptr;
+  CStars* m_pStars = nullptr;
+  CBorders* m_pBorders = nullptr;
+  CFlashlight* m_pFlashlight = nullptr;
+  CBubbleText* m_pBubbleText = nullptr;
+  CBackground* m_pBackground = nullptr;
+  CParticules* m_pParticules = nullptr;
+  CWebScoring* m_pWebScoring = nullptr;
+  CMenuDialog* m_pMenuDialog = nullptr;
+  ScreenLayeredLabels* m_pLabels = nullptr;
+  CScreenLayeredTimer* m_pCountdown = nullptr;
+
+  // ---- Text sizes ----
+  float m_menuTextSize[2] = {0.0f, 0.0f};
+  WORD m_popupBorder = 0;
 };
+
+// The game world of the world data, or null when the world is another kind or missing.
+CMurloftWorld* GameWorldOf(const WorldData* worldData);

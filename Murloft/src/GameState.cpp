@@ -151,6 +151,9 @@ void ReadScaleSettings(GameState* state, CParameters* gameSettings, WORD width, 
 
 void ReadTextSizeSettings(GameState* state, CParameters* gameSettings) {
   Settings s(gameSettings);
+  state->gameTextSize[0] = s.Float(u"MAIN_FONT", u"GAME_FONT_SIZE_WIDTH", 30.0f) * state->scaleX;
+  state->gameTextSize[1] = s.Float(u"MAIN_FONT", u"GAME_FONT_SIZE_HEIGHT", 30.0f) * state->scaleY;
+  state->gameTextColor = kTextColorWhite;
   const float scale = state->fontScale;
   s.Pair(state->timerTextSize, u"MAIN_FONT", u"TIMER_FONT_SIZE_WIDTH", u"TIMER_FONT_SIZE_HEIGHT", 30.0f, scale);
   s.Pair(state->toolbarTextSize, u"MAIN_FONT", u"TOOLBAR_FONT_SIZE_WIDTH", u"TOOLBAR_FONT_SIZE_HEIGHT", 30.0f, scale);

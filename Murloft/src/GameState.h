@@ -80,6 +80,8 @@ struct GameState {
   float fontScale;
   BYTE zoomStepCount;  // texture mip level of the window size; zoom-button steps minus one
   BYTE fontMipLevel;
+  float gameTextSize[2];  // the scenes' own texts, scaled by scale x and scale y
+  DWORD gameTextColor;
   float timerTextSize[2];
   float toolbarTextSize[2];
   float moreGamesTextSize[2];
@@ -177,8 +179,9 @@ BYTE TextureMipLevel(WORD width, WORD height, WORD refWidth, WORD refHeight);
 // window of width x height (all 1.0 and 0 when the window is larger than the reference).
 void ReadScaleSettings(GameState* state, CParameters* gameSettings, WORD width, WORD height);
 
-// MAIN_FONT's timer, toolbar, more-games and legal text sizes times the font scale, and the three
-// text colours.
+// MAIN_FONT's game text size (GAME_FONT_SIZE_WIDTH and _HEIGHT times scale x and scale y) and
+// colour (white); its timer, toolbar, more-games and legal text sizes times the font scale, and the
+// three text colours.
 void ReadTextSizeSettings(GameState* state, CParameters* gameSettings);
 
 // The font mip level: as TextureMipLevel, the reference scaled by the font scale.

@@ -24,6 +24,8 @@ typedef HRESULT (*StaticLookupFunction)(const WCHAR* name, StaticLookupResult* r
 
 constexpr int kWorldKeyCount = 101;
 constexpr int kWorldPathLength = MAX_PATH;
+// Characters of the shared text buffer, terminator included.
+constexpr int kWorldTextLength = 4096;
 
 struct WorldLight {
   BYTE enabledInUse;
@@ -133,4 +135,7 @@ struct WorldData {
   DWORD randomState[624];
   WORD randomIndex;
   GameState* gameState;
+  // Scratch text that the screens format or copy into before a text is drawn or wrapped; every
+  // write into it takes kWorldTextLength as its capacity and is cut to fit.
+  WCHAR textBuffer[kWorldTextLength];
 };

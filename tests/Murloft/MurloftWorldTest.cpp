@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CMurloftWorld.h"
+#include "GameState.h"
 #include "ModuleRegistry.h"
 #include "OrvaneResult.h"
 #include "TestRenderer.h"
@@ -84,4 +85,42 @@ TEST(MurloftWorld, PointerOperationsAreNotConsumedYet) {
   EXPECT_EQ(world.OnPointerCancel(), RESULT_FAIL);
   EXPECT_EQ(world.OnPointerWheel(0.05f), RESULT_FAIL);
   EXPECT_EQ(world.OnTwoPointerMove(0, 0, 1, 1), RESULT_OK);
+}
+
+TEST(MurloftWorld, OwnsTheGameStateAndWritesTheRawPrefixWhenConfigured) {
+  ShownWorld world;
+  WorldData* wd = world.GetWorldData();
+  ASSERT_NE(wd->gameState, nullptr);
+  EXPECT_EQ(world.GetGameState(), wd->gameState);
+  EXPECT_EQ(wd->gameState->currentTutorialPage, 56u) << "the block's start values";
+  EXPECT_EQ(world.GetTutorialTable(), wd->gameState->tutorialTable);
+  world.LoadOptions(u"Murloft", nullptr, 0, 1);
+  EXPECT_EQ(std::u16string(wd->gameState->rawFolderPrefix), u"_raw.full.Win32/");
+  EXPECT_EQ(world.GetOptionFlag2(), 1);
+  EXPECT_EQ(GameWorldOf(wd), &world);
+  EXPECT_EQ(GameWorldOf(nullptr), nullptr);
+}
+
+TEST(MurloftWorld, StartsWithNoScreensComponentsOrPopupsAndNeutralAnswers) {
+  ShownWorld world;
+  EXPECT_EQ(world.GetScreenState(), kStateMainMenu);
+  EXPECT_EQ(world.GetCurrentLevel(), kNoLevel);
+  EXPECT_EQ(world.GetNextLevel(), kNoLevel);
+  EXPECT_EQ(world.GetObjectiveText(), -1);
+  EXPECT_EQ(world.GetLevelCount(), 0u);
+  EXPECT_EQ(world.GetLevel(0), nullptr);
+  EXPECT_EQ(world.GetLevelTypeCode(-1), 0u);
+  EXPECT_EQ(world.GetTooltip(0), nullptr);
+  EXPECT_EQ(world.GetToolbar(), nullptr);
+  EXPECT_EQ(world.GetMenuDialog(), nullptr);
+  EXPECT_EQ(world.GetCountdown(), nullptr);
+  EXPECT_EQ(world.GetTutorialPopup(), nullptr);
+  EXPECT_EQ(world.SelectLevel(0), RESULT_FAIL);
+  EXPECT_EQ(world.SelectParam(0), RESULT_FAIL);
+  EXPECT_FLOAT_EQ(world.ComputeFitZoom(1024, 768, false, false), 1.0f);
+  EXPECT_TRUE(world.IsZoomDisabled());
+  EXPECT_EQ(world.GetSceneViewFlag(), 0);
+  float size[2] = {5, 5};
+  world.ComputeBackgroundSize(size, false, false);
+  EXPECT_EQ(size[0], 0.0f);
 }

@@ -141,10 +141,15 @@ TEST(GameState, MipLevelsCountHalvingsOfThePowersOfTwo) {
 TEST(GameState, TextSizesAndBackgroundComeFromTheGameSettings) {
   StateBlock block;
   block.state->fontScale = 0.5f;
+  block.state->scaleX = 0.75f;
+  block.state->scaleY = 0.5f;
   Settings settings(
-      "[MAIN_FONT]\nTIMER_FONT_SIZE_WIDTH = 40\nLEGALS_FONT_SIZE_HEIGHT = 10\n"
+      "[MAIN_FONT]\nTIMER_FONT_SIZE_WIDTH = 40\nLEGALS_FONT_SIZE_HEIGHT = 10\nGAME_FONT_SIZE_HEIGHT = 20\n"
       "[CAMERA]\nBACKGROUND_TEXTURE_WIDTH = 2048\n");
   ReadTextSizeSettings(block.state, settings.get());
+  EXPECT_FLOAT_EQ(block.state->gameTextSize[0], 22.5f) << "the game text follows the horizontal scale";
+  EXPECT_FLOAT_EQ(block.state->gameTextSize[1], 10.0f) << "and the vertical one, not the font scale";
+  EXPECT_EQ(block.state->gameTextColor, 0xFFFFFFFFu);
   EXPECT_FLOAT_EQ(block.state->timerTextSize[0], 20.0f);
   EXPECT_FLOAT_EQ(block.state->timerTextSize[1], 15.0f);
   EXPECT_FLOAT_EQ(block.state->toolbarTextSize[0], 15.0f);

@@ -201,6 +201,9 @@ class CManagedWorld : public CWorld {
   void SetPlatformIndex(INT index) { m_platformIndex = index; }
   INT GetPlatformIndex() const { return m_platformIndex; }
   float GetSpeedFactor() const { return m_speedFactor; }
+  BYTE GetOptionFlag1() const { return m_optionFlag1; }
+  // The second one-byte option of the configure step (0 from the program's start).
+  BYTE GetOptionFlag2() const { return m_optionFlag2; }
   WindowRecord* GetWindowRecord() const { return m_pWindowRecord; }
 
  protected:
