@@ -188,6 +188,11 @@ class CMurloftWorld : public CManagedWorld {
   // MAIN_FONT POPUP_TEXT_SIZE_BORDER times scale x.
   WORD GetPopupBorder() const { return m_popupBorder; }
 
+  // ---- What the popups call of the world that no one gives yet (neutral until the game world
+  // gives it its body) ----
+  // The dialog box's click sound once more (its MenusManager::ReplaySound); nothing without one.
+  virtual void ReplayDialogClick();
+
  protected:
   WCHAR m_dataPath[kWorldPathLength] = {};
 

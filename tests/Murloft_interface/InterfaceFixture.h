@@ -1,6 +1,6 @@
 // What the interface component tests share: the game world on the test renderer, without its game
 // parts, whose textures and screen models are blocks found through the world's static lookup, with
-// game settings from a text, a game state block and the fixed-advance font.
+// game settings from a text and the fixed-advance font.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -46,11 +46,10 @@ class InterfaceTest : public ::testing::Test {
     ASSERT_EQ(world.Load(nullptr, width, height, 32, 0, 0, 0, 1, u"", 0xFFFF, 0xFFFF), RESULT_OK);
     r = static_cast<TestRenderer*>(world.Get3DEngine());
     ASSERT_NE(r, nullptr);
-    state = CreateGameState();
+    state = world.GetGameState();
     ASSERT_NE(state, nullptr);
     ReadScaleSettings(state, settings_.get(), width, height);
     state->popupTextFlags = kPopupTextFlags;
-    wd->gameState = state;
     wd->frameFactor = 1.0;
     loaded_ = true;
   }
@@ -73,8 +72,6 @@ class InterfaceTest : public ::testing::Test {
 
   void TearDown() override {
     if (loaded_) world.Unload();
-    wd->gameState = nullptr;
-    DeleteGameState(state);
     TextureBlocks::Reset();
   }
 
