@@ -193,8 +193,17 @@ class CMurloftWorld : public CManagedWorld {
   // The dialog box's click sound once more (its MenusManager::ReplaySound); nothing without one.
   virtual void ReplayDialogClick();
 
+  // ---- Values the interface components read; the game's load sets them ----
+  // The game text size pair (width, height; MAIN_FONT GAME_FONT_SIZE_WIDTH and _HEIGHT, 30 x 30
+  // until the game's load reads them).
+  virtual const float* GetGameTextSize() const { return m_gameTextSize; }
+  // The colour of the game's texts (ARGB), white until the game's load reads it.
+  virtual DWORD GetTextColor() const { return m_textColor; }
+
  protected:
   WCHAR m_dataPath[kWorldPathLength] = {};
+  float m_gameTextSize[2] = {30.0f, 30.0f};
+  DWORD m_textColor = 0xFFFFFFFF;
 
   // ---- Screen states ----
   INT m_screenState = kStateMainMenu;

@@ -6,7 +6,7 @@
 #include "C3DObject.h"
 #include "C3DTexture.h"
 #include "CBubbleText.h"
-#include "InterfaceFixture.h"
+#include "PopupsFixture.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ const char* const kFrameNames[] = {
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-class Bubble : public InterfaceTest {
+class Bubble : public PopupsTest {
  protected:
   // Every default texture of the bubble, the arrow as wide as given.
   void AddDefaultTextures(size_t arrowWidth = 3) {
