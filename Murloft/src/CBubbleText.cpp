@@ -7,9 +7,7 @@
 #include "C3DEngine.h"
 #include "C3DObject.h"
 #include "C3DTexture.h"
-#include "CManagedWorld.h"
-#include "CParameters.h"
-#include "GameState.h"
+#include "GameWorldAccess.h"
 #include "OrvaneFormat.h"
 #include "OrvaneMemory.h"
 #include "OrvaneResult.h"
@@ -47,15 +45,6 @@ const FramePieceKey kFramePieceKeys[kDialogFramePieces] = {
     {u"DLG_LOWER_RIGHT_TEXTURE_FILE_NAME", u"bubble_bottom_right.png"},
 };
 
-float Setting(CParameters* settings, const WCHAR* key, float value) {
-  return settings ? settings->GetFloat(kSection, key, value) : value;
-}
-
-DWORD TextureSourceKind(const WorldData* worldData) {
-  auto* world = dynamic_cast<CManagedWorld*>(worldData->world);
-  return world ? world->GetSourceKind(kSourceFieldTextures) : kSourceFile;
-}
-
 }  // namespace
 
 CBubbleText::CBubbleText(WorldData* worldData) : m_pWorldData(worldData) {}
@@ -68,13 +57,12 @@ C3DTexture* CBubbleText::GetArrowTexture(UINT index) const {
 
 HRESULT CBubbleText::Load() {
   CParameters* settings = m_pWorldData->gameSettings;
-  const GameState* state = m_pWorldData->gameState;
-  const float u = state ? state->meanScale : 1.0f;
-  m_border = Setting(settings, u"BUUBLE_BORDER", 32.0f) * u;
-  m_arrowWidth = Setting(settings, u"BUBBLE_ARROW_WIDTH", 50.0f) * u;
-  m_arrowHeight = Setting(settings, u"BUBBLE_ARROW_HEIGHT", 50.0f) * u;
-  m_minWidth = Setting(settings, u"BUBBLE_MIN_WIDTH", 50.0f) * u;
-  m_minHeight = Setting(settings, u"BUBBLE_MIN_HEIGHT", 50.0f) * u;
+  const float u = UniformScale(m_pWorldData);
+  m_border = SettingFloat(settings, kSection, u"BUUBLE_BORDER", 32.0f) * u;
+  m_arrowWidth = SettingFloat(settings, kSection, u"BUBBLE_ARROW_WIDTH", 50.0f) * u;
+  m_arrowHeight = SettingFloat(settings, kSection, u"BUBBLE_ARROW_HEIGHT", 50.0f) * u;
+  m_minWidth = SettingFloat(settings, kSection, u"BUBBLE_MIN_WIDTH", 50.0f) * u;
+  m_minHeight = SettingFloat(settings, kSection, u"BUBBLE_MIN_HEIGHT", 50.0f) * u;
   HRESULT r = LoadFrame();
   if (r < 0) return r;
   return LoadArrow();
@@ -104,7 +92,7 @@ HRESULT CBubbleText::LoadArrow() {
   m_pArrow->Unlock(1);
 
   CParameters* settings = m_pWorldData->gameSettings;
-  const INT count = settings ? settings->GetInt(kSection, u"BUBBLE_ARROW_TEXTURE_COUNT", 1) : 1;
+  const INT count = SettingInt(settings, kSection, u"BUBBLE_ARROW_TEXTURE_COUNT", 1);
   // A bubble always has its arrow: a count below one gives the one default look.
   m_arrowTextureCount = count < 1 ? 1u : UINT(count);
   m_pArrowTextures = static_cast<C3DTexture**>(ENGINE_CALLOC(m_arrowTextureCount, sizeof(C3DTexture*)));

@@ -13,6 +13,7 @@
 #include "CStringsManager.h"
 #include "DrawContainerTextCallback.h"
 #include "GameState.h"
+#include "GameWorldAccess.h"
 #include "OrvaneMemory.h"
 #include "OrvaneResult.h"
 #include "OrvaneStrings.h"
@@ -38,16 +39,13 @@ constexpr INT kEventNext = 997;
 constexpr INT kEventCloseEx = 998;
 constexpr INT kEventClose = 999;
 constexpr const WCHAR* kCantReload = u"CAN'T HOT RELOAD THIS TEXT !!!";
+constexpr const WCHAR* kDialogSection = u"MENU_DIALOG";
 constexpr const WCHAR* kMissingString = u"MISSING STRING !!!";
 
 SymbolCoder CoderOf(const WorldData* worldData) {
   CMurloftWorld* world = GameWorldOf(worldData);
   const CStringsManager* strings = world ? world->GetStringsManager() : nullptr;
   return strings ? SymbolCoder(strings->GetSymbols(), strings->GetSymbolCount()) : SymbolCoder(nullptr, 0);
-}
-
-float Setting(CParameters* settings, const WCHAR* key, float value) {
-  return settings ? settings->GetFloat(u"MENU_DIALOG", key, value) : value;
 }
 
 void ZeroBuffer(WCHAR* buffer) {
@@ -201,10 +199,10 @@ WORD CPopupText::WrapWidth() const {
   const LabelRecord* record = labels && m_pointedLabel >= 0 ? labels->GetLabel(m_pointedLabel) : nullptr;
   if (record && INT(record->group) == kGroupBetweenButtons) {
     CParameters* settings = m_pWorldData->gameSettings;
-    const float u = state ? state->meanScale : 1.0f;
-    const float room = (Setting(settings, u"NAV_NEXT_BUTTON_POS_X", 944.0f) -
-                        Setting(settings, u"NAV_PREV_BUTTON_POS_X", 90.0f)) * sx -
-                       3.0f * (Setting(settings, u"NORMAL_BUTTON_WIDTH", 64.0f) * 0.5f) * u;
+    const float u = UniformScale(m_pWorldData);
+    const float room = (SettingFloat(settings, kDialogSection, u"NAV_NEXT_BUTTON_POS_X", 944.0f) -
+                        SettingFloat(settings, kDialogSection, u"NAV_PREV_BUTTON_POS_X", 90.0f)) * sx -
+                       3.0f * (SettingFloat(settings, kDialogSection, u"NORMAL_BUTTON_WIDTH", 64.0f) * 0.5f) * u;
     width = Truncated(room);
   } else if (record) {
     width -= Truncated(float(record->slideDistance) * sx);

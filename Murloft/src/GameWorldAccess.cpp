@@ -9,10 +9,6 @@ CManagedWorld* ManagedWorldOf(const WorldData* worldData) {
   return worldData ? dynamic_cast<CManagedWorld*>(worldData->world) : nullptr;
 }
 
-CMurloftWorld* GameWorldOf(const WorldData* worldData) {
-  return worldData ? dynamic_cast<CMurloftWorld*>(worldData->world) : nullptr;
-}
-
 DWORD TextureSourceKind(const WorldData* worldData) {
   CManagedWorld* world = ManagedWorldOf(worldData);
   return world ? world->GetSourceKind(kSourceFieldTextures) : 0;
