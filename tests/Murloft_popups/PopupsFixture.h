@@ -18,17 +18,48 @@
 // Textures and screen models from blocks of the program, raw data and the rest from the pack.
 constexpr DWORD kPopupsSourceKinds = 0x42411;
 
-// The game world with its services handed over by the test; it unloads and deletes them itself.
+// One text the font was asked to print.
+struct PrintedText {
+  std::u16string text;
+  float x, y, z;
+  DWORD flags;
+  DWORD color;
+  float sx, sy;
+};
+
+// The fixed-advance font that also records every text it prints.
+class PrintRecordingFont : public COrvaneFont {
+ public:
+  explicit PrintRecordingFont(WorldData* worldData) : COrvaneFont(worldData) {}
+  Vector3 Print(const WCHAR* text, const Vector3* position, DWORD flags, DWORD color, float sx, float sy,
+                const Vector2* pointer, const void* extra, DWORD stride) override {
+    printed.push_back(PrintedText{text, position->x, position->y, position->z, flags, color, sx, sy});
+    return COrvaneFont::Print(text, position, flags, color, sx, sy, pointer, extra, stride);
+  }
+  std::vector<PrintedText> printed;
+};
+
+// The game world with its services and components handed over by the test; it unloads and
+// deletes the services itself, the test keeps the components.
 class PopupsWorld : public CMurloftWorld {
  public:
   HRESULT LoadWorld(DWORD) override { return RESULT_OK; }
   HRESULT UnloadWorld() override { return RESULT_OK; }
+  void ReplayDialogClick() override { ++clicks; }
+
   void GiveFont(COrvaneFont* font, INT type) {
     m_pFont = font;
     m_fontType = type;
   }
   void GiveStrings(CStringsManager* strings) { m_pStrings = strings; }
   void SetFontType(INT type) { m_fontType = type; }
+  void SetPopupBorder(WORD border) { m_popupBorder = border; }
+  using CMurloftWorld::m_pBackground;
+  using CMurloftWorld::m_pBubbleText;
+  using CMurloftWorld::m_pCountdown;
+  using CMurloftWorld::m_pLabels;
+
+  int clicks = 0;
 };
 
 class PopupsTest : public ::testing::Test {
@@ -54,9 +85,12 @@ class PopupsTest : public ::testing::Test {
     loaded_ = true;
   }
 
-  // The fixed-advance font as the world's main font, in the string mode given (2: indexed).
-  COrvaneFont* GiveFont(INT fontType = 1) {
-    COrvaneFont* font = MakeFixedAdvanceFont(wd).release();
+  // The fixed-advance font, recording its prints, as the world's main font in the string mode
+  // given (2: indexed).
+  PrintRecordingFont* GiveFont(INT fontType = 1) {
+    auto* font = new PrintRecordingFont(wd);
+    EXPECT_EQ(font->Create(kFontScreenMesh, kFontDefaultCapacity), RESULT_OK);
+    LoadFixedAdvanceGlyphs(font);
     world.GiveFont(font, fontType);
     return font;
   }
@@ -71,6 +105,10 @@ class PopupsTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    world.m_pLabels = nullptr;
+    world.m_pBubbleText = nullptr;
+    world.m_pBackground = nullptr;
+    world.m_pCountdown = nullptr;
     if (loaded_) world.Unload();
     TextureBlocks::Reset();
   }

@@ -57,9 +57,9 @@ struct FontRelease {
 };
 typedef std::unique_ptr<COrvaneFont, FontRelease> FontPointer;
 
-// A font of every code from 32 to 287 whose glyphs advance by the horizontal size, but for the
-// double-width character given.
-inline FontPointer MakeFixedAdvanceFont(WorldData* wd, WCHAR doubleWidth = 0) {
+// Gives the font (created already) glyphs for every code from 32 to 287 that advance by the
+// horizontal size, but for the double-width character given.
+inline void LoadFixedAdvanceGlyphs(COrvaneFont* font, WCHAR doubleWidth = 0) {
   std::vector<BYTE> file;
   AppendFontWord(&file, kGlyphFileVersion);
   for (DWORD k = 0; k < kGlyphFileRecords; ++k) {
@@ -67,9 +67,14 @@ inline FontPointer MakeFixedAdvanceFont(WorldData* wd, WCHAR doubleWidth = 0) {
     AppendFontRect(&file, FontRect{0.0f, 0.0f, right, 0.1f});
   }
   AppendFontMetrics(&file, FontMetrics{10, {0, 0, 0}, 100.0f, 100.0f});
+  EXPECT_EQ(font->MakeGlyphDataFromAddress(file.data(), DWORD(file.size())), RESULT_OK);
+}
+
+// A screen font with those glyphs.
+inline FontPointer MakeFixedAdvanceFont(WorldData* wd, WCHAR doubleWidth = 0) {
   FontPointer font(new COrvaneFont(wd));
   EXPECT_EQ(font->Create(kFontScreenMesh, kFontDefaultCapacity), RESULT_OK);
-  EXPECT_EQ(font->MakeGlyphDataFromAddress(file.data(), DWORD(file.size())), RESULT_OK);
+  LoadFixedAdvanceGlyphs(font.get(), doubleWidth);
   return font;
 }
 
