@@ -13,7 +13,10 @@
 #include "CParametersStatic.h"
 #include "CStringsManager.h"
 #include "GameState.h"
+#include "CStreamMemory.h"
+#include "MeshWriter.h"
 #include "ModuleRegistry.h"
+#include "RawWriter.h"
 
 // Textures and screen models from blocks of the program, raw data and the rest from the pack.
 constexpr DWORD kPopupsSourceKinds = 0x42411;
@@ -81,6 +84,7 @@ class PopupsTest : public ::testing::Test {
     ASSERT_NE(state, nullptr);
     ReadScaleSettings(state, settings_.get(), width, height);
     state->popupTextFlags = kPopupTextFlags;
+    WriteRawFolderPrefix(state);
     wd->frameFactor = 1.0;
     loaded_ = true;
   }
@@ -102,6 +106,46 @@ class PopupsTest : public ::testing::Test {
     EXPECT_EQ(strings->SetPunctuation(1), RESULT_OK);
     world.GiveStrings(strings);
     return strings;
+  }
+
+  // The bytes of a raw writer description (the test fails when it is refused).
+  static Bytes Raw(const std::string& description) {
+    RawWriter writer;
+    std::string error;
+    EXPECT_TRUE(writer.Parse(description, &error)) << error;
+    return writer.GetBytes();
+  }
+
+  // A screen model and its channels as blocks of the program, "<stem>.obj.3dx" and
+  // "<stem>.ani.3dx", from a mesh writer description.
+  static void AddModel(const std::u16string& stem, const std::string& description) {
+    MeshWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Parse(description, &error)) << error;
+    Bytes mesh, animations;
+    ASSERT_TRUE(writer.MeshBytes(&mesh, &error)) << error;
+    ASSERT_TRUE(writer.AnimationBytes(&animations, &error)) << error;
+    TextureBlocks::Blocks()[stem + u".obj.3dx"] = std::vector<BYTE>(mesh.begin(), mesh.end());
+    TextureBlocks::Blocks()[stem + u".ani.3dx"] = std::vector<BYTE>(animations.begin(), animations.end());
+  }
+
+  // An open read stream over bytes the caller keeps.
+  static std::unique_ptr<CStreamMemory> Stream(const Bytes& bytes) {
+    std::unique_ptr<CStreamMemory> stream(
+        new CStreamMemory(STREAM_READ, static_cast<const void*>(bytes.data()), bytes.size()));
+    EXPECT_EQ(stream->Open(), RESULT_OK);
+    return stream;
+  }
+
+  // The draws the renderer recorded since the last call, with their placements when those are
+  // recorded.
+  std::vector<std::string> TakeDraws() {
+    std::vector<std::string> draws;
+    for (const std::string& c : r->Calls()) {
+      if (c.rfind("Place ", 0) == 0 || c.rfind("Render ", 0) == 0 || c.rfind("Background ", 0) == 0) draws.push_back(c);
+    }
+    r->ClearCalls();
+    return draws;
   }
 
   void TearDown() override {
