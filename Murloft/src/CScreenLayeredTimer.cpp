@@ -11,7 +11,7 @@
 #include "GameState.h"
 #include "OrvaneFormat.h"
 #include "OrvaneResult.h"
-#include "ScreenTextureShift.h"
+#include "ScreenSceneModel.h"
 #include "StreamFields.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
@@ -51,20 +51,7 @@ HRESULT CScreenLayeredTimer::ReadReleaseData(CStream* stream) {
 }
 
 HRESULT CScreenLayeredTimer::LoadReleaseModel() {
-  const GameState* state = m_pWorldData->gameState;
-  const WCHAR* prefix = state ? state->rawFolderPrefix : u"";
-  WCHAR name[kWorldPathLength];
-  HRESULT r = RESULT_OK;
-  {
-    ScreenTextureShift shift(m_pWorldData);
-    FormatString(name, kWorldPathLength, u"%s_timer_%d.obj.3dx", prefix, INT(m_screenIndex));
-    r = LoadObjectFile(m_pSceneObject, name);
-    if (r >= 0) {
-      FormatString(name, kWorldPathLength, u"%s_timer_%d.ani.3dx", prefix, INT(m_screenIndex));
-      r = LoadAnimations(name);
-    }
-  }
-  if (r < 0) return RESULT_FAIL;
+  if (LoadSceneModel(this, u"timer") < 0) return RESULT_FAIL;
   return CScreenBase::LoadReleaseModel();
 }
 

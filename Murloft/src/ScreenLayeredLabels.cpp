@@ -13,10 +13,9 @@
 #include "CStream.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
-#include "OrvaneFormat.h"
 #include "OrvaneMemory.h"
 #include "OrvaneResult.h"
-#include "ScreenTextureShift.h"
+#include "ScreenSceneModel.h"
 #include "StreamFields.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
@@ -157,20 +156,7 @@ HRESULT ScreenLayeredLabels::ReadReleaseData(CStream* stream) {
 }
 
 HRESULT ScreenLayeredLabels::LoadReleaseModel() {
-  const GameState* state = m_pWorldData->gameState;
-  WCHAR name[kWorldPathLength];
-  const WCHAR* prefix = state ? state->rawFolderPrefix : u"";
-  HRESULT r = RESULT_OK;
-  {
-    ScreenTextureShift shift(m_pWorldData);
-    FormatString(name, kWorldPathLength, u"%s_labels_%d.obj.3dx", prefix, INT(m_screenIndex));
-    r = LoadObjectFile(m_pSceneObject, name);
-    if (r >= 0) {
-      FormatString(name, kWorldPathLength, u"%s_labels_%d.ani.3dx", prefix, INT(m_screenIndex));
-      r = LoadAnimations(name);
-    }
-  }
-  if (r < 0) return RESULT_FAIL;
+  if (LoadSceneModel(this, u"labels") < 0) return RESULT_FAIL;
   CScreenBase::LoadReleaseModel();
   BuildGroupMatrices();
   return RESULT_OK;
