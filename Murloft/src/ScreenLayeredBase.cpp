@@ -157,14 +157,10 @@ bool ScreenLayeredBase::UpdateTriggers(INT key, INT skipIndex) {
   return triggered;
 }
 
-HRESULT ScreenLayeredBase::HitTestLayer(DWORD index, float x, float y, float* u, float* v) {
-  if (u) *u = 0.0f;
-  if (v) *v = 0.0f;
+HRESULT ScreenLayeredBase::PickRay(DWORD index, float x, float y, Vector3* origin, const Matrix4** matrix) const {
   const LayerState* layer = GetLayer(index);
   const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
-  if (!layer || !m_pCollisionObject || !state) return RESULT_FAIL;
-  const C3DMath* math = WorldMath(m_pWorldData);
-
+  if (!layer || !m_pCollisionObject || !state || !origin || !matrix) return RESULT_FAIL;
   Vector3 p = {layer->pickPos.x + state->viewOffset[0] * layer->parallax.x,
                layer->pickPos.y + state->viewOffset[1] * layer->parallax.y, layer->pickPos.z};
   const Matrix4* m;
@@ -174,13 +170,24 @@ HRESULT ScreenLayeredBase::HitTestLayer(DWORD index, float x, float y, float* u,
     // What the camera or the interface matrix draws at the pick position: the position turned by
     // the matrix, its translation left to the mesh's own vertices.
     m = AsMatrix(layer->flags & LAYER_INTERFACE ? state->interfaceMatrix : state->sceneMatrix);
+    const C3DMath* math = WorldMath(m_pWorldData);
     Vector3 turned, translation;
     math->TransformCoordXYZ(&turned, p.x, p.y, p.z, m);
     math->GetTranslation(&translation, m);
     p = {turned.x - translation.x, turned.y - translation.y, turned.z - translation.z};
   }
   if (!m) return RESULT_FAIL;
-  const Vector3 origin = {x - p.x, y - p.y, 1.0f};
+  *origin = {x - p.x, y - p.y, 1.0f};
+  *matrix = m;
+  return RESULT_OK;
+}
+
+HRESULT ScreenLayeredBase::HitTestLayer(DWORD index, float x, float y, float* u, float* v) {
+  if (u) *u = 0.0f;
+  if (v) *v = 0.0f;
+  Vector3 origin;
+  const Matrix4* m = nullptr;
+  if (PickRay(index, x, y, &origin, &m) < 0) return RESULT_FAIL;
   if (HitTestGroup(m_pCollisionObject, m, index, &origin, nullptr, nullptr) < 0) return RESULT_FAIL;
   if (u && v && m_pSceneObject) HitTestGroup(m_pSceneObject, m, index, &origin, u, v);
   return RESULT_OK;
