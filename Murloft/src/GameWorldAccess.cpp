@@ -1,6 +1,6 @@
 #include "GameWorldAccess.h"
 
-#include "CMurloftWorld.h"
+#include "CManagedWorld.h"
 #include "CParameters.h"
 #include "GameState.h"
 #include "WorldData.h"
