@@ -54,7 +54,8 @@ ScreenLayeredLabels::~ScreenLayeredLabels() {
 }
 
 float ScreenLayeredLabels::GetBottomBand() const {
-  const float navigationY = SettingFloat(m_pWorldData->gameSettings, u"MENU_DIALOG", u"NAV_CLOSE_BUTTON_POS_Y", 688.0f);
+  const float navigationY =
+      SettingFloat(m_pWorldData->gameSettings, u"MENU_DIALOG", u"NAV_CLOSE_BUTTON_POS_Y", 688.0f);
   return float(m_pWorldData->virtualHeight) - navigationY * VerticalScale(m_pWorldData);
 }
 
