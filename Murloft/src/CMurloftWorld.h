@@ -250,6 +250,18 @@ class CMurloftWorld : public CManagedWorld {
   // and game text sizes).
   WORD GetPopupBorder() const { return GetPopupTextBorder(); }
 
+  // ---- What the popups call of the world that no one gives yet (neutral until the game world
+  // gives it its body) ----
+  // The dialog box's click sound once more (its MenusManager::ReplaySound); nothing without one.
+  virtual void ReplayDialogClick();
+
+  // ---- Values the interface components read; the game's load sets them ----
+  // The game text size pair (width, height; MAIN_FONT GAME_FONT_SIZE_WIDTH and _HEIGHT, 30 x 30
+  // until the game's load reads them).
+  virtual const float* GetGameTextSize() const { return m_gameTextSize; }
+  // The colour of the game's texts (ARGB), white until the game's load reads it.
+  virtual DWORD GetTextColor() const { return m_textColor; }
+
  protected:
   // The factory the screens and components are made by.
   virtual ScreenFactory* GetScreenFactory() const;
@@ -300,6 +312,8 @@ class CMurloftWorld : public CManagedWorld {
   void FreeLevelTimes();
 
   WCHAR m_dataPath[kWorldPathLength] = {};
+  float m_gameTextSize[2] = {30.0f, 30.0f};
+  DWORD m_textColor = 0xFFFFFFFF;
 
   // ---- Screen states ----
   INT m_screenState = kStateMainMenu;
