@@ -53,7 +53,7 @@ bool ReadRunLength(ImageSource* source, BYTE* pixels, uint64_t count, size_t byt
 
 }  // namespace
 
-HRESULT DecodeTga(ImageSource* source, DecodedImage* image) {
+HRESULT DecodeTga(ImageSource* source, DWORD sideLimit, DecodedImage* image) {
   *image = DecodedImage();
   BYTE header[kTgaHeaderSize];
   if (!source->Read(header, sizeof header)) return RESULT_FAIL;
@@ -68,7 +68,7 @@ HRESULT DecodeTga(ImageSource* source, DecodedImage* image) {
   WORD width = WORD(header[12] | (header[13] << 8));
   WORD height = WORD(header[14] | (header[15] << 8));
   BYTE bitsPerPixel = header[16];
-  if ((bitsPerPixel != 24 && bitsPerPixel != 32) || width == 0 || height == 0) return RESULT_FAIL;
+  if ((bitsPerPixel != 24 && bitsPerPixel != 32) || !ImageSidesWithin(width, height, sideLimit)) return RESULT_FAIL;
 
   size_t bytesPerPixel = bitsPerPixel / 8;
   uint64_t count = uint64_t(width) * height;

@@ -126,14 +126,25 @@ TEST(TextureRawMemory, SavingWithoutMemoryLeavesNoFile) {
   image.Free();
 }
 
-// Header fields that promise far more pixels than the data could hold are refused before the
-// pixel buffer is asked for.
+// Header fields that promise far more pixels than the data could hold, or a side no renderer
+// holds, are refused before the pixel buffer is asked for.
 TEST(TextureRawMemory, ImpossibleSidesNeverReachTheAllocator) {
   // A valid 1 x 1 PNG whose header claims 65535 x 65535 RGBA.
   Bytes png = WithPngSides(MakePng8(1, 1, 4, {1, 2, 3, 4}), 0xFFFF, 0xFFFF);
+  // A whole 16 x 16 colour JPEG, a few hundred bytes, whose frame header claims 65000 x 65000:
+  // decoded, the missing data would come out grey, 12 GB of it.
+  Bytes jpeg = MakeJpeg(16, 16, 3, BlockPixels(16, 16, 3), 90);
+  ASSERT_LT(jpeg.size(), 1000u);
+  // Blank rows compress to almost nothing: sides above what a renderer holds, data to match.
+  const int wide = int(kImageSideLimit) + 16;
+  Bytes widePng = MakePng8(wide, 1, 1, Bytes(size_t(wide), 0));
   std::vector<NamedFile> files = {{u"huge.png", png},
                                   {u"huge.tga", Concat(TgaHeader(2, 0xFFFF, 0xFFFF, 32), Bytes(4096, 0))},
-                                  {u"huge.tga", Concat(TgaHeader(10, 0xFFFF, 0xFFFF, 32), Bytes(4096, 0xFF))}};
+                                  {u"huge.tga", Concat(TgaHeader(10, 0xFFFF, 0xFFFF, 32), Bytes(4096, 0xFF))},
+                                  {u"bomb.jpg", WithJpegSides(jpeg, 65000, 65000)},
+                                  {u"bomb.jpg", WithJpegSides(jpeg, 16000, 16000)},
+                                  {u"wide.png", widePng},
+                                  {u"wide.tga", Concat(TgaHeader(2, WORD(wide), 1, 24), Bytes(size_t(wide) * 3, 7))}};
   for (const NamedFile& f : files) {
     SCOPED_TRACE(WideToUtf8(f.name));
     TestWorld world;
@@ -141,6 +152,35 @@ TEST(TextureRawMemory, ImpossibleSidesNeverReachTheAllocator) {
     AllocationLimit unlimited(-1);
     EXPECT_EQ(image.LoadFromMemory(f.file.data(), DWORD(f.file.size()), f.name), RESULT_FAIL);
     EXPECT_LT(g_largestRequest, size_t(1) << 20);
+    EXPECT_EQ(image.GetPixels(), nullptr);
+  }
+}
+
+// The limits stop only what could not be real: a picture whose data could hold it loads, and a
+// device that holds larger textures raises the side limit.
+TEST(TextureRawMemory, PicturesWithinTheLimitsLoad) {
+  const int wide = int(kImageSideLimit) + 16;
+  Bytes widePng = MakePng8(wide, 1, 1, Bytes(size_t(wide), 0));
+  // A flat 2048 x 2048 JPEG is small, but every block is there; half of it still decodes.
+  Bytes flat = MakeJpeg(2048, 2048, 1, Bytes(size_t(2048) * 2048, 128), 75);
+  Bytes cut(flat.begin(), flat.begin() + long(flat.size() / 2));
+  struct Case {
+    const char* what;
+    const char16_t* name;
+    Bytes file;
+    DWORD deviceSide;
+  };
+  const Case cases[] = {{"flat JPEG", u"flat.jpg", flat, 0},
+                        {"flat JPEG cut in half", u"cut.jpg", cut, 0},
+                        {"wide PNG on a device of 32768", u"wide.png", widePng, 32768}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestWorld world;
+    world.data->maxTextureWidth = world.data->maxTextureHeight = c.deviceSide;
+    C3DTextureRaw image(world.data.get());
+    EXPECT_EQ(image.LoadFromMemory(c.file.data(), DWORD(c.file.size()), c.name), RESULT_OK);
+    EXPECT_NE(image.GetPixels(), nullptr);
+    image.Free();
   }
 }
 
