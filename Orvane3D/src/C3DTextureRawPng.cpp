@@ -79,7 +79,8 @@ HRESULT RunPngRead(PngReadState* s) {
   if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(s->png);
   if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(s->png);
   if (png_get_valid(s->png, s->info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(s->png);
-  if (depth == 16) png_set_strip_16(s->png);
+  // Rounded, not cut to the high byte: 16-bit samples then match what other decoders make of them.
+  if (depth == 16) png_set_scale_16(s->png);
   if (depth < 8) png_set_packing(s->png);
   png_set_interlace_handling(s->png);
   png_read_update_info(s->png, s->info);
