@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "C3DObjectRaw.h"
+#include "OrvaneLog.h"
 #include "OrvaneMemory.h"
 #include "OrvaneResult.h"
 #include "OrvaneStrings.h"
@@ -39,21 +40,30 @@ class ObjLines {
   bool Next(std::u16string* line) {
     if (m_position >= m_units) return false;
     line->clear();
+    m_lineNumber = m_nextLineNumber;
     bool cut = false;
     while (m_position < m_units && line->size() < kObjLineCharacters) {
       char16_t c = char16_t(m_bytes[2 * m_position] | (m_bytes[2 * m_position + 1] << 8));
       ++m_position;
       if (c == 0) cut = true;
       if (!cut) line->push_back(c);
-      if (c == u'\n') break;
+      if (c == u'\n') {
+        ++m_nextLineNumber;
+        break;
+      }
     }
     return true;
   }
+
+  // The line of the file (1 for the first) that the last line given began on.
+  size_t LineNumber() const { return m_lineNumber; }
 
  private:
   const BYTE* m_bytes;
   size_t m_units;
   size_t m_position = 0;
+  size_t m_lineNumber = 0;
+  size_t m_nextLineNumber = 1;
 };
 
 // The formatted-scan patterns of the reader over one line. Wide characters outside ASCII take a
@@ -159,6 +169,9 @@ bool ScanWord(const std::u16string& line, const char* prefix, std::u16string* wo
   return scan.Literal(prefix) && scan.Word(word);
 }
 
+// "f" and a blank: a face, whatever its corners look like.
+bool IsFaceLine(const std::u16string& line) { return line.size() >= 2 && line[0] == u'f' && (line[1] == u' ' || line[1] == u'\t'); }
+
 std::u16string HeaderLine(std::u16string line) {
   size_t cut = line.find_first_of(u"\n\r");
   if (cut != std::u16string::npos) line.resize(cut);
@@ -205,9 +218,15 @@ HRESULT C3DObjectRaw::ImportObjFromMemory(const void* bytes, size_t size) {
   std::vector<ObjCorner> corners;
   std::vector<ObjGroupStart> groups;
   std::u16string word;
+  size_t faceLines = 0, facesTaken = 0, firstFaceLine = 0;
+  std::u16string firstFace;
   while (lines.Next(&line)) {
     float xyz[3];
     ObjCorner face[4];
+    if (IsFaceLine(line) && faceLines++ == 0) {
+      firstFaceLine = lines.LineNumber();
+      firstFace = HeaderLine(line);
+    }
     if (ScanWord(line, "g ", &word)) {
       groups.push_back({positions.size() / 3, texCoords.size() / 3, corners.size(), std::u16string()});
     } else if (ScanThreeFloats(line, "v ", xyz)) {
@@ -219,9 +238,19 @@ HRESULT C3DObjectRaw::ImportObjFromMemory(const void* bytes, size_t size) {
     } else if (ScanFace(line, 4, face)) {
       const ObjCorner triangles[6] = {face[0], face[1], face[2], face[0], face[2], face[3]};
       corners.insert(corners.end(), triangles, triangles + 6);
+      ++facesTaken;
     } else if (ScanFace(line, 3, face)) {
       corners.insert(corners.end(), face, face + 3);
+      ++facesTaken;
     }
+  }
+  // Faces written in another corner form (p/t/n, p//n, p) are skipped one by one; a file where
+  // that left nothing would load as an empty mesh, so it is refused instead.
+  if (faceLines > 0 && facesTaken == 0) {
+    LogMessage(m_pWorldData ? m_pWorldData->logPath : nullptr, 1,
+               u"# C3DObjectRaw::ImportObj failed! No face has position/texture corners; line %d: \"%s\"\n",
+               int(firstFaceLine), firstFace.c_str());
+    return RESULT_FAIL;
   }
   const size_t positionCount = positions.size() / 3, texCoordCount = texCoords.size() / 3;
 

@@ -105,8 +105,15 @@ void C3DTextureRaw::Store(const DecodedImage& image) {
   m_ownsPixels = image.pixels != nullptr;
 }
 
+DWORD C3DTextureRaw::SideLimit() const {
+  uint64_t limit = kImageSideLimit;
+  if (m_worldData) limit = std::max<uint64_t>({limit, m_worldData->maxTextureWidth, m_worldData->maxTextureHeight});
+  // Sides are 16-bit.
+  return DWORD(std::min<uint64_t>(limit, 0xFFFF));
+}
+
 HRESULT C3DTextureRaw::Decode(ImageSource* source, const WCHAR* name) {
-  HRESULT (*decoder)(ImageSource*, DecodedImage*);
+  HRESULT (*decoder)(ImageSource*, DWORD, DecodedImage*);
   if (HasExtension(name, u".tga")) {
     decoder = DecodeTga;
   } else if (HasExtension(name, u".png")) {
@@ -119,7 +126,7 @@ HRESULT C3DTextureRaw::Decode(ImageSource* source, const WCHAR* name) {
     return RESULT_FAIL;
   }
   DecodedImage image;
-  HRESULT result = decoder(source, &image);
+  HRESULT result = decoder(source, SideLimit(), &image);
   Store(image);
   if (result == RESULT_OUT_OF_MEMORY) Report(result);
   return result;

@@ -14,6 +14,11 @@ class ImageSource;
 constexpr DWORD kRawImageSide = 256;
 constexpr DWORD kRawImageBytes = kRawImageSide * kRawImageSide * 3;
 
+// The largest side that the renderers here make a texture of (OpenGL drivers commonly stop at
+// 16384, the Direct3D 8 layer at 4096). A larger picture could never be drawn, so its pixels are
+// never decoded; a device that reports more raises the limit.
+constexpr DWORD kImageSideLimit = 16384;
+
 class C3DTextureRaw : public CBaseObject {
  public:
   explicit C3DTextureRaw(WorldData* worldData) : m_worldData(worldData) {}
@@ -49,6 +54,8 @@ class C3DTextureRaw : public CBaseObject {
   // notPowerOfTwo is the code of the source kind for sides that break the rule.
   HRESULT Load(ImageSource* source, const WCHAR* name, HRESULT notPowerOfTwo);
   HRESULT Decode(ImageSource* source, const WCHAR* name);
+  // The largest side a decoder accepts: what the renderers hold, or more when the device says so.
+  DWORD SideLimit() const;
   // Shrinks the image by the world's texture size shift and device maxima.
   HRESULT Reduce(const WCHAR* name);
   void Store(const DecodedImage& image);

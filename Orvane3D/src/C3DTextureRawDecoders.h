@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "C3DTextureRaw.h"
 #include "win32/Win32Types.h"
 
 // A decoded image: rows bottom-up, pixel bytes in grey (, alpha) or R, G, B (, A) order. The
@@ -47,12 +48,18 @@ inline uint64_t ImageByteCount(uint64_t width, uint64_t height, uint64_t bitsPer
   return width * height * (bitsPerPixel / 8);
 }
 
+// True when neither side is 0 or above the limit.
+inline bool ImageSidesWithin(uint64_t width, uint64_t height, uint64_t sideLimit) {
+  return width > 0 && height > 0 && width <= sideLimit && height <= sideLimit;
+}
+
 // Each returns 0, 0x80000001 for data it refuses, or 0x80000002 when memory runs out; on failure
-// the image stays empty.
-HRESULT DecodeTga(ImageSource* source, DecodedImage* image);
-HRESULT DecodePng(ImageSource* source, DecodedImage* image);
-HRESULT DecodeJpeg(ImageSource* source, DecodedImage* image);
-HRESULT DecodeRaw(ImageSource* source, DecodedImage* image);
+// the image stays empty. A picture with a side above sideLimit, or with more pixels than its data
+// could encode, is refused before its pixels are allocated.
+HRESULT DecodeTga(ImageSource* source, DWORD sideLimit, DecodedImage* image);
+HRESULT DecodePng(ImageSource* source, DWORD sideLimit, DecodedImage* image);
+HRESULT DecodeJpeg(ImageSource* source, DWORD sideLimit, DecodedImage* image);
+HRESULT DecodeRaw(ImageSource* source, DWORD sideLimit, DecodedImage* image);
 
 // Writes the image as an 8-bit PNG to an open file, the first buffer row at the top; 0 or
 // 0x80000001. The caller closes the file.

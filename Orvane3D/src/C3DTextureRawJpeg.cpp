@@ -17,7 +17,12 @@
 namespace {
 
 constexpr size_t kJpegChunk = 4096;
-constexpr JDIMENSION kSideLimit = 0xFFFF;
+// The library decodes a picture whose data ends early at its full size, filling what is missing
+// with grey: a few hundred bytes can claim gigabytes. Huffman-coded scans spend at least one bit
+// on each 8 x 8 block they carry, so real files stay far below this many pixels per byte of
+// data; small pictures pass whatever their data.
+constexpr uint64_t kJpegPixelsPerByte = 1024;
+constexpr uint64_t kJpegPixelsFree = uint64_t(1) << 20;
 const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
 
 struct JpegErrorManager {
@@ -33,6 +38,7 @@ struct JpegSource {
 };
 
 struct JpegDecodeState {
+  DWORD sideLimit;
   jpeg_decompress_struct cinfo;
   JpegErrorManager error;
   JpegSource source;
@@ -116,10 +122,13 @@ void InstallSource(JpegDecodeState* s, ImageSource* source) {
   s->cinfo.src = &js->pub;
 }
 
-bool AcceptedOutput(const jpeg_decompress_struct& cinfo) {
+bool AcceptedOutput(const JpegDecodeState& s, const ImageSource& source) {
+  const jpeg_decompress_struct& cinfo = s.cinfo;
   // Four components (CMYK) would pass for R, G, B, A: only grey and colour pictures are taken.
-  return (cinfo.output_components == 1 || cinfo.output_components == 3) && cinfo.output_width > 0 &&
-         cinfo.output_height > 0 && cinfo.output_width <= kSideLimit && cinfo.output_height <= kSideLimit;
+  if (cinfo.output_components != 1 && cinfo.output_components != 3) return false;
+  if (!ImageSidesWithin(cinfo.output_width, cinfo.output_height, s.sideLimit)) return false;
+  uint64_t pixels = uint64_t(cinfo.output_width) * cinfo.output_height;
+  return pixels <= kJpegPixelsPerByte * source.Size() + kJpegPixelsFree;
 }
 
 HRESULT RunJpegDecode(JpegDecodeState* s, ImageSource* source) {
@@ -128,9 +137,9 @@ HRESULT RunJpegDecode(JpegDecodeState* s, ImageSource* source) {
   InstallSource(s, source);
   jpeg_read_header(&s->cinfo, TRUE);
   jpeg_calc_output_dimensions(&s->cinfo);
-  if (!AcceptedOutput(s->cinfo)) return RESULT_FAIL;
+  if (!AcceptedOutput(*s, *source)) return RESULT_FAIL;
   jpeg_start_decompress(&s->cinfo);
-  if (!AcceptedOutput(s->cinfo)) return RESULT_FAIL;
+  if (!AcceptedOutput(*s, *source)) return RESULT_FAIL;
 
   JDIMENSION width = s->cinfo.output_width;
   JDIMENSION height = s->cinfo.output_height;
@@ -154,10 +163,11 @@ HRESULT RunJpegDecode(JpegDecodeState* s, ImageSource* source) {
 
 }  // namespace
 
-HRESULT DecodeJpeg(ImageSource* source, DecodedImage* image) {
+HRESULT DecodeJpeg(ImageSource* source, DWORD sideLimit, DecodedImage* image) {
   *image = DecodedImage();
   JpegDecodeState* state = static_cast<JpegDecodeState*>(ENGINE_CALLOC(1, sizeof(JpegDecodeState)));
   if (!state) return RESULT_OUT_OF_MEMORY;
+  state->sideLimit = sideLimit;
   state->cinfo.err = jpeg_std_error(&state->error.pub);
   state->error.pub.error_exit = JpegErrorExit;
   state->error.pub.output_message = JpegOutputMessage;

@@ -15,10 +15,10 @@ namespace {
 // bytes at hand are refused before anything is allocated for them.
 constexpr uint64_t kDeflateMaxRatio = 1032;
 constexpr uint64_t kDeflateSlack = 65536;
-constexpr png_uint_32 kSideLimit = 0xFFFF;
 
 struct PngReadState {
   ImageSource* source = nullptr;
+  png_uint_32 sideLimit = 0;
   png_structp png = nullptr;
   png_infop info = nullptr;
   BYTE* pixels = nullptr;
@@ -66,7 +66,7 @@ int ColorTypeOf(BYTE bitsPerPixel) {
 HRESULT RunPngRead(PngReadState* s) {
   if (setjmp(png_jmpbuf(s->png))) return RESULT_FAIL;
   png_set_read_fn(s->png, s->source, PngRead);
-  png_set_user_limits(s->png, kSideLimit, kSideLimit);
+  png_set_user_limits(s->png, s->sideLimit, s->sideLimit);
   png_set_sig_bytes(s->png, 1);
   png_read_info(s->png, s->info);
 
@@ -79,14 +79,15 @@ HRESULT RunPngRead(PngReadState* s) {
   if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(s->png);
   if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(s->png);
   if (png_get_valid(s->png, s->info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(s->png);
-  if (depth == 16) png_set_strip_16(s->png);
+  // Rounded, not cut to the high byte: 16-bit samples then match what other decoders make of them.
+  if (depth == 16) png_set_scale_16(s->png);
   if (depth < 8) png_set_packing(s->png);
   png_set_interlace_handling(s->png);
   png_read_update_info(s->png, s->info);
   png_get_IHDR(s->png, s->info, &width, &height, &depth, &colorType, nullptr, nullptr, nullptr);
 
   int bytesPerPixel = BytesPerPixelOf(colorType);
-  if (bytesPerPixel == 0 || depth != 8 || width == 0 || height == 0 || width > kSideLimit || height > kSideLimit) {
+  if (bytesPerPixel == 0 || depth != 8 || !ImageSidesWithin(width, height, s->sideLimit)) {
     return RESULT_FAIL;
   }
   size_t rowBytes = size_t(width) * size_t(bytesPerPixel);
@@ -122,13 +123,14 @@ HRESULT RunPngWrite(PngWriteState* s) {
 
 }  // namespace
 
-HRESULT DecodePng(ImageSource* source, DecodedImage* image) {
+HRESULT DecodePng(ImageSource* source, DWORD sideLimit, DecodedImage* image) {
   *image = DecodedImage();
   BYTE signature;
   if (!source->Read(&signature, 1) || png_sig_cmp(&signature, 0, 1) != 0) return RESULT_FAIL;
 
   PngReadState state;
   state.source = source;
+  state.sideLimit = png_uint_32(sideLimit);
   state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (!state.png) return RESULT_OUT_OF_MEMORY;
   state.info = png_create_info_struct(state.png);

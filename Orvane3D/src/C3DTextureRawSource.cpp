@@ -31,9 +31,11 @@ size_t ImageSource::ReadSome(void* buffer, size_t count) {
   return got;
 }
 
-HRESULT DecodeRaw(ImageSource* source, DecodedImage* image) {
+HRESULT DecodeRaw(ImageSource* source, DWORD sideLimit, DecodedImage* image) {
   *image = DecodedImage();
-  if (source->Remaining() != kRawImageBytes) return RESULT_FAIL;
+  if (source->Remaining() != kRawImageBytes || !ImageSidesWithin(kRawImageSide, kRawImageSide, sideLimit)) {
+    return RESULT_FAIL;
+  }
   BYTE* pixels = static_cast<BYTE*>(ENGINE_ALLOC(kRawImageBytes));
   if (!pixels) return RESULT_OUT_OF_MEMORY;
   if (!source->Read(pixels, kRawImageBytes)) {

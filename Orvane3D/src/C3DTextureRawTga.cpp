@@ -1,4 +1,6 @@
-// TGA true-colour images, uncompressed (type 2) and run-length (type 10), 24 or 32 bits.
+// TGA true-colour images, uncompressed (type 2) and run-length (type 10), 24 or 32 bits, with or
+// without an image identifier, stored bottom-up or top-down.
+#include <algorithm>
 #include <cstring>
 
 #include "C3DTextureRawDecoders.h"
@@ -8,8 +10,12 @@
 namespace {
 
 constexpr size_t kTgaHeaderSize = 18;
-constexpr BYTE kTgaUncompressed[12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-constexpr BYTE kTgaRunLength[12] = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+// Header bytes 1 to 11: no colour map, the image type, no colour map fields, origin (0, 0). Byte 0
+// is the length of the image identifier that follows the header.
+constexpr BYTE kTgaUncompressed[11] = {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr BYTE kTgaRunLength[11] = {0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+// Descriptor bit: the first row of the file is the top of the picture.
+constexpr BYTE kTgaTopDown = 0x20;
 // A run-length packet writes at most this many pixels.
 constexpr uint64_t kTgaPacketPixels = 128;
 
@@ -51,16 +57,25 @@ bool ReadRunLength(ImageSource* source, BYTE* pixels, uint64_t count, size_t byt
   return true;
 }
 
+// Rows of the file's order into the bottom-up order of images in memory.
+void FlipRows(BYTE* pixels, uint64_t width, uint64_t height, size_t bytesPerPixel) {
+  size_t rowBytes = size_t(width) * bytesPerPixel;
+  for (uint64_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+    BYTE* a = pixels + size_t(top) * rowBytes;
+    std::swap_ranges(a, a + rowBytes, pixels + size_t(bottom) * rowBytes);
+  }
+}
+
 }  // namespace
 
-HRESULT DecodeTga(ImageSource* source, DecodedImage* image) {
+HRESULT DecodeTga(ImageSource* source, DWORD sideLimit, DecodedImage* image) {
   *image = DecodedImage();
   BYTE header[kTgaHeaderSize];
   if (!source->Read(header, sizeof header)) return RESULT_FAIL;
   bool runLength;
-  if (std::memcmp(header, kTgaUncompressed, sizeof kTgaUncompressed) == 0) {
+  if (std::memcmp(header + 1, kTgaUncompressed, sizeof kTgaUncompressed) == 0) {
     runLength = false;
-  } else if (std::memcmp(header, kTgaRunLength, sizeof kTgaRunLength) == 0) {
+  } else if (std::memcmp(header + 1, kTgaRunLength, sizeof kTgaRunLength) == 0) {
     runLength = true;
   } else {
     return RESULT_FAIL;
@@ -68,7 +83,11 @@ HRESULT DecodeTga(ImageSource* source, DecodedImage* image) {
   WORD width = WORD(header[12] | (header[13] << 8));
   WORD height = WORD(header[14] | (header[15] << 8));
   BYTE bitsPerPixel = header[16];
-  if ((bitsPerPixel != 24 && bitsPerPixel != 32) || width == 0 || height == 0) return RESULT_FAIL;
+  bool topDown = (header[17] & kTgaTopDown) != 0;
+  if ((bitsPerPixel != 24 && bitsPerPixel != 32) || !ImageSidesWithin(width, height, sideLimit)) return RESULT_FAIL;
+  // The identifier (a comment, as a rule) is not part of the picture.
+  BYTE identifier[255];
+  if (!source->Read(identifier, header[0])) return RESULT_FAIL;
 
   size_t bytesPerPixel = bitsPerPixel / 8;
   uint64_t count = uint64_t(width) * height;
@@ -87,6 +106,7 @@ HRESULT DecodeTga(ImageSource* source, DecodedImage* image) {
     ENGINE_FREE(pixels);
     return RESULT_FAIL;
   }
+  if (topDown) FlipRows(pixels, width, height, bytesPerPixel);
   image->bitsPerPixel = bitsPerPixel;
   image->width = width;
   image->height = height;

@@ -284,9 +284,15 @@ HRESULT C3DVideoOgg::Load() {
   if (ti.width == 0 || ti.height == 0 || ti.width >= kSideLimit || ti.height >= kSideLimit) {
     return RESULT_FAIL;
   }
-  // A frame the device cannot hold as a texture is not worth the decoder's frames.
-  if ((wd->maxTextureWidth && ti.width > wd->maxTextureWidth) ||
-      (wd->maxTextureHeight && ti.height > wd->maxTextureHeight)) {
+  // The coded frame is whole macroblocks; the picture is the region of it that was filmed, and the
+  // only part shown.
+  if (ti.frame_width == 0 || ti.frame_height == 0 || ti.frame_width > ti.width || ti.frame_height > ti.height ||
+      ti.offset_x > ti.width - ti.frame_width || ti.offset_y > ti.height - ti.frame_height) {
+    return RESULT_FAIL;
+  }
+  // A picture the device cannot hold as a texture is not worth the decoder's frames.
+  if ((wd->maxTextureWidth && ti.frame_width > wd->maxTextureWidth) ||
+      (wd->maxTextureHeight && ti.frame_height > wd->maxTextureHeight)) {
     return RESULT_FAIL;
   }
   if (ti.fps_numerator == 0 || ti.fps_denominator == 0) return RESULT_FAIL;
@@ -308,11 +314,11 @@ HRESULT C3DVideoOgg::Load() {
   }
 
   const double frameRate = double(ti.fps_numerator) / double(ti.fps_denominator);
-  LogMessage(wd->logPath, 0, u"# Ogg logical Theora video stream %dx%d %.02f fps\n", int(ti.width),
-             int(ti.height), frameRate);
+  LogMessage(wd->logPath, 0, u"# Ogg logical Theora video stream %dx%d %.02f fps\n", int(ti.frame_width),
+             int(ti.frame_height), frameRate);
 
   if ((m_flags & kVideoPowerOfTwo) && wd->powerOfTwoTextures &&
-      (!IsPowerOfTwo(ti.width) || !IsPowerOfTwo(ti.height))) {
+      (!IsPowerOfTwo(ti.frame_width) || !IsPowerOfTwo(ti.frame_height))) {
     wd->lastResult = RESULT_VIDEO_NOT_POW2;
     return RESULT_VIDEO_NOT_POW2;
   }
@@ -342,8 +348,8 @@ HRESULT C3DVideoOgg::CreateTexture() {
   C3DEngine* engine = WorldEngine(wd);
   m_pTexture = engine ? engine->CreateTexture(kVideoTextureFlags, kVideoTextureFormat) : nullptr;
   if (!m_pTexture) return RESULT_FAIL;
-  m_width = WORD(m_theoraInfo.width);
-  m_height = WORD(m_theoraInfo.height);
+  m_width = WORD(m_theoraInfo.frame_width);
+  m_height = WORD(m_theoraInfo.frame_height);
   m_bitsPerPixel = 24;
   m_pFrameBuffer = static_cast<BYTE*>(ENGINE_CALLOC(size_t(m_width) * m_height, 3));
   if (!m_pFrameBuffer) {
@@ -485,9 +491,10 @@ bool C3DVideoOgg::DecodePicturePacket() {
 void C3DVideoOgg::ShowPicture() {
   yuv_buffer yuv;
   if (theora_decode_YUVout(&m_theoraDecoder, &yuv) != 0) return;
-  // The planes must cover the frame the texture was made for.
-  if (!yuv.y || !yuv.u || !yuv.v || yuv.y_width < m_width || yuv.y_height < m_height ||
-      yuv.uv_width < m_width / 2 || yuv.uv_height < (m_height + 1) / 2) {
+  // The planes must cover the picture region the texture was made for.
+  const long right = long(m_theoraInfo.offset_x) + m_width, bottom = long(m_theoraInfo.offset_y) + m_height;
+  if (!yuv.y || !yuv.u || !yuv.v || yuv.y_width < right || yuv.y_height < bottom || yuv.uv_width < (right + 1) / 2 ||
+      yuv.uv_height < (bottom + 1) / 2) {
     return;
   }
   ConvertPicture(yuv);
@@ -497,21 +504,22 @@ void C3DVideoOgg::ShowPicture() {
 
 void C3DVideoOgg::ConvertPicture(const yuv_buffer& yuv) {
   const int width = m_width;
-  const int pairs = width / 2;
+  const int left = int(m_theoraInfo.offset_x), top = int(m_theoraInfo.offset_y);
   for (int r = 0; r < m_height; ++r) {
-    const unsigned char* y = yuv.y + ptrdiff_t(r) * yuv.y_stride;
-    const unsigned char* u = yuv.u + ptrdiff_t(r / 2) * yuv.uv_stride;
-    const unsigned char* v = yuv.v + ptrdiff_t(r / 2) * yuv.uv_stride;
+    // Chroma samples cover 2 x 2 luma samples of the coded frame, counted from its corner: an
+    // odd offset or an odd last column takes the sample its luma lies in.
+    const int row = top + r;
+    const unsigned char* y = yuv.y + ptrdiff_t(row) * yuv.y_stride;
+    const unsigned char* u = yuv.u + ptrdiff_t(row / 2) * yuv.uv_stride;
+    const unsigned char* v = yuv.v + ptrdiff_t(row / 2) * yuv.uv_stride;
     BYTE* out = m_pFrameBuffer + size_t(r) * size_t(width) * 3;
-    for (int j = 0; j < pairs; ++j) {
-      const int du = u[j] - 128;
-      const int dv = v[j] - 128;
-      for (int k = 0; k < 2; ++k) {
-        const int c = 298 * (y[2 * j + k] - 16);
-        *out++ = ClampByte((c + 409 * dv + 128) >> 8);
-        *out++ = ClampByte((c - 100 * du - 208 * dv + 128) >> 8);
-        *out++ = ClampByte((c + 516 * du + 128) >> 8);
-      }
+    for (int x = left; x < left + width; ++x) {
+      const int du = u[x / 2] - 128;
+      const int dv = v[x / 2] - 128;
+      const int c = 298 * (y[x] - 16);
+      *out++ = ClampByte((c + 409 * dv + 128) >> 8);
+      *out++ = ClampByte((c - 100 * du - 208 * dv + 128) >> 8);
+      *out++ = ClampByte((c + 516 * du + 128) >> 8);
     }
   }
 }

@@ -257,7 +257,7 @@ HRESULT CAudioObjectDX81::MakeBufferFromReader(CWaveReader* reader) {
   IDirectSound8* device = Device();
   const DWORD dataSize = reader->GetDataSize();
   // A positional sound is mono PCM.
-  const bool usable3D = format && format->nChannels <= 1 && format->wFormatTag == WAVE_FORMAT_PCM;
+  const bool usable3D = format && format->nChannels <= 1 && WaveFormatIsPcm(format);
   if (!format || !device || (Is3D() && !usable3D) || dataSize > kAudioMaxBufferBytes) {
     reader->Close();
     return RESULT_FAIL;

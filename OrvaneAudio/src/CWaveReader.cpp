@@ -1,9 +1,12 @@
 #include "CWaveReader.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "OrvaneMemory.h"
 #include "OrvaneResult.h"
+#include "dsound/DSound.h"
 
 namespace {
 
@@ -146,7 +149,36 @@ HRESULT CWaveReader::SeekData() {
   if (mmioSeek(m_hmmio, LONG(m_ckRiff.dwDataOffset + 4), SEEK_SET) == -1) return RESULT_FAIL;
   m_ckData = {};
   m_ckData.ckid = kData;
-  if (mmioDescend(m_hmmio, &m_ckData, &m_ckRiff, MMIO_FINDCHUNK) != MMSYSERR_NOERROR) return RESULT_FAIL;
+  MMRESULT found = mmioDescend(m_hmmio, &m_ckData, &m_ckRiff, MMIO_FINDCHUNK);
+  if (found == MMIOERR_INVALIDFILE) {
+    // A chunk runs past the end of the RIFF chunk: a writer that streamed the file never went
+    // back to fill in the sizes. The data chunk is then looked for in the whole file.
+    if (mmioSeek(m_hmmio, LONG(m_ckRiff.dwDataOffset + 4), SEEK_SET) == -1) return RESULT_FAIL;
+    m_ckData = {};
+    m_ckData.ckid = kData;
+    found = mmioDescend(m_hmmio, &m_ckData, nullptr, MMIO_FINDCHUNK);
+  }
+  if (found != MMSYSERR_NOERROR) return RESULT_FAIL;
+  return CutPlaceholderSize();
+}
+
+HRESULT CWaveReader::CutPlaceholderSize() {
+  const int64_t dataStart = m_ckData.dwDataOffset;
+  const int64_t claimedEnd = dataStart + int64_t(m_ckData.cksize);
+  const int64_t riffEnd = int64_t(m_ckRiff.dwDataOffset) + int64_t(m_ckRiff.cksize);
+  const LONG fileEnd = mmioSeek(m_hmmio, 0, SEEK_END);
+  if (mmioSeek(m_hmmio, LONG(dataStart), SEEK_SET) == -1) return RESULT_FAIL;
+  if (fileEnd < 0 || claimedEnd <= fileEnd) return RESULT_OK;
+  // A size the writer never filled in: the all-ones word, one past its RIFF chunk, or one larger
+  // than any sound buffer. A believable size whose file was cut short keeps it (the sound object
+  // plays the missing tail as silence).
+  if (m_ckData.cksize != 0xFFFFFFFF && claimedEnd <= riffEnd && m_ckData.cksize <= DSBSIZE_MAX) return RESULT_OK;
+  const int64_t end = riffEnd > dataStart && riffEnd <= fileEnd ? riffEnd : int64_t(fileEnd);
+  DWORD size = DWORD(std::max<int64_t>(0, end - dataStart));
+  // What is there, in whole sample frames.
+  const WORD block = m_pFormat ? m_pFormat->nBlockAlign : 0;
+  if (block > 1) size -= size % block;
+  m_ckData.cksize = size;
   return RESULT_OK;
 }
 

@@ -22,6 +22,8 @@ class CWaveReader : public CBaseObject {
   virtual HRESULT OpenReserved(DWORD value);
   // Opens a WAV file, keeps its format and seeks to its sample data; 0x80000001 for a file that
   // cannot be opened, is not RIFF/WAVE, or lacks a usable "fmt " chunk or a non-empty "data" chunk.
+  // A RIFF or data size left as a placeholder by a writer that streamed the file (all ones, or
+  // past the end of the file) gives the sample data that the file really holds.
   virtual HRESULT OpenFile(const WCHAR* path);
   // Hands out up to size bytes of the sample data; *count is what was copied. At the end of the
   // data, or of a file shorter than its data chunk claims, the count is short and the answer 0.
@@ -46,6 +48,8 @@ class CWaveReader : public CBaseObject {
   // The open steps shared by files and WAV blocks, once the handle is open.
   HRESULT OpenHandle(HMMIO handle);
   HRESULT ReadFormat();
+  // After the descent into the data chunk: a placeholder size becomes the bytes the file holds.
+  HRESULT CutPlaceholderSize();
   void FreeFormat();
 
   WAVEFORMATEX* m_pFormat = nullptr;

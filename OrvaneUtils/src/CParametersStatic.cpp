@@ -20,16 +20,34 @@ constexpr size_t kFloatCharacters = 259;
 bool IsBlank(WCHAR c) { return c == u' ' || c == u'\t'; }
 bool IsSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// How the characters of a text are stored: one byte each, or two (UTF-16, low byte first).
+enum class TextForm { kBytes, kWide };
+
+// Where the first line begins: after a UTF-8 byte-order mark, which editors write and which is
+// no part of the text, or after a UTF-16LE one, which makes the text wide.
+size_t TextStart(const BYTE* text, size_t length, TextForm* form) {
+  *form = TextForm::kBytes;
+  if (length >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF) return 3;
+  if (length >= 2 && text[0] == 0xFF && text[1] == 0xFE) {
+    *form = TextForm::kWide;
+    return 2;
+  }
+  return 0;
+}
+
 // Reads the line at *position into line (cut to kLineCharacters, the rest skipped); false at the
-// end of the text. A line ends at CR, LF or a zero byte.
-bool ReadLine(const BYTE* text, size_t length, size_t* position, WCHAR* line) {
+// end of the text. A line ends at CR, LF or a zero character; a wide text's odd last byte is no
+// character.
+bool ReadLine(const BYTE* text, size_t length, TextForm form, size_t* position, WCHAR* line) {
   size_t p = *position;
-  if (p >= length) return false;
+  const size_t width = form == TextForm::kWide ? 2 : 1;
+  if (p + width > length) return false;
   size_t n = 0;
-  while (p < length) {
-    BYTE b = text[p++];
-    if (b == '\r' || b == '\n' || b == 0) break;
-    if (n < kLineCharacters) line[n++] = WCHAR(b);
+  while (p + width <= length) {
+    WCHAR c = form == TextForm::kWide ? WCHAR(text[p] | (text[p + 1] << 8)) : WCHAR(text[p]);
+    p += width;
+    if (c == u'\r' || c == u'\n' || c == 0) break;
+    if (n < kLineCharacters) line[n++] = c;
   }
   line[n] = 0;
   *position = p;
@@ -180,10 +198,12 @@ void CParametersStatic::CacheSection(const WCHAR* section) {
 
 size_t CParametersStatic::ScanText(const BYTE* text, size_t length, const WCHAR* section, const WCHAR* key,
                                    WCHAR* value, size_t* equalsIndex, WCHAR* line, size_t start) {
-  size_t position = start;
-  size_t bodyStart = start;
+  TextForm form;
+  const size_t first = TextStart(text, length, &form);
+  size_t position = start != 0 ? start : first;
+  size_t bodyStart = position;
   bool inside = start != 0;
-  while (ReadLine(text, length, &position, line)) {
+  while (ReadLine(text, length, form, &position, line)) {
     if (!line[0]) continue;
     if (!inside) {
       bodyStart = position;

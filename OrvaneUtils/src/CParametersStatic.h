@@ -1,7 +1,8 @@
 // The settings reader over an 8-bit INI-style text held in memory (not owned). Sections are
 // "[NAME]" lines, keys "KEY = value" lines; names are compared case-sensitively, blanks inside
 // them are ignored, and "/" or ";" before the "=" makes a line a comment. Only the first section
-// of a name is searched, up to the next line that begins with "[".
+// of a name is searched, up to the next line that begins with "[". A leading UTF-8 byte-order
+// mark is skipped; a leading UTF-16LE one makes the text wide, two bytes to a character.
 #pragma once
 
 #include <cstddef>

@@ -121,7 +121,9 @@ HRESULT DSoundDevice::CreateSoundBuffer(LPCDSBUFFERDESC d, LPDIRECTSOUNDBUFFER* 
     made = new (std::nothrow) DSoundBuffer(this, d->dwFlags, nullptr, 0, nullptr);
   } else {
     if (!d->lpwfxFormat) return DSERR_INVALIDPARAM;
+    // The extensible form of PCM is the plain PCM it describes.
     WAVEFORMATEX format = *d->lpwfxFormat;
+    if (WaveFormatIsPcm(d->lpwfxFormat)) format.wFormatTag = WAVE_FORMAT_PCM;
     format.cbSize = 0;
     HRESULT r = DSoundCheckFormat(format);
     if (r < 0) return r;

@@ -170,6 +170,7 @@ inline std::u16string Wide(const char* text) {
   return s;
 }
 
-// The free TrueType font the setup installs.
+// The free TrueType fonts the setup installs: upright and oblique.
 inline const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline const char* kDejaVuSansOblique = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf";
 inline bool HaveDejaVu() { return std::filesystem::exists(kDejaVuSans); }

@@ -45,6 +45,20 @@ class FontSources : public ::testing::Test {
     }
     EXPECT_EQ(std::memcmp(a.GetMetrics(), b.GetMetrics(), sizeof(FontMetrics)), 0);
   }
+  // a read from a file that has no room for ink beyond the cell, b the font it was made from: a's
+  // cells are b's widened to hold the ink, and hold all of it.
+  static void ExpectPaddedGlyphs(const COrvaneFont& a, const COrvaneFont& b) {
+    for (DWORD c = 0; c < 256; ++c) {
+      const FontRect& x = *a.GetGlyphRect(c);
+      const FontRect& y = *b.GetGlyphRect(c);
+      const FontInk& ink = *b.GetGlyphInk(c);
+      EXPECT_TRUE(x.left == y.left - ink.left && x.top == y.top && x.right == y.right + ink.right &&
+                  x.bottom == y.bottom)
+          << c;
+      EXPECT_TRUE(a.GetGlyphInk(c)->left == 0 && a.GetGlyphInk(c)->right == 0) << c;
+    }
+    EXPECT_EQ(std::memcmp(a.GetMetrics(), b.GetMetrics(), sizeof(FontMetrics)), 0);
+  }
   // A world's pack holding the entries.
   std::unique_ptr<OpenPack> Pack(const std::vector<PackEntry>& entries) {
     return std::make_unique<OpenPack>(MakePack(entries));
@@ -266,7 +280,7 @@ TEST_F(TrueTypeFont, RectanglesAreCellsOfTheAdvanceWidenedByTheSpacing) {
   EXPECT_FLOAT_EQ(m->atlasWidth, 1024);
   const float h = m->atlasHeight;
   for (DWORD c = 0; c < 32; ++c) EXPECT_TRUE(IsAbsentRect(*font.GetGlyphRect(c))) << c;
-  int neighbours = 0;
+  int neighbours = 0, inkedGlyphs = 0;
   for (DWORD c = 32; c < 256; ++c) {
     const FontRect& r = *font.GetGlyphRect(c);
     const FontRect& p = *plain.GetGlyphRect(c);
@@ -276,21 +290,32 @@ TEST_F(TrueTypeFont, RectanglesAreCellsOfTheAdvanceWidenedByTheSpacing) {
     EXPECT_FLOAT_EQ(r.bottom, p.bottom) << c;
     // 3 pixels beyond the advance.
     EXPECT_NEAR((r.right - p.right) * 1024, 3.0f, 1e-3) << c;
-    // Rows start 10 pixels in; cells of one row are 10 pixels apart minus the spacing.
     float x = r.left * 1024;
     EXPECT_NEAR(x - std::round(x), 0, 1e-3) << c;
     EXPECT_NEAR(r.top * h - std::round(r.top * h), 0, 1e-3) << c;
+    // The ink beyond the pen and the advance is the same whatever the spacing; the spacing covers
+    // part of the ink past the advance.
+    const FontInk& ink = *font.GetGlyphInk(c);
+    const FontInk& plainInk = *plain.GetGlyphInk(c);
+    EXPECT_FLOAT_EQ(ink.left, plainInk.left) << c;
+    EXPECT_NEAR(ink.right * 1024, std::max(0.0f, plainInk.right * 1024 - 3.0f), 1e-3) << c;
+    inkedGlyphs += ink.left > 0 || plainInk.right > 0;
+    // Rows start 10 pixels in; cells, which hold the ink, are 10 pixels apart on a row.
     if (c + 1 < 256) {
-      const FontRect& next = *font.GetGlyphRect(c + 1);
-      if (next.top == r.top) {
-        EXPECT_NEAR((next.left - r.right) * 1024, 7.0f, 1e-3) << c;
+      const FontRect& next = *plain.GetGlyphRect(c + 1);
+      const float nextCell = next.left - plain.GetGlyphInk(c + 1)->left;
+      if (next.top == p.top) {
+        EXPECT_NEAR((nextCell - (p.right + plainInk.right)) * 1024, 10.0f, 1e-3) << c;
         ++neighbours;
       } else {
-        EXPECT_NEAR(next.left * 1024, 10.0f, 1e-3) << c;
+        EXPECT_NEAR(nextCell * 1024, 10.0f, 1e-3) << c;
       }
     }
   }
   EXPECT_GT(neighbours, 200);
+  // A few glyphs of the face reach out of their advance (j, f and some accented ones).
+  EXPECT_GT(inkedGlyphs, 0);
+  EXPECT_LT(inkedGlyphs, 40);
   EXPECT_NEAR(font.GetGlyphRect(32)->left * 1024, 10.0f, 1e-3);
   EXPECT_NEAR(font.GetGlyphRect(32)->top * h, 10.0f, 1e-3);
   // A glyph 30 pixels high at size 30 is 30 units high at sy 30: 'W' is wider than 'i'.
@@ -424,7 +449,7 @@ TEST_F(TrueTypeCache, ThePairLiesBesideTheFontAndLoadsAsTheFontItself) {
   COrvaneFont direct(w.data);
   ASSERT_EQ(direct.Create(kFontScreenMesh, 8), RESULT_OK);
   ASSERT_EQ(direct.LoadFontTTFFromFile(WidePath("data/font.ttf").c_str(), 30, 3), RESULT_OK);
-  ExpectSameGlyphs(font, direct);
+  ExpectPaddedGlyphs(font, direct);
   // The image is white with the coverage as alpha; both images are kept bottom-up in memory.
   C3DTexture* image = font.GetTexture(0);
   ASSERT_NE(image, nullptr);

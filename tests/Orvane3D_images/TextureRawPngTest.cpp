@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <iterator>
 
 #include "C3DTextureRaw.h"
 #include "ImageFixtures.h"
@@ -72,12 +73,24 @@ std::vector<TransformCase> TransformCases() {
   greyKey.greyTransparency = true;
   greyKey.transparentGrey.gray = 7;
   cases.push_back({"grey transparency to alpha", greyKey, {7, 9}, 16, {7, 0, 9, 255}});
-  cases.push_back({"16-bit samples keep their high byte", SpecOf(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16),
-                   {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0}, 32, {0x12, 0x56, 0x9A, 0xDE}});
+  // 16-bit samples are scaled to 8 bits with rounding, v x 255 / 65535 to the nearest: 0x12FF and
+  // 0x0081 go up although their high bytes are 0x12 and 0x00.
+  const unsigned samples[] = {0x0000, 0x0080, 0x0081, 0x1234, 0x12FF, 0x5678, 0x807F, 0x8080, 0x9ABC, 0xDEF0,
+                              0xFF7F, 0xFF80, 0xFFFF};
+  Bytes wide, rounded;
+  for (unsigned v : samples) {
+    wide.push_back(BYTE(v >> 8));
+    wide.push_back(BYTE(v));
+    rounded.push_back(BYTE((v * 255 + 32767) / 65535));
+  }
+  cases.push_back({"16-bit grey samples are rounded", SpecOf(int(std::size(samples)), 1, PNG_COLOR_TYPE_GRAY, 16),
+                   wide, 8, rounded});
+  cases.push_back({"16-bit RGBA samples are rounded", SpecOf(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16),
+                   {0x12, 0x34, 0x12, 0xFF, 0x80, 0x7F, 0xDE, 0xF0}, 32, {0x12, 0x13, 0x80, 0xDE}});
   return cases;
 }
 
-TEST(TextureRawPng, SamplesAreExpandedOrStrippedToEightBits) {
+TEST(TextureRawPng, SamplesAreExpandedOrScaledToEightBits) {
   for (const TransformCase& c : TransformCases()) {
     SCOPED_TRACE(c.what);
     LoadedImage image = DecodePngBytes(MakePng(c.spec, c.packedRows));

@@ -52,6 +52,56 @@ TEST_P(TgaDepthTest, RunLengthPacketsRepeatAndCopyPixels) {
   EXPECT_EQ(image.pixels, expected);
 }
 
+// Pixels in runs of three that cross the row ends, so that run-length packets do too.
+Bytes RunPixels(int width, int height, int channels) {
+  Bytes pixels;
+  for (int i = 0; i < width * height; ++i) {
+    for (int c = 0; c < channels; ++c) pixels.push_back(PatternByte(i / 3, 0, c));
+  }
+  return pixels;
+}
+
+// Top-down files (origin bit 0x20, what most tools write), raw and run-length, with and without an
+// image identifier: the picture's top row comes out last, as in every image in memory.
+TEST_P(TgaDepthTest, TopDownFilesAndIdentifiersReadAsTheirWriterMeantThem) {
+  const int bits = GetParam(), channels = bits / 8, width = 5, height = 4;
+  const Bytes pixels = RunPixels(width, height, channels);  // top row first
+  const Bytes raw = MakeTga(width, height, BYTE(bits), pixels);
+  const Bytes packed = Concat(TgaHeader(10, width, height, BYTE(bits)), TgaRunLengthPackets(pixels, channels));
+  ASSERT_LT(packed.size(), raw.size());
+  const std::string comment = "Made with a paint program";
+  struct Case {
+    const char* what;
+    Bytes file;
+    Bytes expected;
+  };
+  const Bytes bottomUp = FlipRows(pixels, width, height, channels);
+  const Case cases[] = {
+      {"raw, bottom-up", raw, pixels},
+      {"run-length, bottom-up", packed, pixels},
+      {"raw, top-down", TopDownTga(raw), bottomUp},
+      {"run-length, top-down", TopDownTga(packed), bottomUp},
+      {"raw, top-down, identifier", TopDownTga(raw, comment), bottomUp},
+      {"run-length, top-down, identifier", TopDownTga(packed, comment), bottomUp},
+      {"raw, bottom-up, identifier", [&] {
+         Bytes f = TopDownTga(raw, std::string(255, 'x'));
+         f[17] &= BYTE(~0x20);
+         return f;
+       }(), pixels},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadedImage image = LoadTga(c.file);
+    ASSERT_EQ(image.result, RESULT_OK);
+    EXPECT_EQ(image.width, width);
+    EXPECT_EQ(image.height, height);
+    EXPECT_EQ(image.bits, bits);
+    EXPECT_EQ(image.pixels, c.expected);
+    LoadedImage fromFile = LoadFile(c.file, "image.tga");
+    EXPECT_EQ(fromFile.pixels, c.expected);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, TgaDepthTest, ::testing::Values(24, 32));
 
 TEST(TextureRawTga, LongRunFillsWholeImageFromOnePacket) {
@@ -79,7 +129,7 @@ std::vector<BadTga> BadTgaFiles() {
     file[at] = value;
     cases.push_back({what, file});
   };
-  with("image identifier present", 0, 1);
+  with("identifier longer than the data", 0, 200);
   with("colour map present", 1, 1);
   with("grey image type", 2, 3);
   with("colour-mapped image type", 2, 1);

@@ -14,6 +14,8 @@
 #include "MeshBytes.h"
 #include "MeshRecords.h"
 #include "OrvaneResult.h"
+#include "OrvaneStrings.h"
+#include "WorldData.h"
 
 namespace {
 
@@ -110,6 +112,29 @@ TEST_F(ImportTest, ObjCornersOutsideTheListsAreRefused) {
   // A second group whose faces reuse the first group's positions.
   EXPECT_EQ(ImportObjText(base + "f 1/1 2/1 3/1\r\ng b\r\nv 2 2 2\r\nf 1/1 2/1 4/1\r\n"), RESULT_FAIL);
   EXPECT_EQ(Data().vertexCount, 3u);
+}
+
+// Faces written as p/t/n, p//n or p corners (what most tools write) are not the accepted dialect:
+// a file whose face lines all are fails with a log line naming the first, instead of loading as
+// an empty mesh. A file that mixes in accepted faces keeps them.
+TEST_F(ImportTest, ObjFacesNoneOfWhichIsTakenFailTheImport) {
+  const std::string body = std::string(kHeader) + "g a\r\nusemtl a.png\r\nv 0 0 0\r\nv 1 0 0\r\nv 1 1 0\r\n" +
+                           "vt 0 0 0\r\nvn 0 0 1\r\n";
+  StrCopy(world->logPath, kWorldPathLength, folder.WideFile("mesh.log").c_str());
+  for (const char* face : {"f 1/1/1 2/1/1 3/1/1", "f 1//1 2//1 3//1", "f 1 2 3", "f\t1/1/1 2/1/1 3/1/1 1/1/1"}) {
+    SCOPED_TRACE(face);
+    ASSERT_EQ(ImportObjText(kHeader), 0);
+    EXPECT_EQ(ImportObjText(body + "# faces\r\n" + face + "\r\n" + face + "\r\n"), RESULT_FAIL);
+    // The record of the previous import stays.
+    EXPECT_EQ(Data().groupCount, 0u);
+    const std::string log = folder.Read("mesh.log");
+    EXPECT_NE(log.find("line 10: \"" + std::string(face) + "\""), std::string::npos) << log;
+  }
+  ASSERT_EQ(ImportObjText(body + "f 1/1/1 2/1/1 3/1/1\r\nf 1/1 2/1 3/1\r\n"), 0);
+  EXPECT_EQ(Data().indexCount, 3u);
+  // Without face lines there is nothing to refuse.
+  ASSERT_EQ(ImportObjText(body), 0);
+  EXPECT_EQ(Data().groupCount, 1u);
 }
 
 TEST_F(ImportTest, ObjFacesBeforeTheFirstGroupCountTheirCorners) {

@@ -20,6 +20,9 @@ struct Page {
   OggBytes bytes;
 };
 
+// A coded frame side: whole 16-sample blocks.
+int FrameSide(int pictureEnd) { return (pictureEnd + 15) / 16 * 16; }
+
 OggBytes BytesOfPage(const ogg_page& page) {
   OggBytes out(page.header, page.header + page.header_len);
   out.insert(out.end(), page.body, page.body + page.body_len);
@@ -57,10 +60,12 @@ class PictureEncoder {
  public:
   explicit PictureEncoder(const VideoRecipe& recipe) : recipe_(recipe) {
     th_info_init(&info_);
-    info_.frame_width = ogg_uint32_t(recipe.width);
-    info_.frame_height = ogg_uint32_t(recipe.height);
+    info_.frame_width = ogg_uint32_t(FrameSide(recipe.pictureX + recipe.width));
+    info_.frame_height = ogg_uint32_t(FrameSide(recipe.pictureY + recipe.height));
     info_.pic_width = ogg_uint32_t(recipe.width);
     info_.pic_height = ogg_uint32_t(recipe.height);
+    info_.pic_x = ogg_uint32_t(recipe.pictureX);
+    info_.pic_y = ogg_uint32_t(recipe.pictureY);
     info_.fps_numerator = ogg_uint32_t(recipe.fpsNumerator);
     info_.fps_denominator = ogg_uint32_t(recipe.fpsDenominator);
     info_.aspect_numerator = info_.aspect_denominator = 1;
@@ -98,31 +103,42 @@ class PictureEncoder {
   const OggBytes& FirstPage() const { return first_; }
 
   void Frames(Muxer* mux) {
-    const int w = recipe_.width, h = recipe_.height;
+    const int w = int(info_.frame_width), h = int(info_.frame_height);
+    const int px = recipe_.pictureX, py = recipe_.pictureY, pw = recipe_.width, ph = recipe_.height;
     std::vector<unsigned char> y(size_t(w) * h), u(size_t(w / 2) * (h / 2)), v(u.size());
     uint32_t seed = 12345;
+    int outY, outU, outV;
+    ToYuv(kOutsidePicture, &outY, &outU, &outV);
     for (int i = 0; i < recipe_.frames; ++i) {
       int fy, fu, fv, highY, lowY, greyU, greyV;
       ToYuv(FrameColour(i, recipe_.frames), &fy, &fu, &fv);
       const int high = MarkerLevel(i / 16 % 16), low = MarkerLevel(i % 16);
       ToYuv(Rgb{high, high, high}, &highY, &greyU, &greyV);
       ToYuv(Rgb{low, low, low}, &lowY, &greyU, &greyV);
-      for (int r = 0; r < h; ++r) {
-        for (int c = 0; c < w; ++c) {
-          int value = fy;
-          if (r < kMarkerSide && c < 2 * kMarkerSide) value = c < kMarkerSide ? highY : lowY;
-          if (recipe_.noise && r >= h - kNoiseRows) {
-            seed = seed * 1103515245u + 12345u;
-            value = 16 + int((seed >> 16) % 220);
+      for (int fr = 0; fr < h; ++fr) {
+        for (int fc = 0; fc < w; ++fc) {
+          // Picture coordinates of the frame sample.
+          const int r = fr - py, c = fc - px;
+          int value = outY;
+          if (r >= 0 && r < ph && c >= 0 && c < pw) {
+            value = fy;
+            if (r < kMarkerSide && c < 2 * kMarkerSide) value = c < kMarkerSide ? highY : lowY;
+            if (recipe_.noise && r >= ph - kNoiseRows) {
+              seed = seed * 1103515245u + 12345u;
+              value = 16 + int((seed >> 16) % 220);
+            }
           }
-          y[size_t(r) * w + c] = (unsigned char)value;
+          y[size_t(fr) * w + fc] = (unsigned char)value;
         }
       }
-      for (int r = 0; r < h / 2; ++r) {
-        for (int c = 0; c < w / 2; ++c) {
-          bool marker = r < kMarkerSide / 2 && c < kMarkerSide;
-          u[size_t(r) * (w / 2) + c] = (unsigned char)(marker ? greyU : fu);
-          v[size_t(r) * (w / 2) + c] = (unsigned char)(marker ? greyV : fv);
+      for (int fr = 0; fr < h / 2; ++fr) {
+        for (int fc = 0; fc < w / 2; ++fc) {
+          // The picture sample that the chroma sample's top-left luma sample belongs to.
+          const int r = 2 * fr - py, c = 2 * fc - px;
+          const bool inside = r >= -1 && r < ph && c >= -1 && c < pw;
+          const bool marker = inside && r < kMarkerSide && c < 2 * kMarkerSide;
+          u[size_t(fr) * (w / 2) + fc] = (unsigned char)(!inside ? outU : marker ? greyU : fu);
+          v[size_t(fr) * (w / 2) + fc] = (unsigned char)(!inside ? outV : marker ? greyV : fv);
         }
       }
       th_ycbcr_buffer buffer;

@@ -9,8 +9,12 @@
 typedef std::vector<uint8_t> OggBytes;
 
 struct VideoRecipe {
-  int width = 64;   // a multiple of 16
-  int height = 64;  // a multiple of 16
+  // The picture; the coded frame around it is whole 16 x 16 blocks, the picture at (pictureX,
+  // pictureY) from its top-left corner, the rest of the frame a dark magenta.
+  int width = 64;
+  int height = 64;
+  int pictureX = 0;
+  int pictureY = 0;
   int fpsNumerator = 30;
   int fpsDenominator = 1;
   int frames = 10;
@@ -38,6 +42,9 @@ int MarkerLevel(int digit);
 int IndexOfMarkers(int highLevel, int lowLevel);
 // Amplitude of the tone, as a fraction of full scale; channel c sounds at 440 x (c + 1) Hz.
 constexpr double kToneAmplitude = 0.5;
+
+// The colour of the coded frame outside the picture.
+constexpr Rgb kOutsidePicture = {96, 0, 96};
 
 // A 64 x 64 video of the given length, rate and sound.
 VideoRecipe RecipeOf(int frames, int fps = 30, int channels = 0, bool noise = false);

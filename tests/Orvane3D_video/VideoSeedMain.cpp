@@ -1,4 +1,5 @@
-// Writes the seed videos of the video fuzz target: a tiny video with a mono sound and a silent one.
+// Writes the seed videos of the video fuzz target: a tiny video with a mono sound, a silent one and
+// a silent one whose picture is not whole 16 x 16 blocks.
 // Usage: video_seed_writer <folder>
 #include <cstdio>
 #include <string>
@@ -31,9 +32,15 @@ int main(int argc, char** argv) {
   OggBytes withSound = MakeOggVideo(recipe);
   recipe.channels = 0;
   OggBytes silent = MakeOggVideo(recipe);
+  recipe.width = 35;
+  recipe.height = 18;
+  recipe.pictureX = 3;
+  recipe.pictureY = 1;
+  recipe.frames = 2;
+  OggBytes region = MakeOggVideo(recipe);
   std::string folder = argv[1];
-  if (withSound.empty() || silent.empty() || !WriteFile(folder + "/mono.ogv", withSound) ||
-      !WriteFile(folder + "/silent.ogv", silent)) {
+  if (withSound.empty() || silent.empty() || region.empty() || !WriteFile(folder + "/mono.ogv", withSound) ||
+      !WriteFile(folder + "/silent.ogv", silent) || !WriteFile(folder + "/region.ogv", region)) {
     std::fprintf(stderr, "%s: cannot write the seeds\n", argv[0]);
     return 1;
   }

@@ -111,15 +111,65 @@ TEST_P(AudioLoadTest, UnplayableOrDamagedDataLeavesTheObjectEmpty) {
       {"no data chunk", R::List("RIFF", "WAVE", {R::Format(1, 1, 8000, 8)})},
       {"compressed", R::List("RIFF", "WAVE", {R::Format(2, 1, 8000, 4, {2, 0, 1, 2}), data})},
       {"six channels", R::List("RIFF", "WAVE", {R::Format(1, 6, 8000, 16), R::Chunk("data", Bytes(24))})},
-      // Larger than any sound buffer may be, though the file is small.
-      {"over 0x0FFFFFFF bytes", R::List("RIFF", "WAVE", {R::Format(1, 1, 8000, 8), R::Chunk("data", {1, 2}, 0x10000000)},
-                                        4 + 24 + 8 + 0x10000000)},
+      {"extensible float", R::List("RIFF", "WAVE", {R::ExtensibleFormat(1, 8000, 16, 16, 3), data})},
+      {"extensible, valid bits beyond the container", R::List("RIFF", "WAVE", {R::ExtensibleFormat(1, 8000, 16, 20), data})},
+      {"extensible, six channels", R::List("RIFF", "WAVE", {R::ExtensibleFormat(6, 8000, 16, 16), R::Chunk("data", Bytes(24))})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CAudioObjectDX81* o = Make();
     EXPECT_EQ(Load(o, c.wave), kFail);
     EXPECT_EQ(o->GetBuffer(), nullptr);
+  }
+}
+
+// WAVE_FORMAT_EXTENSIBLE with the PCM sub-format, 8 or 16 bits, mono or stereo, is the plain PCM
+// it describes: the buffer holds the samples and reads back as PCM.
+TEST_P(AudioLoadTest, ExtensiblePcmLoadsAsPlainPcm) {
+  for (Layout l : {Layout{1, 8, 11025}, Layout{2, 8, 22050}, Layout{1, 16, 44100}, Layout{2, 16, 48000}}) {
+    SCOPED_TRACE(testing::Message() << l.channels << "ch " << l.bits << "bit " << l.rate);
+    Bytes samples;
+    for (int i = 0; i < 300 * l.channels * l.bits / 8; ++i) samples.push_back(uint8_t(i * 13 + 1));
+    const Bytes wave = R::List("RIFF", "WAVE", {R::ExtensibleFormat(l.channels, l.rate, l.bits, l.bits), R::Chunk("data", samples)});
+    CAudioObjectDX81* o = Make();
+    ASSERT_EQ(Load(o, wave), 0);
+    const WAVEFORMATEX f = Format(o);
+    EXPECT_EQ(f.wFormatTag, WAVE_FORMAT_PCM);
+    EXPECT_EQ(f.nChannels, l.channels);
+    EXPECT_EQ(f.wBitsPerSample, l.bits);
+    EXPECT_EQ(f.nSamplesPerSec, l.rate);
+    EXPECT_EQ(Contents(o), samples);
+    EXPECT_EQ(engine_->DeleteAudioObject(o), 0);
+  }
+  // Mono extensible PCM is mono PCM, so it makes a positional sound too.
+  CAudioObjectDX81* positional = Make(AUDIO_OBJECT_3D);
+  ASSERT_EQ(Load(positional, R::List("RIFF", "WAVE", {R::ExtensibleFormat(1, 22050, 16, 16), R::Chunk("data", Bytes(40, 3))})), 0);
+  EXPECT_NE(positional->GetBuffer(), nullptr);
+}
+
+// Sizes that a writer streaming to a pipe leaves behind: the sound holds the samples that the
+// file really has, in whole frames.
+TEST_P(AudioLoadTest, PlaceholderSizesGiveTheDataThatIsThere) {
+  const Bytes samples = R::Samples16({100, -100, 200, -200, 300, -300, 400, -400});
+  Bytes oddTail = samples;
+  oddTail.push_back(0x55);  // half a frame of a cut stream
+  struct Case {
+    const char* what;
+    Bytes wave;
+  };
+  const Case cases[] = {
+      {"RIFF and data all ones", R::List("RIFF", "WAVE", {R::Format(1, 2, 8000, 16), R::Chunk("data", samples, 0xFFFFFFFF)}, 0xFFFFFFFF)},
+      {"data all ones", R::List("RIFF", "WAVE", {R::Format(1, 2, 8000, 16), R::Chunk("data", samples, 0xFFFFFFFF)})},
+      {"data past the RIFF chunk", R::List("RIFF", "WAVE", {R::Format(1, 2, 8000, 16), R::Chunk("data", samples, 4000)})},
+      {"sizes beyond any sound buffer", R::List("RIFF", "WAVE", {R::Format(1, 2, 8000, 16), R::Chunk("data", samples, 0x7FFFF000)}, 0x7FFFF024)},
+      {"extensible, half a frame at the end", R::List("RIFF", "WAVE", {R::ExtensibleFormat(2, 8000, 16, 16), R::Chunk("data", oddTail, 0xFFFFFFFF)}, 0xFFFFFFFF)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CAudioObjectDX81* o = Make();
+    ASSERT_EQ(Load(o, c.wave), 0);
+    EXPECT_EQ(Contents(o), samples);
+    EXPECT_EQ(engine_->DeleteAudioObject(o), 0);
   }
 }
 

@@ -15,6 +15,11 @@ using R = RiffBuilder;
 
 const HRESULT kFail = HRESULT(0x80000001);
 
+Bytes Concat(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 // Opens the same bytes as a file and as a WAV block in memory, so every case runs on both.
 class WaveReaderTest : public testing::TestWithParam<bool> {
  protected:
@@ -121,6 +126,33 @@ TEST_P(WaveReaderTest, TruncatedDataGivesTheBytesThatAreThere) {
   EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 20000), samples);
   ASSERT_EQ(reader_.Read(buffer.data(), 30000, &count), 0);
   EXPECT_EQ(count, 0u);
+}
+
+// Sizes left as placeholders by a writer that streamed the file: the data is what the file holds
+// (to the RIFF chunk's end when that lies inside the file), in whole frames.
+TEST_P(WaveReaderTest, PlaceholderSizesGiveTheBytesThatAreThere) {
+  const Bytes samples = R::Samples16({1, 2, 3, 4, 5, 6});
+  const Bytes list = R::Chunk("LIST", {'I', 'N', 'F', 'O'});
+  struct Case {
+    const char* what;
+    Bytes wave;
+    Bytes data;
+  };
+  const Case cases[] = {
+      {"RIFF and data all ones", R::List("RIFF", "WAVE", {R::Format(1, 2, 8000, 16), R::Chunk("data", samples, 0xFFFFFFFF)}, 0xFFFFFFFF), samples},
+      {"data past its RIFF chunk, a chunk after the RIFF", Concat(R::List("RIFF", "WAVE", {R::Format(1, 2, 8000, 16), R::Chunk("data", samples, 1000)}), list), samples},
+      {"data all ones, a chunk after it", R::List("RIFF", "WAVE", {R::Format(1, 1, 8000, 8), R::Chunk("data", samples, 0xFFFFFFFF), list}), Concat(samples, list)},
+      {"half a frame at the end", R::List("RIFF", "WAVE", {R::Format(1, 2, 8000, 16), R::Chunk("data", Concat(samples, {9, 9}), 0xFFFFFFFF)}), samples},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Open(c.wave), 0);
+    EXPECT_EQ(reader_.GetDataSize(), c.data.size());
+    EXPECT_EQ(ReadAll(5), c.data);
+    ASSERT_EQ(reader_.SeekData(), 0);
+    EXPECT_EQ(ReadAll(64), c.data);
+    reader_.Close();
+  }
 }
 
 TEST_P(WaveReaderTest, LongerPcmFormatChunkStillGivesEighteenBytes) {

@@ -167,6 +167,46 @@ TEST(Parameters, LineEnds) {
   }
 }
 
+// The text as an editor saves it in UTF-16LE: the mark FF FE, then two bytes per character.
+std::string Utf16LeWithMark(const std::u16string& text) {
+  std::string out = "\xFF\xFE";
+  for (char16_t c : text) {
+    out.push_back(char(c & 0xFF));
+    out.push_back(char(c >> 8));
+  }
+  return out;
+}
+
+std::u16string Widened(const std::string& text) {
+  std::u16string out;
+  for (unsigned char c : text) out.push_back(char16_t(c));
+  return out;
+}
+
+// Texts saved with a byte-order mark read as the same settings: a UTF-8 mark no longer hides the
+// first section, a UTF-16LE text reads as the wide text it is.
+TEST(Parameters, TextsWithAByteOrderMarkReadAsTheirEditorWroteThem) {
+  const std::string world(kWorldText, sizeof kWorldText - 1);
+  const std::string first = "[FIRST]\r\nKEY = 5\r\n";
+  for (const std::string& text : {"\xEF\xBB\xBF" + world, Utf16LeWithMark(Widened(world))}) {
+    SCOPED_TRACE(text.substr(0, 2) == "\xFF\xFE" ? "UTF-16LE" : "UTF-8");
+    for (DWORD cache : {0u, 1u}) {
+      Reader p(text);
+      p->SetSectionCache(cache);
+      ExpectWorldCases(*p);
+    }
+  }
+  EXPECT_EQ(Reader("\xEF\xBB\xBF" + first)->GetInt(u"FIRST", u"KEY", 0), 5);
+  // Wide characters keep their values; an odd last byte is no character.
+  Reader wide(Utf16LeWithMark(u"[NAMES]\r\nCITY = \u6771\u4EAC\r\nLAST = 1") + "\x32");
+  WCHAR out[16];
+  ASSERT_EQ(wide->GetString(u"NAMES", u"CITY", u"", out, 16), RESULT_OK);
+  EXPECT_EQ(std::u16string(out), u"\u6771\u4EAC");
+  EXPECT_EQ(wide->GetInt(u"NAMES", u"LAST", 0), 1);
+  // A mark is only a mark at the very start.
+  EXPECT_EQ(Reader("\n\xEF\xBB\xBF" + first)->GetInt(u"FIRST", u"KEY", 0), 0);
+}
+
 TEST(Parameters, LongLinesAreCutAndSkippedToTheirEnd) {
   std::string longValue(5000, 'a');
   Reader p("[S]\nLONG = " + longValue + "K = 9\nK = 2\n");
@@ -380,6 +420,8 @@ TEST(ParametersFile, ReadsPlainAndScrambledFiles) {
   Bytes scrambled = ScrambleSettingsText(Bytes(text.begin(), text.end()), 0x01020304u);
   tmp.Write("scrambled.ini", scrambled);
   tmp.Write("empty.ini", std::string());
+  tmp.Write("marked.ini", "\xEF\xBB\xBF" + text);
+  tmp.Write("wide.ini", Utf16LeWithMark(Widened(text)));
 
   struct Case {
     const char* file;
@@ -390,6 +432,7 @@ TEST(ParametersFile, ReadsPlainAndScrambledFiles) {
       {"plain.ini", 0, "Murloft"},        {"plain.ini", 0x01020304u, "Murloft"},
       {"scrambled.ini", 0x01020304u, "Murloft"}, {"SCRAMBLED.INI", 0x01020304u, "Murloft"},
       {"empty.ini", 0, "<missing>"},      {"missing.ini", 0, "<missing>"},
+      {"marked.ini", 0, "Murloft"},       {"wide.ini", 0x01020304u, "Murloft"},
   };
   for (const Case& c : cases) {
     std::u16string path = tmp.WideFile(c.file);

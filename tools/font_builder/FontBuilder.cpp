@@ -124,7 +124,8 @@ bool RenderFontPages(const std::string& ttfPath, int size, int spacing,
     page.languageMask = spec.languageMask;
     page.characters = spec.characters;
     page.rects.assign(kGlyphsPerPage, FontRect{});
-    for (size_t i = 0; i < spec.characters.size(); ++i) page.rects[i] = atlas.Rect(DWORD(i));
+    // The font file has no room for a bearing: its cells hold their glyphs' ink.
+    for (size_t i = 0; i < spec.characters.size(); ++i) page.rects[i] = atlas.PaddedRect(DWORD(i));
     page.metrics = atlas.Metrics();
     font->pages.push_back(page);
 

@@ -35,6 +35,8 @@ COrvaneFont::~COrvaneFont() { FreeTables(); }
 
 void COrvaneFont::FreeTables() {
   ENGINE_FREE(m_pGlyphs);
+  ENGINE_FREE(m_pInk);
+  m_pInk = nullptr;
   ENGINE_FREE(m_pMetrics);
   ENGINE_FREE(m_pPageFill);
   m_pGlyphs = nullptr;
@@ -45,10 +47,12 @@ void COrvaneFont::FreeTables() {
 
 HRESULT COrvaneFont::SetTables(FontRect* glyphs, FontMetrics* metrics, UINT pages) {
   auto* fill = static_cast<UINT*>(ENGINE_CALLOC(std::max<UINT>(pages, 1), sizeof(UINT)));
-  if (!glyphs || !metrics || !fill) {
+  auto* ink = static_cast<FontInk*>(ENGINE_CALLOC(size_t(std::max<UINT>(pages, 1)) * kGlyphsPerPage, sizeof(FontInk)));
+  if (!glyphs || !metrics || !fill || !ink) {
     ENGINE_FREE(glyphs);
     ENGINE_FREE(metrics);
     ENGINE_FREE(fill);
+    ENGINE_FREE(ink);
     if (m_pWorldData) m_pWorldData->lastResult = RESULT_OUT_OF_MEMORY;
     return RESULT_OUT_OF_MEMORY;
   }
@@ -56,6 +60,7 @@ HRESULT COrvaneFont::SetTables(FontRect* glyphs, FontMetrics* metrics, UINT page
   m_pGlyphs = glyphs;
   m_pMetrics = metrics;
   m_pPageFill = fill;
+  m_pInk = ink;
   m_pageCount = pages;
   return RESULT_OK;
 }
@@ -133,6 +138,7 @@ HRESULT COrvaneFont::CreateFrom(COrvaneFont* other, UINT capacity) {
   }
   HRESULT r = SetTables(glyphs, metrics, pages);
   if (r < 0) return r;
+  if (pages) std::memcpy(m_pInk, other->m_pInk, size_t(pages) * kGlyphsPerPage * sizeof(FontInk));
   r = BuildMesh(pages);
   if (r < 0) return r;
   for (UINT g = 0; g < other->m_pMesh->GetGroupCount() && g < m_pMesh->GetGroupCount(); ++g)
@@ -161,19 +167,32 @@ const FontMetrics* COrvaneFont::GetMetrics(UINT page) const {
   return &m_pMetrics[page];
 }
 
+const FontInk* COrvaneFont::GetGlyphInk(DWORD code) const {
+  if (!m_pInk || code >= m_pageCount * kGlyphsPerPage) return nullptr;
+  return &m_pInk[code];
+}
+
 void COrvaneFont::SetGlyphRect(DWORD code, const FontRect* rect) {
   if (!m_pGlyphs || !rect || code >= kGlyphsPerPage) return;
   m_pGlyphs[code] = *rect;
+  if (m_pInk) m_pInk[code] = FontInk{};
 }
 
-bool COrvaneFont::Advance(DWORD code, float sx, float* advance, const FontRect** rect) const {
+void COrvaneFont::SetGlyphInk(DWORD code, const FontInk* ink) {
+  if (!m_pInk || !ink || code >= kGlyphsPerPage) return;
+  m_pInk[code] = *ink;
+}
+
+bool COrvaneFont::Advance(DWORD code, float sx, float* advance, const FontRect** rect, float* unit) const {
   if (code == kLineFeed || code == 13) return false;
   const FontRect* r = GetGlyphRect(code);
   if (!r || IsAbsentRect(*r)) return false;
   const FontMetrics& m = m_pMetrics[code / kGlyphsPerPage];
   // A page without a reference size has no scale: its glyphs take no room.
+  float scale = m.referenceSize ? m.atlasWidth / float(m.referenceSize) * sx : 0.0f;
   *advance = m.referenceSize ? (r->right - r->left) * m.atlasWidth / float(m.referenceSize) * sx : 0.0f;
   if (rect) *rect = r;
+  if (unit) *unit = scale;
   return true;
 }
 
@@ -324,12 +343,15 @@ Vector3 COrvaneFont::BuildPages(const WCHAR* text, float lineStartX, const Vecto
       y += sy;
       continue;
     }
-    float w;
+    float w, unit;
     const FontRect* r;
-    if (!Advance(c, sx, &w, &r)) continue;
+    if (!Advance(c, sx, &w, &r, &unit)) continue;
     UINT page = c / kGlyphsPerPage;
     if (page >= pages) continue;
-    float left = x, right = x + w, top = y, bottom = y + sy;
+    // The quad covers the glyph's ink wherever it reaches; the pen moves by the advance alone.
+    const FontInk& ink = m_pInk[c];
+    float left = x - ink.left * unit, right = x + w + ink.right * unit, top = y, bottom = y + sy;
+    const float u0 = r->left - ink.left, u1 = r->right + ink.right;
     if (inflate) {
       float o[2];
       std::memcpy(o, static_cast<const BYTE*>(extra) + size_t(c) * extraStride, sizeof o);
@@ -341,9 +363,9 @@ Vector3 COrvaneFont::BuildPages(const WCHAR* text, float lineStartX, const Vecto
       bottom += dy;
     }
     const float corners[6][4] = {
-        {left, top, r->left, r->top},       {right, top, r->right, r->top},
-        {left, bottom, r->left, r->bottom}, {left, bottom, r->left, r->bottom},
-        {right, top, r->right, r->top},     {right, bottom, r->right, r->bottom},
+        {left, top, u0, r->top},       {right, top, u1, r->top},
+        {left, bottom, u0, r->bottom}, {left, bottom, u0, r->bottom},
+        {right, top, u1, r->top},      {right, bottom, u1, r->bottom},
     };
     UINT v = page * perPage + m_pPageFill[page];
     for (int k = 0; k < 6; ++k) {

@@ -128,14 +128,18 @@ class COrvaneFont : public CBaseObject {
   // Strictly inside the box (enlarged by 0.75 x its height above and below with flag 0x200).
   bool HitTest(const WCHAR* text, const Vector3* size, DWORD flags, const Vector3* position,
                const Vector2* pointer, float screenHeight) const;
-  // Codes of 256 or more are ignored.
+  // Codes of 256 or more are ignored. The glyph's ink is taken to lie inside its rectangle.
   void SetGlyphRect(DWORD code, const FontRect* rect);
+  // How far the ink of a glyph set just before reaches out of its rectangle: it is drawn there,
+  // while the pen still moves by the rectangle's advance.
+  void SetGlyphInk(DWORD code, const FontInk* ink);
   // Reads the FONT keys into rectangles of cellWidth x cellHeight; absent keys and values without
   // a point leave their characters as they were.
   HRESULT ReadCharsetKeys(CParameters* parameters, float cellWidth, float cellHeight);
   static DWORD FindPixelSize(FT_FaceRec_* face, DWORD size);
 
   const FontRect* GetGlyphRect(DWORD code) const;
+  const FontInk* GetGlyphInk(DWORD code) const;
   const FontMetrics* GetMetrics(UINT page = 0) const;
   C3DObject* GetMesh() const { return m_pMesh; }
   UINT GetCapacity() const { return m_capacity; }
@@ -143,8 +147,9 @@ class COrvaneFont : public CBaseObject {
   const WCHAR* GetPending() const { return m_pending; }
 
  protected:
-  // The advance of a drawable character at sx; false for line ends and characters without a glyph.
-  bool Advance(DWORD code, float sx, float* advance, const FontRect** rect) const;
+  // The advance of a drawable character at sx, and the screen units of one texture unit across;
+  // false for line ends and characters without a glyph.
+  bool Advance(DWORD code, float sx, float* advance, const FontRect** rect, float* unit = nullptr) const;
   // The mesh of the kind the Create flags ask for; null (world error 0x8100000a) without one.
   C3DObject* CreateMeshFor(DWORD flags);
   void TakeCullMode(DWORD flags);
@@ -159,7 +164,8 @@ class COrvaneFont : public CBaseObject {
                      bool hoverNeedsFlag);
   // Hover brightening: red, green and blue that are not 0 become 255.
   static DWORD Brighten(DWORD color);
-  // Replaces the rectangle and metrics tables (taken over, freed with ENGINE_FREE) and the page fill.
+  // Replaces the rectangle and metrics tables (taken over, freed with ENGINE_FREE) and the page
+  // fill; every glyph's ink starts inside its rectangle.
   HRESULT SetTables(FontRect* glyphs, FontMetrics* metrics, UINT pages);
   void FreeTables();
   HRESULT ReadGlyphStream(CStream* stream);
@@ -171,6 +177,7 @@ class COrvaneFont : public CBaseObject {
 
   WorldData* m_pWorldData;
   FontRect* m_pGlyphs = nullptr;      // m_pageCount x 256
+  FontInk* m_pInk = nullptr;          // m_pageCount x 256
   FontMetrics* m_pMetrics = nullptr;  // m_pageCount
   UINT* m_pPageFill = nullptr;        // m_pageCount
   UINT m_pageCount = 0;

@@ -47,7 +47,10 @@ HRESULT COrvaneFont::RasteriseTrueType(CTrueTypeAtlas* atlas, DWORD referenceSiz
   GlyphFileCodes(codes);
   HRESULT r = atlas->Rasterise(codes, kGlyphFileRecords, referenceSize, spacing, false);
   if (r < 0) return r;
-  for (DWORD i = 0; i < kGlyphFileRecords; ++i) SetGlyphRect(codes[i], &atlas->Rect(i));
+  for (DWORD i = 0; i < kGlyphFileRecords; ++i) {
+    SetGlyphRect(codes[i], &atlas->Rect(i));
+    SetGlyphInk(codes[i], &atlas->Ink(i));
+  }
   m_pMetrics[0] = atlas->Metrics();
 
   // An 8-bit image would be luminance without alpha under Direct3D 8, drawing every glyph cell
@@ -124,7 +127,8 @@ HRESULT COrvaneFont::LoadFontTTFFromFileAndCache(const WCHAR* path, DWORD refere
   std::vector<BYTE> glyphFile;
   glyphFile.reserve(kGlyphFileSize);
   AppendFontWord(&glyphFile, kGlyphFileVersion);
-  for (DWORD i = 0; i < kGlyphFileRecords; ++i) AppendFontRect(&glyphFile, atlas.Rect(i));
+  // The glyph file has no room for a bearing: its cells hold their glyphs' ink.
+  for (DWORD i = 0; i < kGlyphFileRecords; ++i) AppendFontRect(&glyphFile, atlas.PaddedRect(i));
   AppendFontMetrics(&glyphFile, atlas.Metrics());
 
   // The image first, then the glyph file that completes the pair: a pair never lies half written.

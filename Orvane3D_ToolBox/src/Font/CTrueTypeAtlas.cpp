@@ -91,7 +91,7 @@ HRESULT CTrueTypeAtlas::Measure(const DWORD* codes, DWORD count, bool skipMissin
   *rows = 1;
   m_ascent = m_descent = 0;
   for (DWORD i = 0; i < count; ++i) {
-    m_cellWidths[i] = 0;
+    m_cellWidths[i] = m_inkLeft[i] = m_inkRight[i] = 0;
     FT_UInt index = FT_Get_Char_Index(m_face, codes[i]);
     if (skipMissing && index == 0) continue;
     // A glyph that does not load gets no cell and stays absent.
@@ -99,7 +99,16 @@ HRESULT CTrueTypeAtlas::Measure(const DWORD* codes, DWORD count, bool skipMissin
     FT_GlyphSlot slot = m_face->glyph;
     long advance = std::max<long>(0, long(slot->advance.x >> 6));
     if (advance > long(kAtlasMaxAdvance)) return RESULT_FAIL;
-    DWORD w = DWORD(advance) + kAtlasGap;
+    // Ink left of the pen (j, J, f in many faces) or past the advance (italic and script
+    // overhang) widens the cell, so that no neighbour draws over it and all of it is drawn.
+    if (slot->bitmap.width > 0 && slot->bitmap.rows > 0) {
+      long room = long(kAtlasMaxAdvance) - advance;
+      long left = std::min(room, std::max<long>(0, -long(slot->bitmap_left)));
+      long right = std::min(room - left, std::max<long>(0, long(slot->bitmap_left) + long(slot->bitmap.width) - advance));
+      m_inkLeft[i] = DWORD(left);
+      m_inkRight[i] = DWORD(right);
+    }
+    DWORD w = DWORD(advance) + m_inkLeft[i] + m_inkRight[i] + kAtlasGap;
     m_cellWidths[i] = w;
     if (room < w) {
       ++*rows;
@@ -144,6 +153,7 @@ void CTrueTypeAtlas::Draw(const DWORD* codes, INT spacing) {
   float height = float(m_height);
   for (DWORD i = 0; i < m_count; ++i) {
     m_rects[i] = FontRect{};
+    m_ink[i] = FontInk{};
     DWORD w = m_cellWidths[i];
     if (w == 0) continue;
     FT_UInt index = FT_Get_Char_Index(m_face, codes[i]);
@@ -153,17 +163,30 @@ void CTrueTypeAtlas::Draw(const DWORD* codes, INT spacing) {
       baseline += pitch;
       x = kAtlasGap;
     }
+    // The pen stands after the ink that reaches left of it.
+    DWORD pen = x + m_inkLeft[i];
+    DWORD advance = w - kAtlasGap - m_inkLeft[i] - m_inkRight[i];
     FontRect r;
-    r.left = float(x) / width;
+    r.left = float(pen) / width;
     r.top = float(baseline - m_ascent) / height;
     // A spacing beyond the free pixels may not reach past the atlas.
-    float right = float((long long)x + w - kAtlasGap + spacing) / width;
+    float right = float((long long)pen + advance + spacing) / width;
     r.right = std::min(1.0f, std::max(r.left, right));
     r.bottom = r.top + float(cellHeight) / height;
     m_rects[i] = r;
-    CopyBitmap(INT(x) + m_face->glyph->bitmap_left, INT(baseline) - m_face->glyph->bitmap_top);
+    m_ink[i].left = r.left - float(x) / width;
+    m_ink[i].right = std::max(0.0f, float(pen + advance + m_inkRight[i]) / width - r.right);
+    CopyBitmap(INT(pen) + m_face->glyph->bitmap_left, INT(baseline) - m_face->glyph->bitmap_top);
     x += w;
   }
+}
+
+FontRect CTrueTypeAtlas::PaddedRect(DWORD i) const {
+  FontRect r = m_rects[i];
+  if (IsAbsentRect(r)) return r;
+  r.left -= m_ink[i].left;
+  r.right += m_ink[i].right;
+  return r;
 }
 
 HRESULT CTrueTypeAtlas::Rasterise(const DWORD* codes, DWORD count, DWORD referenceSize, INT spacing,

@@ -1,6 +1,7 @@
 // A TrueType face rasterised through FreeType into one 1024-pixel-wide 8-bit coverage atlas: the
-// characters in cells of their advance plus 10 pixels, rows of the largest ascent and descent.
-// The fonts make their glyph texture or their cache pair from it; the font builder its pages.
+// characters in cells of their advance, widened by ink that reaches left of the pen or past the
+// advance, plus 10 pixels; rows of the largest ascent and descent. The fonts make their glyph
+// texture or their cache pair from it; the font builder its pages.
 #pragma once
 
 #include "FontRecords.h"
@@ -31,10 +32,11 @@ class CTrueTypeAtlas {
   HRESULT OpenFile(const char* hostPath);
 
   // Lays the characters out at the reference size (1 to 255) and draws them: Rect(i) is the
-  // rectangle of codes[i], its right edge widened by spacing pixels. With skipMissing, characters
-  // the face has no glyph for get no cell and an absent rectangle. 0x80000001 for a bad size,
-  // more than 256 characters, an advance above 245 pixels or a glyph taller than 255 pixels;
-  // 0x80000002 when the atlas cannot be allocated.
+  // rectangle of codes[i] from its pen position over its advance, its right edge widened by
+  // spacing pixels; Ink(i) how far its ink reaches beyond that. With skipMissing, characters the
+  // face has no glyph for get no cell and an absent rectangle. 0x80000001 for a bad size, more
+  // than 256 characters, an advance above 245 pixels or a glyph taller than 255 pixels; 0x80000002
+  // when the atlas cannot be allocated. Ink that would make a cell wider than 245 pixels is cut.
   HRESULT Rasterise(const DWORD* codes, DWORD count, DWORD referenceSize, INT spacing, bool skipMissing);
 
   // The atlas height for the rows' pixels: the smallest power of two at least that tall, and at
@@ -48,6 +50,10 @@ class CTrueTypeAtlas {
   // kAtlasWidth x Height() coverage bytes, the bottom row first; null before Rasterise.
   const BYTE* Pixels() const { return m_pixels; }
   const FontRect& Rect(DWORD i) const { return m_rects[i]; }
+  const FontInk& Ink(DWORD i) const { return m_ink[i]; }
+  // Rect(i) widened to hold the ink, for files that cannot carry Ink(i): drawn as a cell of its
+  // own, the glyph keeps all its ink at the price of its pen position and advance.
+  FontRect PaddedRect(DWORD i) const;
   DWORD Count() const { return m_count; }
   // {reference size, 1024, height}.
   FontMetrics Metrics() const;
@@ -78,5 +84,9 @@ class CTrueTypeAtlas {
   BYTE* m_pixels = nullptr;
   // 0 for a character without a cell.
   DWORD m_cellWidths[kAtlasMaxCharacters] = {};
+  // Ink pixels left of the pen and past the advance, inside the cell.
+  DWORD m_inkLeft[kAtlasMaxCharacters] = {};
+  DWORD m_inkRight[kAtlasMaxCharacters] = {};
   FontRect m_rects[kAtlasMaxCharacters] = {};
+  FontInk m_ink[kAtlasMaxCharacters] = {};
 };

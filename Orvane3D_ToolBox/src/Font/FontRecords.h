@@ -14,6 +14,13 @@ struct FontRect {
   float left, top, right, bottom;
 };
 
+// How far a glyph's ink reaches out of its cell, in texture units: left of the cell's left edge
+// and right of its right edge. The font files have no room for it: glyphs read from them have
+// none (their cells were made to hold their ink).
+struct FontInk {
+  float left, right;
+};
+
 // The atlas a table of rectangles points into: the pixel size it was made for and its sides.
 struct FontMetrics {
   BYTE referenceSize;
