@@ -293,7 +293,8 @@ HRESULT CMenuDialog::LoadTextures() {
   if (!m_pPlatformTexture) return RESULT_FAIL;
 
   DeleteTexture(m_pSocialTexture);
-  if (gs && (gs->firstSocial || gs->secondSocial))
+  SettingText(p, kSection, u"BUTTONS_SOCIAL_TEXTURE_FILE_NAME", u"buttons.social.png", name);
+  if (gs && (gs->firstSocial || gs->secondSocial) && TextureExists(name))
     m_pSocialTexture = LoadTexture(kSection, u"BUTTONS_SOCIAL_TEXTURE_FILE_NAME", u"buttons.social.png");
 
   DeleteTexture(m_pGamesTexture);
