@@ -24,6 +24,7 @@
 #include "GameState.h"
 #include "ModuleRegistry.h"
 #include "OrvaneResult.h"
+#include "OrvaneFormat.h"
 #include "OrvaneStrings.h"
 #include "StringsWriter.h"
 #include "TestRenderer.h"
