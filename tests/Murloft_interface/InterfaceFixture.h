@@ -130,7 +130,6 @@ class InterfaceTest : public testing::Test {
       delete world;
     }
     world = nullptr;
-    DeleteGameState(state);
     state = nullptr;
     TextureBlocks::Blocks().clear();
     DSoundTestClearFaults();
@@ -165,7 +164,8 @@ class InterfaceTest : public testing::Test {
     wd->staticLookup = &TextureBlocks::Lookup;
     wd->frameFactor = 1.0;
 
-    state = CreateGameState();
+    // The game world owns its game state.
+    state = wd->gameState;
     ASSERT_NE(state, nullptr);
     state->scaleX = state->scaleY = state->meanScale = state->fontScale = 1.0f;
     wd->gameState = state;
