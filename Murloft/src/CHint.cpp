@@ -6,7 +6,7 @@
 #include "C3DContainerText.h"
 #include "C3DEngine.h"
 #include "C3DObject.h"
-#include "CMurloftWorld.h"
+#include "CManagedWorld.h"
 #include "COrvaneFont.h"
 #include "CStream.h"
 #include "CStringsManager.h"
@@ -78,8 +78,8 @@ HRESULT CHint::Load() {
   QuadRect frames[kDialFrames];
   for (UINT k = 0; k < kDialFrames; ++k) {
     const float column = float(k % 4), row = float(k / 4);
-    frames[k] = CentredQuad(m_dialHalfWidth, m_dialHalfWidth, column / 4.0f, row / 4.0f, (column + 1.0f) / 4.0f,
-                            (row + 1.0f) / 4.0f);
+    frames[k] = CentredQuad(m_dialHalfWidth, m_dialHalfWidth, column / 4.0f, row / 4.0f,
+                            (column + 1.0f) / 4.0f, (row + 1.0f) / 4.0f);
   }
   m_pDialMesh = CreateQuadMesh(wd, frames, kDialFrames);
   if (!m_pDialMesh) return RESULT_FAIL;
@@ -92,18 +92,18 @@ HRESULT CHint::Load() {
   const QuadRect sprite = CentredQuad(m_spriteHalfWidth, m_spriteHalfWidth, 0.0f, 0.0f, 1.0f, 1.0f);
   m_pSpriteMesh = CreateQuadMesh(wd, &sprite, 1);
   if (!m_pSpriteMesh) return RESULT_FAIL;
-  if (AutoLoad3DObjectTextureFromParam(source, m_pSpriteMesh, kTextureFlags, kTextureFormat, 0, game, kSection,
-                                       u"HINT_TEXTURE_FILE_NAME", u"hint.png", wd) < 0)
+  if (AutoLoad3DObjectTextureFromParam(source, m_pSpriteMesh, kTextureFlags, kTextureFormat, 0, game,
+                                       kSection, u"HINT_TEXTURE_FILE_NAME", u"hint.png", wd) < 0)
     return RESULT_FAIL;
 
   m_pCountText = engine->CreateContainerText(kAnyContainerId, false);
   if (!m_pCountText) return RESULT_FAIL;
-  CMurloftWorld* world = GameWorldOf(wd);
-  const float* size = world ? world->GetGameTextSize() : kDefaultTextSize;
+  const GameState* gs = wd->gameState;
+  const float* size = gs ? gs->gameTextSize : kDefaultTextSize;
   m_pCountText->SetDrawCallback(&DrawContainerTextCallback);
   m_pCountText->SetUserData(wd->world);
   m_pCountText->SetTextScale(size[0], size[1]);
-  m_pCountText->SetColor(world ? world->GetTextColor() : 0xFFFFFFFF, false, 0);
+  m_pCountText->SetColor(gs ? gs->gameTextColor : 0xFFFFFFFF, false, 0);
   m_pCountText->SetDrawFlags(kCountTextFlags);
   UpdateCountText();
   return RESULT_OK;
@@ -122,9 +122,7 @@ HRESULT CHint::Unload() {
   return RESULT_OK;
 }
 
-HRESULT CHint::ReadState(CStream* stream) {
-  return ReadSoundRecord(stream, &m_soundIndex);
-}
+HRESULT CHint::ReadState(CStream* stream) { return ReadSoundRecord(stream, &m_soundIndex); }
 
 HRESULT CHint::PlaySound() { return LoadGameSound(m_pWorldData, m_soundIndex); }
 
@@ -292,7 +290,8 @@ void CHint::StopHint() {
 }
 
 HRESULT CHint::SaveState(CStream* stream) {
-  if (!WriteU8(stream, m_enabled) || !WriteF32(stream, m_elapsed) || !WriteU16(stream, m_count)) return RESULT_FAIL;
+  if (!WriteU8(stream, m_enabled) || !WriteF32(stream, m_elapsed) || !WriteU16(stream, m_count))
+    return RESULT_FAIL;
   return RESULT_OK;
 }
 

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "GameWorldAccess.h"
 #include "CPerfTimer.h"
+#include "GameWorldAccess.h"
 #include "OrvaneResult.h"
 #include "WorldAccess.h"
 #include "WorldData.h"

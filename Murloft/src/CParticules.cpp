@@ -32,8 +32,8 @@ float Unit(WorldData* wd) { return float(RandomUnit(wd)); }
 }  // namespace
 
 const ParticleCell kGameParticleCells[kParticleQuads] = {
-    {15.0f, 0}, {20.0f, 0}, {25.0f, 0}, {100.0f, 0},  {15.0f, 1},  {15.0f, 2},  {15.0f, 3},
-    {15.0f, 4}, {20.0f, 1}, {20.0f, 2}, {20.0f, 3},   {20.0f, 4},  {25.0f, 1},  {25.0f, 2},
+    {15.0f, 0}, {20.0f, 0}, {25.0f, 0},  {100.0f, 0}, {15.0f, 1},  {15.0f, 2},  {15.0f, 3},
+    {15.0f, 4}, {20.0f, 1}, {20.0f, 2},  {20.0f, 3},  {20.0f, 4},  {25.0f, 1},  {25.0f, 2},
     {25.0f, 3}, {25.0f, 4}, {100.0f, 1}, {100.0f, 2}, {100.0f, 3}, {100.0f, 4},
 };
 
@@ -129,8 +129,8 @@ void CParticules::ClearKinds(DWORD mask) {
   m_trails.clear();
 }
 
-HRESULT CParticules::AddTrail(const float* start, const float* end, UINT textureIndex, UINT quad, DWORD fadeMode,
-                              float lifeFactor, DWORD color, Matrix4* parent) {
+HRESULT CParticules::AddTrail(const float* start, const float* end, UINT textureIndex, UINT quad,
+                              DWORD fadeMode, float lifeFactor, DWORD color, Matrix4* parent) {
   if (!start || !end) return RESULT_FAIL;
   WorldData* wd = m_pWorldData;
   ParticleTrail trail = {};
@@ -166,7 +166,8 @@ HRESULT CParticules::ExplosionUp(const float* position, UINT textureIndex, UINT 
     const float velocity[3] = {speed * dx, speed * dy, 0.0f};
     const UINT k = SizeStep(wd);
     const float life = (0.5f + Unit(wd) / 2.0f) * lifeFactor;
-    AddParticleTarget(position, textureIndex, quad + 4 * k, fadeMode, velocity, gravity, life, kOpaqueWhite, parent);
+    AddParticleTarget(position, textureIndex, quad + 4 * k, fadeMode, velocity, gravity, life, kOpaqueWhite,
+                      parent);
   }
   return RESULT_OK;
 }
@@ -183,18 +184,20 @@ HRESULT CParticules::ExplosionAround(const float* position, UINT textureIndex, U
     const float velocity[3] = {speed * dx, speed * dy, 0.0f};
     const UINT k = SizeStep(wd);
     const float life = (0.5f + Unit(wd) / 2.0f) * lifeFactor;
-    AddParticleTarget(position, textureIndex, quad + 4 * k, fadeMode, velocity, 0.0f, life, kOpaqueWhite, parent);
+    AddParticleTarget(position, textureIndex, quad + 4 * k, fadeMode, velocity, 0.0f, life, kOpaqueWhite,
+                      parent);
   }
   return RESULT_OK;
 }
 
-ParticleId CParticules::EmitKind4(const float* position, UINT textureIndex, UINT quad, DWORD fadeMode, float period,
-                                  bool randomStart, DWORD, Matrix4* parent) {
-  return Track(AddParticleKind4(position, textureIndex, quad, fadeMode, period, randomStart, kOpaqueWhite, parent));
+ParticleId CParticules::EmitKind4(const float* position, UINT textureIndex, UINT quad, DWORD fadeMode,
+                                  float period, bool randomStart, DWORD, Matrix4* parent) {
+  return Track(
+      AddParticleKind4(position, textureIndex, quad, fadeMode, period, randomStart, kOpaqueWhite, parent));
 }
 
-ParticleId CParticules::EmitKind2(const float* position, UINT textureIndex, UINT quad, DWORD fadeMode, float life,
-                                  DWORD color, Matrix4* parent) {
+ParticleId CParticules::EmitKind2(const float* position, UINT textureIndex, UINT quad, DWORD fadeMode,
+                                  float life, DWORD color, Matrix4* parent) {
   return Track(AddParticleKind2(position, textureIndex, quad, fadeMode, life, color, parent));
 }
 

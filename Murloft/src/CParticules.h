@@ -29,18 +29,18 @@ DWORD ReadParticleBlendFlags(CParameters* gameSettings);
 
 // One trail in flight.
 struct ParticleTrail {
-  float progress;              // 0 to 1 along the path
-  float lastEmission[3];       // where the last spark left; starts at the end
-  float emissionDistance;      // how far from it the next spark leaves
+  float progress;          // 0 to 1 along the path
+  float lastEmission[3];   // where the last spark left; starts at the end
+  float emissionDistance;  // how far from it the next spark leaves
   float start[3];
   float end[3];
-  float horizontalAmplitude;   // of the sin(2 pi t) sway in x
-  float verticalAmplitude;     // of the sin(4 pi t) sway in y
+  float horizontalAmplitude;  // of the sin(2 pi t) sway in x
+  float verticalAmplitude;    // of the sin(4 pi t) sway in y
   UINT textureIndex;
   UINT quad;
   DWORD fadeMode;
-  float lifeFactor;            // seconds
-  DWORD color;                 // kept; the sparks are white
+  float lifeFactor;  // seconds
+  DWORD color;       // kept; the sparks are white
   Matrix4* parent;
 };
 
@@ -84,18 +84,18 @@ class CParticules : public CParticulesBase {
                                   float lifeFactor, DWORD color, Matrix4* parent);
   // A pulse in opaque white (the colour is not used) that loops every period seconds until it is
   // removed; kNoParticle when it cannot be made.
-  virtual ParticleId EmitKind4(const float* position, UINT textureIndex, UINT quad, DWORD fadeMode, float period,
-                               bool randomStart, DWORD color, Matrix4* parent);
+  virtual ParticleId EmitKind4(const float* position, UINT textureIndex, UINT quad, DWORD fadeMode,
+                               float period, bool randomStart, DWORD color, Matrix4* parent);
   // A spinning star; kNoParticle when it cannot be made.
-  virtual ParticleId EmitKind2(const float* position, UINT textureIndex, UINT quad, DWORD fadeMode, float life,
-                               DWORD color, Matrix4* parent);
+  virtual ParticleId EmitKind2(const float* position, UINT textureIndex, UINT quad, DWORD fadeMode,
+                               float life, DWORD color, Matrix4* parent);
   virtual bool HasNoTrails();
   // No trail and no particle left.
   virtual bool IsIdle();
 
   // By id: an id that names nothing is ignored (0x80000001 from Remove).
-  using CParticulesBase::SetParticlePosition;
   using CParticulesBase::Remove;
+  using CParticulesBase::SetParticlePosition;
   void SetParticlePosition(ParticleId id, const float* position);
   HRESULT Remove(ParticleId id);
   // True while the id names a listed particle.

@@ -37,8 +37,6 @@ HRESULT CStars::Unload() {
   return RESULT_OK;
 }
 
-HRESULT CStars::ReadState(CStream* stream) {
-  return ReadSoundRecord(stream, &m_soundIndex);
-}
+HRESULT CStars::ReadState(CStream* stream) { return ReadSoundRecord(stream, &m_soundIndex); }
 
 void CStars::PlaySound() { PlayGameSound(m_pWorldData, m_soundIndex); }

@@ -1,16 +1,12 @@
 #include "GameWorldAccess.h"
 
-#include "CMurloftWorld.h"
+#include "CManagedWorld.h"
 #include "CParameters.h"
 #include "GameState.h"
 #include "WorldData.h"
 
 CManagedWorld* ManagedWorldOf(const WorldData* worldData) {
   return worldData ? dynamic_cast<CManagedWorld*>(worldData->world) : nullptr;
-}
-
-CMurloftWorld* GameWorldOf(const WorldData* worldData) {
-  return worldData ? dynamic_cast<CMurloftWorld*>(worldData->world) : nullptr;
 }
 
 DWORD TextureSourceKind(const WorldData* worldData) {

@@ -7,12 +7,10 @@
 struct WorldData;
 struct GameState;
 class CManagedWorld;
-class CMurloftWorld;
 class CParameters;
 
-// The world as the managed or the game world; null when it is another kind or missing.
+// The world as the managed world; null when it is another kind or missing.
 CManagedWorld* ManagedWorldOf(const WorldData* worldData);
-CMurloftWorld* GameWorldOf(const WorldData* worldData);
 
 // Where textures are read from (the textures' field of the world's source kinds; 0 without a
 // managed world).

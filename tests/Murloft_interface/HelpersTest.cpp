@@ -22,10 +22,10 @@ TEST(ParseSizeFromFileName, ReadsTheSizeBeforeTheExtension) {
       {u"menubar.256x64.png", 256, 64},
       {u"switch_front.64x128.png", 64, 128},
       {u"logo.platform.12x34.jpg", 12, 34},
-      {u"a.b.7x9extra.png", 7, 9},     // what follows the height is not read
-      {u"menubar.png", -1, -1},        // no size
-      {u"menubar", -1, -1},            // no dot at all
-      {u"menubar.x64.png", -1, -1},    // a number missing
+      {u"a.b.7x9extra.png", 7, 9},   // what follows the height is not read
+      {u"menubar.png", -1, -1},      // no size
+      {u"menubar", -1, -1},          // no dot at all
+      {u"menubar.x64.png", -1, -1},  // a number missing
       {u"menubar.256x.png", -1, -1},
       {u"menubar.256-64.png", -1, -1},
       {u"menubar.-2x64.png", -1, -1},  // no sign: a size is never negative

@@ -38,7 +38,9 @@ struct TextureBlocks {
     result->size = DWORD(it->second.size());
     return RESULT_OK;
   }
-  static void Add(const std::u16string& name, size_t width = 4) { Blocks()[name] = std::vector<BYTE>(width, 0x7F); }
+  static void Add(const std::u16string& name, size_t width = 4) {
+    Blocks()[name] = std::vector<BYTE>(width, 0x7F);
+  }
 };
 
 // One text the font was asked to print.
@@ -71,11 +73,6 @@ class InterfaceWorld : public CMurloftWorld {
   void GiveFont(COrvaneFont* font) { m_pFont = font; }
   void GiveSounds(CSoundsManager* sounds) { m_pSounds = sounds; }
   void GiveExternalParameters(CParameters* parameters) { m_pExternalParameters = parameters; }
-  void SetGameTextSize(float width, float height) {
-    m_gameTextSize[0] = width;
-    m_gameTextSize[1] = height;
-  }
-  void SetTextColor(DWORD color) { m_textColor = color; }
   void SetFontType(INT type) { m_fontType = type; }
 };
 
@@ -164,11 +161,12 @@ class InterfaceTest : public testing::Test {
     wd->staticLookup = &TextureBlocks::Lookup;
     wd->frameFactor = 1.0;
 
-    // The game world owns its game state.
+    // The world's own game state, with the values the game's load gives it at the reference size.
     state = wd->gameState;
     ASSERT_NE(state, nullptr);
     state->scaleX = state->scaleY = state->meanScale = state->fontScale = 1.0f;
-    wd->gameState = state;
+    state->gameTextSize[0] = state->gameTextSize[1] = 30.0f;
+    state->gameTextColor = 0xFFFFFFFF;
 
     font = new RecordingFont(wd);
     world->GiveFont(font);
@@ -185,7 +183,8 @@ class InterfaceTest : public testing::Test {
         if (name.rfind("missing", 0) != 0) folder_.Write(name, Tone(8000));
       }
       sounds = new CSoundsManager(wd, 0x42422, [this](const WCHAR*, DWORD) -> CStream* {
-        CStream* s = new CStreamMemory(STREAM_READ, static_cast<const void*>(soundList_.data()), soundList_.size());
+        CStream* s =
+            new CStreamMemory(STREAM_READ, static_cast<const void*>(soundList_.data()), soundList_.size());
         s->Open();
         return s;
       });

@@ -120,6 +120,38 @@ TEST_F(MeshWriterTest, LayersAndAnimations) {
   FreeAnimationChannels(2, channels);
 }
 
+TEST_F(MeshWriterTest, QuadsOfListGroupsAreTwoTrianglesSpelledOut) {
+  ASSERT_TRUE(writer.Parse("group pick list\n"
+                           "quad 10 20 30 40 uv 0 0 1 1\n"
+                           "quad 0 0 2 2\n"
+                           "layer hit 100 200 10 10 list z 3\n",
+                           &error))
+      << error;
+  LoadMesh();
+  const C3DObjectRawData& d = *raw.GetData();
+  ASSERT_EQ(d.groupCount, 2u);
+  EXPECT_EQ(d.vertexCount, 18u);
+  const GroupRecord& pick = d.groups[0];
+  EXPECT_EQ(pick.primitiveType, PRIMITIVE_TRIANGLE_LIST);
+  EXPECT_EQ(pick.indexCount, 12);
+  EXPECT_EQ(pick.primitiveCount, 4);
+  // Corners top left, top right, bottom left, then bottom left, top right, bottom right.
+  const float expected[6][4] = {{10, 20, 0, 0}, {40, 20, 1, 0}, {10, 60, 0, 1},
+                                {10, 60, 0, 1}, {40, 20, 1, 0}, {40, 60, 1, 1}};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(d.positions[3 * i], expected[i][0]) << i;
+    EXPECT_EQ(d.positions[3 * i + 1], expected[i][1]) << i;
+    EXPECT_EQ(d.texCoords[2 * i], expected[i][2]) << i;
+    EXPECT_EQ(d.texCoords[2 * i + 1], expected[i][3]) << i;
+  }
+  const GroupRecord& hit = d.groups[1];
+  EXPECT_EQ(hit.primitiveType, PRIMITIVE_TRIANGLE_LIST);
+  EXPECT_EQ(hit.firstVertex, 12);
+  EXPECT_EQ(hit.vertexCount, 6);
+  EXPECT_EQ(d.positions[3 * 17], 110.0f);
+  EXPECT_EQ(d.positions[3 * 17 + 2], 3.0f);
+}
+
 TEST_F(MeshWriterTest, MistakesNameTheirLine) {
   struct Case {
     const char* text;

@@ -273,10 +273,9 @@ bool MeshWriter::Apply(const Statement& s, std::string* error) {
       if (w.size() > 2 && !ParsePrimitiveType(w[2], &type)) return fail("unknown primitive type " + w[2]);
       if (w.size() > 3 && !ParseWord(w[3], &cull)) return fail("bad cull mode");
       if (w.size() > 4) return fail("too many words");
+      if (m_raw->AddGroups(1, type, INT(cull), 0, 0, 0, w[1].c_str()) < 0) return fail("out of memory");
+      return true;
     }
-    if (m_raw->AddGroups(1, type, INT(cull), 0, 0, 0, w[1].c_str()) < 0) return fail("out of memory");
-    if (verb == "group") return true;
-    group = m_raw->GetData()->groupCount - 1;
     float rect[4];
     if (!floats(next, 4, rect)) return fail("layer needs x, y, width and height");
     next += 4;
@@ -284,6 +283,11 @@ bool MeshWriter::Apply(const Statement& s, std::string* error) {
     unsigned color = kWhite;
     std::string texture;
     while (next < w.size()) {
+      if (w[next] == "list") {
+        type = PRIMITIVE_TRIANGLE_LIST;
+        next += 1;
+        continue;
+      }
       if (w[next] == "texture" && next + 1 < w.size()) {
         texture = w[next + 1];
       } else if (w[next] == "z" && next + 1 < w.size()) {
@@ -296,15 +300,11 @@ bool MeshWriter::Apply(const Statement& s, std::string* error) {
       next += 2;
     }
     if (texture.size() >= kRawNameSize) return fail("texture name too long");
+    if (m_raw->AddGroups(1, type, INT(cull), 0, 0, 0, w[1].c_str()) < 0) return fail("out of memory");
+    group = m_raw->GetData()->groupCount - 1;
     if (!texture.empty()) m_raw->SetGroupTexture(group, texture.c_str(), kDefaultTextureFlags, kDefaultTextureFormat);
-    const float corners[4][4] = {{rect[0], rect[1], 0, 0},
-                                 {rect[0] + rect[2], rect[1], 1, 0},
-                                 {rect[0], rect[1] + rect[3], 0, 1},
-                                 {rect[0] + rect[2], rect[1] + rect[3], 1, 1}};
-    for (const auto& c : corners) {
-      if (m_raw->AddVertex(group, c[0], c[1], z, color, c[2], c[3], 0, 0, 0, 0) < 0) return fail("out of memory");
-    }
-    return true;
+    const float uv[4] = {0, 0, 1, 1};
+    return AddQuad(group, type, rect, z, uv, color, error);
   }
   if (!hasGroup) return fail(verb + " before the first group");
 
@@ -364,14 +364,7 @@ bool MeshWriter::Apply(const Statement& s, std::string* error) {
         return fail("bad quad option " + w[next]);
       }
     }
-    const float corners[4][4] = {{rect[0], rect[1], uv[0], uv[1]},
-                                 {rect[0] + rect[2], rect[1], uv[2], uv[1]},
-                                 {rect[0], rect[1] + rect[3], uv[0], uv[3]},
-                                 {rect[0] + rect[2], rect[1] + rect[3], uv[2], uv[3]}};
-    for (const auto& c : corners) {
-      if (m_raw->AddVertex(group, c[0], c[1], z, color, c[2], c[3], 0, 0, 0, 0) < 0) return fail("out of memory");
-    }
-    return true;
+    return AddQuad(group, d->groups[group].primitiveType, rect, z, uv, color, error);
   }
   if (verb == "animation") {
     Pending::Animation a;
@@ -390,6 +383,28 @@ bool MeshWriter::Apply(const Statement& s, std::string* error) {
     return true;
   }
   return fail("unknown statement " + verb);
+}
+
+bool MeshWriter::AddQuad(unsigned group, int type, const float* rect, float z, const float* uv, unsigned color,
+                         std::string* error) {
+  const float corners[4][4] = {{rect[0], rect[1], uv[0], uv[1]},
+                               {rect[0] + rect[2], rect[1], uv[2], uv[1]},
+                               {rect[0], rect[1] + rect[3], uv[0], uv[3]},
+                               {rect[0] + rect[2], rect[1] + rect[3], uv[2], uv[3]}};
+  // A strip draws corners 0 1 2 and 1 2 3; a list spells the same two triangles out, wound as
+  // the strip winds them.
+  static const int kStrip[4] = {0, 1, 2, 3};
+  static const int kList[6] = {0, 1, 2, 2, 1, 3};
+  const bool list = type == PRIMITIVE_TRIANGLE_LIST;
+  const int* order = list ? kList : kStrip;
+  for (int i = 0; i < (list ? 6 : 4); ++i) {
+    const float* c = corners[order[i]];
+    if (m_raw->AddVertex(group, c[0], c[1], z, color, c[2], c[3], 0, 0, 0, 0) < 0) {
+      *error = "out of memory";
+      return false;
+    }
+  }
+  return true;
 }
 
 bool MeshWriter::MeshBytes(Bytes* bytes, std::string* error) const {

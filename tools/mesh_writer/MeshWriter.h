@@ -12,9 +12,11 @@
 //   vector <x> <y> <z>         the group vector
 //   vertex <x> <y> <z> [uv <u> <v>] [color <argb>] [normal <x> <y> <z>] [specular <argb>]
 //   quad <x> <y> <w> <h> [z <z>] [uv <u0> <v0> <u1> <v1>] [color <argb>]
-//                              four vertices of a two-triangle strip, v growing downwards
-//   layer <name> <x> <y> <w> <h> [texture <file>] [z <z>] [color <argb>]
-//                              a new strip group holding one quad
+//                              two triangles, v growing downwards: four vertices of a strip, or
+//                              six of a list in a list group
+//   layer <name> <x> <y> <w> <h> [texture <file>] [z <z>] [color <argb>] [list]
+//                              a new group holding one quad, a strip (a list with "list": the
+//                              pick meshes of the screens are lists)
 //   animation scale|position|rotation|alpha|color [frames <n>] [step <s>]
 //                              a channel of the current group; keys follow
 //   key <duration> <value>...  one value (scale, alpha), three (position, rotation) or an ARGB colour
@@ -55,6 +57,8 @@ class MeshWriter {
   struct Statement;
   bool Apply(const Statement& statement, std::string* error);
   bool FinishAnimation(std::string* error);
+  bool AddQuad(unsigned group, int type, const float* rect, float z, const float* uv, unsigned color,
+               std::string* error);
 
   std::unique_ptr<WorldData> m_world;
   std::unique_ptr<C3DObjectRaw> m_raw;

@@ -1,0 +1,11 @@
+// The statement groups of the raw writer. A screen kind's block is added as one more line.
+#include "RawWriter.h"
+
+const std::vector<RawGroupMaker>& RawStatementGroupMakers() {
+  static const std::vector<RawGroupMaker> makers = {
+      MakeRawHeaderGroup,
+      MakeRawLayerBlockGroup,
+      MakeRawFieldGroup,
+  };
+  return makers;
+}

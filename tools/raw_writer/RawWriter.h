@@ -1,0 +1,113 @@
+// Builds the game's raw data files from a plain text description: the raw-file header, the layer
+// block that starts every screen file, and typed fields for whatever a screen reads after it.
+//
+// The description, one statement per line; '#' starts a comment (outside quotes), blank lines are
+// skipped. A statement is a verb and its words; a word in double quotes may hold blanks ("\""
+// is a quote, "\\" a backslash). Numbers are read in the C locale: integers in decimal or 0x
+// hexadecimal, floats as strtod reads them. Errors name the line: "line <n>: <reason>".
+//
+// Raw-file header
+//   header [version=<u16>] [id=<text>]
+//       u16 version (default 0x143), u32 length of the id with its zero byte, the id and a zero
+//       byte (default "Murloft").
+//
+// Layer block (a screen file's layers, then its per-parameter tables and its layer words)
+//   layers [header=<u8>] [width=<f32>] [height=<f32>] [params=<u32>] [count=<u32>]
+//       opens the block: header byte (default 1), reference width and height (1024, 768). The
+//       parameter and layer counts written are those of the block's param and layer statements;
+//       params= and count= write other counts (for damaged files).
+//   layer [<field>=<value>]...
+//       one layer record of 71 bytes and its layer word; every field defaults to 0:
+//         header=<u8>  kind=<u32 or tag>  flags=<u32 or names>  id=<u32>
+//         draw=<x>,<y>,<z>  pick=<x>,<y>,<z>  block=<u8>  depth=<f32> | depthword=<u32>
+//         tooltip=<u16>  parallax=<x>,<y>  block2=<u8>  extra=<u8>  mask=<u8>
+//         box=<left>,<top>,<right>,<bottom>  word=<u16> (the layer word)
+//       kind tags: XO MU CO BO BT FX AO QZ GO IT SO BG FG IO (kinds 0 to 13); flag names, joined
+//       with '|': visible active armed fadein fadeout negative interface.
+//   param              a parameter without a table (present word 0)
+//   param table        a parameter with a table (present word 1): one entry statement per layer
+//   param present=<u32>  the present word given; a table follows when it is not 0
+//   param none         a parameter of which the screen kind keeps no record: nothing is written
+//   entry <flag> [<value>]...
+//       one layer's table entry: byte flag, u16 count of the values, the values as u32
+//   end                closes the block (a statement of another group or the end of the text
+//                      closes it too)
+//
+// Typed fields (written where they stand)
+//   u8 | u16 | u32 | s8 | s16 | s32 <integer>...    little-endian integers of that width
+//   f32 <number>...                                 IEEE singles
+//   name <text>        8-bit text in a zero-padded field of 260 bytes (at most 259 bytes)
+//   actions <width> [<element>]...
+//       a scripted action list: byte count (at most 255), then the elements, each of width 1, 2
+//       or 4 bytes
+//   hex <byte>...      raw bytes in hexadecimal (for damaged files)
+//
+// Other blocks (a level's, a scene's, a tooltip's ...) come as further statement groups: a class
+// derived from RawStatementGroup in a file of its own, listed in RawStatementGroups.cpp. A group
+// takes its verbs; the writer closes the group in use when a statement of another group follows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ToolFiles.h"
+
+struct RawStatement {
+  int line;
+  std::vector<std::string> words;  // the verb first
+};
+
+// The file being written, and what the blocks written so far tell the later ones.
+class RawOutput {
+ public:
+  void U8(uint32_t value) { bytes.push_back(uint8_t(value)); }
+  void U16(uint32_t value);
+  void U32(uint32_t value);
+  void F32(float value);
+  // The text in a zero-padded field of size bytes (the caller checks that it fits).
+  void Field(const std::string& text, size_t size);
+
+  Bytes bytes;
+  // Of the last layer block: its layer and parameter counts as written.
+  uint32_t layerCount = 0;
+  uint32_t paramCount = 0;
+};
+
+class RawStatementGroup {
+ public:
+  virtual ~RawStatementGroup() = default;
+  // Whether the verb is one of this group's.
+  virtual bool Takes(const std::string& verb) const = 0;
+  // One statement of the group; false with the reason in error (the writer adds the line).
+  virtual bool Apply(const RawStatement& statement, RawOutput* out, std::string* error) = 0;
+  // A statement of another group follows, or the text ends: a group that holds data back writes
+  // it now. False with the reason in error.
+  virtual bool Close(RawOutput*, std::string*) { return true; }
+};
+
+typedef std::unique_ptr<RawStatementGroup> (*RawGroupMaker)();
+
+// Every group the writer knows, in the order they are asked for a verb.
+const std::vector<RawGroupMaker>& RawStatementGroupMakers();
+
+// The groups of this folder.
+std::unique_ptr<RawStatementGroup> MakeRawHeaderGroup();
+std::unique_ptr<RawStatementGroup> MakeRawLayerBlockGroup();
+std::unique_ptr<RawStatementGroup> MakeRawFieldGroup();
+
+// Splits a line into words (quotes and comments as above); false for an unterminated quote.
+bool SplitRawLine(const std::string& line, std::vector<std::string>* words, std::string* error);
+
+class RawWriter {
+ public:
+  // Builds the file of a description; false with "line <n>: <reason>" in error.
+  bool Parse(const std::string& text, std::string* error);
+  const Bytes& GetBytes() const { return m_output.bytes; }
+  // The file written to path (temporary file renamed into place).
+  bool Write(const std::string& path, std::string* error) const;
+
+ private:
+  RawOutput m_output;
+};
