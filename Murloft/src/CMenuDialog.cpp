@@ -95,17 +95,6 @@ CMurloftWorld* CMenuDialog::World() const { return dynamic_cast<CMurloftWorld*>(
 
 GameState* CMenuDialog::State() const { return m_pWorldData->gameState; }
 
-void CMenuDialog::GetServices(MenuServices* out) {
-  MenusManager::GetServices(out);
-  const CMurloftWorld* world = World();
-  if (!world) return;
-  out->menuFontSize[0] = world->GetMenuTextSize()[0];
-  out->menuFontSize[1] = world->GetMenuTextSize()[1];
-  out->gameFontSize[0] = world->GetGameTextSize()[0];
-  out->gameFontSize[1] = world->GetGameTextSize()[1];
-  out->textBorder = world->GetPopupBorder();
-}
-
 // ---- Data file ----
 
 HRESULT CMenuDialog::ReadReleaseData(CStream* stream) {

@@ -142,9 +142,6 @@ class CMenuDialog : public MenusManager {
   float GetSliderMemory(int slider) const { return m_sliderMemory[slider]; }
 
  protected:
-  // The base's services with the world's text sizes and popup border.
-  void GetServices(MenuServices* out) override;
-
   // The scoring client's part of the web steps and of the dialog's actions.
   virtual void AdvanceWebStep();
   virtual void ResetScoringState();

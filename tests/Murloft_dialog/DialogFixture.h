@@ -134,11 +134,9 @@ class DialogWorld : public CMurloftWorld {
   }
   void GiveBrightness(CBrightnessManager* brightness) { m_pBrightness = brightness; }
   void SetTextSizes(float menuWidth, float menuHeight, float gameWidth, float gameHeight, WORD border) {
-    m_menuTextSize[0] = menuWidth;
-    m_menuTextSize[1] = menuHeight;
-    m_gameTextSize[0] = gameWidth;
-    m_gameTextSize[1] = gameHeight;
-    m_popupBorder = border;
+    SetMenuTextSize(menuWidth, menuHeight, 0xFFFFFFFF);
+    SetGameTextSize(gameWidth, gameHeight, 0xFFFFFFFF);
+    SetPopupTextBorder(border);
   }
   void SetAudioPresent(bool present) { m_pAudioEngine = present ? &audio_ : nullptr; }
   void SetNetworkPresent(bool present) { m_pNetworkEngine = present ? &network_ : nullptr; }
