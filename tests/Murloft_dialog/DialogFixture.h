@@ -26,6 +26,7 @@
 #include "OrvaneResult.h"
 #include "OrvaneFormat.h"
 #include "OrvaneStrings.h"
+#include "RawWriter.h"
 #include "StringsWriter.h"
 #include "TestRenderer.h"
 #include "WorldData.h"
@@ -61,28 +62,17 @@ inline const std::vector<std::u16string>& AlwaysLoadedTextures() {
   return names;
 }
 
-// A data file of the dialog box: the raw header, then scale, sound, count and the indices.
+// A data file of the dialog box, written by the raw writer: the raw header, then scale, sound,
+// count and the indices.
 inline std::vector<BYTE> DialogDataFile(float scale, WORD sound, DWORD count, const std::vector<DWORD>& indices,
                                         const char* applicationId = "Murloft") {
-  std::vector<BYTE> out;
-  auto u16 = [&](WORD v) {
-    out.push_back(BYTE(v));
-    out.push_back(BYTE(v >> 8));
-  };
-  auto u32 = [&](DWORD v) {
-    for (int i = 0; i < 4; ++i) out.push_back(BYTE(v >> (8 * i)));
-  };
-  u16(0x0143);
-  const DWORD idLength = DWORD(std::strlen(applicationId) + 1);
-  u32(idLength);
-  for (DWORD i = 0; i < idLength; ++i) out.push_back(BYTE(applicationId[i]));
-  DWORD bits;
-  std::memcpy(&bits, &scale, 4);
-  u32(bits);
-  u16(sound);
-  u32(count);
-  for (DWORD index : indices) u32(index);
-  return out;
+  std::string text = std::string("header id=") + applicationId + "\n";
+  text += "f32 " + std::to_string(scale) + "\nu16 " + std::to_string(sound) + "\nu32 " + std::to_string(count) + "\n";
+  for (DWORD index : indices) text += "u32 " + std::to_string(index) + "\n";
+  RawWriter writer;
+  std::string error;
+  EXPECT_TRUE(writer.Parse(text, &error)) << error;
+  return std::vector<BYTE>(writer.GetBytes().begin(), writer.GetBytes().end());
 }
 
 // The indices 0 to 107: line i shows string i.
