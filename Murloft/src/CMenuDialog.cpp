@@ -15,9 +15,9 @@
 #include "CStringsManager.h"
 #include "DrawContainerTextCallback.h"
 #include "GameState.h"
+#include "OrvaneBytes.h"
 #include "OrvaneFormat.h"
 #include "OrvaneLog.h"
-#include "OrvaneBytes.h"
 #include "OrvaneMemory.h"
 #include "OrvaneResult.h"
 #include "OrvaneStrings.h"
@@ -38,7 +38,8 @@ constexpr const WCHAR* kSection = u"MENU_DIALOG";
 constexpr const WCHAR* kCreditsSection = u"LOGOS_CREDITS";
 constexpr DWORD kShareable = 1;
 constexpr DWORD kInterfaceFormat = 0x52;
-constexpr const WCHAR* kCommonsCountText = u"The commons line count changed,\na new construction must be made";
+constexpr const WCHAR* kCommonsCountText =
+    u"The commons line count changed,\na new construction must be made";
 
 // The nine pieces of both frames, in the frame's order.
 struct FramePiece {
@@ -322,8 +323,8 @@ HRESULT CMenuDialog::LoadExtendedEditionTexture(INT language) {
   MenuServices services;
   GetServices(&services);
   WCHAR name[MAX_PATH];
-  SettingText(wd->gameSettings, kSection, u"EXTENDED_EDITION_BUTTON_TEXTURE_FILE_NAME", u"extended.edition.png",
-              name);
+  SettingText(wd->gameSettings, kSection, u"EXTENDED_EDITION_BUTTON_TEXTURE_FILE_NAME",
+              u"extended.edition.png", name);
   // name.png becomes name.<language code>.png; a name without a dot has no localized form.
   WCHAR localized[MAX_PATH];
   const WCHAR* dot = nullptr;
@@ -334,10 +335,12 @@ HRESULT CMenuDialog::LoadExtendedEditionTexture(INT language) {
     WCHAR stem[MAX_PATH];
     StrCopy(stem, size_t(dot - name) + 1, name);
     if (FormatString(localized, MAX_PATH, u"%s.%s%s", stem, kLanguageTable[language].code, dot) > 0 &&
-        TextureExists(localized) && AutoLoadTexture(services.textureSourceKind, m_pEditionTexture, localized, wd) >= 0)
+        TextureExists(localized) &&
+        AutoLoadTexture(services.textureSourceKind, m_pEditionTexture, localized, wd) >= 0)
       return RESULT_OK;
   }
-  return AutoLoadTexture(services.textureSourceKind, m_pEditionTexture, name, wd) < 0 ? RESULT_FAIL : RESULT_OK;
+  return AutoLoadTexture(services.textureSourceKind, m_pEditionTexture, name, wd) < 0 ? RESULT_FAIL
+                                                                                      : RESULT_OK;
 }
 
 void CMenuDialog::DeleteTexture(C3DTexture*& texture) {
@@ -357,9 +360,9 @@ HRESULT CMenuDialog::Unload() {
   MenusManager::Unload();
   for (C3DTexture*& texture : m_pFrameTextures) DeleteTexture(texture);
   for (C3DTexture*& texture : m_pLogoTextures) DeleteTexture(texture);
-  for (C3DTexture** texture : {&m_pNavTexture, &m_pCollectionTexture, &m_pEditionTexture, &m_pProfilesTexture,
-                               &m_pModesTexture, &m_pLanguagesTexture, &m_pPlatformTexture, &m_pGamesTexture,
-                               &m_pSocialTexture})
+  for (C3DTexture** texture :
+       {&m_pNavTexture, &m_pCollectionTexture, &m_pEditionTexture, &m_pProfilesTexture, &m_pModesTexture,
+        &m_pLanguagesTexture, &m_pPlatformTexture, &m_pGamesTexture, &m_pSocialTexture})
     DeleteTexture(*texture);
   m_lineCount = 0;
   return RESULT_OK;

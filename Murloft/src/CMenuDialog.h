@@ -50,13 +50,13 @@ constexpr UINT kDialogMeshQuads = 44;
 
 // Layout values read by Load, in virtual-screen units.
 struct DialogLayout {
-  float normalHalf;      // N
-  float smallHalf;       // S
-  float bigHalf;         // B
-  float collection[2];   // CW, CH
-  float edition[2];      // EW, EH
-  float creditsHalf;     // R
-  float platform[2];     // PW, PH
+  float normalHalf;     // N
+  float smallHalf;      // S
+  float bigHalf;        // B
+  float collection[2];  // CW, CH
+  float edition[2];     // EW, EH
+  float creditsHalf;    // R
+  float platform[2];    // PW, PH
   float smallBorderRatio[2];
 };
 
@@ -185,7 +185,7 @@ class CMenuDialog : public MenusManager {
   C3DTexture* m_pSocialTexture = nullptr;
   C3DContainer* m_pScreenButtons = nullptr;
   C3DContainer* m_pCredits = nullptr;
-  DWORD m_webStep = 0;  // 0 idle, 1 to 6 the steps of the scoring requests
+  DWORD m_webStep = 0;                              // 0 idle, 1 to 6 the steps of the scoring requests
   float m_sliderMemory[3] = {-1.0f, -1.0f, -1.0f};  // music, sound, gamma
   DialogButtonDesc m_lines[kDialogLineCount] = {};
   UINT m_lineCount = 0;

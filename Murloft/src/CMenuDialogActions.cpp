@@ -60,10 +60,14 @@ void CMenuDialog::Render() {
       // The commit may open another kind, which rewrites the entry buffer.
       WCHAR text[kMenuTextLength];
       StrCopy(text, kMenuTextLength, m_entryText);
-      if (m_dialogKind == kKindProfileName) CommitProfileName(text);
-      else if (m_dialogKind == kKindLogin) CommitLogin(text);
-      else if (m_dialogKind == kKindPassword) CommitPassword(text);
-      else CommitEmail(text);
+      if (m_dialogKind == kKindProfileName)
+        CommitProfileName(text);
+      else if (m_dialogKind == kKindLogin)
+        CommitLogin(text);
+      else if (m_dialogKind == kKindPassword)
+        CommitPassword(text);
+      else
+        CommitEmail(text);
       done = true;
     }
   }
@@ -119,9 +123,12 @@ bool CMenuDialog::OnLineClicked(INT id, C3DContainer* hit) {
     ProfileSlot& s = gs->profileSlots[slot];
     if (sub == 0) {
       gs->currentSlot = slot;
-      if (!s.inUse) OpenKind(kKindProfileName);
-      else if (s.storyFinished) OpenKind(kKindRestartStory);
-      else m_pendingAction = kActionContinueGame;
+      if (!s.inUse)
+        OpenKind(kKindProfileName);
+      else if (s.storyFinished)
+        OpenKind(kKindRestartStory);
+      else
+        m_pendingAction = kActionContinueGame;
       return true;
     }
     if (sub == kSubRight) {
@@ -200,9 +207,12 @@ bool CMenuDialog::OnLineClicked(INT id, C3DContainer* hit) {
     case kLineEmailLabel: {
       WCHAR text[kMenuTextLength];
       StrCopy(text, kMenuTextLength, m_entryText);
-      if (id == kLineLoginLabel) CommitLogin(text);
-      else if (id == kLinePasswordLabel) CommitPassword(text);
-      else CommitEmail(text);
+      if (id == kLineLoginLabel)
+        CommitLogin(text);
+      else if (id == kLinePasswordLabel)
+        CommitPassword(text);
+      else
+        CommitEmail(text);
       return true;
     }
     case kLineEntry:
@@ -391,21 +401,32 @@ HRESULT CMenuDialog::OnValidate() {
   WCHAR text[kMenuTextLength];
   StrCopy(text, kMenuTextLength, m_entryText);
   switch (m_dialogKind) {
-    case kKindProfileName: CommitProfileName(text); break;
-    case kKindLogin: CommitLogin(text); break;
-    case kKindPassword: CommitPassword(text); break;
-    case kKindEmail: CommitEmail(text); break;
+    case kKindProfileName:
+      CommitProfileName(text);
+      break;
+    case kKindLogin:
+      CommitLogin(text);
+      break;
+    case kKindPassword:
+      CommitPassword(text);
+      break;
+    case kKindEmail:
+      CommitEmail(text);
+      break;
     case kKindScoresRefused:
       ResetScoringState();
       OpenKind(kKindMainMenu);
       break;
-    default: break;
+    default:
+      break;
   }
   return RESULT_OK;
 }
 
 HRESULT CMenuDialog::OnPrevious() {
-  if (m_dialogKind == kKindPassword) OpenKind(kKindLogin);
-  else if (m_dialogKind == kKindEmail) OpenKind(kKindPassword);
+  if (m_dialogKind == kKindPassword)
+    OpenKind(kKindLogin);
+  else if (m_dialogKind == kKindEmail)
+    OpenKind(kKindPassword);
   return RESULT_OK;
 }

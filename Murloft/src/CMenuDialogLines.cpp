@@ -100,7 +100,8 @@ const MenuButton* CMenuDialog::BuildButtonList(UINT* count) {
         if (gs->legalPage) add(row.line);
         break;
       case LineRule::kAccount:
-        if ((line = add(row.line)) && gs->accountRegistered) line->flags = kSubUpperRight | HitBox(kSubUpperRight);
+        if ((line = add(row.line)) && gs->accountRegistered)
+          line->flags = kSubUpperRight | HitBox(kSubUpperRight);
         break;
       case LineRule::kLinks:
         if (gs->links) add(row.line);
@@ -223,7 +224,8 @@ HRESULT CMenuDialog::GetButtonText(const MenuButton* record, WCHAR* text, size_t
     FormatString(text, capacity, u"%s\n%s%c%s", nameLine, LineText(kLineUsedSlot), blank,
                  gs->profileSlots[slot].timeText);
     if (services.font)
-      services.font->PadLines(text, capacity, services.menuFontSize[0], services.menuFontSize[1], blank, kLineFeed);
+      services.font->PadLines(text, capacity, services.menuFontSize[0], services.menuFontSize[1], blank,
+                              kLineFeed);
     return RESULT_FAIL;
   }
 
@@ -279,10 +281,18 @@ float CMenuDialog::GetTextScale() { return m_dialogKind == kKindMainMenu ? 0.6f 
 
 Vector3* CMenuDialog::GetButtonOffset(Vector3* out, INT look) {
   switch (look) {
-    case 1: *out = Vector3{0.0f, 8.0f, 0.0f}; break;
-    case 2: *out = Vector3{-8.0f, 8.0f, 0.0f}; break;
-    case 3: *out = Vector3{8.0f, 8.0f, 0.0f}; break;
-    default: *out = Vector3{0.0f, 0.0f, 0.0f}; break;
+    case 1:
+      *out = Vector3{0.0f, 8.0f, 0.0f};
+      break;
+    case 2:
+      *out = Vector3{-8.0f, 8.0f, 0.0f};
+      break;
+    case 3:
+      *out = Vector3{8.0f, 8.0f, 0.0f};
+      break;
+    default:
+      *out = Vector3{0.0f, 0.0f, 0.0f};
+      break;
   }
   return out;
 }
@@ -297,7 +307,8 @@ float CMenuDialog::GetSliderValue(const MenuButton* record) {
     case kLineSoundVolume:
       return audio && world->GetSoundsManager() ? world->GetSoundsManager()->GetVolume() : -1.0f;
     case kLineGamma:
-      return world->GetBrightnessManager() ? float(world->GetBrightnessManager()->GetBrightness()) / 255.0f : -1.0f;
+      return world->GetBrightnessManager() ? float(world->GetBrightnessManager()->GetBrightness()) / 255.0f
+                                           : -1.0f;
     default:
       return -1.0f;
   }

@@ -40,7 +40,7 @@ void CMenuDialog::BuildDialogMesh() {
   const float b = l.bigHalf;
   UINT q = 0;
   WriteQuad(mesh, q++, n, n, kWhole);
-  for (UINT k = 0; k < 4; ++k) WriteQuad(mesh, q++, n, n, Cell(k, 2));  // 1-4: navigation, profiles, social
+  for (UINT k = 0; k < 4; ++k) WriteQuad(mesh, q++, n, n, Cell(k, 2));   // 1-4: navigation, profiles, social
   for (UINT k = 0; k < 16; ++k) WriteQuad(mesh, q++, n, n, Cell(k, 4));  // 5-20: language flags
   for (UINT k = 0; k < 16; ++k) WriteQuad(mesh, q++, b, b, Cell(k, 4));  // 21-36: game buttons
   WriteQuad(mesh, q++, s, s, Cell(10, 4));

@@ -93,8 +93,8 @@ HRESULT CMenuDialog::CreateScreenButtons() {
 
   float y = 0.93f * h;
   if (m_pCollectionTexture) {
-    if (add(kScreenCollection, m_pCollectionTexture, kFrameCollection, 0.07f * w, y, links ? l.collection : nullptr) <
-        0)
+    if (add(kScreenCollection, m_pCollectionTexture, kFrameCollection, 0.07f * w, y,
+            links ? l.collection : nullptr) < 0)
       return RESULT_FAIL;
     y -= 3.0f * l.collection[1];
     if (add(kScreenMoreGames, m_pCollectionTexture, kFrameCollection, 0.5f * w, 0.93f * h, l.collection) < 0)
@@ -109,7 +109,8 @@ HRESULT CMenuDialog::CreateScreenButtons() {
   if (add(kScreenPlatform, m_pPlatformTexture, kFramePlatform, 0.5f * w, h - l.platform[1], l.platform) < 0)
     return RESULT_FAIL;
   if (links && m_pSocialTexture && gs->secondSocial) {
-    if (add(kScreenSecondSocial, m_pSocialTexture, kFrameSocialSecond, 0.07f * w, y, normal) < 0) return RESULT_FAIL;
+    if (add(kScreenSecondSocial, m_pSocialTexture, kFrameSocialSecond, 0.07f * w, y, normal) < 0)
+      return RESULT_FAIL;
     y -= 3.0f * l.normalHalf;
   }
   if (links && m_pSocialTexture && gs->firstSocial &&

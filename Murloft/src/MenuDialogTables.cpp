@@ -183,46 +183,59 @@ const KindLine kKindLines[] = {
 const UINT kKindLineCount = UINT(sizeof kKindLines / sizeof kKindLines[0]);
 
 const BYTE kKindNavigation[kDialogKindCount] = {
-    0,                                       // 0 main menu
-    0,                                       // 1 pause
-    kNavClose,                               // 2 extras
-    0,                                       // 3 leave question
-    kNavClose,                               // 4 options
-    kNavClose,                               // 5 options during play
-    kNavClose,                               // 6 profiles
-    0,                                       // 7 erase question
-    0,                                       // 8 empty
-    0,                                       // 9 restart question
-    kNavCloseEx | kNavNext,                  // 10 profile name
-    kNavCloseEx | kNavNext,                  // 11 login
-    kNavPrevious | kNavCloseEx | kNavNext,   // 12 password
-    kNavPrevious | kNavCloseEx | kNavNext,   // 13 e-mail
-    0,                                       // 14 create-account question
-    kNavClose,                               // 15 send-scores question
-    0,                                       // 16 forget-account question
-    kNavClose,                               // 17 online scores
-    kNavClose,                               // 18 sending the scores
-    kNavClose,                               // 19 sending the account
-    kNavClose,                               // 20 scores sent
-    kNavNext,                                // 21 scores refused
-    kNavClose,                               // 22 account accepted
-    kNavClose,                               // 23 account accepted
-    kNavClose,                               // 24 login refused
-    kNavClose,                               // 25 e-mail refused
-    kNavClose,                               // 26 connection failure
-    kNavClose, kNavClose, kNavClose, kNavClose,  // 27 to 30 empty
-    0, 0, 0, 0, 0,                           // 31 to 35 empty
-    kNavClose,                               // 36 languages
+    0,                                      // 0 main menu
+    0,                                      // 1 pause
+    kNavClose,                              // 2 extras
+    0,                                      // 3 leave question
+    kNavClose,                              // 4 options
+    kNavClose,                              // 5 options during play
+    kNavClose,                              // 6 profiles
+    0,                                      // 7 erase question
+    0,                                      // 8 empty
+    0,                                      // 9 restart question
+    kNavCloseEx | kNavNext,                 // 10 profile name
+    kNavCloseEx | kNavNext,                 // 11 login
+    kNavPrevious | kNavCloseEx | kNavNext,  // 12 password
+    kNavPrevious | kNavCloseEx | kNavNext,  // 13 e-mail
+    0,                                      // 14 create-account question
+    kNavClose,                              // 15 send-scores question
+    0,                                      // 16 forget-account question
+    kNavClose,                              // 17 online scores
+    kNavClose,                              // 18 sending the scores
+    kNavClose,                              // 19 sending the account
+    kNavClose,                              // 20 scores sent
+    kNavNext,                               // 21 scores refused
+    kNavClose,                              // 22 account accepted
+    kNavClose,                              // 23 account accepted
+    kNavClose,                              // 24 login refused
+    kNavClose,                              // 25 e-mail refused
+    kNavClose,                              // 26 connection failure
+    kNavClose,                              // 27 empty
+    kNavClose,                              // 28 empty
+    kNavClose,                              // 29 empty
+    kNavClose,                              // 30 empty
+    0,                                      // 31 empty
+    0,                                      // 32 empty
+    0,                                      // 33 empty
+    0,                                      // 34 empty
+    0,                                      // 35 empty
+    kNavClose,                              // 36 languages
 };
 
 BYTE NavigationBit(INT id) {
   switch (id) {
-    case 995: return kNavPrevious;
-    case 996: return kNavNextEx;
-    case 997: return kNavNext;
-    case 998: return kNavCloseEx;
-    case 999: return kNavClose;
-    default: return 0;
+    case 995:
+      return kNavPrevious;
+    case 996:
+      return kNavNextEx;
+    case 997:
+      return kNavNext;
+    case 998:
+      return kNavCloseEx;
+    case 999:
+      return kNavClose;
+    default:
+      return 0;
   }
 }
 
@@ -246,22 +259,14 @@ const EntryRule kEntryRules[] = {
 };
 
 const BackRule kBackRules[] = {
-    {kKindPlayOptions, kKindPause, 0, 0, 0},
-    {kKindEraseProfile, kKindProfiles, 0, 0, 0},
-    {kKindRestartStory, kKindProfiles, 0, 0, 0},
-    {kKindProfileName, kKindProfiles, 0, 0, 0},
-    {kKindLogin, kKindMainMenu, 0, 0, 0},
-    {kKindPassword, kKindMainMenu, 0, 0, 0},
-    {kKindEmail, kKindMainMenu, 0, 0, 0},
-    {kKindSendingScores, kKindOnlineScores, 1, 0, 0},
-    {kKindSendingAccount, kKindMainMenu, 1, 1, 0},
-    {kKindScoresSent, kKindMainMenu, 1, 0, 0},
-    {kKindScoresRefused, kKindMainMenu, 1, 0, 0},
-    {kKindConnectionFailure, kKindMainMenu, 1, 0, 0},
-    {kKindAccountAccepted, kKindMainMenu, 1, 0, 1},
-    {kKindAccountAcceptedAgain, kKindMainMenu, 1, 0, 1},
-    {kKindLoginRefused, kKindLogin, 1, 0, 0},
-    {kKindEmailRefused, kKindEmail, 1, 0, 0},
+    {kKindPlayOptions, kKindPause, 0, 0, 0},        {kKindEraseProfile, kKindProfiles, 0, 0, 0},
+    {kKindRestartStory, kKindProfiles, 0, 0, 0},    {kKindProfileName, kKindProfiles, 0, 0, 0},
+    {kKindLogin, kKindMainMenu, 0, 0, 0},           {kKindPassword, kKindMainMenu, 0, 0, 0},
+    {kKindEmail, kKindMainMenu, 0, 0, 0},           {kKindSendingScores, kKindOnlineScores, 1, 0, 0},
+    {kKindSendingAccount, kKindMainMenu, 1, 1, 0},  {kKindScoresSent, kKindMainMenu, 1, 0, 0},
+    {kKindScoresRefused, kKindMainMenu, 1, 0, 0},   {kKindConnectionFailure, kKindMainMenu, 1, 0, 0},
+    {kKindAccountAccepted, kKindMainMenu, 1, 0, 1}, {kKindAccountAcceptedAgain, kKindMainMenu, 1, 0, 1},
+    {kKindLoginRefused, kKindLogin, 1, 0, 0},       {kKindEmailRefused, kKindEmail, 1, 0, 0},
     {kKindLanguages, kKindOptions, 0, 0, 0},
 };
 

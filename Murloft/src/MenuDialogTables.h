@@ -157,8 +157,8 @@ const EntryRule* FindEntryRule(INT kind);
 struct BackRule {
   INT kind;
   INT next;
-  BYTE resetScoring;  // the scoring request state is reset first
-  BYTE stopWebStep;   // the web step goes back to 0
+  BYTE resetScoring;    // the scoring request state is reset first
+  BYTE stopWebStep;     // the web step goes back to 0
   BYTE toUnsentScores;  // kind 15 instead of next when a finished story has unsent scores
 };
 // The rule of a kind; kinds without one go back to the main menu.

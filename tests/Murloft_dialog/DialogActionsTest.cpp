@@ -76,12 +76,17 @@ TEST_F(DialogActions, EachIdDoesItsActionByKind) {
       {"to a window", 4, 46, [](GameState*) {}, 4, -1, {"RecreateWindow Murloft Murloft 1"}, true},
       {"a free slot", 6, 48, none, 10, -1, {}, true},
       {"a slot under way", 6, 49, [](GameState* s) { s->profileSlots[1].inUse = 1; }, 6, 14, {}, true},
-      {"a finished slot", 6, 50,
+      {"a finished slot",
+       6,
+       50,
        [](GameState* s) {
          s->profileSlots[2].inUse = 1;
          s->profileSlots[2].storyFinished = 1;
        },
-       9, -1, {}, true},
+       9,
+       -1,
+       {},
+       true},
       {"rename", 6, 49 | 0x20000, [](GameState* s) { s->profileSlots[1].inUse = 1; }, 10, -1, {}, true},
       {"erase", 6, 50 | 0x80000, [](GameState* s) { s->profileSlots[2].inUse = 1; }, 7, -1, {}, true},
       {"a slot's picture", 6, 48 | 0x10000, none, 6, -1, {}, false},
@@ -186,10 +191,10 @@ TEST_F(DialogActions, BackLeadsWhereTheKindSays) {
     bool unsentScores;
     INT back;
   };
-  const Case cases[] = {{1, false, 0},  {3, false, 0},  {5, false, 1},  {7, false, 6},   {9, false, 6},
-                        {10, false, 6}, {11, false, 0}, {12, false, 0}, {13, false, 0},  {17, false, 0},
-                        {18, false, 17}, {19, false, 0}, {20, false, 0}, {21, false, 0}, {22, false, 0},
-                        {22, true, 15}, {23, true, 15}, {24, false, 11}, {25, false, 13}, {26, false, 0},
+  const Case cases[] = {{1, false, 0},   {3, false, 0},  {5, false, 1},   {7, false, 6},   {9, false, 6},
+                        {10, false, 6},  {11, false, 0}, {12, false, 0},  {13, false, 0},  {17, false, 0},
+                        {18, false, 17}, {19, false, 0}, {20, false, 0},  {21, false, 0},  {22, false, 0},
+                        {22, true, 15},  {23, true, 15}, {24, false, 11}, {25, false, 13}, {26, false, 0},
                         {36, false, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -423,7 +428,10 @@ TEST_F(DialogEntries, AnEmailNeedsOneAtSignADotAndFiveCharacters) {
     std::u16string email;
     bool accepted;
   };
-  const Case cases[] = {{u"a@b.c", true}, {u"a@@b.c", false}, {u"ab@cde", false}, {u"a@.c", false},
+  const Case cases[] = {{u"a@b.c", true},
+                        {u"a@@b.c", false},
+                        {u"ab@cde", false},
+                        {u"a@.c", false},
                         {u"first.last@host.example", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.email.begin(), c.email.end()));

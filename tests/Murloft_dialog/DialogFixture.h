@@ -23,8 +23,8 @@
 #include "FontRecords.h"
 #include "GameState.h"
 #include "ModuleRegistry.h"
-#include "OrvaneResult.h"
 #include "OrvaneFormat.h"
+#include "OrvaneResult.h"
 #include "OrvaneStrings.h"
 #include "RawWriter.h"
 #include "StringsWriter.h"
@@ -47,7 +47,9 @@ class Blocks {
     result->size = DWORD(it->second.size());
     return RESULT_OK;
   }
-  static void AddTexture(const std::u16string& name, size_t width) { All()[name] = std::vector<BYTE>(width, 0x7F); }
+  static void AddTexture(const std::u16string& name, size_t width) {
+    All()[name] = std::vector<BYTE>(width, 0x7F);
+  }
   static void Add(const std::u16string& name, const std::vector<BYTE>& bytes) { All()[name] = bytes; }
   static void Remove(const std::u16string& name) { All().erase(name); }
 };
@@ -55,19 +57,21 @@ class Blocks {
 // The textures the dialog box always loads, each a different width.
 inline const std::vector<std::u16string>& AlwaysLoadedTextures() {
   static const std::vector<std::u16string> names = {
-      u"dlg_up_left.png",  u"dlg_up.png",          u"dlg_up_right.png",     u"dlg_left.png",
-      u"dlg_body.png",     u"dlg_right.png",       u"dlg_bottom_left.png",  u"dlg_bottom.png",
-      u"dlg_bottom_right.png", u"buttons.slider.png", u"buttons.nav.png",   u"extended.edition.png",
-      u"buttons.profiles.png", u"buttons.modes.png",  u"buttons.langs.png", u"logo_platform.png"};
+      u"dlg_up_left.png",      u"dlg_up.png",         u"dlg_up_right.png",    u"dlg_left.png",
+      u"dlg_body.png",         u"dlg_right.png",      u"dlg_bottom_left.png", u"dlg_bottom.png",
+      u"dlg_bottom_right.png", u"buttons.slider.png", u"buttons.nav.png",     u"extended.edition.png",
+      u"buttons.profiles.png", u"buttons.modes.png",  u"buttons.langs.png",   u"logo_platform.png"};
   return names;
 }
 
 // A data file of the dialog box, written by the raw writer: the raw header, then scale, sound,
 // count and the indices.
-inline std::vector<BYTE> DialogDataFile(float scale, WORD sound, DWORD count, const std::vector<DWORD>& indices,
+inline std::vector<BYTE> DialogDataFile(float scale, WORD sound, DWORD count,
+                                        const std::vector<DWORD>& indices,
                                         const char* applicationId = "Murloft") {
   std::string text = std::string("header id=") + applicationId + "\n";
-  text += "f32 " + std::to_string(scale) + "\nu16 " + std::to_string(sound) + "\nu32 " + std::to_string(count) + "\n";
+  text += "f32 " + std::to_string(scale) + "\nu16 " + std::to_string(sound) + "\nu32 " +
+          std::to_string(count) + "\n";
   for (DWORD index : indices) text += "u32 " + std::to_string(index) + "\n";
   RawWriter writer;
   std::string error;
@@ -99,7 +103,9 @@ class DialogWorld : public CMurloftWorld {
   }
   void OpenUrl(const WCHAR* address) override { calls.push_back("OpenUrl " + Narrow(address)); }
   void OpenUrlAndQuit() override { calls.push_back("OpenUrlAndQuit"); }
-  void RequestLanguage(INT language) override { calls.push_back("RequestLanguage " + std::to_string(language)); }
+  void RequestLanguage(INT language) override {
+    calls.push_back("RequestLanguage " + std::to_string(language));
+  }
   void EraseProfileSlot(BYTE slot, BYTE clearName) override {
     calls.push_back("EraseProfileSlot " + std::to_string(slot) + " " + std::to_string(clearName));
   }
@@ -111,7 +117,8 @@ class DialogWorld : public CMurloftWorld {
     size[0] = background[0];
     size[1] = background[1];
   }
-  HRESULT RecreateWindow(const WCHAR* className, const WCHAR* applicationName, BYTE fullscreen, HMENU) override {
+  HRESULT RecreateWindow(const WCHAR* className, const WCHAR* applicationName, BYTE fullscreen,
+                         HMENU) override {
     calls.push_back("RecreateWindow " + Narrow(className) + " " + Narrow(applicationName) + " " +
                     std::to_string(fullscreen));
     return recreateResult;
@@ -225,7 +232,8 @@ class DialogTest : public ::testing::Test {
       std::vector<uint16_t> table(256);
       for (uint16_t c = 0; c < 256; ++c) table[c] = Code(c);
       Bytes symbols = BuildSymbolFile(table);
-      Blocks::Add(u"strings/_symbols.utf8.indexed.ucs2.raw", std::vector<BYTE>(symbols.begin(), symbols.end()));
+      Blocks::Add(u"strings/_symbols.utf8.indexed.ucs2.raw",
+                  std::vector<BYTE>(symbols.begin(), symbols.end()));
     }
     ASSERT_EQ(world.LoadStringsManager(), RESULT_OK);
     strings = world.GetStringsManager();

@@ -64,27 +64,33 @@ struct LinesCase {
 
 TEST_F(DialogLines, EachKindHoldsItsLinesUnderTheGameState) {
   const std::vector<LinesCase> cases = {
-      {"main menu, mini-games, nothing dated", kKindMainMenu, [](GameState* s, DialogWorld*) { s->miniGames = 1; },
+      {"main menu, mini-games, nothing dated",
+       kKindMainMenu,
+       [](GameState* s, DialogWorld*) { s->miniGames = 1; },
        {{0, -1, 0, 0}, {2, -1, 2, 0}, {8, -1, 0, 0}, {10, -1, 0, 0}}},
-      {"main menu, mini-games, a dated slot", kKindMainMenu,
+      {"main menu, mini-games, a dated slot",
+       kKindMainMenu,
        [](GameState* s, DialogWorld*) {
          s->miniGames = 1;
          s->profileSlots[2].dateValid = 1;
        },
        {{0, -1, 0, 0}, {2, -1, 0, 0}, {8, -1, 0, 0}, {10, -1, 0, 0}}},
-      {"main menu, mini-games, developer", kKindMainMenu,
+      {"main menu, mini-games, developer",
+       kKindMainMenu,
        [](GameState* s, DialogWorld*) {
          s->miniGames = 1;
          s->developer = 1;
        },
        {{0, -1, 0, 0}, {2, -1, 0, 0}, {8, -1, 0, 0}, {10, -1, 0, 0}}},
-      {"main menu, mini-games and more games", kKindMainMenu,
+      {"main menu, mini-games and more games",
+       kKindMainMenu,
        [](GameState* s, DialogWorld*) {
          s->miniGames = 1;
          s->moreGames = 1;
        },
        {{0, -1, 0, 0}, {2, -1, 0, 0}, {8, -1, 0, 0}, {10, -1, 0, 0}}},
-      {"main menu, more games, scores, registered, other platform", kKindMainMenu,
+      {"main menu, more games, scores, registered, other platform",
+       kKindMainMenu,
        [](GameState* s, DialogWorld* w) {
          s->moreGames = 1;
          s->webScoring = 1;
@@ -93,25 +99,40 @@ TEST_F(DialogLines, EachKindHoldsItsLinesUnderTheGameState) {
          w->SetPlatformIndex(2);
        },
        {{0, -1, 0, 0}, {4, -1, 0, 0x440000}, {9, -1, 0, 0}, {8, -1, 0, 0}}},
-      {"main menu, scoring switch without a network", kKindMainMenu,
-       [](GameState* s, DialogWorld*) { s->webScoring = 1; }, {{0, -1, 0, 0}, {8, -1, 0, 0}, {10, -1, 0, 0}}},
-      {"pause in bonus replay", kKindPause, [](GameState* s, DialogWorld*) { s->gameMode = kGameModeBonusReplay; },
+      {"main menu, scoring switch without a network",
+       kKindMainMenu,
+       [](GameState* s, DialogWorld*) { s->webScoring = 1; },
+       {{0, -1, 0, 0}, {8, -1, 0, 0}, {10, -1, 0, 0}}},
+      {"pause in bonus replay",
+       kKindPause,
+       [](GameState* s, DialogWorld*) { s->gameMode = kGameModeBonusReplay; },
        {{19, -1, 0, 0}, {20, -1, 0, 0}, {8, -1, 0, 0}, {17, -1, 0, 0}, {18, -1, 0, 0}}},
-      {"pause in the story", kKindPause, [](GameState*, DialogWorld*) {},
+      {"pause in the story",
+       kKindPause,
+       [](GameState*, DialogWorld*) {},
        {{19, -1, 0, 0}, {20, -1, 0, 0}, {8, -1, 0, 0}, {18, -1, 0, 0}}},
-      {"extras without more games, nothing dated", kKindExtras, [](GameState*, DialogWorld*) {}, {{17, -1, 2, 0}}},
-      {"options in a window, no legal notices", kKindOptions, [](GameState*, DialogWorld*) {},
+      {"extras without more games, nothing dated",
+       kKindExtras,
+       [](GameState*, DialogWorld*) {},
+       {{17, -1, 2, 0}}},
+      {"options in a window, no legal notices",
+       kKindOptions,
+       [](GameState*, DialogWorld*) {},
        {{40, -1, 0, 0}, {41, -1, 0, 0}, {42, -1, 0, 0}, {47, -1, 0, 0}, {43, -1, 0, 0}, {44, -1, 0, 0}}},
-      {"profiles: free, used, finished", kKindProfiles,
+      {"profiles: free, used, finished",
+       kKindProfiles,
        [](GameState* s, DialogWorld*) {
          s->profileSlots[1].inUse = 1;
          s->profileSlots[2].inUse = 1;
          s->profileSlots[2].storyFinished = 1;
        },
        {{11, 48, 0, 0x110000}, {12, 49, 0, 0xBB0000}, {12, 50, 0, 0xBF0000}}},
-      {"online scores, nothing to send", kKindOnlineScores, [](GameState*, DialogWorld*) {},
+      {"online scores, nothing to send",
+       kKindOnlineScores,
+       [](GameState*, DialogWorld*) {},
        {{21, -1, 0, 0}, {22, -1, 0, 0}, {23, -1, 2, 0}}},
-      {"online scores, registered, a finished story unsent", kKindOnlineScores,
+      {"online scores, registered, a finished story unsent",
+       kKindOnlineScores,
        [](GameState* s, DialogWorld* w) {
          s->accountRegistered = 1;
          s->profileSlots[0].storyFinished = 1;
@@ -119,7 +140,8 @@ TEST_F(DialogLines, EachKindHoldsItsLinesUnderTheGameState) {
          w->SetWebScoringPresent(true);
        },
        {{21, -1, 0, 0x880000}, {22, -1, 0, 0}, {23, -1, 0, 0}}},
-      {"online scores without links, the scores sent", kKindOnlineScores,
+      {"online scores without links, the scores sent",
+       kKindOnlineScores,
        [](GameState* s, DialogWorld* w) {
          s->links = 0;
          s->profileSlots[0].storyFinished = 1;
@@ -157,9 +179,10 @@ TEST_F(DialogLines, OneLanguageLeavesTheLanguagesLineOut) {
   gs->legalPage = 1;
   for (INT language = 1; language < kLanguageCount; ++language) strings->SetAvailable(language, 0);
   ASSERT_EQ(strings->GetAvailableCount(), 1);
-  EXPECT_EQ(LinesOf(kKindOptions),
-            (std::vector<Line>{{40, -1, 0, 0}, {41, -1, 0, 0}, {42, -1, 0, 0}, {46, -1, 0, 0}, {44, -1, 0, 0},
-                               {45, -1, 0, 0}}));
+  EXPECT_EQ(
+      LinesOf(kKindOptions),
+      (std::vector<Line>{
+          {40, -1, 0, 0}, {41, -1, 0, 0}, {42, -1, 0, 0}, {46, -1, 0, 0}, {44, -1, 0, 0}, {45, -1, 0, 0}}));
   EXPECT_EQ(LinesOf(kKindPlayOptions),
             (std::vector<Line>{{40, -1, 0, 0}, {41, -1, 0, 0}, {42, -1, 0, 0}, {46, -1, 0, 0}}));
   world.GetWorldData()->fullscreen = 0;
@@ -181,10 +204,16 @@ TEST_F(DialogLines, PlayTimesCountFromOneSecondAndCarry) {
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const Case cases[] = {
-      {0.0f, 0, 0, u"(00:00:01)"},     {29.9f, 0, 0, u"(00:00:01)"},   {45.0f, 5, 1, u"(01:05:02)"},
-      {1770.0f, 0, 0, u"(00:01:00)"},  {1770.0f, 59, 2, u"(03:00:00)"}, {1800.0f, 0, 0, u"(00:01:01)"},
+      {0.0f, 0, 0, u"(00:00:01)"},
+      {29.9f, 0, 0, u"(00:00:01)"},
+      {45.0f, 5, 1, u"(01:05:02)"},
+      {1770.0f, 0, 0, u"(00:01:00)"},
+      {1770.0f, 59, 2, u"(03:00:00)"},
+      {1800.0f, 0, 0, u"(00:01:01)"},
       // A damaged profile's ticks count as none.
-      {nan, 3, 0, u"(00:03:01)"},      {-5.0f, 0, 0, u"(00:00:01)"},   {1801.0f, 0, 0, u"(00:00:01)"},
+      {nan, 3, 0, u"(00:03:01)"},
+      {-5.0f, 0, 0, u"(00:00:01)"},
+      {1801.0f, 0, 0, u"(00:00:01)"},
       {std::numeric_limits<float>::infinity(), 0, 0, u"(00:00:01)"},
   };
   for (const Case& c : cases) {
@@ -227,8 +256,10 @@ TEST_F(DialogLines, TheEntryFieldStartsByKindAndMeasuresItsWidestText) {
     const char16_t* shown;
     size_t placeholder;
   };
-  const Case cases[] = {
-      {kKindProfileName, u"", 13}, {kKindLogin, u"joe", 13}, {kKindPassword, u"", 13}, {kKindEmail, u"joe@x.org", 33}};
+  const Case cases[] = {{kKindProfileName, u"", 13},
+                        {kKindLogin, u"joe", 13},
+                        {kKindPassword, u"", 13},
+                        {kKindEmail, u"joe@x.org", 33}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     HRESULT r = RESULT_FAIL;

@@ -37,7 +37,8 @@ TEST_F(DialogData, ReadsTheScaleTheSoundAndTheHundredAndEightIndices) {
 TEST_F(DialogData, AnotherCountOrAShortFileFailsAndKeepsWhatWasRead) {
   dialog = new TestMenuDialog(wd);
   ASSERT_EQ(Read(DialogDataFile(2.5f, 17, kDialogLineCount, IdentityIndices())), RESULT_OK);
-  std::vector<BYTE> shortFile = DialogDataFile(9.0f, 5, kDialogLineCount, IdentityIndices(kDialogLineCount - 1));
+  std::vector<BYTE> shortFile =
+      DialogDataFile(9.0f, 5, kDialogLineCount, IdentityIndices(kDialogLineCount - 1));
   struct Case {
     const char* name;
     std::vector<BYTE> file;
@@ -98,7 +99,8 @@ TEST_F(DialogLoad, LoadsEveryPartAndUnloadsThemAgain) {
   // The badge of the current language is missing: the plain one.
   ASSERT_NE(dialog->GetExtendedEditionTexture(), nullptr);
   EXPECT_EQ(dialog->GetExtendedEditionTexture()->GetWidth(), 2 + 20);
-  for (INT id : {INT(kScreenEdition), INT(kScreenRetry), INT(kScreenPlatform), 0, 13, 14, 20}) EXPECT_NE(ScreenButton(id), nullptr);
+  for (INT id : {INT(kScreenEdition), INT(kScreenRetry), INT(kScreenPlatform), 0, 13, 14, 20})
+    EXPECT_NE(ScreenButton(id), nullptr);
   for (INT id : {kScreenCollection, kScreenMoreGames, kScreenFirstSocial, kScreenSecondSocial})
     EXPECT_EQ(ScreenButton(id), nullptr) << "no collection or social texture: button " << id;
 
@@ -171,7 +173,8 @@ TEST_F(DialogLoad, TheLayoutValuesAreScaled) {
       "[MENU_DIALOG]\nNORMAL_BUTTON_WIDTH = 100\nSMALL_BUTTON_WIDTH = 40\nBIG_BUTTON_WIDTH = 60\n"
       "COLLECTION_BUTTON_SIZE_WIDTH = 200\nCOLLECTION_BUTTON_SIZE_HEIGHT = 100\n"
       "EXTENDED_EDITION_BUTTON_SIZE_WIDTH = 1\nNAV_PREV_BUTTON_POS_Y = 600\n"
-      "[LOGOS_CREDITS]\nCREDITS_BUTTON_SIZE = 80\n[MORE_GAMES]\nPLATFORM_TEXTURE_FILE_NAME_WIN32 = logo.65x33.png\n");
+      "[LOGOS_CREDITS]\nCREDITS_BUTTON_SIZE = 80\n[MORE_GAMES]\nPLATFORM_TEXTURE_FILE_NAME_WIN32 = "
+      "logo.65x33.png\n");
   Blocks::AddTexture(u"logo.65x33.png", 3);
   MakeDialog();
   const DialogLayout& l = dialog->GetLayout();

@@ -41,8 +41,8 @@ TEST(MainMenuPicture, ThreeFramedButtonsOverTheClearedScreen) {
   Blocks::All().clear();
   for (const std::u16string& name : AlwaysLoadedTextures()) Blocks::Add(name, SolidPng(kEdge));
   Blocks::Add(u"dlg_body.png", SolidPng(kBody));
-  for (const char16_t* corner : {u"dlg_up_left.png", u"dlg_up_right.png", u"dlg_bottom_left.png",
-                                 u"dlg_bottom_right.png"})
+  for (const char16_t* corner :
+       {u"dlg_up_left.png", u"dlg_up_right.png", u"dlg_bottom_left.png", u"dlg_bottom_right.png"})
     Blocks::Add(corner, SolidPng(kCorner));
 
   auto* world = new DialogWorld();
@@ -50,7 +50,8 @@ TEST(MainMenuPicture, ThreeFramedButtonsOverTheClearedScreen) {
   wd->staticLookup = &Blocks::Lookup;
   world->SetIdentity(0x41411, u"Murloft", u"Murloft", u"", 0);
   world->SetPlatformIndex(0);
-  std::unique_ptr<RendererWorld> screen = RendererWorld::Load(RendererKind::kDirect3D8, kWidth, kHeight, world);
+  std::unique_ptr<RendererWorld> screen =
+      RendererWorld::Load(RendererKind::kDirect3D8, kWidth, kHeight, world);
   ASSERT_EQ(screen->LoadResult(), RESULT_OK);
   GameState* gs = world->GetGameState();
   ReadScaleSettings(gs, nullptr, kWidth, kHeight);
@@ -95,7 +96,8 @@ TEST(MainMenuPicture, ThreeFramedButtonsOverTheClearedScreen) {
     const float gap = (rows[0] + rows[1]) / 2.0f;
     EXPECT_TRUE(Near(frame.At(x, UINT(gap)), kClear)) << std::hex << frame.At(x, UINT(gap));
     EXPECT_TRUE(Near(frame.At(10, 10), kClear));
-    EXPECT_TRUE(Near(frame.At(x + 100, UINT(rows[1])), kClear)) << "the frames are only as wide as the margin";
+    EXPECT_TRUE(Near(frame.At(x + 100, UINT(rows[1])), kClear))
+        << "the frames are only as wide as the margin";
     // A button frame is 30 x 36 (the margin of 3 font widths, 1.8 font heights) with corners of
     // 2 (the dialog scale 8 times the uniform scale): a body of 26 x 32 each.
     int corners = 0, bodies = 0;
