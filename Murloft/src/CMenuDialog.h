@@ -18,7 +18,7 @@ struct ProfileSlot;
 const WCHAR* FirstDeveloperName();
 const WCHAR* SecondDeveloperName();
 
-// What a click asked of the world, for the world to carry out after Render.
+// What GetClickedScreenButton and GetClickedCreditsLogo answer when nothing was clicked.
 constexpr INT kNoScreenButton = 30;
 constexpr INT kNoCreditsLogo = 108;
 
@@ -139,7 +139,10 @@ class CMenuDialog : public MenusManager {
   C3DTexture* GetGamesTexture() const { return m_pGamesTexture; }
   C3DTexture* GetExtendedEditionTexture() const { return m_pEditionTexture; }
   const DWORD* GetStringIndices() const { return m_pStringIndices; }
-  float GetSliderMemory(int slider) const { return m_sliderMemory[slider]; }
+  // The value at which slider 0 (music), 1 (sound) or 2 (gamma) last ticked; -1 before.
+  float GetSliderMemory(int slider) const {
+    return slider >= 0 && slider < 3 ? m_sliderMemory[slider] : -1.0f;
+  }
 
  protected:
   // The scoring client's part of the web steps and of the dialog's actions.
