@@ -4,6 +4,7 @@
 #include "C3DTexture.h"
 #include "DialogFixture.h"
 #include "RawFileHeader.h"
+#include "ScreenFactory.h"
 
 namespace {
 
@@ -189,6 +190,14 @@ TEST_F(DialogLoad, TheLayoutValuesAreScaled) {
   EXPECT_FLOAT_EQ(l.platform[1], 8.0f);
   EXPECT_FLOAT_EQ(dialog->GetNavigationButton(4)->y, 300.0f);
   EXPECT_FLOAT_EQ(dialog->GetScale(), 2.0f);
+}
+
+TEST_F(DialogLoad, TheGamesFactoryMakesTheDialogBox) {
+  CMenuDialog* made = GameScreenFactory()->CreateMenuDialog(wd);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetDialogKind(), -1);
+  EXPECT_EQ(made->GetPendingAction(), kActionNone);
+  delete made;
 }
 
 }  // namespace
