@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "CBrightnessManager.h"
+#include "CMenuDialog.h"
 #include "CMusicManager.h"
 #include "CParameters.h"
 #include "CSoundsManager.h"
@@ -422,4 +423,6 @@ DWORD CMurloftWorld::GetTooltipTypeCode(INT index) const {
   return index >= 0 && DWORD(index) < m_tooltipCount && m_pTooltipTypeCodes ? m_pTooltipTypeCodes[index] : 0;
 }
 
-void CMurloftWorld::ReplayDialogClick() {}
+void CMurloftWorld::ReplayDialogClick() {
+  if (m_pMenuDialog) m_pMenuDialog->ReplaySound();
+}

@@ -250,8 +250,6 @@ class CMurloftWorld : public CManagedWorld {
   // and game text sizes).
   WORD GetPopupBorder() const { return GetPopupTextBorder(); }
 
-  // ---- What the popups call of the world that no one gives yet (neutral until the game world
-  // gives it its body) ----
   // The dialog box's click sound once more (its MenusManager::ReplaySound); nothing without one.
   virtual void ReplayDialogClick();
 

@@ -21,6 +21,7 @@ constexpr int kIntroLogoNameLength = 32;
 constexpr int kLoginLength = 13;
 constexpr int kPasswordLength = 13;
 constexpr int kEmailLength = 33;
+constexpr int kTimeTextLength = 16;
 
 // The popup text flags: centred on the screen horizontally and vertically.
 constexpr WORD kPopupTextFlags = 0x4 | 0x8;
@@ -53,6 +54,7 @@ struct ProfileSlot {
   PlayTime bestTime;        // the smallest play time at a story's end
   PlayTime* levelTimes;     // one per level, owned by the game world while it is loaded
   BYTE tutorialFlags[kTutorialFlagCount];  // the tutorial pages of a context were shown
+  WCHAR timeText[kTimeTextLength];          // the play time as the profiles dialog shows it
 };
 
 struct GameState {

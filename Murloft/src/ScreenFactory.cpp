@@ -1,5 +1,9 @@
 #include "ScreenFactory.h"
 
+#include <new>
+
+#include "CMenuDialog.h"
+
 namespace {
 
 // Filled as the screen kinds are built; a code absent from them makes the construction fail.
@@ -33,7 +37,9 @@ CParticules* ScreenFactory::CreateParticules(WorldData*) { return nullptr; }
 CFlashlight* ScreenFactory::CreateFlashlight(WorldData*) { return nullptr; }
 CBubbleText* ScreenFactory::CreateBubbleText(WorldData*) { return nullptr; }
 CWebScoring* ScreenFactory::CreateWebScoring(WorldData*) { return nullptr; }
-CMenuDialog* ScreenFactory::CreateMenuDialog(WorldData*) { return nullptr; }
+CMenuDialog* ScreenFactory::CreateMenuDialog(WorldData* worldData) {
+  return new (std::nothrow) CMenuDialog(worldData);
+}
 CPopupText* ScreenFactory::CreatePopup(WorldData*) { return nullptr; }
 ScreenLayeredLabels* ScreenFactory::CreateLabels(WorldData*, DWORD) { return nullptr; }
 CScreenLayeredTimer* ScreenFactory::CreateCountdown(WorldData*, DWORD) { return nullptr; }

@@ -113,6 +113,5 @@ TEST(ScreenFactory, CodesWithoutAnEntryAreUnknownAndComponentsNotYetBuiltAreNull
   for (DWORD code : {0x4001u, 0xC002u, 0xC005u, 0xC006u, 0u}) EXPECT_EQ(factory->FindLevel(code), nullptr) << code;
   EXPECT_EQ(factory->FindTooltip(0x2001), nullptr);
   EXPECT_EQ(factory->CreateHint(nullptr), nullptr);
-  EXPECT_EQ(factory->CreateMenuDialog(nullptr), nullptr);
   EXPECT_EQ(factory->CreateCountdown(nullptr, 0), nullptr);
 }

@@ -31,7 +31,8 @@ void KeepDriverLoaded() {
 // has it.
 class Direct3D8World : public RendererWorld {
  public:
-  Direct3D8World(WORD width, WORD height) : window_(width, height), world_(new CWorld()) {
+  Direct3D8World(WORD width, WORD height, CWorld* world)
+      : window_(width, height), world_(world ? world : new CWorld()) {
     WorldData* data = world_->GetWorldData();
     ModuleRegistration* r = RegisterModule(MODULE_3D, data);
     if (r) {
@@ -133,8 +134,9 @@ DWORD Frame::At(UINT x, UINT y) const {
   return pixels[size_t(y) * width + x];
 }
 
-std::unique_ptr<RendererWorld> RendererWorld::Load(RendererKind kind, WORD width, WORD height) {
+std::unique_ptr<RendererWorld> RendererWorld::Load(RendererKind kind, WORD width, WORD height, CWorld* world) {
   KeepDriverLoaded();
-  if (kind == RendererKind::kDirect3D8) return std::make_unique<Direct3D8World>(width, height);
+  if (kind == RendererKind::kDirect3D8) return std::make_unique<Direct3D8World>(width, height, world);
+  delete world;
   return std::make_unique<OpenGLWorld>(width, height);
 }

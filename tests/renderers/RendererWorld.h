@@ -27,7 +27,9 @@ struct Frame {
 class RendererWorld {
  public:
   virtual ~RendererWorld() = default;
-  static std::unique_ptr<RendererWorld> Load(RendererKind kind, WORD width, WORD height);
+  // With a world (Direct3D 8 only), that world is loaded, unloaded and deleted in place of a plain
+  // CWorld.
+  static std::unique_ptr<RendererWorld> Load(RendererKind kind, WORD width, WORD height, CWorld* world = nullptr);
 
   virtual RendererKind Kind() const = 0;
   virtual HRESULT LoadResult() const = 0;

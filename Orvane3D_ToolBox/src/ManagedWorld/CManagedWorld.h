@@ -205,6 +205,7 @@ class CManagedWorld : public CWorld {
   // The second one-byte option of the configure step (0 from the program's start).
   BYTE GetOptionFlag2() const { return m_optionFlag2; }
   WindowRecord* GetWindowRecord() const { return m_pWindowRecord; }
+  const WCHAR* GetApplicationName() const { return m_applicationName; }
   // The sizes the game gives its texts: the border taken off the screen width for a popup's text,
   // and the menu and game text sizes (width, height) with their colours.
   WORD GetPopupTextBorder() const { return m_popupTextBorder; }
