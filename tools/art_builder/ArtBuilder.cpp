@@ -8,6 +8,7 @@
 
 #include "ArtDrawers.h"
 #include "ArtPaint.h"
+#include "SourceText.h"
 
 namespace {
 

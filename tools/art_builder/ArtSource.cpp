@@ -49,19 +49,6 @@ bool ParseSize(const std::string& text, int* width, int* height) {
   return ParseSide(text.substr(0, x), width) && ParseSide(text.substr(x + 1), height);
 }
 
-bool IsSafeRelativeName(const std::string& name) {
-  if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos || name.find(':') != std::string::npos)
-    return false;
-  size_t start = 0;
-  while (true) {
-    size_t slash = name.find('/', start);
-    std::string part = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    if (part.empty() || part == "." || part == "..") return false;
-    if (slash == std::string::npos) return true;
-    start = slash + 1;
-  }
-}
-
 std::string LineLead(const PictureLine& line) { return line.source + ": line " + std::to_string(line.line) + ": "; }
 
 bool ParsePictureList(const std::string& text, const std::string& source, std::vector<PictureLine>* lines,

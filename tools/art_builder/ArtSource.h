@@ -35,10 +35,6 @@ bool ParsePictureList(const std::string& text, const std::string& source, std::v
 // The "<source>: line <n>: " lead of a message about the line.
 std::string LineLead(const PictureLine& line);
 
-// True for a name that stays inside its folder: not empty, not absolute, no "\\", no "." or ".."
-// part, no empty part.
-bool IsSafeRelativeName(const std::string& name);
-
 // Typed reading of a line's key=value parameters. The first bad value is kept as the error; the
 // keys that no reader asked for are listed by Unread(), so that a misspelt key is reported.
 class ArtParams {

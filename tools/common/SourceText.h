@@ -18,3 +18,7 @@ bool SplitKeyValue(const std::string& word, std::string* key, std::string* value
 
 // A finite number in the C locale, the whole text; false otherwise.
 bool ParseNumber(const std::string& text, double* value);
+
+// True for a file name that stays inside its folder: not empty, not absolute, no "\\" or ':', no
+// "." or ".." part and no empty part ("a/b.png" yes, "../x", "/x", "a//b" no).
+bool IsSafeRelativeName(const std::string& name);
