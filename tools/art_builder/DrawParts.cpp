@@ -415,6 +415,7 @@ void CandlePaint(DrawContext& dc) {
   cairo_set_source(cr, fire);
   Flame(cr);
   cairo_fill(cr);
+  cairo_pattern_destroy(fire);
 }
 
 // ---- apple: a red apple with a leaf ----

@@ -1,5 +1,6 @@
 #include "SoundScore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -8,6 +9,8 @@
 #include "SourceText.h"
 
 namespace {
+
+constexpr double kLongestSeconds = 600;
 
 struct LineError {
   std::string* error;
@@ -354,6 +357,17 @@ bool ParseScore(const std::string& text, const std::string& source, Score* score
   if (score->loop && !lengthGiven) {
     *error = source + ": a loop needs a length";
     return false;
+  }
+  // Nothing the game plays lasts ten minutes; a longer score is a slip of the pen.
+  if (score->Seconds(std::max(score->length, 0.0)) > kLongestSeconds) {
+    *error = source + ": the length passes ten minutes";
+    return false;
+  }
+  for (const NoteEvent& note : score->notes) {
+    if (score->Seconds(note.at + note.length) > kLongestSeconds) {
+      *error = source + ": line " + std::to_string(note.line) + ": the note ends after ten minutes";
+      return false;
+    }
   }
   return true;
 }

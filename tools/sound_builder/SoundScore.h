@@ -71,7 +71,8 @@ struct Score {
 };
 
 // False with "<source>: line <n>: <reason>" for an unknown statement or key, a bad value, a note
-// of an instrument not yet defined, a bar of the wrong length, or a loop without a length.
+// of an instrument not yet defined, a bar of the wrong length, a loop without a length, or a
+// sound that would last more than ten minutes.
 bool ParseScore(const std::string& text, const std::string& source, Score* score, std::string* error);
 
 // "C4", "F#3", "Bb5" or "440hz"; false for anything else (and for rests).
