@@ -235,11 +235,94 @@ bool DrawPictureLine(const PictureLine& line, ArtFonts& fonts, std::vector<ArtOu
   return true;
 }
 
+namespace {
+
+cairo_surface_t* SurfaceFromPicture(const Picture& p) {
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p.width, p.height);
+  cairo_surface_flush(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  unsigned char* data = cairo_image_surface_get_data(image);
+  for (int y = 0; y < p.height; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
+    for (int x = 0; x < p.width; ++x) {
+      const uint8_t* q = &p.rgba[(size_t(y) * size_t(p.width) + size_t(x)) * 4];
+      const uint32_t a = q[3];
+      row[x] = (a << 24) | (((q[0] * a + 127) / 255) << 16) | (((q[1] * a + 127) / 255) << 8) | ((q[2] * a + 127) / 255);
+    }
+  }
+  cairo_surface_mark_dirty(image);
+  return image;
+}
+
+// Paints the picture stretched over the rectangle.
+void PaintStretched(cairo_t* cr, const Picture& p, double x, double y, double w, double h) {
+  if (p.width <= 0 || p.height <= 0 || w <= 0 || h <= 0) return;
+  cairo_surface_t* image = SurfaceFromPicture(p);
+  cairo_save(cr);
+  cairo_rectangle(cr, x, y, w, h);
+  cairo_clip(cr);
+  cairo_translate(cr, x, y);
+  cairo_scale(cr, w / p.width, h / p.height);
+  cairo_set_source_surface(cr, image, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(image);
+}
+
+void Checkerboard(cairo_t* cr, double x0, double y0, double w, double h) {
+  for (int cy = 0; cy * 8 < h; ++cy) {
+    for (int cx = 0; cx * 8 < w; ++cx) {
+      const double v = ((cx + cy) % 2) ? 0.42 : 0.55;
+      cairo_set_source_rgb(cr, v, v, v);
+      cairo_rectangle(cr, x0 + cx * 8, y0 + cy * 8, std::min(8.0, w - cx * 8), std::min(8.0, h - cy * 8));
+      cairo_fill(cr);
+    }
+  }
+}
+
+void Label(cairo_t* cr, ArtFonts& fonts, const std::string& top, const std::string& bottom, double cx, double y) {
+  std::string ignored;
+  cairo_set_source_rgb(cr, 0.92, 0.92, 0.9);
+  fonts.AddText(cr, "sans", 11, top, cx, y, 0.5, &ignored);
+  cairo_fill(cr);
+  cairo_set_source_rgb(cr, 0.65, 0.68, 0.72);
+  fonts.AddText(cr, "sans", 10, bottom, cx, y + 13, 0.5, &ignored);
+  cairo_fill(cr);
+}
+
+// The families of nine frame pieces ("<prefix>up_left.png" ... "<prefix>bottom_right.png").
+std::vector<std::pair<std::string, std::vector<const Picture*>>> FrameFamilies(const std::vector<ArtOutput>& outputs) {
+  static const char* const kPieces[9] = {"up_left", "up", "up_right", "left", "body",
+                                         "right", "bottom_left", "bottom", "bottom_right"};
+  std::map<std::string, const Picture*> byName;
+  for (const ArtOutput& o : outputs) byName[o.name] = &o.picture;
+  std::vector<std::pair<std::string, std::vector<const Picture*>>> families;
+  for (const ArtOutput& o : outputs) {
+    const std::string tail = "up_left.png";
+    if (o.name.size() <= tail.size() || o.name.compare(o.name.size() - tail.size(), tail.size(), tail) != 0) continue;
+    const std::string prefix = o.name.substr(0, o.name.size() - tail.size());
+    std::vector<const Picture*> pieces;
+    for (const char* piece : kPieces) {
+      auto found = byName.find(prefix + piece + ".png");
+      if (found != byName.end()) pieces.push_back(found->second);
+    }
+    if (pieces.size() == 9) families.emplace_back(prefix, pieces);
+  }
+  return families;
+}
+
+}  // namespace
+
 Picture MakeContactSheet(const std::vector<ArtOutput>& outputs, ArtFonts& fonts) {
   constexpr int kCell = 200, kThumb = 176, kLabel = 34, kColumns = 10;
+  const auto families = FrameFamilies(outputs);
   const int count = int(outputs.size());
   const int rows = std::max(1, (count + kColumns - 1) / kColumns);
-  const int sheetW = kColumns * kCell, sheetH = rows * (kCell + kLabel);
+  // The frames, laid out as the game stretches them, two cells wide each.
+  const int frameRows = int((families.size() + kColumns / 2 - 1) / (kColumns / 2));
+  const int sheetW = kColumns * kCell, sheetH = (rows + frameRows) * (kCell + kLabel);
   cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sheetW, sheetH);
   cairo_t* cr = cairo_create(sheet);
   cairo_set_source_rgb(cr, 0.16, 0.17, 0.2);
@@ -248,48 +331,28 @@ Picture MakeContactSheet(const std::vector<ArtOutput>& outputs, ArtFonts& fonts)
     const ArtOutput& o = outputs[size_t(i)];
     const double x0 = (i % kColumns) * kCell + (kCell - kThumb) / 2.0;
     const double y0 = (i / kColumns) * (kCell + kLabel) + (kCell - kThumb) / 2.0;
-    // A checkerboard shows what is transparent.
-    for (int cy = 0; cy < kThumb / 8; ++cy) {
-      for (int cx = 0; cx < kThumb / 8; ++cx) {
-        const double v = ((cx + cy) % 2) ? 0.42 : 0.55;
-        cairo_set_source_rgb(cr, v, v, v);
-        cairo_rectangle(cr, x0 + cx * 8, y0 + cy * 8, 8, 8);
-        cairo_fill(cr);
-      }
-    }
+    Checkerboard(cr, x0, y0, kThumb, kThumb);
     const Picture& p = o.picture;
     if (p.width > 0 && p.height > 0) {
-      cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p.width, p.height);
-      cairo_surface_flush(image);
-      const int stride = cairo_image_surface_get_stride(image);
-      unsigned char* data = cairo_image_surface_get_data(image);
-      for (int y = 0; y < p.height; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
-        for (int x = 0; x < p.width; ++x) {
-          const uint8_t* q = &p.rgba[(size_t(y) * size_t(p.width) + size_t(x)) * 4];
-          const uint32_t a = q[3];
-          row[x] = (a << 24) | (((q[0] * a + 127) / 255) << 16) | (((q[1] * a + 127) / 255) << 8) | ((q[2] * a + 127) / 255);
-        }
-      }
-      cairo_surface_mark_dirty(image);
       const double scale = std::min(double(kThumb) / p.width, double(kThumb) / p.height);
-      cairo_save(cr);
-      cairo_translate(cr, x0 + (kThumb - p.width * scale) / 2, y0 + (kThumb - p.height * scale) / 2);
-      cairo_scale(cr, scale, scale);
-      cairo_set_source_surface(cr, image, 0, 0);
-      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-      cairo_paint(cr);
-      cairo_restore(cr);
-      cairo_surface_destroy(image);
+      PaintStretched(cr, p, x0 + (kThumb - p.width * scale) / 2, y0 + (kThumb - p.height * scale) / 2,
+                     p.width * scale, p.height * scale);
     }
-    std::string ignored;
-    cairo_set_source_rgb(cr, 0.92, 0.92, 0.9);
-    fonts.AddText(cr, "sans", 11, o.name, x0 + kThumb / 2.0, y0 + kThumb + 16, 0.5, &ignored);
-    cairo_fill(cr);
-    cairo_set_source_rgb(cr, 0.65, 0.68, 0.72);
-    fonts.AddText(cr, "sans", 10, std::to_string(p.width) + " x " + std::to_string(p.height), x0 + kThumb / 2.0,
-                  y0 + kThumb + 29, 0.5, &ignored);
-    cairo_fill(cr);
+    Label(cr, fonts, o.name, std::to_string(p.width) + " x " + std::to_string(p.height), x0 + kThumb / 2.0,
+          y0 + kThumb + 16);
+  }
+  for (size_t f = 0; f < families.size(); ++f) {
+    const double x0 = (f % (kColumns / 2)) * 2 * kCell + (kCell - kThumb) / 2.0;
+    const double y0 = (rows + int(f / (kColumns / 2))) * (kCell + kLabel) + (kCell - kThumb) / 2.0;
+    const double w = 2 * kCell - (kCell - kThumb), h = kThumb;
+    Checkerboard(cr, x0, y0, w, h);
+    const std::vector<const Picture*>& piece = families[f].second;
+    const double n = 32;  // the corner size on the sheet
+    const double xs[4] = {x0, x0 + n, x0 + w - n, x0 + w}, ys[4] = {y0, y0 + n, y0 + h - n, y0 + h};
+    for (int k = 0; k < 9; ++k)
+      PaintStretched(cr, *piece[size_t(k)], xs[k % 3], ys[k / 3], xs[k % 3 + 1] - xs[k % 3], ys[k / 3 + 1] - ys[k / 3]);
+    Label(cr, fonts, families[f].first + "*.png", "the nine pieces as the game stretches them", x0 + w / 2,
+          y0 + h + 16);
   }
   cairo_destroy(cr);
   Picture result = PictureFromSurface(sheet);

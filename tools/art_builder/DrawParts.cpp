@@ -680,8 +680,16 @@ void HatPaint(DrawContext& dc) {
 // ---- scissors: open scissors ----
 
 void ScissorsBlades(cairo_t* cr) {
-  Quad(cr, 44, 54, 50, 48, 94, 8, 90, 14);
-  Quad(cr, 50, 48, 56, 54, 14, 10, 10, 8);
+  cairo_move_to(cr, 40, 58);
+  cairo_line_to(cr, 53, 44);
+  cairo_curve_to(cr, 70, 28, 86, 14, 96, 5);
+  cairo_curve_to(cr, 88, 18, 72, 36, 48, 60);
+  cairo_close_path(cr);
+  cairo_move_to(cr, 60, 58);
+  cairo_line_to(cr, 47, 44);
+  cairo_curve_to(cr, 30, 28, 14, 14, 4, 5);
+  cairo_curve_to(cr, 12, 18, 28, 36, 52, 60);
+  cairo_close_path(cr);
 }
 
 void ScissorsOutline(PartOutline& o, double w, double h) {
@@ -702,13 +710,15 @@ void ScissorsOutline(PartOutline& o, double w, double h) {
 void ScissorsPaint(DrawContext& dc) {
   cairo_t* cr = dc.cr;
   Unit(cr, dc.width, dc.height);
-  SetMetal(cr, 30, 20, 70, 50, Rgb(0xC8D0DA));
+  SetMetal(cr, 20, 10, 60, 50, Rgb(0xD8E0EA));
   ScissorsBlades(cr);
   cairo_fill(cr);
-  SetColor(cr, Rgb(0xFFFFFF, 0.7));
-  cairo_move_to(cr, 52, 46);
-  cairo_line_to(cr, 90, 12);
-  cairo_set_line_width(cr, 0.8);
+  SetColor(cr, Rgb(0xFFFFFF, 0.8));
+  cairo_move_to(cr, 53, 45);
+  cairo_curve_to(cr, 70, 29, 86, 15, 95, 6);
+  cairo_move_to(cr, 47, 45);
+  cairo_curve_to(cr, 30, 29, 14, 15, 5, 6);
+  cairo_set_line_width(cr, 1.0);
   cairo_stroke(cr);
   const Color plastic = Rgb(0xC8302E);
   SetLinear(cr, 0, 56, 0, 92, Shade(plastic, 0.3), Shade(plastic, -0.4));
