@@ -95,6 +95,8 @@ TEST(ArtSource, DrawingRefusesWhatTheGameCouldNotUse) {
       {"a.png 64x64 frame style=dialog piece=middle\n", "line 1: piece=middle is none of"},
       {"a.png 8x8 logo style=round text=x color=red\n", "line 1: the value of color is not a colour"},
       {"a.png 8x8 touch place=disk\n", "line 1: place=disk is neither pack nor data"},
+      {"a.png 8x8 touch quality=80\n", "line 1: quality (1 to 100) is a key of .jpg pictures"},
+      {"a.jpg 8x8 touch quality=0\n", "line 1: quality (1 to 100)"},
       {"a.png 64x64 part shape=vase silhouette=s.png mask=m.mask\n", "line 1: shape=\"vase\" is none of"},
       {"a.png 64x64 part shape=key mask=m.mask\n", "line 1: a part names its silhouette"},
       {"a.jpg 64x64 part shape=key silhouette=s.png mask=m.mask\n", "line 1: a part is a .png of the pack"},

@@ -196,8 +196,8 @@ bool DrawPictureLine(const PictureLine& line, ArtFonts& fonts, std::vector<ArtOu
     *error = LineLead(line) + "place=" + placeText + " is neither pack nor data";
     return false;
   }
-  if (quality < 1 || quality > 100) {
-    *error = LineLead(line) + "quality is 1 to 100";
+  if (quality < 1 || quality > 100 || (!jpeg && params.Has("quality"))) {
+    *error = LineLead(line) + "quality (1 to 100) is a key of .jpg pictures";
     return false;
   }
   if (params.Failed()) return CheckAllRead(line, params, error);

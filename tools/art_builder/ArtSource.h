@@ -6,9 +6,9 @@
 // <file> is the name the game asks for (a relative path, "/" separators); <kind> picks the
 // drawing (ArtDrawers.h lists them with their keys). A value holding blanks is written in double
 // quotes ("Extended Edition"); colours are #rrggbb or #rrggbbaa; numbers are read in the C locale.
-// Two keys every kind takes: canvas=<w>x<h> draws on a canvas of that size stretched over the
-// picture (a 1024x768 scene kept in a 1024x1024 texture), and place=data writes the file into the
-// data folder as a plain file instead of the pack.
+// Keys every kind takes: canvas=<w>x<h> draws on a canvas of that size stretched over the picture
+// (a 1024x768 scene kept in a 1024x1024 texture), place=data writes the file into the data folder
+// as a plain file instead of the pack, and quality=<1-100> sets a .jpg's quality (default 90).
 #pragma once
 
 #include <map>
