@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libglew-dev libegl-mesa0 libgl1-mesa-dri
-  zlib1g-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev
+  zlib1g-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev libcairo2-dev
   libogg-dev libvorbis-dev libtheora-dev lib3ds-dev libmd-dev
   libcurl4-openssl-dev libssl-dev libsodium-dev xdg-utils
   xvfb xauth x11-utils fonts-dejavu-core fonts-dejavu-extra

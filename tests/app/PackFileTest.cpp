@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "OrvaneResult.h"
 #include "PackFile.h"
 #include "PackFixture.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -190,4 +192,27 @@ TEST(PackWriter, RefusesNamesTheLookupCouldNotServe) {
   EXPECT_FALSE(BuildPack({{"A.png", {}}, {"a.PNG", {}}}, kKey, true, &pack, &error));
   EXPECT_NE(error.find("a.PNG"), std::string::npos);
   EXPECT_TRUE(BuildPack({{"a.png", {}}, {"a.png.bak", {}}}, kKey, true, &pack, &error));
+}
+
+TEST(PackWriter, FolderEntriesAreNamedAsTheGameAsksForThem) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder.File("_raw.full.Win32"));
+  std::filesystem::create_directories(folder.File("strings"));
+  folder.Write("_raw.full.Win32/_level_0.raw", std::string("level"));
+  folder.Write("strings/_sounds.ascii.ucs2.raw", std::string("sounds"));
+  folder.Write("star.png", std::string("star"));
+
+  std::vector<PackEntry> entries;
+  std::string error;
+  ASSERT_TRUE(CollectPackFolder(folder.path(), &entries, &error)) << error;
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].name, "_raw.full.Win32/_level_0.raw");
+  EXPECT_EQ(entries[1].name, "star.png");
+  EXPECT_EQ(entries[2].name, "strings/_sounds.ascii.ucs2.raw");
+
+  OpenPack pack(MakePack(entries));
+  EXPECT_EQ(Find(pack, u"_raw.full.Win32/_level_0.raw"), "level");
+  EXPECT_EQ(Find(pack, u"_RAW.FULL.WIN32/_LEVEL_0.RAW"), "level");
+  EXPECT_EQ(Find(pack, u"strings/_sounds.ascii.ucs2.raw"), "sounds");
+  EXPECT_EQ(Find(pack, u"_raw.full.Win32\\_level_0.raw"), "<missing>");
 }

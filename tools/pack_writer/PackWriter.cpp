@@ -95,9 +95,7 @@ bool CollectPackFolder(const std::string& folder, std::vector<PackEntry>* entrie
   std::vector<std::pair<std::string, fs::path>> files;
   for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     if (!it->is_regular_file(ec)) continue;
-    std::string name = fs::relative(it->path(), folder, ec).generic_string();
-    std::replace(name.begin(), name.end(), '/', '\\');
-    files.emplace_back(name, it->path());
+    files.emplace_back(fs::relative(it->path(), folder, ec).generic_string(), it->path());
   }
   if (ec) {
     *error = "cannot list " + folder + ": " + ec.message();

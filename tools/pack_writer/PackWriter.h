@@ -9,7 +9,7 @@
 #include "ToolFiles.h"
 
 struct PackEntry {
-  std::string name;  // 8-bit, as the game asks for it ("folder\\file.png")
+  std::string name;  // 8-bit, exactly as the game asks for it ("_raw.full.Win32/_level_0.raw")
   Bytes data;
 };
 
@@ -25,6 +25,6 @@ void AppendPackCountEntry(Bytes* pack, long long count, uint32_t key);
 bool BuildPack(const std::vector<PackEntry>& entries, uint32_t key, bool withCount, Bytes* pack,
                std::string* error);
 
-// Every file under folder, named by its path relative to folder with "\\" separators, sorted by
-// name.
+// Every file under folder, named by its path relative to folder with "/" separators (the form the
+// game asks for), sorted by name.
 bool CollectPackFolder(const std::string& folder, std::vector<PackEntry>* entries, std::string* error);

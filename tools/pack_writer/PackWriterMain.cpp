@@ -3,7 +3,7 @@
 //   pack_writer --key KEY --output FILE.pak [--no-count] --folder DIR
 //   pack_writer --key KEY --output FILE.pak [--no-count] [NAME=]FILE...
 //
-// Folder entries are named by their relative paths with "\\" separators; a listed file is named
+// Folder entries are named by their relative paths with "/" separators; a listed file is named
 // NAME, or its file name when no NAME= is given.
 #include <cstdio>
 #include <filesystem>
