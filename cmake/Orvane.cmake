@@ -63,8 +63,15 @@ function(orvane_test NAME)
   target_link_libraries(${NAME} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/fixtures)
   add_test(NAME ${NAME} COMMAND ${NAME} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set(env "ORVANE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" "ORVANE_BUILD_DIR=${PROJECT_BINARY_DIR}" ${ARG_ENV})
-  set_tests_properties(${NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+  # Every run starts from an empty per-user folder of its own: what the game saves there (options,
+  # profiles, the scoring password) never comes from the user running the tests, an earlier run
+  # or another test.
+  set(home ${CMAKE_CURRENT_BINARY_DIR}/${NAME}.home)
+  add_test(NAME ${NAME}.clean COMMAND ${CMAKE_COMMAND} -E rm -rf ${home})
+  set_tests_properties(${NAME}.clean PROPERTIES FIXTURES_SETUP ${NAME}.home)
+  set(env "ORVANE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" "ORVANE_BUILD_DIR=${PROJECT_BINARY_DIR}"
+      "HOME=${home}" "XDG_DATA_HOME=${home}/data" "ORVANE_SECRET_DIR=${home}/secret" ${ARG_ENV})
+  set_tests_properties(${NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300 FIXTURES_REQUIRED ${NAME}.home)
   if(ARG_LABELS)
     set_tests_properties(${NAME} PROPERTIES LABELS "${ARG_LABELS}")
   endif()

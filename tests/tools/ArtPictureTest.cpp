@@ -33,7 +33,7 @@ struct Decoded {
   HRESULT result = -1;
   Decoded(const Bytes& bytes, bool jpeg) {
     ImageSource source = ImageSource::FromMemory(bytes.data(), bytes.size());
-    result = jpeg ? DecodeJpeg(&source, &image) : DecodePng(&source, &image);
+    result = jpeg ? DecodeJpeg(&source, kImageSideLimit, &image) : DecodePng(&source, kImageSideLimit, &image);
   }
   ~Decoded() {
     if (image.pixels) ENGINE_FREE(image.pixels);
