@@ -208,3 +208,5 @@ ScreenLayeredTooltipBase* CMurloftWorld::GetTooltip(INT index) const {
 DWORD CMurloftWorld::GetTooltipTypeCode(INT index) const {
   return index >= 0 && DWORD(index) < m_tooltipCount && m_pTooltipTypeCodes ? m_pTooltipTypeCodes[index] : 0;
 }
+
+void CMurloftWorld::ReplayDialogClick() {}

@@ -188,8 +188,22 @@ class CMurloftWorld : public CManagedWorld {
   // MAIN_FONT POPUP_TEXT_SIZE_BORDER times scale x.
   WORD GetPopupBorder() const { return m_popupBorder; }
 
+  // ---- What the popups call of the world that no one gives yet (neutral until the game world
+  // gives it its body) ----
+  // The dialog box's click sound once more (its MenusManager::ReplaySound); nothing without one.
+  virtual void ReplayDialogClick();
+
+  // ---- Values the interface components read; the game's load sets them ----
+  // The game text size pair (width, height; MAIN_FONT GAME_FONT_SIZE_WIDTH and _HEIGHT, 30 x 30
+  // until the game's load reads them).
+  virtual const float* GetGameTextSize() const { return m_gameTextSize; }
+  // The colour of the game's texts (ARGB), white until the game's load reads it.
+  virtual DWORD GetTextColor() const { return m_textColor; }
+
  protected:
   WCHAR m_dataPath[kWorldPathLength] = {};
+  float m_gameTextSize[2] = {30.0f, 30.0f};
+  DWORD m_textColor = 0xFFFFFFFF;
 
   // ---- Screen states ----
   INT m_screenState = kStateMainMenu;

@@ -57,6 +57,27 @@ struct FontRelease {
 };
 typedef std::unique_ptr<COrvaneFont, FontRelease> FontPointer;
 
+// Gives the font (created already) glyphs for every code from 32 to 287 that advance by the
+// horizontal size, but for the double-width character given.
+inline void LoadFixedAdvanceGlyphs(COrvaneFont* font, WCHAR doubleWidth = 0) {
+  std::vector<BYTE> file;
+  AppendFontWord(&file, kGlyphFileVersion);
+  for (DWORD k = 0; k < kGlyphFileRecords; ++k) {
+    const float right = kGlyphFileFirstCode + k == doubleWidth ? 0.2f : 0.1f;
+    AppendFontRect(&file, FontRect{0.0f, 0.0f, right, 0.1f});
+  }
+  AppendFontMetrics(&file, FontMetrics{10, {0, 0, 0}, 100.0f, 100.0f});
+  EXPECT_EQ(font->MakeGlyphDataFromAddress(file.data(), DWORD(file.size())), RESULT_OK);
+}
+
+// A screen font with those glyphs.
+inline FontPointer MakeFixedAdvanceFont(WorldData* wd, WCHAR doubleWidth = 0) {
+  FontPointer font(new COrvaneFont(wd));
+  EXPECT_EQ(font->Create(kFontScreenMesh, kFontDefaultCapacity), RESULT_OK);
+  LoadFixedAdvanceGlyphs(font.get(), doubleWidth);
+  return font;
+}
+
 class DialogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -69,21 +90,7 @@ class DialogsTest : public ::testing::Test {
   }
   void TearDown() override { TextureBlocks::Reset(); }
 
-  // A font of every code from 32 to 255 whose glyphs advance by the horizontal size, but for the
-  // double-width character given.
-  FontPointer MakeFont(WCHAR doubleWidth = 0) {
-    std::vector<BYTE> file;
-    AppendFontWord(&file, kGlyphFileVersion);
-    for (DWORD k = 0; k < kGlyphFileRecords; ++k) {
-      const float right = kGlyphFileFirstCode + k == doubleWidth ? 0.2f : 0.1f;
-      AppendFontRect(&file, FontRect{0.0f, 0.0f, right, 0.1f});
-    }
-    AppendFontMetrics(&file, FontMetrics{10, {0, 0, 0}, 100.0f, 100.0f});
-    FontPointer font(new COrvaneFont(wd));
-    EXPECT_EQ(font->Create(kFontScreenMesh, kFontDefaultCapacity), RESULT_OK);
-    EXPECT_EQ(font->MakeGlyphDataFromAddress(file.data(), DWORD(file.size())), RESULT_OK);
-    return font;
-  }
+  FontPointer MakeFont(WCHAR doubleWidth = 0) { return MakeFixedAdvanceFont(wd, doubleWidth); }
 
   TestWorld t;
   TestRenderer* r = nullptr;

@@ -6,6 +6,8 @@ const std::vector<RawGroupMaker>& RawStatementGroupMakers() {
       MakeRawHeaderGroup,
       MakeRawLayerBlockGroup,
       MakeRawFieldGroup,
+      MakeRawLabelsGroup,
+      MakeRawTimerGroup,
   };
   return makers;
 }

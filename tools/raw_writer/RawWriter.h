@@ -42,6 +42,17 @@
 //       or 4 bytes
 //   hex <byte>...      raw bytes in hexadecimal (for damaged files)
 //
+// Labels layer ("%s_labels_%d.raw", after its layer block)
+//   labels [count=<u32>]
+//       opens the labels: u32 count (that of the label statements unless count= is given)
+//   label [layer=<u32>] [bottom=<u8>] [slide=<u16>] [at=<x>,<y>,<z>] [group=<u32>]
+//       one label of 23 bytes: layer, bottom-anchored byte, slide distance, the point, the group;
+//       every field defaults to 0
+//
+// Countdown layer ("%s_timer_%d.raw", after its layer block)
+//   timer [text=<x>,<y>] [spare=<f32>] [size=<f32>]
+//       f32 text x and y (default 0, 0), the spare number (0) and the text size (30)
+//
 // Other blocks (a level's, a scene's, a tooltip's ...) come as further statement groups: a class
 // derived from RawStatementGroup in a file of its own, listed in RawStatementGroups.cpp. A group
 // takes its verbs; the writer closes the group in use when a statement of another group follows.
@@ -96,6 +107,8 @@ const std::vector<RawGroupMaker>& RawStatementGroupMakers();
 std::unique_ptr<RawStatementGroup> MakeRawHeaderGroup();
 std::unique_ptr<RawStatementGroup> MakeRawLayerBlockGroup();
 std::unique_ptr<RawStatementGroup> MakeRawFieldGroup();
+std::unique_ptr<RawStatementGroup> MakeRawLabelsGroup();
+std::unique_ptr<RawStatementGroup> MakeRawTimerGroup();
 
 // Splits a line into words (quotes and comments as above); false for an unterminated quote.
 bool SplitRawLine(const std::string& line, std::vector<std::string>* words, std::string* error);
