@@ -56,7 +56,7 @@ class PopupsWorld : public CMurloftWorld {
   }
   void GiveStrings(CStringsManager* strings) { m_pStrings = strings; }
   void SetFontType(INT type) { m_fontType = type; }
-  void SetPopupBorder(WORD border) { m_popupBorder = border; }
+  void SetPopupBorder(WORD border) { SetPopupTextBorder(border); }
   void SetTextColor(DWORD color) { m_textColor = color; }
   using CMurloftWorld::m_pBackground;
   using CMurloftWorld::m_pBubbleText;
