@@ -179,16 +179,18 @@ void ScreenLayeredLevelBase::UpdateStarFade() {
   const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
   if (AreStarsDisabled() || m_currentStar == kNoStar || !state) return;
   const float dt = float(m_pWorldData->frameFactor);
+  // A fade ends when it reaches its end, not only past it: a fade out left at exactly 0.0 would
+  // show the taken star again whole, a fade in left at exactly 1.0 would hide it.
   for (StarRecord& star : m_stars) {
     if ((star.flags & STAR_FADE_OUT) && star.alpha > 0.0f) {
       star.alpha -= dt * state->partFadeOutSpeed;
-      if (star.alpha < 0.0f) {
+      if (star.alpha <= 0.0f) {
         star.alpha = 0.0f;
         star.flags &= ~(STAR_VISIBLE | kStarFadeBits);
       }
     } else if ((star.flags & STAR_FADE_IN) && star.alpha < 1.0f) {
       star.alpha += dt * state->starFadeInSpeed;
-      if (star.alpha > 1.0f) {
+      if (star.alpha >= 1.0f) {
         star.alpha = 1.0f;
         star.flags = (star.flags | STAR_VISIBLE) & ~kStarFadeBits;
       }

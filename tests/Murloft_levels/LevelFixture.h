@@ -118,15 +118,25 @@ struct LevelWorldOptions {
 
 class LevelTest : public testing::Test {
  protected:
-  void TearDown() override {
+  void TearDown() override { Release(); }
+
+  // The level, the tooltips and the components, then the world.
+  void Release() {
     if (level) level->Unload();
+    level.reset();
     for (auto& t : tooltips) t->Unload();
-    if (stars) stars->Unload();
-    if (particles) particles->Unload();
+    tooltips.clear();
+    hint.reset();
+    stars.reset();
+    countdown.reset();
+    particles.reset();
+    game.reset();
   }
 
-  // The world with level 0 (of the options' kind) in its level list and the components asked for.
+  // The world with level 0 (of the options' kind) in its level list and the components asked for;
+  // a world made before goes first.
   void MakeWorld(const LevelWorldOptions& o = LevelWorldOptions()) {
+    Release();
     GameWorldOptions w;
     if (!o.meshLayers.empty()) {
       const Bytes mesh = MeshBytesOf(o.meshLayers);
@@ -144,6 +154,9 @@ class LevelTest : public testing::Test {
     state = game->state;
     world = game->world;
     wd->frameFactor = 1.0;
+    // The fade speeds and the seconds a star gives, at their defaults (the settings lack the
+    // particle index the game's data gives, which alone is refused).
+    ReadGameSettings(state, wd->gameSettings, wd->logPath);
     level.reset(new TestLevel(wd, 0, o.typeCode));
     world->m_levelCount = 1;
     world->m_pLevels = new ScreenLayeredLevelBase*[1]{level.get()};
