@@ -12,6 +12,10 @@
 #include "WorldAccess.h"
 #include "WorldData.h"
 
+float StarsHalfWidthSetting(const WorldData* worldData) {
+  return SettingFloat(ExternalParametersOf(worldData), u"HINT", u"STARS_WIDTH", 32.0f) / 2.0f;
+}
+
 CStars::CStars(WorldData* worldData) : m_pWorldData(worldData) {}
 
 CStars::~CStars() { Unload(); }
@@ -19,7 +23,7 @@ CStars::~CStars() { Unload(); }
 HRESULT CStars::Load() {
   WorldData* wd = m_pWorldData;
   Unload();
-  m_halfWidth = SettingFloat(ExternalParametersOf(wd), u"HINT", u"STARS_WIDTH", 32.0f) / 2.0f;
+  m_halfWidth = StarsHalfWidthSetting(wd);
   m_halfDiagonal = std::sqrt(2.0f * m_halfWidth * m_halfWidth);
   const QuadRect star = CentredQuad(m_halfWidth, m_halfWidth, 0.0f, 0.5f, 0.5f, 1.0f);
   m_pQuad = CreateQuadMesh(wd, &star, 1);

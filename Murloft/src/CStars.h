@@ -8,6 +8,9 @@ struct WorldData;
 class C3DObject;
 class CStream;
 
+// Half the star picture's side: HINT STARS_WIDTH of the external parameters (32.0) / 2.
+float StarsHalfWidthSetting(const WorldData* worldData);
+
 class CStars : public CComponent {
  public:
   explicit CStars(WorldData* worldData);

@@ -17,13 +17,16 @@ CSoundsManager* AudibleSounds(WorldData* worldData) {
   return world ? world->GetSoundsManager() : nullptr;
 }
 
+// The entry an index plays: itself, or entry 0 past the list.
+UINT EntryOf(const CSoundsManager* sounds, WORD index) { return index < sounds->GetCount() ? index : 0; }
+
 }  // namespace
 
-HRESULT LoadGameSound(WorldData* worldData, WORD index) {
+HRESULT LoadGameSound(WorldData* worldData, WORD index, BYTE loop) {
   if (index == kNoSoundIndex) return RESULT_OK;
   CSoundsManager* sounds = AudibleSounds(worldData);
   if (!sounds) return RESULT_OK;
-  return sounds->AddSound(index, 0) < 0 ? RESULT_FAIL : RESULT_OK;
+  return sounds->AddSound(index, loop) < 0 ? RESULT_FAIL : RESULT_OK;
 }
 
 HRESULT ReadSoundRecord(CStream* stream, WORD* index) {
@@ -33,13 +36,30 @@ HRESULT ReadSoundRecord(CStream* stream, WORD* index) {
   return RESULT_OK;
 }
 
-bool PlayGameSound(WorldData* worldData, WORD index) {
+bool PlayGameSound(WorldData* worldData, WORD index, SoundForm form) {
   if (index == kNoSoundIndex) return false;
   CSoundsManager* sounds = AudibleSounds(worldData);
-  if (!sounds || !(sounds->GetVolume() > 0.0f)) return false;
-  if (sounds->AddSound(index, 0) < 0) return false;
+  if (!sounds) return false;
+  if (form == SoundForm::kLoadFirst) {
+    if (!(sounds->GetVolume() > 0.0f) || sounds->AddSound(index, 0) < 0) return false;
+  } else if (form == SoundForm::kMarking) {
+    sounds->MarkWanted(EntryOf(sounds, index));
+  }
+  if (!(sounds->GetVolume() > 0.0f)) return false;
   CAudioObject* sound = sounds->GetSound(index);
   if (!sound) return false;
   sound->Play();
   return true;
+}
+
+void MarkGameSound(WorldData* worldData, WORD index) {
+  if (index == kNoSoundIndex) return;
+  CSoundsManager* sounds = AudibleSounds(worldData);
+  if (sounds) sounds->MarkWanted(EntryOf(sounds, index));
+}
+
+CAudioObject* GameSoundObject(WorldData* worldData, WORD index) {
+  if (index == kNoSoundIndex) return nullptr;
+  CSoundsManager* sounds = AudibleSounds(worldData);
+  return sounds ? sounds->GetSound(index) : nullptr;
 }

@@ -158,18 +158,25 @@ bool ScreenLayeredBase::UpdateTriggers(INT key, INT skipIndex) {
 }
 
 HRESULT ScreenLayeredBase::PickRay(DWORD index, float x, float y, Vector3* origin, const Matrix4** matrix) const {
+  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
+  if (!state) return RESULT_FAIL;
+  return PickRayWith(index, x, y, AsMatrix(state->sceneMatrix), state->viewOffset, origin, matrix);
+}
+
+HRESULT ScreenLayeredBase::PickRayWith(DWORD index, float x, float y, const Matrix4* camera, const float* viewOffset,
+                                       Vector3* origin, const Matrix4** matrix) const {
   const LayerState* layer = GetLayer(index);
   const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
-  if (!layer || !m_pCollisionObject || !state || !origin || !matrix) return RESULT_FAIL;
-  Vector3 p = {layer->pickPos.x + state->viewOffset[0] * layer->parallax.x,
-               layer->pickPos.y + state->viewOffset[1] * layer->parallax.y, layer->pickPos.z};
+  if (!layer || !m_pCollisionObject || !state || !camera || !viewOffset || !origin || !matrix) return RESULT_FAIL;
+  Vector3 p = {layer->pickPos.x + viewOffset[0] * layer->parallax.x, layer->pickPos.y + viewOffset[1] * layer->parallax.y,
+               layer->pickPos.z};
   const Matrix4* m;
   if (m_typeCode & kScreenSpaceBit) {
     m = m_pCollisionObject->GetMatrix();
   } else {
     // What the camera or the interface matrix draws at the pick position: the position turned by
     // the matrix, its translation left to the mesh's own vertices.
-    m = AsMatrix(layer->flags & LAYER_INTERFACE ? state->interfaceMatrix : state->sceneMatrix);
+    m = layer->flags & LAYER_INTERFACE ? AsMatrix(state->interfaceMatrix) : camera;
     const C3DMath* math = WorldMath(m_pWorldData);
     Vector3 turned, translation;
     math->TransformCoordXYZ(&turned, p.x, p.y, p.z, m);
@@ -183,11 +190,22 @@ HRESULT ScreenLayeredBase::PickRay(DWORD index, float x, float y, Vector3* origi
 }
 
 HRESULT ScreenLayeredBase::HitTestLayer(DWORD index, float x, float y, float* u, float* v) {
+  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
+  if (!state) {
+    if (u) *u = 0.0f;
+    if (v) *v = 0.0f;
+    return RESULT_FAIL;
+  }
+  return HitTestLayerWith(index, x, y, AsMatrix(state->sceneMatrix), state->viewOffset, u, v);
+}
+
+HRESULT ScreenLayeredBase::HitTestLayerWith(DWORD index, float x, float y, const Matrix4* camera,
+                                            const float* viewOffset, float* u, float* v) {
   if (u) *u = 0.0f;
   if (v) *v = 0.0f;
   Vector3 origin;
   const Matrix4* m = nullptr;
-  if (PickRay(index, x, y, &origin, &m) < 0) return RESULT_FAIL;
+  if (PickRayWith(index, x, y, camera, viewOffset, &origin, &m) < 0) return RESULT_FAIL;
   if (HitTestGroup(m_pCollisionObject, m, index, &origin, nullptr, nullptr) < 0) return RESULT_FAIL;
   if (u && v && m_pSceneObject) HitTestGroup(m_pSceneObject, m, index, &origin, u, v);
   return RESULT_OK;

@@ -81,11 +81,19 @@ class ScreenLayeredBase : public CScreenBase {
   // both u and v given they become the scene mesh's texture coordinates under the point (0.0
   // when the point misses the scene group).
   HRESULT HitTestLayer(DWORD layer, float x, float y, float* u, float* v);
+  // The same test with another camera matrix and view offset (two floats) in place of the game
+  // state's: the level screens test layers in model space with an identity and a zero offset.
+  HRESULT HitTestLayerWith(DWORD layer, float x, float y, const Matrix4* camera, const float* viewOffset, float* u,
+                           float* v);
   // The ray HitTestLayer casts for the layer: its origin (the point less the layer's pick position
   // with its parallax, that position turned by the matrix without its translation; unturned in a
   // screen-space screen) and the matrix the pick mesh is placed with (the collision mesh's own in
   // a screen-space screen, else the interface matrix for an interface layer, else the camera's).
   HRESULT PickRay(DWORD layer, float x, float y, Vector3* origin, const Matrix4** matrix) const;
+  // The same ray with another camera matrix and view offset (two floats) in place of the game
+  // state's.
+  HRESULT PickRayWith(DWORD layer, float x, float y, const Matrix4* camera, const float* viewOffset, Vector3* origin,
+                      const Matrix4** matrix) const;
   // The triangle test behind it: the group's triangles (a list) turned by m against the ray from
   // origin along (0, 0, -1); 0 on the first hit (a distance other than exactly 0.0), writing the
   // hit's texture coordinates when u and v are given; 0x80000001 when none is hit.

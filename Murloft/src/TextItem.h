@@ -15,3 +15,5 @@ struct TextItem {
 };
 
 inline bool IsTextUsable(const TextItem& item) { return item.done == 0 && item.value != kNoText; }
+// After use: done unless the text repeats.
+inline void MarkTextUsed(TextItem* item) { item->done = item->repeat ? 0 : 1; }

@@ -19,7 +19,7 @@
 #include "GameState.h"
 #include "ModuleRegistry.h"
 #include "OrvaneResult.h"
-#include "RiffBuilder.h"
+#include "SoundFiles.h"
 #include "TempFolder.h"
 #include "TestRenderer.h"
 #include "WorldData.h"
@@ -71,7 +71,7 @@ class InterfaceWorld : public CMurloftWorld {
   HRESULT UnloadWorld() override { return RESULT_OK; }
   // The world takes each and deletes it with itself.
   void GiveFont(COrvaneFont* font) { m_pFont = font; }
-  // In place of the one the world's load made with the audio module.
+  // The world's load made a sounds manager of its own when it has audio: that one goes.
   void GiveSounds(CSoundsManager* sounds) {
     if (m_pSounds) {
       m_pSounds->Unload();
@@ -91,40 +91,6 @@ struct InterfaceOptions {
   // unless it starts with "missing".
   std::vector<std::string> sounds;
 };
-
-// A WAV file of a constant mono 16-bit level at 44,100 Hz, a tenth of a second by default.
-inline std::vector<uint8_t> Tone(int16_t level, size_t frames = 4410) {
-  return RiffBuilder::Wave(1, 44100, 16, RiffBuilder::Samples16(std::vector<int16_t>(frames, level)));
-}
-
-// The sound list format: character size 2, text length, offset width 2, count, the UCS-2 names
-// each ended by 0, then the 16-bit offsets.
-inline std::vector<uint8_t> SoundListBytes(const std::vector<std::string>& names) {
-  std::vector<uint8_t> text, offsets;
-  WORD at = 0;
-  for (const std::string& n : names) {
-    offsets.push_back(uint8_t(at));
-    offsets.push_back(uint8_t(at >> 8));
-    for (char c : n) {
-      text.push_back(uint8_t(c));
-      text.push_back(0);
-    }
-    text.push_back(0);
-    text.push_back(0);
-    at = WORD(at + n.size() + 1);
-  }
-  std::vector<uint8_t> out;
-  auto put32 = [&out](uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-  };
-  out.push_back(2);
-  put32(uint32_t(text.size() / 2));
-  out.push_back(2);
-  put32(uint32_t(names.size()));
-  out.insert(out.end(), text.begin(), text.end());
-  out.insert(out.end(), offsets.begin(), offsets.end());
-  return out;
-}
 
 class InterfaceTest : public testing::Test {
  protected:

@@ -8,6 +8,7 @@ const std::vector<RawGroupMaker>& RawStatementGroupMakers() {
       MakeRawFieldGroup,
       MakeRawLabelsGroup,
       MakeRawTimerGroup,
+      MakeRawLevelGroup,
   };
   return makers;
 }

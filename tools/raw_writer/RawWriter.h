@@ -53,7 +53,29 @@
 //   timer [text=<x>,<y>] [spare=<f32>] [size=<f32>]
 //       f32 text x and y (default 0, 0), the spare number (0) and the text size (30)
 //
-// Other blocks (a level's, a scene's, a tooltip's ...) come as further statement groups: a class
+// Level base ("%s_level_%d.raw", after its layer block; a level kind's own block follows it)
+//   level [current=<u32>] [links=<u32>]
+//       opens the block: u32 first parameter (default 0), then the links, then one record per
+//       levelparam statement, which must be as many as the layer block's parameters. links=
+//       writes another link count (for damaged files).
+//   link <arrow layer> <target level>
+//       one link: u32 arrow layer, u32 target level (before the parameters)
+//   levelparam [<field>=<value>]...
+//       one parameter's level-base fields in file order; every field has a default:
+//         overclick=<u8> zoommode=<s32> fixed=<u8> inverted=<u8> nomenubar=<u8> notoolbar=<u8>
+//         extrazoom=<f32> zoomratio=<f32> (1) topstart=<u8> waitsound=<u16> (0xFFFF)
+//         waittext=<text> background=<name> music=<name> starttext=<text> timeouttext=<text>
+//         timeoutsound=<u16> (0xFFFF) donetext=<text> ghosts=<u8>
+//         ambient0=<min>,<max>,<sound>[,<once>] ambient1=... (0, 0, 0xFFFF, 0)
+//         linksounds=<u16>,... one per link (each 0xFFFF by default)
+//         action lists, elements separated by commas (empty by default): startshow starthide
+//         startlock startunlock (2 bytes each) startlocktooltips startunlocktooltips (1 byte)
+//         resetlocktooltips resetunlocktooltips (1 byte) resetunlockparams resetshow resethide
+//         resetlock resetunlock (2 bytes)
+//       a text is <value>[,<repeat>[,<spare>[,<done>]]] (default -1, 0, 0, 0); a name holds at
+//       most 259 bytes (the whole word in quotes when it holds blanks: "music=a b.wav")
+//
+// Other blocks (a scene's, a tooltip's ...) come as further statement groups: a class
 // derived from RawStatementGroup in a file of its own, listed in RawStatementGroups.cpp. A group
 // takes its verbs; the writer closes the group in use when a statement of another group follows.
 #pragma once
@@ -109,6 +131,7 @@ std::unique_ptr<RawStatementGroup> MakeRawLayerBlockGroup();
 std::unique_ptr<RawStatementGroup> MakeRawFieldGroup();
 std::unique_ptr<RawStatementGroup> MakeRawLabelsGroup();
 std::unique_ptr<RawStatementGroup> MakeRawTimerGroup();
+std::unique_ptr<RawStatementGroup> MakeRawLevelGroup();
 
 // Splits a line into words (quotes and comments as above); false for an unterminated quote.
 bool SplitRawLine(const std::string& line, std::vector<std::string>* words, std::string* error);
