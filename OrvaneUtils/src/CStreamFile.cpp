@@ -20,7 +20,12 @@ CStreamFile::CStreamFile(DWORD flags, const WCHAR* path) : CStream(flags) {
 }
 
 CStreamFile::~CStreamFile() {
-  if (m_file) Close();
+  // A write that its owner did not close is one it did not finish.
+  if (m_replaceOnClose) {
+    Abandon();
+  } else if (m_file) {
+    Close();
+  }
 }
 
 HRESULT CStreamFile::Open() {
@@ -43,17 +48,29 @@ HRESULT CStreamFile::Open() {
 
 HRESULT CStreamFile::Close() {
   if (!m_file) return RESULT_OK;
-  bool closed = std::fclose(m_file) == 0;
-  m_file = nullptr;
-  if (!m_replaceOnClose) return RESULT_OK;
-  m_replaceOnClose = false;
-  std::u16string temporary = TemporaryPath(m_path);
-  std::string from = ResolveHostPath(temporary.c_str());
-  if (closed && !m_writeFailed && std::rename(from.c_str(), ResolveHostPath(m_path).c_str()) == 0) {
+  if (!m_replaceOnClose) {
+    std::fclose(m_file);
+    m_file = nullptr;
     return RESULT_OK;
   }
-  std::remove(from.c_str());
+  // The new contents must be on the disk before the rename makes them the file's.
+  bool synced = !m_writeFailed && FlushFileToDisk(m_file);
+  bool closed = std::fclose(m_file) == 0;
+  m_file = nullptr;
+  m_replaceOnClose = false;
+  std::u16string temporary = TemporaryPath(m_path);
+  if (synced && closed && ReplaceFileByRename(temporary.c_str(), m_path)) return RESULT_OK;
+  DeleteFileW(temporary.c_str());
   return RESULT_FAIL;
+}
+
+void CStreamFile::Abandon() {
+  if (!m_file) return;
+  std::fclose(m_file);
+  m_file = nullptr;
+  if (!m_replaceOnClose) return;
+  m_replaceOnClose = false;
+  DeleteFileW(TemporaryPath(m_path).c_str());
 }
 
 bool CStreamFile::Read(void* buffer, size_t elementSize, size_t count) {

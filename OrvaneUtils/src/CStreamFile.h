@@ -1,6 +1,7 @@
 // A stream over a plain file named by a wide path. A stream opened for writing only writes a
-// temporary file beside the target and renames it into place on Close, so an interrupted save
-// never leaves a half-written file behind.
+// temporary file beside the target and, on Close, puts it on the disk and renames it into place,
+// so an interrupted save never leaves a half-written file behind. A write that is abandoned, or
+// never closed before the stream is destroyed, leaves the old file as it was.
 #pragma once
 
 #include <cstdio>
@@ -17,6 +18,8 @@ class CStreamFile : public CStream {
   HRESULT Open() override;
   // 0, or 0x80000001 when a written file could not be completed (the old file is then kept).
   HRESULT Close() override;
+  // Closes without completing a write: the temporary file is dropped and the old file kept.
+  void Abandon();
   bool Read(void* buffer, size_t elementSize, size_t count) override;
   bool Write(const void* buffer, size_t elementSize, size_t count) override;
   bool Seek(LONG offset, INT origin) override;

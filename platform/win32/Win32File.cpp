@@ -1,6 +1,8 @@
 #include "Win32File.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 std::string WideToUtf8(const WCHAR* text) {
   std::string out;
@@ -164,6 +167,63 @@ DWORD GetEnvironmentVariableW(const WCHAR* name, WCHAR* buffer, DWORD capacity) 
   const char* value = std::getenv(WideToUtf8(name).c_str());
   if (!value) return 0;
   std::u16string w = Utf8ToWide(value);
+  if (!buffer || w.size() + 1 > capacity) return 0;
+  std::memcpy(buffer, w.c_str(), (w.size() + 1) * sizeof(WCHAR));
+  return DWORD(w.size());
+}
+
+BOOL FlushFileToDisk(FILE* file) {
+  if (!file || std::fflush(file) != 0) return FALSE;
+  return ::fsync(::fileno(file)) == 0 ? TRUE : FALSE;
+}
+
+BOOL ReplaceFileByRename(const WCHAR* from, const WCHAR* to) {
+  if (!from || !to) return FALSE;
+  std::string source = ResolveHostPath(from);
+  std::string target = ResolveHostPath(to);
+  if (std::rename(source.c_str(), target.c_str()) != 0) return FALSE;
+  // The rename is only as durable as the folder entry that records it.
+  size_t slash = target.find_last_of('/');
+  std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash ? slash : 1);
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+  return TRUE;
+}
+
+namespace {
+
+std::string AccountHome() {
+  std::vector<char> buffer(16384);
+  passwd entry;
+  passwd* found = nullptr;
+  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir) {
+    return found->pw_dir;
+  }
+  return std::string();
+}
+
+bool UsableFolder(const std::string& path) { return path.size() > 1 && path[0] == '/'; }
+
+}  // namespace
+
+DWORD GetUserDataFolderW(WCHAR* buffer, DWORD capacity) {
+  std::string folder;
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && data[0] == '/') {
+    folder = data;
+  } else {
+    const char* home = std::getenv("HOME");
+    std::string base = home && home[0] ? std::string(home) : AccountHome();
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    if (!UsableFolder(base)) return 0;
+    folder = base + "/.local/share";
+  }
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (!UsableFolder(folder)) return 0;
+  std::u16string w = Utf8ToWide(folder.c_str());
   if (!buffer || w.size() + 1 > capacity) return 0;
   std::memcpy(buffer, w.c_str(), (w.size() + 1) * sizeof(WCHAR));
   return DWORD(w.size());

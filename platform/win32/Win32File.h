@@ -24,6 +24,20 @@ BOOL CreateDirectoryW(const WCHAR* path, void* securityAttributes);
 // Deletes one file; TRUE on success.
 BOOL DeleteFileW(const WCHAR* path);
 
+// Writes what the C library still buffers for the file and waits until the system has it on the
+// disk; TRUE on success.
+BOOL FlushFileToDisk(FILE* file);
+
+// Renames a file over another (atomically where the file system allows), then makes the change
+// of the folder durable; TRUE on success.
+BOOL ReplaceFileByRename(const WCHAR* from, const WCHAR* to);
+
+// The per-user application-data folder, in place of APPDATA: $XDG_DATA_HOME when it is an
+// absolute path, else $HOME/.local/share, else the home of the user's account entry. No trailing
+// separator. The length written without the terminator, or 0 when there is no usable home (none,
+// a relative one, or "/") or it does not fit.
+DWORD GetUserDataFolderW(WCHAR* buffer, DWORD capacity);
+
 // Reads an environment variable into buffer (capacity in characters); returns the length
 // written without the terminator, or 0 when it is missing or does not fit.
 DWORD GetEnvironmentVariableW(const WCHAR* name, WCHAR* buffer, DWORD capacity);

@@ -47,3 +47,21 @@ void Sleep(DWORD milliseconds) {
   while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
   }
 }
+
+void GetLocalTime(SYSTEMTIME* time) {
+  if (!time) return;
+  *time = SYSTEMTIME{};
+  timespec ts;
+  if (clock_gettime(CLOCK_REALTIME, &ts) != 0) return;
+  std::tm local;
+  time_t seconds = ts.tv_sec;
+  if (!localtime_r(&seconds, &local)) return;
+  time->wYear = WORD(local.tm_year + 1900);
+  time->wMonth = WORD(local.tm_mon + 1);
+  time->wDayOfWeek = WORD(local.tm_wday);
+  time->wDay = WORD(local.tm_mday);
+  time->wHour = WORD(local.tm_hour);
+  time->wMinute = WORD(local.tm_min);
+  time->wSecond = WORD(local.tm_sec);
+  time->wMilliseconds = WORD(ts.tv_nsec / 1000000L);
+}

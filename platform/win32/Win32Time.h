@@ -12,6 +12,20 @@ DWORD GetTickCount();
 
 void Sleep(DWORD milliseconds);
 
+struct SYSTEMTIME {
+  WORD wYear;
+  WORD wMonth;  // 1 to 12
+  WORD wDayOfWeek;
+  WORD wDay;
+  WORD wHour;
+  WORD wMinute;
+  WORD wSecond;
+  WORD wMilliseconds;
+};
+
+// The local date and time.
+void GetLocalTime(SYSTEMTIME* time);
+
 // Test hook: when set, QueryPerformanceCounter and QueryPerformanceFrequency read these
 // instead of the clock. A frequency of 0 makes both calls fail.
 struct Win32FakeClock {

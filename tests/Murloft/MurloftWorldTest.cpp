@@ -4,9 +4,12 @@
 
 #include <string>
 
+#include <filesystem>
+
 #include "CMurloftWorld.h"
 #include "GameState.h"
 #include "ModuleRegistry.h"
+#include "SaveWorldFixture.h"
 #include "OrvaneResult.h"
 #include "TestRenderer.h"
 #include "WorldData.h"
@@ -24,7 +27,9 @@ class ShownWorld : public CMurloftWorld {
 
 }  // namespace
 
-TEST(MurloftWorld, LoadOptionsConfiguresTheGameAndFindsNoOptionsFile) {
+class MurloftWorldTest : public SaveTest {};
+
+TEST_F(MurloftWorldTest, LoadOptionsConfiguresTheGameAndFindsNoOptionsFile) {
   ShownWorld world;
   WorldData* wd = world.GetWorldData();
   EXPECT_EQ(world.LoadOptions(u"Murloft", nullptr, 1, 0), RESULT_FAIL);
@@ -57,18 +62,24 @@ TEST(MurloftWorld, TitleIsTheDefaultTextWithoutStrings) {
   EXPECT_EQ(world.MakeWindowTitle(u"Murloft", u"Murloft", nullptr, 32), RESULT_FAIL);
 }
 
-TEST(MurloftWorld, LoadsAndUnloadsThroughTheManagedWorld) {
+TEST_F(MurloftWorldTest, ALoadWithoutItsDataSetFailsAndItsUnloadWritesNothing) {
   ShownWorld world;
   WorldData* wd = world.GetWorldData();
+  world.LoadOptions(u"Murloft", nullptr, 0, 0);
   TestRenderer::Register(wd);
   ASSERT_EQ(ValidPlatform(2, 0, 0, 0, wd), RESULT_OK);
-  ASSERT_EQ(world.Load(nullptr, 1024, 768, 32, 0, 0, 0, 1, u"", 0xFFFF, 0xFFFF), RESULT_OK);
-  EXPECT_NE(world.Get3DEngine(), nullptr);
-  EXPECT_FLOAT_EQ(world.GetSpeedFactor(), 1.0f);
-  EXPECT_EQ(world.SetViewSize(512, 384), RESULT_OK);
-  EXPECT_FLOAT_EQ(wd->scaleX, 0.5f);
+  EXPECT_EQ(world.Load(nullptr, 512, 384, 32, 0, 0, 0, 1, u"", 0xFFFF, 0xFFFF), RESULT_FAIL)
+      << "no external parameters";
+  GameState* gs = world.GetGameState();
+  ASSERT_NE(gs, nullptr);
+  EXPECT_EQ(wd->gameState, gs);
+  EXPECT_FLOAT_EQ(gs->scaleX, 0.5f);
+  EXPECT_FLOAT_EQ(gs->fontScale, 0.665f);
+  EXPECT_EQ(gs->zoomStepCount, 1);
+  EXPECT_EQ(gs->gameMode, kGameModeNone);
   EXPECT_EQ(world.Unload(), RESULT_OK);
   EXPECT_EQ(world.Get3DEngine(), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(folder.File("Murloft Murloft"))) << "nothing saved";
 }
 
 TEST(MurloftWorld, ALoadWithoutARendererFails) {

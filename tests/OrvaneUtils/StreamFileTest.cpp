@@ -50,15 +50,39 @@ TEST(StreamFile, FailedWriteKeepsTheOldFile) {
   EXPECT_FALSE(std::filesystem::exists(tmp.File("save.sav.tmp")));
 }
 
-TEST(StreamFile, DestructorCompletesAnOpenWrite) {
+TEST(StreamFile, AnAbandonedOrUnclosedWriteKeepsTheOldFile) {
   TempFolder tmp;
+  tmp.Write("out.bin", std::string("old"));
   std::u16string path = tmp.WideFile("out.bin");
   {
     CStreamFile stream(STREAM_WRITE, path.c_str());
     ASSERT_EQ(stream.Open(), RESULT_OK);
     stream.Write("abc", 1, 3);
+    stream.Abandon();
+    EXPECT_FALSE(std::filesystem::exists(tmp.File("out.bin.tmp")));
+    EXPECT_EQ(stream.Close(), RESULT_OK) << "nothing left to close";
   }
-  EXPECT_EQ(tmp.Read("out.bin"), "abc");
+  EXPECT_EQ(tmp.Read("out.bin"), "old");
+  {
+    CStreamFile stream(STREAM_WRITE, path.c_str());
+    ASSERT_EQ(stream.Open(), RESULT_OK);
+    stream.Write("abc", 1, 3);
+  }
+  EXPECT_EQ(tmp.Read("out.bin"), "old") << "destroyed before its Close";
+  EXPECT_FALSE(std::filesystem::exists(tmp.File("out.bin.tmp")));
+}
+
+TEST(StreamFile, AStaleTemporaryIsReplaced) {
+  TempFolder tmp;
+  tmp.Write("out.bin", std::string("old"));
+  tmp.Write("out.bin.tmp", std::string("left by a killed save, longer than the new one"));
+  std::u16string path = tmp.WideFile("out.bin");
+  CStreamFile stream(STREAM_WRITE, path.c_str());
+  ASSERT_EQ(stream.Open(), RESULT_OK);
+  EXPECT_TRUE(stream.Write("new", 1, 3));
+  EXPECT_EQ(stream.Close(), RESULT_OK);
+  EXPECT_EQ(tmp.Read("out.bin"), "new");
+  EXPECT_FALSE(std::filesystem::exists(tmp.File("out.bin.tmp")));
 }
 
 TEST(StreamFile, ReadSeekTellAndEof) {

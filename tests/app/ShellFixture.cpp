@@ -35,6 +35,9 @@ class ScriptedWorld : public CMurloftWorld {
     return RESULT_FAIL;
   }
 
+  // The shell is tested without the game's data set: the game's own parts stay unmade.
+  HRESULT LoadWorld(DWORD) override { return RESULT_OK; }
+
   HRESULT Unload() override {
     ShellRecord& record = Record();
     if (TestRenderer* renderer = static_cast<TestRenderer*>(Get3DEngine())) {

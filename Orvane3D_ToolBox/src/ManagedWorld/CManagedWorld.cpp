@@ -370,6 +370,18 @@ HRESULT CManagedWorld::SetIdentity(DWORD sourceKinds, const WCHAR* className, co
   return RESULT_OK;
 }
 
+void CManagedWorld::SetMenuTextSize(float width, float height, DWORD color) {
+  m_menuTextSize[0] = width;
+  m_menuTextSize[1] = height;
+  m_menuTextColor = color;
+}
+
+void CManagedWorld::SetGameTextSize(float width, float height, DWORD color) {
+  m_gameTextSize[0] = width;
+  m_gameTextSize[1] = height;
+  m_gameTextColor = color;
+}
+
 void CManagedWorld::SetOptionFlag1(BYTE value) { m_optionFlag1 = value; }
 
 void CManagedWorld::SetOptionFlag2(BYTE value) { m_optionFlag2 = value; }

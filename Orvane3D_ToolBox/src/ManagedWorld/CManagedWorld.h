@@ -205,6 +205,16 @@ class CManagedWorld : public CWorld {
   // The second one-byte option of the configure step (0 from the program's start).
   BYTE GetOptionFlag2() const { return m_optionFlag2; }
   WindowRecord* GetWindowRecord() const { return m_pWindowRecord; }
+  // The sizes the game gives its texts: the border taken off the screen width for a popup's text,
+  // and the menu and game text sizes (width, height) with their colours.
+  WORD GetPopupTextBorder() const { return m_popupTextBorder; }
+  void SetPopupTextBorder(WORD border) { m_popupTextBorder = border; }
+  const float* GetMenuTextSize() const { return m_menuTextSize; }
+  const float* GetGameTextSize() const { return m_gameTextSize; }
+  DWORD GetMenuTextColor() const { return m_menuTextColor; }
+  DWORD GetGameTextColor() const { return m_gameTextColor; }
+  void SetMenuTextSize(float width, float height, DWORD color);
+  void SetGameTextSize(float width, float height, DWORD color);
 
  protected:
   BYTE m_forceMultiPageFont = 1;
@@ -230,6 +240,11 @@ class CManagedWorld : public CWorld {
   WCHAR m_applicationName[kWorldNameLength] = {};
   WorldEventCallback m_worldEvent = DefaultWorldEvent;
   WindowRecord* m_pWindowRecord = nullptr;
+  WORD m_popupTextBorder = 100;
+  float m_menuTextSize[2] = {30.0f, 30.0f};
+  float m_gameTextSize[2] = {30.0f, 30.0f};
+  DWORD m_menuTextColor = 0xFFFFFFFF;
+  DWORD m_gameTextColor = 0xFFFFFFFF;
 
  private:
   // The pointer of a mouse message in virtual-screen units, written back into its second

@@ -18,7 +18,7 @@
 
 namespace {
 
-// The settings' defaults of the menu and game text sizes and of the text border.
+// The sizes without a managed world: the settings' defaults.
 constexpr float kDefaultFontSize = 30.0f;
 constexpr WORD kDefaultTextBorder = 100;
 constexpr DWORD kNarrowShellRecordSize = 60;
@@ -38,6 +38,11 @@ void MenusManager::GetServices(MenuServices* out) {
   out->audio = world->GetAudioEngine();
   auto* managed = dynamic_cast<CManagedWorld*>(world);
   if (!managed) return;
+  out->menuFontSize[0] = managed->GetMenuTextSize()[0];
+  out->menuFontSize[1] = managed->GetMenuTextSize()[1];
+  out->gameFontSize[0] = managed->GetGameTextSize()[0];
+  out->gameFontSize[1] = managed->GetGameTextSize()[1];
+  out->textBorder = managed->GetPopupTextBorder();
   out->font = managed->GetFont();
   out->fontKind = managed->GetFontType();
   out->textureSourceKind = managed->GetSourceKind(kSourceFieldTextures);

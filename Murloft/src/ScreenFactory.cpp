@@ -1,0 +1,44 @@
+#include "ScreenFactory.h"
+
+namespace {
+
+// Filled as the screen kinds are built; a code absent from them makes the construction fail.
+const LevelFactoryEntry* const kLevelEntries = nullptr;
+constexpr int kLevelEntryCount = 0;
+const TooltipFactoryEntry* const kTooltipEntries = nullptr;
+constexpr int kTooltipEntryCount = 0;
+
+}  // namespace
+
+const LevelFactoryEntry* ScreenFactory::FindLevel(DWORD code) const {
+  for (int i = 0; i < kLevelEntryCount; ++i) {
+    if (kLevelEntries[i].code == code) return &kLevelEntries[i];
+  }
+  return nullptr;
+}
+
+const TooltipFactoryEntry* ScreenFactory::FindTooltip(DWORD code) const {
+  for (int i = 0; i < kTooltipEntryCount; ++i) {
+    if (kTooltipEntries[i].code == code) return &kTooltipEntries[i];
+  }
+  return nullptr;
+}
+
+CHint* ScreenFactory::CreateHint(WorldData*) { return nullptr; }
+CStars* ScreenFactory::CreateStars(WorldData*) { return nullptr; }
+CToolbar* ScreenFactory::CreateToolbar(WorldData*) { return nullptr; }
+CBorders* ScreenFactory::CreateBorders(WorldData*) { return nullptr; }
+CBackground* ScreenFactory::CreateBackground(WorldData*) { return nullptr; }
+CParticules* ScreenFactory::CreateParticules(WorldData*) { return nullptr; }
+CFlashlight* ScreenFactory::CreateFlashlight(WorldData*) { return nullptr; }
+CBubbleText* ScreenFactory::CreateBubbleText(WorldData*) { return nullptr; }
+CWebScoring* ScreenFactory::CreateWebScoring(WorldData*) { return nullptr; }
+CMenuDialog* ScreenFactory::CreateMenuDialog(WorldData*) { return nullptr; }
+CPopupText* ScreenFactory::CreatePopup(WorldData*) { return nullptr; }
+ScreenLayeredLabels* ScreenFactory::CreateLabels(WorldData*, DWORD) { return nullptr; }
+CScreenLayeredTimer* ScreenFactory::CreateCountdown(WorldData*, DWORD) { return nullptr; }
+
+ScreenFactory* GameScreenFactory() {
+  static ScreenFactory factory;
+  return &factory;
+}

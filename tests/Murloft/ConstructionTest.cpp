@@ -1,0 +1,118 @@
+// The construction file through the world: what it keeps, the codes it refuses, and the tutorial
+// file after it; the data set's raw files lie as plain files in a temporary data folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CStreamMemory.h"
+#include "ConstructionFile.h"
+#include "OrvaneResult.h"
+#include "SaveWorldFixture.h"
+#include "ScreenFactory.h"
+
+namespace {
+
+// The game's identity with raw data files read as plain files from the temporary folder.
+class PlainRawWorld : public SaveWorld {
+ public:
+  void UseDataFolder(const std::u16string& dataPath) {
+    LoadOptions(u"Murloft", dataPath.c_str(), 0, 0);
+    SetIdentity(0x44422, u"Murloft", u"Murloft", m_dataPath, 0);
+  }
+  using CMurloftWorld::OnPrepareGame;
+  DWORD LevelCount() const { return m_levelCount; }
+};
+
+class Construction : public SaveTest {
+ protected:
+  void SetUp() override {
+    SaveTest::SetUp();
+    std::filesystem::create_directories(folder.File("_raw.full.Win32"));
+    world.UseDataFolder(Utf8ToWide((folder.path() + "/").c_str()));
+  }
+  static std::string Header() {
+    std::string h("\x43\x01\x08\x00\x00\x00Murloft", 13);
+    h.push_back('\0');
+    return h;
+  }
+  void WriteRaw(const std::string& name, const std::vector<BYTE>& body) {
+    folder.Write("_raw.full.Win32/" + name, Header() + std::string(body.begin(), body.end()));
+  }
+  void WriteConstruction(const ConstructionFile& file) {
+    std::vector<BYTE> body(4096);
+    CStreamMemory stream(STREAM_WRITE, static_cast<void*>(body.data()), body.size());
+    stream.Open();
+    ASSERT_TRUE(WriteConstructionFile(&stream, file));
+    body.resize(size_t(stream.Tell()));
+    WriteRaw("_construct.raw", body);
+  }
+  void WriteTutorial() {
+    DWORD table[kTutorialTableSize];
+    for (int i = 0; i < kTutorialTableSize; ++i) table[i] = DWORD(i + 7);
+    std::vector<BYTE> body(4 * kTutorialTableSize);
+    CStreamMemory stream(STREAM_WRITE, static_cast<void*>(body.data()), body.size());
+    stream.Open();
+    ASSERT_TRUE(WriteTutorialFile(&stream, table));
+    WriteRaw("_menu_tuto.raw", body);
+  }
+
+  PlainRawWorld world;
+};
+
+}  // namespace
+
+TEST_F(Construction, NoLevelsAndNoTooltipsStillReadTheTutorialFile) {
+  ConstructionFile file;
+  file.buildNumber = 77;
+  file.bytes[0] = 0;
+  file.moreGamesCell[0] = 64;
+  WriteConstruction(file);
+  EXPECT_EQ(world.OnPrepareGame(0), RESULT_FAIL) << "no tutorial file yet";
+  WriteTutorial();
+  ASSERT_EQ(world.OnPrepareGame(0), RESULT_OK);
+  GameState* gs = world.GetGameState();
+  EXPECT_EQ(gs->buildNumber, 77u);
+  EXPECT_EQ(gs->constructionBytes[0], 0);
+  EXPECT_EQ(gs->constructionBytes[1], 1);
+  EXPECT_EQ(gs->moreGamesCellWidth, 64u);
+  EXPECT_EQ(gs->tutorialTable[0], 7u);
+  EXPECT_EQ(gs->tutorialTable[49], 56u);
+  EXPECT_EQ(world.LevelCount(), 0u);
+}
+
+TEST_F(Construction, UnknownCodesAndDamagedFilesFailBeforeAnythingIsMade) {
+  WriteTutorial();
+  EXPECT_EQ(world.OnPrepareGame(0), RESULT_FAIL) << "no construction file";
+  struct Case {
+    const char* what;
+    std::vector<DWORD> levels, tooltips;
+  } cases[] = {
+      {"a mini-game code beyond the table", {0xC006}, {}},
+      {"a tooltip code of another kind", {}, {0x2003}},
+      {"a level code in the tooltip list", {}, {0x4001}},
+  };
+  for (const Case& c : cases) {
+    ConstructionFile file;
+    file.levelCodes = c.levels;
+    file.tooltipCodes = c.tooltips;
+    WriteConstruction(file);
+    EXPECT_EQ(world.OnPrepareGame(0), RESULT_FAIL) << c.what;
+    EXPECT_EQ(world.LevelCount(), 0u) << c.what;
+  }
+  std::vector<BYTE> huge = {1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
+  WriteRaw("_construct.raw", huge);
+  EXPECT_EQ(world.OnPrepareGame(0), RESULT_FAIL) << "a level count beyond the file";
+  folder.Write("_raw.full.Win32/_construct.raw", std::string("\x43\x01\x05\x00\x00\x00Other", 11) + '\0');
+  EXPECT_EQ(world.OnPrepareGame(0), RESULT_FAIL) << "another game's file";
+}
+
+TEST(ScreenFactory, CodesWithoutAnEntryAreUnknownAndComponentsNotYetBuiltAreNull) {
+  ScreenFactory* factory = GameScreenFactory();
+  for (DWORD code : {0x4001u, 0xC002u, 0xC005u, 0xC006u, 0u}) EXPECT_EQ(factory->FindLevel(code), nullptr) << code;
+  EXPECT_EQ(factory->FindTooltip(0x2001), nullptr);
+  EXPECT_EQ(factory->CreateHint(nullptr), nullptr);
+  EXPECT_EQ(factory->CreateMenuDialog(nullptr), nullptr);
+  EXPECT_EQ(factory->CreateCountdown(nullptr, 0), nullptr);
+}
