@@ -40,7 +40,10 @@ DWORD CParticulesBase::GetTextureSourceKind() {
   return world ? world->GetSourceKind(kSourceFieldTextures) : 0;
 }
 
+void CParticulesBase::OnParticleDeleted(CParticuleBase*) {}
+
 void CParticulesBase::Discard(CParticuleBase* particle) {
+  OnParticleDeleted(particle);
   particle->Unload();
   delete particle;
 }

@@ -240,6 +240,9 @@ class CParticulesBase : public CComponent {
   virtual DWORD GetTextureSourceKind();
   // The frame time in seconds.
   float FrameSeconds() const;
+  // Called with every particle just before it is deleted, however it ends (finished, removed,
+  // cleared, or refused at its creation), so that a derived system can forget it.
+  virtual void OnParticleDeleted(CParticuleBase* particle);
 
   WorldData* m_pWorldData;
   FIFOList m_particles;
@@ -255,6 +258,6 @@ class CParticulesBase : public CComponent {
   CParticuleBase* Admit(CParticuleBase* particle, HRESULT init);
   CParticuleBase* AdmitTurning(CParticuleTurning* particle, const float* position, UINT textureIndex, UINT quad,
                                DWORD fadeMode, float life, DWORD color, Matrix4* parent);
-  static void Discard(CParticuleBase* particle);
+  void Discard(CParticuleBase* particle);
   HRESULT LoadTexture(UINT index, const WCHAR* key, const WCHAR* defaultName, bool blended);
 };

@@ -1,0 +1,41 @@
+// The picture and the sound of the collectable stars that level screens show.
+#pragma once
+
+#include "CComponent.h"
+#include "win32/Win32Types.h"
+
+struct WorldData;
+class C3DObject;
+class CStream;
+
+class CStars : public CComponent {
+ public:
+  explicit CStars(WorldData* worldData);
+  ~CStars() override;
+  CStars(const CStars&) = delete;
+  CStars& operator=(const CStars&) = delete;
+
+  // The star quad (HINT STARS_WIDTH of the external parameters, the lower left quarter of STARS
+  // STARS_TEXTURE_FILE_NAME). 0, or 0x80000001 when the quad or its texture cannot be made.
+  HRESULT Load() override;
+  // The quad goes back to the renderer; 0.
+  HRESULT Unload() override;
+  // The body of "%s_menu_stars.raw" (after its header): u16 sound index and two unused bytes.
+  // 0, or 0x80000001 on a short read (the sound index then stays).
+  virtual HRESULT ReadState(CStream* stream);
+  // Loads and plays the star sound (nothing without audio or a sound, or at volume 0).
+  void PlaySound();
+
+  C3DObject* GetQuad() const { return m_pQuad; }
+  float GetHalfWidth() const { return m_halfWidth; }
+  // The distance from the centre to a corner.
+  float GetHalfDiagonal() const { return m_halfDiagonal; }
+  WORD GetSoundIndex() const { return m_soundIndex; }
+
+ private:
+  WorldData* m_pWorldData;
+  C3DObject* m_pQuad = nullptr;
+  float m_halfWidth = 0.0f;
+  float m_halfDiagonal = 0.0f;
+  WORD m_soundIndex = 0xFFFF;
+};

@@ -1,0 +1,7 @@
+// The hint dial's raw file: its header, then its sound record.
+#include "CHint.h"
+#include "fuzz_raw_sound_record.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return FuzzRawSoundRecord<CHint>(data, size);
+}
