@@ -1,5 +1,12 @@
 #include "ScreenFactory.h"
 
+#include <new>
+
+#include "CBackground.h"
+#include "CBorders.h"
+#include "CFlashlight.h"
+#include "CTouchScreen.h"
+
 namespace {
 
 // Filled as the screen kinds are built; a code absent from them makes the construction fail.
@@ -27,10 +34,17 @@ const TooltipFactoryEntry* ScreenFactory::FindTooltip(DWORD code) const {
 CHint* ScreenFactory::CreateHint(WorldData*) { return nullptr; }
 CStars* ScreenFactory::CreateStars(WorldData*) { return nullptr; }
 CToolbar* ScreenFactory::CreateToolbar(WorldData*) { return nullptr; }
-CBorders* ScreenFactory::CreateBorders(WorldData*) { return nullptr; }
-CBackground* ScreenFactory::CreateBackground(WorldData*) { return nullptr; }
+CBorders* ScreenFactory::CreateBorders(WorldData* worldData) { return new (std::nothrow) CBorders(worldData); }
+CBackground* ScreenFactory::CreateBackground(WorldData* worldData) {
+  return new (std::nothrow) CBackground(worldData);
+}
 CParticules* ScreenFactory::CreateParticules(WorldData*) { return nullptr; }
-CFlashlight* ScreenFactory::CreateFlashlight(WorldData*) { return nullptr; }
+CFlashlight* ScreenFactory::CreateFlashlight(WorldData* worldData) {
+  return new (std::nothrow) CFlashlight(worldData);
+}
+CTouchScreen* ScreenFactory::CreateTouchScreen(WorldData* worldData) {
+  return new (std::nothrow) CTouchScreen(worldData);
+}
 CBubbleText* ScreenFactory::CreateBubbleText(WorldData*) { return nullptr; }
 CWebScoring* ScreenFactory::CreateWebScoring(WorldData*) { return nullptr; }
 CMenuDialog* ScreenFactory::CreateMenuDialog(WorldData*) { return nullptr; }
