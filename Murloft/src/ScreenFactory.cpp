@@ -6,14 +6,29 @@
 #include "CBorders.h"
 #include "CFlashlight.h"
 #include "CTouchScreen.h"
+#include "ScreenLayeredTooltipInventory.h"
+#include "ScreenLayeredTooltipSimple.h"
 
 namespace {
+
+template <class Kind>
+ScreenLayeredTooltipBase* CreateTooltip(WorldData* worldData, DWORD index) {
+  return new (std::nothrow) Kind(worldData, WORD(index));
+}
+
+void ReleaseTooltip(ScreenLayeredTooltipBase* screen) {
+  screen->Unload();
+  delete screen;
+}
 
 // Filled as the screen kinds are built; a code absent from them makes the construction fail.
 const LevelFactoryEntry* const kLevelEntries = nullptr;
 constexpr int kLevelEntryCount = 0;
-const TooltipFactoryEntry* const kTooltipEntries = nullptr;
-constexpr int kTooltipEntryCount = 0;
+const TooltipFactoryEntry kTooltipEntries[] = {
+    {kScreenTypeTooltipSimple, CreateTooltip<ScreenLayeredTooltipSimple>, ReleaseTooltip},
+    {kScreenTypeTooltipInventory, CreateTooltip<ScreenLayeredTooltipInventory>, ReleaseTooltip},
+};
+constexpr int kTooltipEntryCount = int(sizeof kTooltipEntries / sizeof kTooltipEntries[0]);
 
 }  // namespace
 

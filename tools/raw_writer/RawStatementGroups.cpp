@@ -6,6 +6,7 @@ const std::vector<RawGroupMaker>& RawStatementGroupMakers() {
       MakeRawHeaderGroup,
       MakeRawLayerBlockGroup,
       MakeRawFieldGroup,
+      MakeRawTooltipGroup,
   };
   return makers;
 }
