@@ -111,14 +111,14 @@ constexpr const char* kPanelLayers =
     "layer kind=BT flags=visible|active\n"
     "param\n";
 
-// The world's pack with the panel model for tooltips 0 to 3.
+// The world's pack with the panel model for tooltips 0 to 7.
 inline GameWorldOptions PanelWorld(WORD width = 1024, WORD height = 768) {
   GameWorldOptions o;
   o.width = width;
   o.height = height;
   const Bytes mesh = MeshOf(kPanelMesh);
   const Bytes animations = AnimationsOf(kPanelMesh);
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 8; ++i) {
     const std::string stem = "_raw.full.Win32/_tooltip_" + std::to_string(i);
     o.pack.push_back({stem + ".obj.3dx", mesh});
     o.pack.push_back({stem + ".ani.3dx", animations});
