@@ -278,9 +278,8 @@ bool CBackground::FindLogoFile(INT logo, WCHAR* name, size_t capacity) {
     StrCopy(name, capacity, localized);
     return true;
   }
-  if (!ResourceExists(wd, kind, file)) return false;
   StrCopy(name, capacity, file);
-  return true;
+  return ResourceExists(wd, kind, file);
 }
 
 bool CBackground::FindSplashFile(INT splash, WCHAR* name, size_t capacity) {
@@ -295,9 +294,8 @@ bool CBackground::FindSplashFile(INT splash, WCHAR* name, size_t capacity) {
     StrCopy(name, capacity, localized);
     return true;
   }
-  if (!PlainFileExists(m_pWorldData, file)) return false;
   StrCopy(name, capacity, file);
-  return true;
+  return PlainFileExists(m_pWorldData, file);
 }
 
 HRESULT CBackground::CheckLogo(INT logo, INT splash, BYTE* present) {
@@ -318,16 +316,16 @@ HRESULT CBackground::ShowLogo(INT logo, INT splash) {
   ScreenReduction reduction(wd);
   WCHAR name[kWorldPathLength] = {};
   DWORD kind = kSourceFile;
+  // A file found in neither form keeps its plain name: the load reports it missing.
   if (splash != 0) {
-    // A splash screen that is not there leaves the name empty: the load reports it missing.
     FindSplashFile(splash, name, kWorldPathLength);
   } else {
     kind = TextureSourceKind(wd);
     FindLogoFile(logo, name, kWorldPathLength);
   }
   // A name from the settings reaches a plain file only when it stays inside the data folder.
-  if (kind == kSourceFile && !IsDataFolderName(name)) name[0] = 0;
-  const HRESULT result = AutoLoadTexture(kind, m_pLogoTexture, name, wd);
+  const bool usable = name[0] && (kind != kSourceFile || IsDataFolderName(name));
+  const HRESULT result = usable ? AutoLoadTexture(kind, m_pLogoTexture, name, wd) : RESULT_FAIL;
   m_currentLogo = logo;
   return result;
 }

@@ -107,10 +107,11 @@ class CBackground : public CComponent {
   HRESULT CreateSpinnerMesh();
   HRESULT CreateTextures();
   // The file of a named logo (LOGOS_INTRO LOGO_TEXTURE_<name>), localized when that form exists
-  // by the texture source; false for a logo without a name or a file in neither form.
+  // by the texture source; false for a logo without a name or a file in neither form (name then
+  // holds the plain form, or nothing for a logo without a name).
   bool FindLogoFile(INT logo, WCHAR* name, size_t capacity);
   // The splash screen's name, localized when that form exists as a plain file; false when neither
-  // form exists.
+  // form exists (name then holds the plain form).
   bool FindSplashFile(INT splash, WCHAR* name, size_t capacity);
   INT CurrentLanguage() const;
 
