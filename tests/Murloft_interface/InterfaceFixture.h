@@ -71,7 +71,14 @@ class InterfaceWorld : public CMurloftWorld {
   HRESULT UnloadWorld() override { return RESULT_OK; }
   // The world takes each and deletes it with itself.
   void GiveFont(COrvaneFont* font) { m_pFont = font; }
-  void GiveSounds(CSoundsManager* sounds) { m_pSounds = sounds; }
+  // The sounds manager the world's Load made goes first.
+  void GiveSounds(CSoundsManager* sounds) {
+    if (m_pSounds && m_pSounds != sounds) {
+      m_pSounds->Unload();
+      delete m_pSounds;
+    }
+    m_pSounds = sounds;
+  }
   void GiveExternalParameters(CParameters* parameters) { m_pExternalParameters = parameters; }
   void SetFontType(INT type) { m_fontType = type; }
 };

@@ -121,7 +121,9 @@ TEST(Background, TheFirstPictureIsASplashScreenElseTheFirstNamedLogo) {
     EXPECT_EQ(b.IsSplashPresent(1), c.splash1) << c.what;
     EXPECT_EQ(b.IsSplashPresent(2), c.splash2) << c.what;
     EXPECT_EQ(b.GetCurrentLogo(), c.current) << c.what;
-    if (c.load == 0) EXPECT_EQ(b.GetLogoTexture()->GetWidth(), c.width) << c.what;
+    if (c.load == 0) {
+      EXPECT_EQ(b.GetLogoTexture()->GetWidth(), c.width) << c.what;
+    }
   }
 }
 
@@ -182,7 +184,9 @@ TEST(Background, LocalizedNamesTakeTheCodeBeforeTheLastExtension) {
   for (const Case& c : cases) {
     WCHAR out[64] = {};
     EXPECT_EQ(CBackground::MakeLocalizedFileName(c.name, c.language, out, 64), c.result) << c.language;
-    if (c.out) EXPECT_EQ(std::u16string(out), std::u16string(c.out));
+    if (c.out) {
+      EXPECT_EQ(std::u16string(out), std::u16string(c.out));
+    }
   }
   WCHAR small[10];
   EXPECT_EQ(CBackground::MakeLocalizedFileName(u"door.png", 0, small, 10), RESULT_FAIL) << "door.en.png needs 12";

@@ -3,7 +3,6 @@
 // combo firing once, the walk of a click over the panel's layers, the hint, its sounds and its
 // file's combos.
 #include "CHint.h"
-#include "CParamActionListBase.h"
 #include "ScreensFixture.h"
 
 namespace {
@@ -27,19 +26,6 @@ constexpr float kOutside[2] = {600, 600};
 
 constexpr DWORD kKey = 0x00000007;  // part 7 of level 0
 
-// Records where each list of a combo or a completion was applied.
-class RecordingList : public CParamActionListBase {
- public:
-  RecordingList(std::vector<std::string>* log, const char* name) : CParamActionListBase(nullptr, 2), log_(log), name_(name) {}
-  HRESULT Apply(INT target) override {
-    log_->push_back(name_ + " " + std::to_string(target));
-    return 0;
-  }
-
- private:
-  std::vector<std::string>* log_;
-  std::string name_;
-};
 
 class Inventory : public ::testing::Test {
  protected:

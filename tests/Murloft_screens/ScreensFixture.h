@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "C3DObject.h"
+#include "CParamActionListBase.h"
 #include "CStreamMemory.h"
 #include "GameSounds.h"
 #include "GameState.h"
@@ -92,6 +93,20 @@ class Recorded : public Kind {
 };
 using SimplePanel = Recorded<ScreenLayeredTooltipSimple>;
 using InventoryPanel = Recorded<ScreenLayeredTooltipInventory>;
+
+// An action list that notes "<name> <target>" in the log where it is applied.
+class RecordingList : public CParamActionListBase {
+ public:
+  RecordingList(std::vector<std::string>* log, const char* name) : CParamActionListBase(nullptr, 2), log_(log), name_(name) {}
+  HRESULT Apply(INT target) override {
+    log_->push_back(name_ + " " + std::to_string(target));
+    return 0;
+  }
+
+ private:
+  std::vector<std::string>* log_;
+  std::string name_;
+};
 
 // The panel model of the tests: layer 0 the background (0..200 x 0..300), layers 1 and 2 items
 // (20..70 and 100..150 x 20..70), layer 3 the tab (200..240 x 0..80), all list quads, for the

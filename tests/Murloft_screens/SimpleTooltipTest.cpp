@@ -1,23 +1,10 @@
 // The collection panel: toggled items queue their texts either way, the completion fires once
 // every item is collected (a panel of empty records at once), its lists in their order, and its
 // sounds.
-#include "CParamActionListBase.h"
 #include "ScreensFixture.h"
 
 namespace {
 
-class RecordingList : public CParamActionListBase {
- public:
-  RecordingList(std::vector<std::string>* log, const char* name) : CParamActionListBase(nullptr, 2), log_(log), name_(name) {}
-  HRESULT Apply(INT target) override {
-    log_->push_back(name_ + " " + std::to_string(target));
-    return 0;
-  }
-
- private:
-  std::vector<std::string>* log_;
-  std::string name_;
-};
 
 constexpr const char* kCollection =
     "tooltip simple slidesound=3\n"
