@@ -152,7 +152,8 @@ HRESULT CBackground::CreateScreenMesh() {
   C3DEngine* engine = WorldEngine(wd);
   m_pScreenMesh = engine->CreateObject(kScreenMeshKind, kScreenMeshOptions);
   if (!m_pScreenMesh) return RESULT_FAIL;
-  if (m_pScreenMesh->Create(kBackgroundGroupCount, 4 * kBackgroundGroupCount, 4 * kBackgroundGroupCount) < 0 ||
+  if (m_pScreenMesh->Create(kBackgroundGroupCount, 4 * kBackgroundGroupCount, 4 * kBackgroundGroupCount) <
+          0 ||
       m_pScreenMesh->Lock() < 0)
     return RESULT_FAIL;
   const float w = float(wd->virtualWidth);
@@ -216,12 +217,12 @@ HRESULT CBackground::CreateSpinnerMesh() {
   }
   if (m_pSpinnerMesh->Unlock(1) < 0) return RESULT_FAIL;
   const DWORD kind = TextureSourceKind(wd);
-  if (AutoLoad3DObjectOneTextureFromParam(kind, m_pSpinnerMesh, kTextureFlags, kTextureFormat, INT(kSmallSpinnerGroup),
-                                          0, settings, u"LOADING", u"LOADING_SMALL_TEXTURE_FILE_NAME",
-                                          u"loading_lower_right.png", wd) < 0 ||
-      AutoLoad3DObjectOneTextureFromParam(kind, m_pSpinnerMesh, kTextureFlags, kTextureFormat, INT(kBigSpinnerGroup), 0,
-                                          settings, u"LOADING", u"LOADING_BIG_TEXTURE_FILE_NAME",
-                                          u"loading_centered.png", wd) < 0)
+  if (AutoLoad3DObjectOneTextureFromParam(
+          kind, m_pSpinnerMesh, kTextureFlags, kTextureFormat, INT(kSmallSpinnerGroup), 0, settings,
+          u"LOADING", u"LOADING_SMALL_TEXTURE_FILE_NAME", u"loading_lower_right.png", wd) < 0 ||
+      AutoLoad3DObjectOneTextureFromParam(kind, m_pSpinnerMesh, kTextureFlags, kTextureFormat,
+                                          INT(kBigSpinnerGroup), 0, settings, u"LOADING",
+                                          u"LOADING_BIG_TEXTURE_FILE_NAME", u"loading_centered.png", wd) < 0)
     return RESULT_FAIL;
   return RESULT_OK;
 }
@@ -361,7 +362,8 @@ HRESULT CBackground::Load_ExtraBackground(const WCHAR* name) {
   const DWORD kind = TextureSourceKind(wd);
   CManagedWorld* world = ManagedWorldOf(wd);
   PackHandle* external = world ? world->GetExternalPack() : nullptr;
-  if (kind == kSourcePack && external && external->file && wd->packLookup && wd->packLookup(name, external) >= 0) {
+  if (kind == kSourcePack && external && external->file && wd->packLookup &&
+      wd->packLookup(name, external) >= 0) {
     if (m_pExtraBackground->LoadFromPacker(external) < 0) {
       LogMessage(wd->logPath, 0, u"# CBackground::Load_ExtraBackground failed! (\"%s\")\n", name);
       FormatString(wd->errorText, kWorldPathLength, u"Missing file: %s", name);

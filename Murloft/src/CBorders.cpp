@@ -36,9 +36,10 @@ HRESULT CBorders::Load() {
 
   m_pMesh = engine->CreateObject(kBorderKind, kBorderOptions);
   if (!m_pMesh) return RESULT_FAIL;
-  if (m_pMesh->Create(1, kFrameStripVertices, kFrameStripVertices) < 0 || m_pMesh->Lock() < 0) return RESULT_FAIL;
-  SetFrameStrip(m_pMesh, 0, 0, FrameRect{0.0f, 0.0f, w, h}, FrameRect{-w / 2.0f, -h / 2.0f, 1.5f * w, 1.5f * h},
-                0xFF000000 | r << 16 | g << 8 | b);
+  if (m_pMesh->Create(1, kFrameStripVertices, kFrameStripVertices) < 0 || m_pMesh->Lock() < 0)
+    return RESULT_FAIL;
+  SetFrameStrip(m_pMesh, 0, 0, FrameRect{0.0f, 0.0f, w, h},
+                FrameRect{-w / 2.0f, -h / 2.0f, 1.5f * w, 1.5f * h}, 0xFF000000 | r << 16 | g << 8 | b);
   return m_pMesh->Unlock(1) < 0 ? RESULT_FAIL : RESULT_OK;
 }
 

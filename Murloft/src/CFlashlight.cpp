@@ -58,18 +58,23 @@ HRESULT CFlashlight::Load() {
   SetFrameStrip(m_pDarkness, kFlashlightRingGroup, 0, spot, FrameRect{-rx, -ry, rx, ry}, kOpaqueBlack);
   const UINT first = kFrameStripVertices;
   m_pDarkness->SetVertex(first + 0, spot.left, spot.top, 0.0f, kOpaqueWhite, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0);
-  m_pDarkness->SetVertex(first + 1, spot.right, spot.top, 0.0f, kOpaqueWhite, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0);
-  m_pDarkness->SetVertex(first + 2, spot.left, spot.bottom, 0.0f, kOpaqueWhite, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0);
-  m_pDarkness->SetVertex(first + 3, spot.right, spot.bottom, 0.0f, kOpaqueWhite, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0);
-  m_pDarkness->SetGroup(kFlashlightSpotGroup, INT(first), 4, INT(first), 4, 2, PRIMITIVE_TRIANGLE_STRIP, 1, -1);
+  m_pDarkness->SetVertex(first + 1, spot.right, spot.top, 0.0f, kOpaqueWhite, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                         0);
+  m_pDarkness->SetVertex(first + 2, spot.left, spot.bottom, 0.0f, kOpaqueWhite, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f,
+                         0);
+  m_pDarkness->SetVertex(first + 3, spot.right, spot.bottom, 0.0f, kOpaqueWhite, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f,
+                         0);
+  m_pDarkness->SetGroup(kFlashlightSpotGroup, INT(first), 4, INT(first), 4, 2, PRIMITIVE_TRIANGLE_STRIP, 1,
+                        -1);
   m_pDarkness->FillIndexRange(first, 4);
   if (m_pDarkness->Unlock(1) < 0) return RESULT_FAIL;
-  if (AutoLoad3DObjectOneTextureFromParam(TextureSourceKind(wd), m_pDarkness, 1, 0x52, INT(kFlashlightSpotGroup), 0,
-                                          settings, u"FLASHLIGHT", u"FLASHLIGHT_TEXTURE_FILE_NAME", u"flashlight.png",
-                                          wd) < 0)
+  if (AutoLoad3DObjectOneTextureFromParam(TextureSourceKind(wd), m_pDarkness, 1, 0x52,
+                                          INT(kFlashlightSpotGroup), 0, settings, u"FLASHLIGHT",
+                                          u"FLASHLIGHT_TEXTURE_FILE_NAME", u"flashlight.png", wd) < 0)
     return RESULT_FAIL;
 
-  const QuadRect cover = CentredQuad(kCoverMargin * w / 2.0f, kCoverMargin * h / 2.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+  const QuadRect cover =
+      CentredQuad(kCoverMargin * w / 2.0f, kCoverMargin * h / 2.0f, 0.0f, 0.0f, 1.0f, 1.0f);
   m_pCover = CreateQuadMesh(wd, &cover, 1);
   if (!m_pCover) return RESULT_FAIL;
   m_pCover->SetColor(kOpaqueBlack);

@@ -26,8 +26,8 @@ HRESULT CTouchScreen::Create(float halfSize, DWORD color, const WCHAR* section, 
   const QuadRect quad = CentredQuad(halfSize, halfSize, 0.0f, 0.0f, 1.0f, 1.0f);
   m_pQuad = CreateQuadMesh(wd, &quad, 1);
   if (!m_pQuad) return RESULT_FAIL;
-  if (AutoLoad3DObjectTextureFromParam(TextureSourceKind(wd), m_pQuad, 1, 0x52, 0, wd->gameSettings, section, key,
-                                       u"touch.png", wd) < 0)
+  if (AutoLoad3DObjectTextureFromParam(TextureSourceKind(wd), m_pQuad, 1, 0x52, 0, wd->gameSettings, section,
+                                       key, u"touch.png", wd) < 0)
     return RESULT_FAIL;
   m_pQuad->SetColor(color);
   return RESULT_OK;

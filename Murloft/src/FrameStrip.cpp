@@ -6,9 +6,9 @@
 void SetFrameStrip(C3DObject* mesh, UINT group, UINT first, const FrameRect& inner, const FrameRect& outer,
                    DWORD color) {
   const float corners[kFrameStripVertices][2] = {
-      {inner.left, inner.top},     {outer.left, outer.top},     {inner.right, inner.top},
-      {outer.right, outer.top},    {inner.right, inner.bottom}, {outer.right, outer.bottom},
-      {inner.left, inner.bottom},  {outer.left, outer.bottom},  {inner.left, inner.top},
+      {inner.left, inner.top},    {outer.left, outer.top},     {inner.right, inner.top},
+      {outer.right, outer.top},   {inner.right, inner.bottom}, {outer.right, outer.bottom},
+      {inner.left, inner.bottom}, {outer.left, outer.bottom},  {inner.left, inner.top},
       {outer.left, outer.top},
   };
   for (UINT i = 0; i < kFrameStripVertices; ++i)

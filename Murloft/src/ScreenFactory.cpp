@@ -49,7 +49,9 @@ const TooltipFactoryEntry* ScreenFactory::FindTooltip(DWORD code) const {
 CHint* ScreenFactory::CreateHint(WorldData*) { return nullptr; }
 CStars* ScreenFactory::CreateStars(WorldData*) { return nullptr; }
 CToolbar* ScreenFactory::CreateToolbar(WorldData*) { return nullptr; }
-CBorders* ScreenFactory::CreateBorders(WorldData* worldData) { return new (std::nothrow) CBorders(worldData); }
+CBorders* ScreenFactory::CreateBorders(WorldData* worldData) {
+  return new (std::nothrow) CBorders(worldData);
+}
 CBackground* ScreenFactory::CreateBackground(WorldData* worldData) {
   return new (std::nothrow) CBackground(worldData);
 }

@@ -30,7 +30,8 @@ constexpr DWORD kFadeFlags = LAYER_FADE_IN | LAYER_FADE_OUT;
 constexpr DWORD kItemRecordSize = 6;
 
 bool IsFading(const LayerState& layer) {
-  return ((layer.flags & LAYER_FADE_OUT) && layer.alpha > 0.0f) || ((layer.flags & LAYER_FADE_IN) && layer.alpha < 1.0f);
+  return ((layer.flags & LAYER_FADE_OUT) && layer.alpha > 0.0f) ||
+         ((layer.flags & LAYER_FADE_IN) && layer.alpha < 1.0f);
 }
 
 }  // namespace
@@ -70,7 +71,9 @@ ParamRecord* ScreenLayeredTooltipBase::GetParamRecord(DWORD index) {
   return index == 0 && m_pParams && m_paramCount > 0 ? static_cast<ParamRecord*>(m_pParams) : nullptr;
 }
 
-TooltipParamRecord* ScreenLayeredTooltipBase::GetTooltipRecord() { return static_cast<TooltipParamRecord*>(m_pParams); }
+TooltipParamRecord* ScreenLayeredTooltipBase::GetTooltipRecord() {
+  return static_cast<TooltipParamRecord*>(m_pParams);
+}
 
 WORD ScreenLayeredTooltipBase::GetSlideSound() {
   const TooltipParamRecord* record = GetTooltipRecord();
@@ -105,7 +108,8 @@ HRESULT ScreenLayeredTooltipBase::ReadReleaseData(CStream* stream) {
   }
   for (DWORD i = 0; i < count; ++i) {
     TooltipItem* item = GetItem(i);
-    if (!item || !ReadWord(stream, &item->layer) || !ReadWord(stream, &item->level) || !ReadWord(stream, &item->part))
+    if (!item || !ReadWord(stream, &item->layer) || !ReadWord(stream, &item->level) ||
+        !ReadWord(stream, &item->part))
       return RESULT_FAIL;
     if (item->layer != kNoItemLayer && item->layer >= m_layerCount) return RESULT_FAIL;
   }
@@ -123,7 +127,8 @@ HRESULT ScreenLayeredTooltipBase::ReadReleaseData(CStream* stream) {
 HRESULT ScreenLayeredTooltipBase::LoadReleaseModel() {
   const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
   WCHAR stem[kWorldPathLength];
-  FormatString(stem, kWorldPathLength, u"%s_tooltip_%d", state ? state->rawFolderPrefix : u"", INT(m_screenIndex));
+  FormatString(stem, kWorldPathLength, u"%s_tooltip_%d", state ? state->rawFolderPrefix : u"",
+               INT(m_screenIndex));
   if (LoadLayeredModels(stem) < 0) return RESULT_FAIL;
   const float u = UniformScale(m_pWorldData);
   for (C3DObject* mesh : {m_pSceneObject, m_pCollisionObject}) {
@@ -353,8 +358,10 @@ void ScreenLayeredTooltipBase::LoadScreenSound(WORD index) { LoadGameSound(m_pWo
 
 bool ScreenLayeredTooltipBase::PointerHitsLayer(DWORD layer) {
   const WorldData* wd = m_pWorldData;
-  return HitTestLayer(layer, wd->pressPosition[0] - m_slideOffset, wd->pressPosition[1], nullptr, nullptr) >= 0 &&
-         HitTestLayer(layer, wd->pointerPosition[0] - m_slideOffset, wd->pointerPosition[1], nullptr, nullptr) >= 0;
+  return HitTestLayer(layer, wd->pressPosition[0] - m_slideOffset, wd->pressPosition[1], nullptr, nullptr) >=
+             0 &&
+         HitTestLayer(layer, wd->pointerPosition[0] - m_slideOffset, wd->pointerPosition[1], nullptr,
+                      nullptr) >= 0;
 }
 
 bool ScreenLayeredTooltipBase::HitsTab() {

@@ -97,13 +97,15 @@ HRESULT ScreenLayeredTooltipInventory::ReadItems(CStream* stream) {
   if (!BytesFit(m_items.size(), kItemDataSize, StreamBytesLeft(stream))) return RESULT_FAIL;
   for (InventoryItem& item : m_items) {
     WORD count;
-    if (!ReadWord(stream, &count) || !BytesFit(count, sizeof(DWORD), StreamBytesLeft(stream))) return RESULT_FAIL;
+    if (!ReadWord(stream, &count) || !BytesFit(count, sizeof(DWORD), StreamBytesLeft(stream)))
+      return RESULT_FAIL;
     item.targetKeys.resize(count);
     for (DWORD& key : item.targetKeys) {
       if (!ReadDword(stream, &key)) return RESULT_FAIL;
     }
-    if (!ReadWord(stream, &item.usesLeft) || !ReadInt(stream, &item.useText) || !ReadWord(stream, &item.useSound) ||
-        !ReadInt(stream, &item.wrongText) || !ReadWord(stream, &item.wrongSound) || !ReadInt(stream, &item.usedUpText))
+    if (!ReadWord(stream, &item.usesLeft) || !ReadInt(stream, &item.useText) ||
+        !ReadWord(stream, &item.useSound) || !ReadInt(stream, &item.wrongText) ||
+        !ReadWord(stream, &item.wrongSound) || !ReadInt(stream, &item.usedUpText))
       return RESULT_FAIL;
   }
   return RESULT_OK;
@@ -111,7 +113,8 @@ HRESULT ScreenLayeredTooltipInventory::ReadItems(CStream* stream) {
 
 HRESULT ScreenLayeredTooltipInventory::ReadCombos(CStream* stream) {
   DWORD count;
-  if (!ReadDword(stream, &count) || !BytesFit(count, kComboDataSize, StreamBytesLeft(stream))) return RESULT_FAIL;
+  if (!ReadDword(stream, &count) || !BytesFit(count, kComboDataSize, StreamBytesLeft(stream)))
+    return RESULT_FAIL;
   m_combos.clear();
   m_combos.resize(count);
   for (InventoryCombo& combo : m_combos) {

@@ -30,9 +30,9 @@ struct InventoryItem {
   WORD usesLeft;                  // 0: used up
   INT useText;                    // -1 none
   WORD useSound;
-  INT wrongText;                  // queued when tried on a part it does not fit; -1 none
+  INT wrongText;  // queued when tried on a part it does not fit; -1 none
   WORD wrongSound;
-  INT usedUpText;                 // in place of useText on the last use; -1 keeps useText
+  INT usedUpText;  // in place of useText on the last use; -1 keeps useText
 };
 
 struct InventoryCombo {

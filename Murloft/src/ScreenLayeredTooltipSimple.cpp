@@ -16,8 +16,8 @@ constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
 
 // The lists in the order the file holds them.
 constexpr TooltipCompletionList kFileOrder[kCompletionListCount] = {
-    kCompletionUnlockParams, kCompletionShowObjects, kCompletionHideObjects, kCompletionLockObjects,
-    kCompletionUnlockObjects,
+    kCompletionUnlockParams, kCompletionShowObjects,   kCompletionHideObjects,
+    kCompletionLockObjects,  kCompletionUnlockObjects,
 };
 
 CParamActionListBase* MakeList(TooltipCompletionList which, WorldData* wd) {
@@ -44,7 +44,9 @@ ScreenLayeredTooltipSimple::ScreenLayeredTooltipSimple(WorldData* worldData, WOR
 
 ScreenLayeredTooltipSimple::~ScreenLayeredTooltipSimple() { DeleteLists(); }
 
-SimpleParamRecord* ScreenLayeredTooltipSimple::GetSimpleRecord() { return static_cast<SimpleParamRecord*>(m_pParams); }
+SimpleParamRecord* ScreenLayeredTooltipSimple::GetSimpleRecord() {
+  return static_cast<SimpleParamRecord*>(m_pParams);
+}
 
 const SimpleItem* ScreenLayeredTooltipSimple::GetSimpleItem(DWORD index) const {
   return index < m_items.size() ? &m_items[index] : nullptr;

@@ -115,7 +115,8 @@ void Run(WorldData* wd, const uint8_t* data, size_t size, bool inventory) {
     return;
   }
   const float t = made.panel.GetProgress();
-  if (made.panel.GetState() < kTooltipOpen || made.panel.GetState() > kTooltipClosing || !(t >= 0.0f && t <= 1.0f))
+  if (made.panel.GetState() < kTooltipOpen || made.panel.GetState() > kTooltipClosing ||
+      !(t >= 0.0f && t <= 1.0f))
     abort();
   const std::vector<uint8_t> saved = Progress(&made.panel);
   Made<Panel> again(wd, file);

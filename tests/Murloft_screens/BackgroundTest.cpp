@@ -17,8 +17,9 @@ namespace {
 
 // Textures are pack entries; the test renderer makes each as wide as its bytes.
 std::vector<PackEntry> Pictures(std::vector<PackEntry> more = {}) {
-  std::vector<PackEntry> pack = {
-      {"dlg_background.png", Bytes(3)}, {"loading_lower_right.png", Bytes(4)}, {"loading_centered.png", Bytes(5)}};
+  std::vector<PackEntry> pack = {{"dlg_background.png", Bytes(3)},
+                                 {"loading_lower_right.png", Bytes(4)},
+                                 {"loading_centered.png", Bytes(5)}};
   pack.insert(pack.end(), more.begin(), more.end());
   return pack;
 }
@@ -76,7 +77,8 @@ TEST(Background, TheLogoQuadKeepsTheReferenceShapeOnWideTallAndReferenceScreens)
     C3DObject* mesh = b.GetScreenMesh();
     ASSERT_EQ(mesh->GetGroupCount(), kBackgroundGroupCount);
     for (UINT g : {kBackgroundLogoGroup, kBackgroundExtraGroup})
-      EXPECT_EQ(Corners(mesh, g), (std::vector<float>{-c.halfWidth, -c.halfHeight, c.halfWidth, c.halfHeight}))
+      EXPECT_EQ(Corners(mesh, g),
+                (std::vector<float>{-c.halfWidth, -c.halfHeight, c.halfWidth, c.halfHeight}))
           << c.width << " group " << g;
     const float w2 = c.width / 2.0f, h2 = c.height / 2.0f;
     for (UINT g : {kBackgroundAbuseGroup, kBackgroundBlackGroup, 4u})
@@ -111,7 +113,8 @@ TEST(Background, TheFirstPictureIsASplashScreenElseTheFirstNamedLogo) {
       {"a named logo without its file", false, false, {u"pub", u"gone"}, RESULT_FAIL, kNoLogo, 0},
   };
   for (const Case& c : cases) {
-    GameTestWorld w(BackgroundWorld(1024, 768, {{"pub.png", Bytes(6)}, {"dev.png", Bytes(7)}}, kLogoSettings));
+    GameTestWorld w(
+        BackgroundWorld(1024, 768, {{"pub.png", Bytes(6)}, {"dev.png", Bytes(7)}}, kLogoSettings));
     ASSERT_EQ(w.loadResult, 0);
     if (c.splash1) w.WriteDataFile("splashscreen_1_1024x768.jpg", Bytes(11));
     if (c.splash2) w.WriteDataFile("splashscreen_2_1024x768.jpg", Bytes(12));
@@ -128,8 +131,8 @@ TEST(Background, TheFirstPictureIsASplashScreenElseTheFirstNamedLogo) {
 }
 
 TEST(Background, LocalizedFilesComeFirstAndTheShownLogoIsNotAskedAgain) {
-  GameTestWorld w(BackgroundWorld(1024, 768, {{"pub.png", Bytes(6)}, {"pub.en.png", Bytes(9)}, {"dev.png", Bytes(7)}},
-                                  kLogoSettings));
+  GameTestWorld w(BackgroundWorld(
+      1024, 768, {{"pub.png", Bytes(6)}, {"pub.en.png", Bytes(9)}, {"dev.png", Bytes(7)}}, kLogoSettings));
   ASSERT_EQ(w.loadResult, 0);
   w.WriteDataFile("splashscreen_2_1024x768.jpg", Bytes(12));
   w.WriteDataFile("splashscreen_2_1024x768.en.jpg", Bytes(13));
@@ -189,7 +192,8 @@ TEST(Background, LocalizedNamesTakeTheCodeBeforeTheLastExtension) {
     }
   }
   WCHAR small[10];
-  EXPECT_EQ(CBackground::MakeLocalizedFileName(u"door.png", 0, small, 10), RESULT_FAIL) << "door.en.png needs 12";
+  EXPECT_EQ(CBackground::MakeLocalizedFileName(u"door.png", 0, small, 10), RESULT_FAIL)
+      << "door.en.png needs 12";
 }
 
 TEST(Background, RandomizedSpinnersFollowTheWorldsDraws) {
@@ -222,8 +226,8 @@ TEST(Background, TheExtraBackgroundComesFromTheExternalPackFirstAndIsNotLoadedTw
   ASSERT_EQ(w.loadResult, 0);
   Bytes external;
   std::string error;
-  ASSERT_TRUE(BuildPack({{"level/back.png", Bytes(14)}, {"level/empty.png", Bytes()}}, kBuildScrambleKey, true,
-                        &external, &error))
+  ASSERT_TRUE(BuildPack({{"level/back.png", Bytes(14)}, {"level/empty.png", Bytes()}}, kBuildScrambleKey,
+                        true, &external, &error))
       << error;
   w.WriteDataFile("external.pak", external);
   auto* world = static_cast<CManagedWorld*>(w.world);
@@ -247,7 +251,8 @@ TEST(Background, TheExtraBackgroundComesFromTheExternalPackFirstAndIsNotLoadedTw
   EXPECT_EQ(b.Load_ExtraBackground(u"level/missing.png"), RESULT_FAIL);
   EXPECT_FALSE(b.HasExtraBackgroundName());
   ASSERT_EQ(world->SetExternalPacker(path.c_str(), 0, nullptr), 0);
-  EXPECT_EQ(b.Load_ExtraBackground(u"level/empty.png"), RESULT_FAIL) << "held by the external pack but not a picture";
+  EXPECT_EQ(b.Load_ExtraBackground(u"level/empty.png"), RESULT_FAIL)
+      << "held by the external pack but not a picture";
   EXPECT_EQ(std::u16string(w.data->errorText), u"Missing file: level/empty.png");
   ASSERT_EQ(world->SetExternalPacker(nullptr, 0, nullptr), 0);
 }
@@ -275,7 +280,8 @@ TEST(Background, AReleasedLogoIsNotDeletedTwiceAndCannotBeShownAgain) {
 }
 
 TEST(Background, TheBackdropsDrawTheirGroupsInTheirColours) {
-  GameTestWorld w(BackgroundWorld(1024, 768, {{"level/back.png", Bytes(8)}}, "[ABUSE]\nABUSE_COLOR_A = 128\nABUSE_COLOR_G = 511\n"));
+  GameTestWorld w(BackgroundWorld(1024, 768, {{"level/back.png", Bytes(8)}},
+                                  "[ABUSE]\nABUSE_COLOR_A = 128\nABUSE_COLOR_G = 511\n"));
   ASSERT_EQ(w.loadResult, 0);
   CBackground b(w.data);
   ASSERT_EQ(b.Load(), 0);

@@ -61,8 +61,8 @@ TEST_F(Flashlight, TheDarknessRingsTheSpotOutToTwoAndAHalfBackgroundsAndTheCover
   C3DObject* dark = light->GetDarknessMesh();
   ASSERT_EQ(dark->GetVertexCount(), 14u);
   ASSERT_EQ(dark->GetGroupCount(), 2u);
-  const float ring[10][2] = {{-64, -64}, {-1280, -960}, {64, -64},  {1280, -960}, {64, 64},
-                             {1280, 960}, {-64, 64},    {-1280, 960}, {-64, -64}, {-1280, -960}};
+  const float ring[10][2] = {{-64, -64},  {-1280, -960}, {64, -64},    {1280, -960}, {64, 64},
+                             {1280, 960}, {-64, 64},     {-1280, 960}, {-64, -64},   {-1280, -960}};
   for (UINT v = 0; v < 10; ++v) {
     Vector3 p;
     dark->GetPosition(&p, v);
@@ -195,7 +195,8 @@ TEST_F(Flashlight, ALevelThatPansWithThePointerHasTheCameraFollowThePress) {
   for (const std::string& c : world->calls) {
     if (c.rfind("SetCameraPan", 0) == 0) pans.push_back(c);
   }
-  EXPECT_EQ(pans, (std::vector<std::string>{"SetCameraPan 0.5 0.5 0", "SetCameraPan 0 0 0", "SetCameraPan 0.25 1 0"}));
+  EXPECT_EQ(pans, (std::vector<std::string>{"SetCameraPan 0.5 0.5 0", "SetCameraPan 0 0 0",
+                                            "SetCameraPan 0.25 1 0"}));
 }
 
 TEST_F(Flashlight, TheMeshesFollowTheCameraAtTheSpotAndRenderAtShowsThePointLit) {

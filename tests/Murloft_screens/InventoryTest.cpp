@@ -26,7 +26,6 @@ constexpr float kOutside[2] = {600, 600};
 
 constexpr DWORD kKey = 0x00000007;  // part 7 of level 0
 
-
 class Inventory : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -64,24 +63,68 @@ TEST_F(Inventory, AnItemUsedOnItsTargetFollowsTheTableOfItsUsesAndTexts) {
     DWORD selectedAfter;
     INT stateAfter;
   } rows[] = {
-      {"the last use with a used-up text", "uses=1 usetext=10 usesound=4 usedup=12", kKey, 0,
-       {"PushLevelPopupText 12", "TakeScenePart 0 7 0 65535"}, {4}, false, kNoTooltipText, kTooltipClosing},
-      {"the last use without one", "uses=1 usetext=10 usesound=4", kKey, 0,
-       {"PushLevelPopupText 10", "TakeScenePart 0 7 0 65535"}, {4}, false, kNoTooltipText, kTooltipClosing},
-      {"a use with one left", "uses=2 usetext=10 usesound=4 usedup=12", kKey, 0,
-       {"PushLevelPopupText 10", "TakeScenePart 0 7 0 65535"}, {4}, true, kNoTooltipText, kTooltipClosing},
-      {"no texts", "uses=1", kKey, 0, {"TakeScenePart 0 7 0 65535"}, {}, false, kNoTooltipText, kTooltipClosing},
-      {"a target it does not fit", "uses=1 usetext=10 usesound=4", 0x00000009, RESULT_FAIL,
-       {"PushLevelPopupText 11"}, {6}, true, 0x00000009, kTooltipClosing},
-      {"the target of another level", "uses=1 usetext=10 usesound=4", 0x00020007, RESULT_FAIL,
-       {"PushLevelPopupText 11"}, {6}, true, 0x00020007, kTooltipClosing},
+      {"the last use with a used-up text",
+       "uses=1 usetext=10 usesound=4 usedup=12",
+       kKey,
+       0,
+       {"PushLevelPopupText 12", "TakeScenePart 0 7 0 65535"},
+       {4},
+       false,
+       kNoTooltipText,
+       kTooltipClosing},
+      {"the last use without one",
+       "uses=1 usetext=10 usesound=4",
+       kKey,
+       0,
+       {"PushLevelPopupText 10", "TakeScenePart 0 7 0 65535"},
+       {4},
+       false,
+       kNoTooltipText,
+       kTooltipClosing},
+      {"a use with one left",
+       "uses=2 usetext=10 usesound=4 usedup=12",
+       kKey,
+       0,
+       {"PushLevelPopupText 10", "TakeScenePart 0 7 0 65535"},
+       {4},
+       true,
+       kNoTooltipText,
+       kTooltipClosing},
+      {"no texts",
+       "uses=1",
+       kKey,
+       0,
+       {"TakeScenePart 0 7 0 65535"},
+       {},
+       false,
+       kNoTooltipText,
+       kTooltipClosing},
+      {"a target it does not fit",
+       "uses=1 usetext=10 usesound=4",
+       0x00000009,
+       RESULT_FAIL,
+       {"PushLevelPopupText 11"},
+       {6},
+       true,
+       0x00000009,
+       kTooltipClosing},
+      {"the target of another level",
+       "uses=1 usetext=10 usesound=4",
+       0x00020007,
+       RESULT_FAIL,
+       {"PushLevelPopupText 11"},
+       {6},
+       true,
+       0x00020007,
+       kTooltipClosing},
   };
   for (const Row& r : rows) {
     PanelWorld_& world = w;
-    InventoryPanel* p = Opened(std::string("tooltip inventory slide=100\nitem layer=1 keys=7,0x20007 wrongtext=11 "
-                                           "wrongsound=6 ") +
-                                   r.item + "\n",
-                               r.key);
+    InventoryPanel* p =
+        Opened(std::string("tooltip inventory slide=100\nitem layer=1 keys=7,0x20007 wrongtext=11 "
+                           "wrongsound=6 ") +
+                   r.item + "\n",
+               r.key);
     ASSERT_NE(p, nullptr) << r.what;
     world.Click(kItemA[0], kItemA[1]);
     EXPECT_EQ(p->OnClick(0, 0), r.result) << r.what;
@@ -95,8 +138,9 @@ TEST_F(Inventory, AnItemUsedOnItsTargetFollowsTheTableOfItsUsesAndTexts) {
 
 TEST_F(Inventory, OutsideAFindTheObjectsSceneNothingIsUsedOrSaid) {
   w.SetLevels({kScreenTypeScene, kScreenTypeMatchThree}, 1);
-  InventoryPanel* p = Opened("tooltip inventory slide=100\nitem layer=1 keys=0x10007 uses=1 wrongtext=11 wrongsound=6\n",
-                             0x00010007);
+  InventoryPanel* p =
+      Opened("tooltip inventory slide=100\nitem layer=1 keys=0x10007 uses=1 wrongtext=11 wrongsound=6\n",
+             0x00010007);
   ASSERT_NE(p, nullptr);
   w.Click(kItemA[0], kItemA[1]);
   EXPECT_EQ(p->OnClick(0, 0), RESULT_FAIL);
@@ -110,9 +154,11 @@ TEST_F(Inventory, OutsideAFindTheObjectsSceneNothingIsUsedOrSaid) {
 }
 
 TEST_F(Inventory, ItemsOfTwoPanelsSharingAKeyBothCountDownButOnlyTheUsedOneSpeaks) {
-  InventoryPanel* a = Opened("tooltip inventory slide=100\nitem layer=1 keys=7 uses=1 usetext=10 usesound=4\n");
+  InventoryPanel* a =
+      Opened("tooltip inventory slide=100\nitem layer=1 keys=7 uses=1 usetext=10 usesound=4\n");
   InventoryPanel* b = w.Add<InventoryPanel>(
-      "tooltip inventory\nitem layer=2 keys=7 uses=1 usetext=40 usesound=5\nitem layer=1 keys=8 uses=1\n", kShownItems);
+      "tooltip inventory\nitem layer=2 keys=7 uses=1 usetext=40 usesound=5\nitem layer=1 keys=8 uses=1\n",
+      kShownItems);
   ASSERT_TRUE(a && b);
   w.Click(kItemA[0], kItemA[1]);
   EXPECT_EQ(a->OnClick(0, 0), 0);
@@ -141,15 +187,16 @@ TEST_F(Inventory, AComboFiresOnceWhenTheLastOfItsItemsIsUsedUp) {
   EXPECT_EQ(combo->lists[kComboShowObjects]->GetCount(), 1);
   EXPECT_EQ(combo->lists[kComboShowObjects]->GetElement(0), 0x8001u);
   std::vector<std::string> applied;
-  const char* names[kComboListCount] = {"UnlockParams", "ShowObjects", "HideObjects", "LockObjects", "UnlockObjects"};
+  const char* names[kComboListCount] = {"UnlockParams", "ShowObjects", "HideObjects", "LockObjects",
+                                        "UnlockObjects"};
   for (int k = 0; k < kComboListCount; ++k) combo->lists[k].reset(new RecordingList(&applied, names[k]));
 
   EXPECT_EQ(p->UseItemOn(1, 0, 0, 7, 7), 0);
   EXPECT_EQ(p->UseItemOn(2, 2, 0, 9, 9), 0);
   EXPECT_TRUE(applied.empty()) << "item 2 has a use left";
   EXPECT_EQ(p->UseItemOn(2, 2, 0, 9, 9), 0);
-  EXPECT_EQ(applied, (std::vector<std::string>{"UnlockParams -1", "ShowObjects -1", "HideObjects -1", "LockObjects -1",
-                                               "UnlockObjects -1"}));
+  EXPECT_EQ(applied, (std::vector<std::string>{"UnlockParams -1", "ShowObjects -1", "HideObjects -1",
+                                               "LockObjects -1", "UnlockObjects -1"}));
   EXPECT_EQ(w.Take("PushLevelPopupText"), std::vector<std::string>{"PushLevelPopupText 30"});
   EXPECT_EQ(p->played, std::vector<WORD>{9});
   EXPECT_EQ(combo->pending, 0);
@@ -158,7 +205,8 @@ TEST_F(Inventory, AComboFiresOnceWhenTheLastOfItsItemsIsUsedUp) {
 }
 
 TEST_F(Inventory, AClickWalksTheLayersFromTheTop) {
-  const std::string data = "tooltip inventory slide=100\nitem layer=1 keys=9 wrongtext=11\nitem layer=2 keys=9 wrongtext=21\n";
+  const std::string data =
+      "tooltip inventory slide=100\nitem layer=1 keys=9 wrongtext=11\nitem layer=2 keys=9 wrongtext=21\n";
   struct Case {
     const char* what;
     const float* at;
@@ -169,7 +217,10 @@ TEST_F(Inventory, AClickWalksTheLayersFromTheTop) {
       {"the background before any item", kBackground, RESULT_FAIL, {}, kTooltipOpen},
       {"the tab", kTab, 0, {}, kTooltipClosing},
       {"no layer", kOutside, RESULT_FAIL, {}, kTooltipClosing},
-      {"an item that does not fit, over the background", kItemB, RESULT_FAIL, {"PushLevelPopupText 21"},
+      {"an item that does not fit, over the background",
+       kItemB,
+       RESULT_FAIL,
+       {"PushLevelPopupText 21"},
        kTooltipClosing},
   };
   for (const Case& c : cases) {

@@ -28,7 +28,8 @@ int TicksToZero(float speed) {
 }  // namespace
 
 TEST(Markers, TheQuadTakesItsSizeColourAndTextureFromTheSettings) {
-  GameTestWorld w(WithTouch("[TOUCH_SCREEN]\nTOUCH_WIDTH = 40\nTOUCH_COLOR_B = 127\nTOUCH_TEXTURE_FILE_NAME = finger.png\n"));
+  GameTestWorld w(WithTouch(
+      "[TOUCH_SCREEN]\nTOUCH_WIDTH = 40\nTOUCH_COLOR_B = 127\nTOUCH_TEXTURE_FILE_NAME = finger.png\n"));
   ASSERT_EQ(w.loadResult, 0);
   CTouchScreen touch(w.data);
   ASSERT_EQ(touch.CreateFromSettings(), 0);
@@ -44,7 +45,8 @@ TEST(Markers, TheQuadTakesItsSizeColourAndTextureFromTheSettings) {
   GameTestWorld bare(GameWorldOptions{});
   ASSERT_EQ(bare.loadResult, 0);
   CTouchScreen none(bare.data);
-  EXPECT_EQ(none.Create(16.0f, 0xFFFFFFFF, u"TOUCH_SCREEN", u"TOUCH_TEXTURE_FILE_NAME"), RESULT_FAIL) << "no touch.png";
+  EXPECT_EQ(none.Create(16.0f, 0xFFFFFFFF, u"TOUCH_SCREEN", u"TOUCH_TEXTURE_FILE_NAME"), RESULT_FAIL)
+      << "no touch.png";
 }
 
 TEST(Markers, APinchShowsTwoMarkersThatFadeAndAPointerIdAboveOneUsesTheSecond) {
@@ -93,8 +95,8 @@ TEST(Borders, TheStripReachesHalfThePictureBeyondEachEdgeInItsColour) {
   ASSERT_EQ(borders.Load(), 0);
   C3DObject* mesh = borders.GetMesh();
   ASSERT_EQ(mesh->GetVertexCount(), 10u);
-  const float expected[10][2] = {{0, 0},   {-512, -384}, {1024, 0},  {1536, -384}, {1024, 768},
-                                 {1536, 1152}, {0, 768}, {-512, 1152}, {0, 0},    {-512, -384}};
+  const float expected[10][2] = {{0, 0},       {-512, -384}, {1024, 0},    {1536, -384}, {1024, 768},
+                                 {1536, 1152}, {0, 768},     {-512, 1152}, {0, 0},       {-512, -384}};
   for (UINT v = 0; v < 10; ++v) {
     Vector3 p;
     mesh->GetPosition(&p, v);

@@ -97,7 +97,8 @@ using InventoryPanel = Recorded<ScreenLayeredTooltipInventory>;
 // An action list that notes "<name> <target>" in the log where it is applied.
 class RecordingList : public CParamActionListBase {
  public:
-  RecordingList(std::vector<std::string>* log, const char* name) : CParamActionListBase(nullptr, 2), log_(log), name_(name) {}
+  RecordingList(std::vector<std::string>* log, const char* name)
+      : CParamActionListBase(nullptr, 2), log_(log), name_(name) {}
   HRESULT Apply(INT target) override {
     log_->push_back(name_ + " " + std::to_string(target));
     return 0;

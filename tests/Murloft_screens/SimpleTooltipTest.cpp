@@ -5,7 +5,6 @@
 
 namespace {
 
-
 constexpr const char* kCollection =
     "tooltip simple slidesound=3\n"
     "item layer=1 level=0 part=5 text=10\n"

@@ -98,9 +98,11 @@ TEST(PanelFile, BadItemsAMissingRecordAndCutFilesFailAndAStateOutsideTheFourRead
     bool reads;
   } cases[] = {
       {"an item layer beyond the layers", kPanelLayers, "tooltip simple\nitem layer=4\n", 0, false},
-      {"the last layer and an empty record", kPanelLayers, "tooltip simple\nitem layer=3\nitem layer=0xFFFF\n", 0, true},
+      {"the last layer and an empty record", kPanelLayers,
+       "tooltip simple\nitem layer=3\nitem layer=0xFFFF\n", 0, true},
       {"no parameter record", "layers\nlayer\n", "tooltip simple\n", 0, false},
-      {"an item count beyond the file", kPanelLayers, "tooltip simple count=100000\nitem layer=1\n", 0, false},
+      {"an item count beyond the file", kPanelLayers, "tooltip simple count=100000\nitem layer=1\n", 0,
+       false},
       {"the completion sound cut", kPanelLayers, "tooltip simple\nitem layer=1\n", 1, false},
       {"the items cut", kPanelLayers, "tooltip simple\nitem layer=1\n", 4 + 4 + 5 + 2 + 1, false},
   };
@@ -285,7 +287,10 @@ TEST_F(Panel, TheTabOpensAndClosesOnlyWhenPressedAndReleasedOnItInItsState) {
     a->Reset();
     a->Animate();
     a->GetLayer(3)->flags = c.tabFlags;
-    if (c.locked) a->Lock(); else a->Unlock();
+    if (c.locked)
+      a->Lock();
+    else
+      a->Unlock();
     a->Reset();
     w.Pointer(c.press[0], c.press[1], c.release[0], c.release[1]);
     EXPECT_EQ(a->OnClickClosed(0, 0), RESULT_FAIL) << c.what;
@@ -299,7 +304,8 @@ TEST_F(Panel, TogglingAPartFadesOrFlipsItsItemMarksItCollectedAndOpensAnUnlocked
   EXPECT_EQ(a->FindItem(2, 6), 2);
 
   EXPECT_EQ(a->TogglePart(2, 6, true), 2);
-  EXPECT_EQ(a->GetLayer(2)->flags & (LAYER_FADE_IN | LAYER_ARMED | LAYER_VISIBLE), LAYER_FADE_IN | LAYER_ARMED);
+  EXPECT_EQ(a->GetLayer(2)->flags & (LAYER_FADE_IN | LAYER_ARMED | LAYER_VISIBLE),
+            LAYER_FADE_IN | LAYER_ARMED);
   EXPECT_EQ(a->GetLayer(2)->alpha, 0.0f);
   EXPECT_EQ(a->GetState(), kTooltipOpening);
 
@@ -372,7 +378,8 @@ TEST(PanelPrepare, TheWorldMakesReadsAndModelsEachTooltipOfTheConstructionFile) 
   GameWorldOptions o = PanelWorld();
   auto raw = [](const std::string& body) { return RawOf("header\n" + std::string(kPanelLayers) + body); };
   o.pack.push_back({"_raw.full.Win32/_tooltip_0.raw", raw("tooltip simple slide=10\nitem layer=1\n")});
-  o.pack.push_back({"_raw.full.Win32/_tooltip_1.raw", raw("tooltip inventory slide=20\nitem layer=2 keys=5\n")});
+  o.pack.push_back(
+      {"_raw.full.Win32/_tooltip_1.raw", raw("tooltip inventory slide=20\nitem layer=2 keys=5\n")});
   ConstructionFile file;
   file.tooltipCodes = {kScreenTypeTooltipSimple, kScreenTypeTooltipInventory};
   WrittenStream construction;

@@ -26,9 +26,9 @@ struct Seen {
   std::vector<WORD> uses, combos;
 
   bool operator==(const Seen& o) const {
-    return flags == o.flags && alphas == o.alphas && completed == o.completed && locked == o.locked && t == o.t &&
-           state == o.state && pending == o.pending && completionText == o.completionText && selected == o.selected &&
-           uses == o.uses && combos == o.combos;
+    return flags == o.flags && alphas == o.alphas && completed == o.completed && locked == o.locked &&
+           t == o.t && state == o.state && pending == o.pending && completionText == o.completionText &&
+           selected == o.selected && uses == o.uses && combos == o.combos;
   }
 };
 

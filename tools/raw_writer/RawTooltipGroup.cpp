@@ -65,14 +65,16 @@ bool ParseS32(const std::string& text, int32_t* value) {
 }
 
 // The fields a completion and a combo share; false for a key of neither.
-bool ApplyFinaleField(const std::string& k, const std::string& v, Finale* f, bool* known, std::string* error) {
+bool ApplyFinaleField(const std::string& k, const std::string& v, Finale* f, bool* known,
+                      std::string* error) {
   *known = true;
   if (k == "text") return ParseS32(v, &f->text) || RawFail(error, "bad text " + v);
   if (k == "sound") return ParseU(v, 0xFFFF, &f->sound) || RawFail(error, "bad sound " + v);
   for (int i = 0; i < 5; ++i) {
     if (k != kListKeys[i]) continue;
     if (!ParseList(v, 0xFFFF, &f->lists[i].elements)) return RawFail(error, "bad " + k + " list " + v);
-    if (f->lists[i].elements.size() > kMaxActions) return RawFail(error, "an action list holds at most 255 elements");
+    if (f->lists[i].elements.size() > kMaxActions)
+      return RawFail(error, "an action list holds at most 255 elements");
     return true;
   }
   *known = false;
