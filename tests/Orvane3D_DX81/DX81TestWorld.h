@@ -81,6 +81,28 @@ class DX81World {
 
 inline HWND FakeWindow() { return reinterpret_cast<HWND>(uintptr_t(0x1000)); }
 
+// A device's back buffer as ARGB colours, top row first, with its size; empty when it cannot be
+// read.
+inline std::vector<DWORD> ReadBackBuffer(IDirect3DDevice8* device, UINT* width = nullptr, UINT* height = nullptr) {
+  std::vector<DWORD> pixels;
+  IDirect3DSurface8* surface = nullptr;
+  if (!device || device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface) < 0) return pixels;
+  D3DSURFACE_DESC desc;
+  surface->GetDesc(&desc);
+  D3DLOCKED_RECT locked;
+  if (surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+    pixels.resize(size_t(desc.Width) * desc.Height);
+    for (UINT y = 0; y < desc.Height; ++y)
+      std::memcpy(&pixels[size_t(y) * desc.Width], static_cast<BYTE*>(locked.pBits) + size_t(y) * locked.Pitch,
+                  size_t(desc.Width) * 4);
+    surface->UnlockRect();
+  }
+  surface->Release();
+  if (width) *width = desc.Width;
+  if (height) *height = desc.Height;
+  return pixels;
+}
+
 // The recording back end for the whole test; every test starts with an empty recording and the
 // layer's default adapter mode and caps.
 class DX81RecordingTest : public ::testing::Test {
@@ -160,24 +182,7 @@ class DX81GLTest : public ::testing::Test {
 
   // The back buffer as ARGB colours, top row first; empty when it cannot be read.
   std::vector<DWORD> BackBuffer(UINT* width = nullptr, UINT* height = nullptr) {
-    std::vector<DWORD> pixels;
-    IDirect3DDevice8* device = world_ ? world_->Device() : nullptr;
-    IDirect3DSurface8* surface = nullptr;
-    if (!device || device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface) < 0) return pixels;
-    D3DSURFACE_DESC desc;
-    surface->GetDesc(&desc);
-    D3DLOCKED_RECT locked;
-    if (surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-      pixels.resize(size_t(desc.Width) * desc.Height);
-      for (UINT y = 0; y < desc.Height; ++y)
-        std::memcpy(&pixels[size_t(y) * desc.Width], static_cast<BYTE*>(locked.pBits) + size_t(y) * locked.Pitch,
-                    size_t(desc.Width) * 4);
-      surface->UnlockRect();
-    }
-    surface->Release();
-    if (width) *width = desc.Width;
-    if (height) *height = desc.Height;
-    return pixels;
+    return ReadBackBuffer(world_ ? world_->Device() : nullptr, width, height);
   }
 
   // One back-buffer pixel as an opaque RGB colour.
