@@ -377,6 +377,20 @@ bool CMurloftWorld::IsZoomDisabled() { return true; }
 
 BYTE CMurloftWorld::GetSceneViewFlag() { return 0; }
 
+float CMurloftWorld::GetMenubarWidth() { return 0.0f; }
+
+float CMurloftWorld::GetBarHeight() { return 0.0f; }
+
+bool CMurloftWorld::IsLevelMenubarSuppressed() { return false; }
+
+bool CMurloftWorld::IsLevelToolbarSuppressed() { return false; }
+
+bool CMurloftWorld::IsLevelPointerPanning() { return false; }
+
+void CMurloftWorld::PushLevelPopupText(INT) {}
+
+HRESULT CMurloftWorld::TakeScenePart(INT, WORD, BYTE, WORD) { return RESULT_FAIL; }
+
 void CMurloftWorld::LockTooltip(BYTE) {}
 
 void CMurloftWorld::UnlockTooltip(BYTE) {}

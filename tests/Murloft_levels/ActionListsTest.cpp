@@ -40,6 +40,7 @@ class ActionListsTest : public testing::Test {
     }
   }
   void TearDown() override {
+    game.world->DetachScreens();
     for (auto& l : levels) l->Unload();
     for (auto& t : tooltips) t->Unload();
   }

@@ -68,7 +68,7 @@ class TestTooltip : public ScreenLayeredTooltipBase {
     ++completionChecks;
     return false;
   }
-  INT TogglePart(INT level, INT part, bool fade) override {
+  INT TogglePart(WORD level, WORD part, bool fade) override {
     toggles.push_back(std::to_string(level) + " " + std::to_string(part) + " " + std::to_string(int(fade)));
     return -1;
   }
@@ -122,6 +122,7 @@ class LevelTest : public testing::Test {
 
   // The level, the tooltips and the components, then the world.
   void Release() {
+    if (world) world->DetachScreens();
     if (level) level->Unload();
     level.reset();
     for (auto& t : tooltips) t->Unload();
