@@ -9,6 +9,7 @@
 #include "CSoundsManager.h"
 #include "CStringsManager.h"
 #include "CTimerFactor.h"
+#include "CToolbar.h"
 #include "ConstructionFile.h"
 #include "ModuleRegistry.h"
 #include "OrvaneFormat.h"
@@ -377,9 +378,9 @@ bool CMurloftWorld::IsZoomDisabled() { return true; }
 
 BYTE CMurloftWorld::GetSceneViewFlag() { return 0; }
 
-float CMurloftWorld::GetMenubarWidth() { return 0.0f; }
+float CMurloftWorld::GetMenubarWidth() { return m_pToolbar ? m_pToolbar->GetMenubarWidth() : 0.0f; }
 
-float CMurloftWorld::GetBarHeight() { return 0.0f; }
+float CMurloftWorld::GetBarHeight() { return m_pToolbar ? m_pToolbar->GetBarHeight() : 0.0f; }
 
 bool CMurloftWorld::IsLevelMenubarSuppressed() { return false; }
 

@@ -3,6 +3,8 @@
 #include "CManagedWorld.h"
 #include "CParameters.h"
 #include "GameState.h"
+#include "OrvaneFormat.h"
+#include "OrvaneStrings.h"
 #include "WorldData.h"
 
 CManagedWorld* ManagedWorldOf(const WorldData* worldData) {
@@ -33,4 +35,23 @@ INT SettingInt(CParameters* reader, const WCHAR* section, const WCHAR* key, INT 
 
 float SettingFloat(CParameters* reader, const WCHAR* section, const WCHAR* key, float defaultValue) {
   return reader ? reader->GetFloat(section, key, defaultValue) : defaultValue;
+}
+
+void SettingString(CParameters* reader, const WCHAR* section, const WCHAR* key, const WCHAR* defaultValue,
+                   WCHAR* output, DWORD capacity) {
+  if (!reader || reader->GetString(section, key, defaultValue, output, capacity) < 0)
+    StrCopy(output, capacity, defaultValue);
+}
+
+DWORD SettingOpaqueColor(CParameters* reader, const WCHAR* section, const WCHAR* prefix, INT r, INT g,
+                         INT b) {
+  const INT defaults[3] = {r, g, b};
+  const WCHAR* suffixes[3] = {u"_R", u"_G", u"_B"};
+  DWORD color = 0xFF000000;
+  for (int i = 0; i < 3; ++i) {
+    WCHAR key[128];
+    FormatString(key, 128, u"%s%s", prefix, suffixes[i]);
+    color |= (DWORD(SettingInt(reader, section, key, defaults[i])) & 0xFF) << (16 - 8 * i);
+  }
+  return color;
 }

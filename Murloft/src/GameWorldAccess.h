@@ -25,3 +25,8 @@ float VerticalScale(const WorldData* worldData);
 // Getters that answer the default without a reader.
 INT SettingInt(CParameters* reader, const WCHAR* section, const WCHAR* key, INT defaultValue);
 float SettingFloat(CParameters* reader, const WCHAR* section, const WCHAR* key, float defaultValue);
+// The value, or the default, into output (capacity characters, terminator included).
+void SettingString(CParameters* reader, const WCHAR* section, const WCHAR* key, const WCHAR* defaultValue,
+                   WCHAR* output, DWORD capacity);
+// An opaque colour from the keys <prefix>_R, _G and _B (the low 8 bits of each).
+DWORD SettingOpaqueColor(CParameters* reader, const WCHAR* section, const WCHAR* prefix, INT r, INT g, INT b);

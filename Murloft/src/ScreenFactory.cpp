@@ -6,6 +6,7 @@
 #include "CBorders.h"
 #include "CFlashlight.h"
 #include "CMenuDialog.h"
+#include "CToolbar.h"
 #include "CTouchScreen.h"
 #include "ScreenLayeredTooltipInventory.h"
 #include "ScreenLayeredTooltipSimple.h"
@@ -49,7 +50,9 @@ const TooltipFactoryEntry* ScreenFactory::FindTooltip(DWORD code) const {
 
 CHint* ScreenFactory::CreateHint(WorldData*) { return nullptr; }
 CStars* ScreenFactory::CreateStars(WorldData*) { return nullptr; }
-CToolbar* ScreenFactory::CreateToolbar(WorldData*) { return nullptr; }
+CToolbar* ScreenFactory::CreateToolbar(WorldData* worldData) {
+  return new (std::nothrow) CToolbar(worldData);
+}
 CBorders* ScreenFactory::CreateBorders(WorldData* worldData) {
   return new (std::nothrow) CBorders(worldData);
 }

@@ -265,6 +265,10 @@ class ScreenLayeredLevelBase : public ScreenLayeredBase {
   // Whether the layer's pick mask holds the texture point; 0x80000001 here.
   virtual HRESULT IsPartMaskHit(DWORD layer, float u, float v);
 
+  // ---- What the toolbar draws of a find-the-objects scene ----
+  // The scene's silhouette model (group i pictures layer i); null for the other kinds.
+  virtual C3DObject* GetSilhouetteObject() { return nullptr; }
+
   // ---- Level play services ----
   // Places every star of the parameter in the artwork's box (shrunk to what a fixed camera
   // shows), each at least twice the star's half diagonal from the earlier ones, or at the
