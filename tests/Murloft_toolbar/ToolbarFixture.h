@@ -26,14 +26,14 @@
 #include "win32/Win32.h"
 
 // Game strings 2 to 9: the objects' names.
-constexpr INT kKey = 2;          // "Key"
-constexpr INT kLamp = 3;         // "Lamp"
-constexpr INT kUmbrella = 4;     // "Umbrella"
-constexpr INT kLongName = 5;     // 40 characters
-constexpr INT kRoomWide = 6;     // 31 characters: as wide as the room with START_X 15
-constexpr INT kJustWider = 7;    // 32 characters
-constexpr INT kTenA = 8;         // 10 characters
-constexpr INT kTwentyB = 9;      // 20 characters
+constexpr INT kKey = 2;        // "Key"
+constexpr INT kLamp = 3;       // "Lamp"
+constexpr INT kUmbrella = 4;   // "Umbrella"
+constexpr INT kLongName = 5;   // 40 characters
+constexpr INT kRoomWide = 6;   // 31 characters: as wide as the room with START_X 15
+constexpr INT kJustWider = 7;  // 32 characters
+constexpr INT kTenA = 8;       // 10 characters
+constexpr INT kTwentyB = 9;    // 20 characters
 
 // The sizes the toolbar reads from the names of the strip's and the switch front's textures.
 constexpr const char* kSizedNames =
@@ -170,7 +170,7 @@ class ToolbarTest : public testing::Test {
     if (o.levelType) {
       scene.reset(new SilhouetteScene(wd, o.levelType));
       world->m_levelCount = 1;
-      world->m_pLevels = new ScreenLayeredLevelBase*[1]{scene.get()};
+      world->m_pLevels = new ScreenLayeredLevelBase* [1] { scene.get() };
       world->m_pLevelTypeCodes = new DWORD[1]{o.levelType};
       scene->silhouette = renderer->CreateObject(0x8010, 0xC29);
       EXPECT_NE(scene->silhouette, nullptr);

@@ -43,9 +43,10 @@ TEST_F(ToolbarTest, LoadReadsTheSettingsAndLaysOutModeZero) {
   toolbar.reset();
   TearDown();
   ToolbarOptions o;
-  o.settings = std::string(kSizedNames) +
-               "[TOOLBAR]\nTOOLBAR_HEIGHT_IMAGES_AND_TEXTS_SIZE = 100\nTOOLBAR_HEIGHT_IMAGES_AND_TEXTS_COLOR_R = 258\n"
-               "TOOLBAR_TEXT_FADE_COLOR_G = 16\nTOOLBAR_TEXT_SIZE_START_X = 10\n";
+  o.settings =
+      std::string(kSizedNames) +
+      "[TOOLBAR]\nTOOLBAR_HEIGHT_IMAGES_AND_TEXTS_SIZE = 100\nTOOLBAR_HEIGHT_IMAGES_AND_TEXTS_COLOR_R = 258\n"
+      "TOOLBAR_TEXT_FADE_COLOR_G = 16\nTOOLBAR_TEXT_SIZE_START_X = 10\n";
   ASSERT_EQ(Make(o), 0);
   EXPECT_EQ(toolbar->SetMode(kToolbarImages), 0);
   EXPECT_FLOAT_EQ(toolbar->GetBarHeight(), 100.0f);
@@ -63,7 +64,7 @@ TEST_F(ToolbarTest, LoadRefusesUnsizedNamesAndMissingTextures) {
   };
   const Case cases[] = {
       {"[SWITCH]\nSWITCH_TEXTURE_FRONT_FILE_NAME = switch_front.128x64.png\n", ""},  // menubar.png
-      {"[MENUBAR]\nMENUBAR_TEXTURE_FILE_NAME = menubar.64x1024.png\n", ""},            // switch_front.png
+      {"[MENUBAR]\nMENUBAR_TEXTURE_FILE_NAME = menubar.64x1024.png\n", ""},          // switch_front.png
       {"[MENUBAR]\nMENUBAR_TEXTURE_FILE_NAME = menubar.64.png\n[SWITCH]\nSWITCH_TEXTURE_FRONT_FILE_NAME = "
        "switch_front.128x64.png\n",
        ""},
@@ -174,7 +175,7 @@ TEST_F(ToolbarTest, RemoveObjectTable) {
       {1, true, true, 2, 1, false, kToolbarFadeOut, false},  // fades at once
       {0, true, true, 1, 1, true, kToolbarFound, false},     // the list is done while it still fades
       {1, true, true, 1, 1, true, kToolbarFadeOut, false},
-      {0, true, false, 1, 1, true, 0, true},   // a hidden bar frees the last entry at once
+      {0, true, false, 1, 1, true, 0, true},  // a hidden bar frees the last entry at once
       {0, true, false, 2, 1, false, kToolbarFound, false},
       {1, false, true, 2, 1, false, 0, true},  // without animation
       {0, false, true, 1, 1, true, 0, true},
@@ -182,8 +183,9 @@ TEST_F(ToolbarTest, RemoveObjectTable) {
       {1, false, true, 1, 3, false, kToolbarShown, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.animate) + " " + std::to_string(c.barVisible) +
-                 " " + std::to_string(c.entries) + " " + std::to_string(c.count));
+    SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.animate) + " " +
+                 std::to_string(c.barVisible) + " " + std::to_string(c.entries) + " " +
+                 std::to_string(c.count));
     ASSERT_EQ(Make(), 0);
     toolbar->SetMode(c.mode);
     toolbar->SetBarVisible(c.barVisible);
