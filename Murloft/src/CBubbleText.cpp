@@ -7,6 +7,7 @@
 #include "C3DEngine.h"
 #include "C3DObject.h"
 #include "C3DTexture.h"
+#include "FramePieceTextures.h"
 #include "GameWorldAccess.h"
 #include "OrvaneFormat.h"
 #include "OrvaneMemory.h"
@@ -26,24 +27,6 @@ constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
 constexpr INT kStrip = 0;
 constexpr INT kNoCulling = 1;  // the renderers' cull value for none
 constexpr const WCHAR* kDefaultArrowName = u"bubble_arrow.png";
-
-struct FramePieceKey {
-  const WCHAR* key;
-  const WCHAR* defaultName;
-};
-
-// In the frame's piece order.
-const FramePieceKey kFramePieceKeys[kDialogFramePieces] = {
-    {u"DLG_UPPER_LEFT_TEXTURE_FILE_NAME", u"bubble_up_left.png"},
-    {u"DLG_UPPER_TEXTURE_FILE_NAME", u"bubble_up.png"},
-    {u"DLG_UPPER_RIGHT_TEXTURE_FILE_NAME", u"bubble_up_right.png"},
-    {u"DLG_LEFT_TEXTURE_FILE_NAME", u"bubble_left.png"},
-    {u"DLG_BODY_TEXTURE_FILE_NAME", u"bubble_body.png"},
-    {u"DLG_RIGHT_TEXTURE_FILE_NAME", u"bubble_right.png"},
-    {u"DLG_LOWER_LEFT_TEXTURE_FILE_NAME", u"bubble_bottom_left.png"},
-    {u"DLG_LOWER_TEXTURE_FILE_NAME", u"bubble_bottom.png"},
-    {u"DLG_LOWER_RIGHT_TEXTURE_FILE_NAME", u"bubble_bottom_right.png"},
-};
 
 }  // namespace
 
@@ -69,13 +52,9 @@ HRESULT CBubbleText::Load() {
 }
 
 HRESULT CBubbleText::LoadFrame() {
-  const DWORD kind = TextureSourceKind(m_pWorldData);
-  for (UINT i = 0; i < kDialogFramePieces; ++i) {
-    m_frameTextures[i] = AutoLoadTextureFromParamEx(
-        kind, kFrameTextureFlags, kTextureFormat, m_pWorldData->gameSettings, kSection,
-        kFramePieceKeys[i].key, kFramePieceKeys[i].defaultName, m_pWorldData);
-    if (!m_frameTextures[i]) return RESULT_FAIL;
-  }
+  if (LoadFramePieceTextures(m_pWorldData, TextureSourceKind(m_pWorldData), kFrameTextureFlags, kTextureFormat,
+                             kSection, u"bubble", m_frameTextures) < 0)
+    return RESULT_FAIL;
   m_pFrame = new (std::nothrow) CDialogFrame(m_pWorldData);
   if (!m_pFrame) return RESULT_FAIL;
   return m_pFrame->Create(m_frameTextures) < 0 ? RESULT_FAIL : RESULT_OK;
@@ -131,16 +110,7 @@ HRESULT CBubbleText::Unload() {
   }
   m_pArrowTextures = nullptr;
   m_arrowTextureCount = 0;
-  if (m_pFrame) {
-    m_pFrame->Release();
-    delete m_pFrame;
-  }
-  m_pFrame = nullptr;
-  // The frame has let go of its textures: they go last.
-  for (C3DTexture*& texture : m_frameTextures) {
-    if (texture && engine) engine->DeleteTexture(texture, 1);
-    texture = nullptr;
-  }
+  ReleaseFrameAndTextures(m_pWorldData, &m_pFrame, m_frameTextures);
   return RESULT_OK;
 }
 

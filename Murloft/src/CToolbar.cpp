@@ -14,6 +14,7 @@
 #include "CParameters.h"
 #include "CStream.h"
 #include "CStringsManager.h"
+#include "FramePieceTextures.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
 #include "OrvaneFormat.h"
@@ -40,24 +41,6 @@ constexpr size_t kItemTextLength = 1024;
 constexpr float kDefaultTextSize[2] = {30.0f, 30.0f};
 constexpr DWORD kCentred = kTextCentreX | kTextCentreY;
 
-struct FramePieceKey {
-  const WCHAR* key;
-  const WCHAR* defaultName;
-};
-
-// In the frame's piece order.
-const FramePieceKey kFramePieceKeys[kDialogFramePieces] = {
-    {u"DLG_UPPER_LEFT_TEXTURE_FILE_NAME", u"toolbar_up_left.png"},
-    {u"DLG_UPPER_TEXTURE_FILE_NAME", u"toolbar_up.png"},
-    {u"DLG_UPPER_RIGHT_TEXTURE_FILE_NAME", u"toolbar_up_right.png"},
-    {u"DLG_LEFT_TEXTURE_FILE_NAME", u"toolbar_left.png"},
-    {u"DLG_BODY_TEXTURE_FILE_NAME", u"toolbar_body.png"},
-    {u"DLG_RIGHT_TEXTURE_FILE_NAME", u"toolbar_right.png"},
-    {u"DLG_LOWER_LEFT_TEXTURE_FILE_NAME", u"toolbar_bottom_left.png"},
-    {u"DLG_LOWER_TEXTURE_FILE_NAME", u"toolbar_bottom.png"},
-    {u"DLG_LOWER_RIGHT_TEXTURE_FILE_NAME", u"toolbar_bottom_right.png"},
-};
-
 bool AllFinite(const float* values, int count) {
   for (int i = 0; i < count; ++i) {
     if (!std::isfinite(values[i])) return false;
@@ -76,6 +59,7 @@ CToolbar::~CToolbar() { Unload(); }
 // ---- Loading ----
 
 HRESULT CToolbar::Load() {
+  Unload();
   HRESULT r = LoadSettings();
   if (r >= 0) r = LoadMenubar();
   if (r >= 0) {
@@ -134,20 +118,25 @@ HRESULT CToolbar::LoadSettings() {
   return RESULT_OK;
 }
 
+SizePair CToolbar::ReadSizedName(const WCHAR* section, const WCHAR* key, const WCHAR* defaultName,
+                                 WCHAR* name) {
+  SettingString(m_pWorldData->gameSettings, section, key, defaultName, name, kWorldPathLength);
+  const SizePair size = ParseSizeFromFileName(name);
+  if (size.width < 0 || size.height < 0) {
+    LogMessage(m_pWorldData->logPath, 0,
+               u"# CToolbar::Load %s \"%s\" invalid file format, must be \"name.WidthxHeight.ext\"\n", key,
+               name);
+    return SizePair{-1, -1};
+  }
+  return size;
+}
+
 HRESULT CToolbar::LoadMenubar() {
   WorldData* wd = m_pWorldData;
   CParameters* settings = wd->gameSettings;
   WCHAR name[kWorldPathLength];
-  SettingString(settings, kMenubarSection, u"MENUBAR_TEXTURE_FILE_NAME", u"menubar.png", name,
-                kWorldPathLength);
-  const SizePair size = ParseSizeFromFileName(name);
-  if (size.width < 0 || size.height < 0) {
-    LogMessage(wd->logPath, 0,
-               u"# CToolbar::Load MENUBAR_TEXTURE_FILE_NAME \"%s\" invalid file format, must be "
-               u"\"name.WidthxHeight.ext\"\n",
-               name);
-    return RESULT_FAIL;
-  }
+  const SizePair size = ReadSizedName(kMenubarSection, u"MENUBAR_TEXTURE_FILE_NAME", u"menubar.png", name);
+  if (size.width < 0) return RESULT_FAIL;
   const float w = float(size.width);
   m_menubarWidth = w * UniformScale(wd);
   const QuadRect strip = {
@@ -163,13 +152,9 @@ HRESULT CToolbar::LoadMenubar() {
 
 HRESULT CToolbar::LoadFrame() {
   WorldData* wd = m_pWorldData;
-  const DWORD kind = TextureSourceKind(wd);
-  for (UINT i = 0; i < kDialogFramePieces; ++i) {
-    m_frameTextures[i] =
-        AutoLoadTextureFromParamEx(kind, kTextureFlags, kTextureFormat, wd->gameSettings, kSection,
-                                   kFramePieceKeys[i].key, kFramePieceKeys[i].defaultName, wd);
-    if (!m_frameTextures[i]) return RESULT_FAIL;
-  }
+  if (LoadFramePieceTextures(wd, TextureSourceKind(wd), kTextureFlags, kTextureFormat, kSection, u"toolbar",
+                             m_frameTextures) < 0)
+    return RESULT_FAIL;
   m_pFrame = new (std::nothrow) CDialogFrame(wd);
   if (!m_pFrame) return RESULT_FAIL;
   return m_pFrame->Create(m_frameTextures) < 0 ? RESULT_FAIL : RESULT_OK;
@@ -181,16 +166,7 @@ HRESULT CToolbar::Unload() {
     if (*mesh && engine) engine->DeleteObject(*mesh);
     *mesh = nullptr;
   }
-  if (m_pFrame) {
-    m_pFrame->Release();
-    delete m_pFrame;
-  }
-  m_pFrame = nullptr;
-  // The frame has let go of its textures: they go last.
-  for (C3DTexture*& texture : m_frameTextures) {
-    if (texture && engine) engine->DeleteTexture(texture, 1);
-    texture = nullptr;
-  }
+  ReleaseFrameAndTextures(m_pWorldData, &m_pFrame, m_frameTextures);
   if (m_pInertia) {
     m_pInertia->Unload();
     delete m_pInertia;

@@ -11,6 +11,7 @@
 #include "C3DMath.h"
 #include "CComponent.h"
 #include "CDialogFrame.h"
+#include "ParseSizeFromFileName.h"
 #include "win32/Win32Types.h"
 
 struct WorldData;
@@ -85,7 +86,7 @@ class CToolbar : public CComponent {
   // the first failure (a missing texture or object, a strip or switch texture name without its
   // size, the inertia); what was made stays for Unload.
   HRESULT Load() override;
-  // Everything Load made goes back to the renderer; every entry is freed. 0.
+  // Everything Load made goes back to the renderer; every entry is freed. 0. Load starts with it.
   HRESULT Unload() override;
   // One frame of level play: the entries' states and places, the scroll and the switch.
   void Update() override;
@@ -216,6 +217,9 @@ class CToolbar : public CComponent {
 
  private:
   HRESULT LoadSettings();
+  // A texture name of the settings that must carry the picture's size ("name.WxH.ext") into name
+  // (kWorldPathLength characters), and that size; (-1, -1), logged, when it does not.
+  SizePair ReadSizedName(const WCHAR* section, const WCHAR* key, const WCHAR* defaultName, WCHAR* name);
   HRESULT LoadMenubar();
   HRESULT LoadFrame();
   HRESULT LoadButtons();

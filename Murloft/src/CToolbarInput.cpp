@@ -15,9 +15,7 @@
 #include "CToolbar.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
-#include "OrvaneLog.h"
 #include "OrvaneResult.h"
-#include "ParseSizeFromFileName.h"
 #include "QuadMesh.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
@@ -101,16 +99,9 @@ HRESULT CToolbar::LoadSwitch() {
   WorldData* wd = m_pWorldData;
   CParameters* settings = wd->gameSettings;
   WCHAR name[kWorldPathLength];
-  SettingString(settings, kSwitchSection, u"SWITCH_TEXTURE_FRONT_FILE_NAME", u"switch_front.png", name,
-                kWorldPathLength);
-  const SizePair size = ParseSizeFromFileName(name);
-  if (size.width < 0 || size.height < 0) {
-    LogMessage(wd->logPath, 0,
-               u"# CToolbar::Load SWITCH_TEXTURE_FRONT_FILE_NAME \"%s\" invalid file format, must be "
-               u"\"name.WidthxHeight.ext\"\n",
-               name);
-    return RESULT_FAIL;
-  }
+  const SizePair size =
+      ReadSizedName(kSwitchSection, u"SWITCH_TEXTURE_FRONT_FILE_NAME", u"switch_front.png", name);
+  if (size.width < 0) return RESULT_FAIL;
   const GameState* gs = wd->gameState;
   const float u = UniformScale(wd);
   const float softened = gs ? gs->fontScale : 1.0f;
