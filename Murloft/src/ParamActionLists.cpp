@@ -89,20 +89,15 @@ HRESULT ParamActionList_AddinTooltips::Apply(INT target) {
   return RESULT_OK;
 }
 
-HRESULT ParamActionList_UnlockTooltips::Apply(INT) {
+HRESULT ParamActionListTooltips::Apply(INT) {
   CMurloftWorld* world = World();
   if (!world) return RESULT_OK;
   for (DWORD element : m_elements) {
-    if (element < world->GetTooltipCount()) world->UnlockTooltip(BYTE(element));
+    if (element < world->GetTooltipCount()) ApplyToTooltip(world, BYTE(element));
   }
   return RESULT_OK;
 }
 
-HRESULT ParamActionList_LockTooltips::Apply(INT) {
-  CMurloftWorld* world = World();
-  if (!world) return RESULT_OK;
-  for (DWORD element : m_elements) {
-    if (element < world->GetTooltipCount()) world->LockTooltip(BYTE(element));
-  }
-  return RESULT_OK;
-}
+void ParamActionList_UnlockTooltips::ApplyToTooltip(CMurloftWorld* world, BYTE tooltip) { world->UnlockTooltip(tooltip); }
+
+void ParamActionList_LockTooltips::ApplyToTooltip(CMurloftWorld* world, BYTE tooltip) { world->LockTooltip(tooltip); }

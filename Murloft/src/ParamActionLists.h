@@ -118,16 +118,29 @@ class ParamActionList_AddinTooltips : public CParamActionListBase {
   UINT GetElementWidth() const override { return 4; }
 };
 
-class ParamActionList_UnlockTooltips : public CParamActionListBase {
+// The two tooltip actions share their element: a tooltip of the world's list.
+class ParamActionListTooltips : public CParamActionListBase {
  public:
   using CParamActionListBase::CParamActionListBase;
   HRESULT Apply(INT target) override;
   UINT GetElementWidth() const override { return 1; }
+
+ protected:
+  virtual void ApplyToTooltip(CMurloftWorld* world, BYTE tooltip) = 0;
 };
 
-class ParamActionList_LockTooltips : public CParamActionListBase {
+class ParamActionList_UnlockTooltips : public ParamActionListTooltips {
  public:
-  using CParamActionListBase::CParamActionListBase;
-  HRESULT Apply(INT target) override;
-  UINT GetElementWidth() const override { return 1; }
+  using ParamActionListTooltips::ParamActionListTooltips;
+
+ protected:
+  void ApplyToTooltip(CMurloftWorld* world, BYTE tooltip) override;
+};
+
+class ParamActionList_LockTooltips : public ParamActionListTooltips {
+ public:
+  using ParamActionListTooltips::ParamActionListTooltips;
+
+ protected:
+  void ApplyToTooltip(CMurloftWorld* world, BYTE tooltip) override;
 };

@@ -368,7 +368,8 @@ TEST_F(StarsTest, TheStarPageShowsTheSpriteAndTheTwoPiecesOfTheTutorialText) {
   EXPECT_EQ(font->printed[1].y, 0.5f * 768.0f);
   ASSERT_EQ(game->renderer->CountCalls("Place"), 1);
   for (const std::string& c : game->renderer->Calls()) {
-    if (c.rfind("Place", 0) == 0) EXPECT_NE(c.find("at 512 307.2 0 scale 3 3"), std::string::npos) << c;
+    if (c.rfind("Place", 0) != 0) continue;
+    EXPECT_NE(c.find("at 512 307.2 0 scale 3 3"), std::string::npos) << c;
   }
   popup.Unload();
 }
