@@ -197,6 +197,26 @@ class CMurloftWorld : public CManagedWorld {
   virtual void OpenUrl(const WCHAR* address);
   virtual void OpenUrlAndQuit();
 
+  // ---- What the interface asks of the toolbar, the current level and the find-the-objects scene:
+  // the level's questions forward to it; the toolbar's and the scene's answer neutrally until their
+  // classes are built, then each forwards ----
+  // The toolbar's menubar width (its strip at the left edge) and the bar height of its current
+  // mode; 0 without a toolbar.
+  virtual float GetMenubarWidth();
+  virtual float GetBarHeight();
+  // The current level's IsMenubarSuppressed and IsToolbarSuppressed; false without a level.
+  virtual bool IsLevelMenubarSuppressed();
+  virtual bool IsLevelToolbarSuppressed();
+  // The current level's switch that has the flashlight pan the camera with the pointer; false
+  // without a level.
+  virtual bool IsLevelPointerPanning();
+  // Queues a string index on the current level's pending popup texts
+  // (ScreenLayeredLevelBase::PushPopupText); nothing without a level.
+  virtual void PushLevelPopupText(INT text);
+  // The find-the-objects level's ScreenLayeredLevelKvo::TakePart (part, silent, source part); 0x80000001
+  // when the level is not one.
+  virtual HRESULT TakeScenePart(INT level, WORD part, BYTE silent, WORD source);
+
   // ---- Options and profiles ----
   virtual void RequestLanguage(INT language);
   // Empties the slot's file and resets its record (and its name when asked).

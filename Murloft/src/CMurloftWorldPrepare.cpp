@@ -6,10 +6,12 @@
 #include "CRandom.h"
 #include "CStream.h"
 #include "ConstructionFile.h"
+#include "OrvaneFormat.h"
 #include "OrvaneLog.h"
 #include "OrvaneResult.h"
 #include "RawFileHeader.h"
 #include "ScreenFactory.h"
+#include "ScreenLayeredTooltipBase.h"
 #include "WorldData.h"
 
 namespace {
@@ -45,7 +47,17 @@ CStream* CMurloftWorld::OpenGameRaw(const WCHAR* suffix, const WCHAR* failureFor
 
 HRESULT CMurloftWorld::PrepareLevel(INT) { return RESULT_FAIL; }
 
-HRESULT CMurloftWorld::PrepareTooltip(INT) { return RESULT_FAIL; }
+HRESULT CMurloftWorld::PrepareTooltip(INT index) {
+  ScreenLayeredTooltipBase* tooltip = GetTooltip(index);
+  if (!tooltip || tooltip->Load() < 0) return RESULT_FAIL;
+  WCHAR suffix[64];
+  FormatString(suffix, 64, u"_tooltip_%d.raw", index);
+  {
+    RawStream stream(OpenGameRaw(suffix, u"# CMurloftWorld::OnPrepareGame failed! \"%s\" is missing !!!\n"));
+    if (!stream.get() || tooltip->ReadReleaseData(stream.get()) < 0) return RESULT_FAIL;
+  }
+  return tooltip->LoadReleaseModel();
+}
 
 HRESULT CMurloftWorld::PrepareLayers() { return RESULT_OK; }
 

@@ -121,7 +121,7 @@ HRESULT CScreenBase::MakeLocalizedFileName(const WCHAR* name, INT language, WCHA
   for (const WCHAR* c = name; *c; ++c) {
     if (*c == u'.') dot = c;
   }
-  if (!dot) return RESULT_FAIL;
+  if (!dot || StrLenW(dot) >= kLocalizedExtensionLength) return RESULT_FAIL;
   const WCHAR* code = kLanguageTable[language].code;
   const size_t stem = size_t(dot - name);
   if (StrLenW(name) + 1 + StrLenW(code) >= capacity) return RESULT_FAIL;

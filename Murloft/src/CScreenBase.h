@@ -31,6 +31,9 @@ constexpr DWORD kScreenSpaceBit = 0x2000;
 // The mini-game levels.
 constexpr DWORD kMiniGameBit = 0x8000;
 
+// The characters an extension of a localized name may hold, its terminator included.
+constexpr size_t kLocalizedExtensionLength = 32;
+
 // The option bit of a mesh whose textures LoadObjectFile localises.
 constexpr DWORD kLocalizedTexturesOption = 0x800;
 
@@ -82,8 +85,9 @@ class CScreenBase : public CBaseObject {
   virtual void LocalizeTextures(C3DObjectRaw* raw);
 
   // "<name before its last dot>.<language code><extension>" into out (capacity characters); the
-  // name is left alone. 0x80000001 for a name without a dot, a language outside the table, or an
-  // out that cannot hold the whole name.
+  // name is left alone. 0x80000001 for a name without a dot, an extension (its dot included) of
+  // kLocalizedExtensionLength characters or more, a language outside the table, or an out that
+  // cannot hold the whole name. The background screens build their localized names with it too.
   static HRESULT MakeLocalizedFileName(const WCHAR* name, INT language, WCHAR* out, size_t capacity);
 
   WorldData* GetWorldData() const { return m_pWorldData; }

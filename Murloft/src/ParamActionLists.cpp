@@ -84,7 +84,7 @@ HRESULT ParamActionList_AddinTooltips::Apply(INT target) {
   for (DWORD element : m_elements) {
     ScreenLayeredTooltipBase* tooltip = world->GetTooltip(INT(element >> 16));
     // A tooltip without layers is left as it is.
-    if (tooltip && tooltip->GetLayerCount() > 0) tooltip->TogglePart(target, INT(element & 0xFFFF), true);
+    if (tooltip && tooltip->GetLayerCount() > 0) tooltip->TogglePart(WORD(target), WORD(element), true);
   }
   return RESULT_OK;
 }

@@ -1,12 +1,34 @@
 #include "ScreenFactory.h"
 
+#include <new>
+
+#include "CBackground.h"
+#include "CBorders.h"
+#include "CFlashlight.h"
+#include "CTouchScreen.h"
+#include "ScreenLayeredTooltipInventory.h"
+#include "ScreenLayeredTooltipSimple.h"
+
 namespace {
+
+template <class Kind>
+ScreenLayeredTooltipBase* CreateTooltip(WorldData* worldData, DWORD index) {
+  return new (std::nothrow) Kind(worldData, WORD(index));
+}
+
+void ReleaseTooltip(ScreenLayeredTooltipBase* screen) {
+  screen->Unload();
+  delete screen;
+}
 
 // Filled as the screen kinds are built; a code absent from them makes the construction fail.
 const LevelFactoryEntry* const kLevelEntries = nullptr;
 constexpr int kLevelEntryCount = 0;
-const TooltipFactoryEntry* const kTooltipEntries = nullptr;
-constexpr int kTooltipEntryCount = 0;
+const TooltipFactoryEntry kTooltipEntries[] = {
+    {kScreenTypeTooltipSimple, CreateTooltip<ScreenLayeredTooltipSimple>, ReleaseTooltip},
+    {kScreenTypeTooltipInventory, CreateTooltip<ScreenLayeredTooltipInventory>, ReleaseTooltip},
+};
+constexpr int kTooltipEntryCount = int(sizeof kTooltipEntries / sizeof kTooltipEntries[0]);
 
 }  // namespace
 
@@ -27,10 +49,19 @@ const TooltipFactoryEntry* ScreenFactory::FindTooltip(DWORD code) const {
 CHint* ScreenFactory::CreateHint(WorldData*) { return nullptr; }
 CStars* ScreenFactory::CreateStars(WorldData*) { return nullptr; }
 CToolbar* ScreenFactory::CreateToolbar(WorldData*) { return nullptr; }
-CBorders* ScreenFactory::CreateBorders(WorldData*) { return nullptr; }
-CBackground* ScreenFactory::CreateBackground(WorldData*) { return nullptr; }
+CBorders* ScreenFactory::CreateBorders(WorldData* worldData) {
+  return new (std::nothrow) CBorders(worldData);
+}
+CBackground* ScreenFactory::CreateBackground(WorldData* worldData) {
+  return new (std::nothrow) CBackground(worldData);
+}
 CParticules* ScreenFactory::CreateParticules(WorldData*) { return nullptr; }
-CFlashlight* ScreenFactory::CreateFlashlight(WorldData*) { return nullptr; }
+CFlashlight* ScreenFactory::CreateFlashlight(WorldData* worldData) {
+  return new (std::nothrow) CFlashlight(worldData);
+}
+CTouchScreen* ScreenFactory::CreateTouchScreen(WorldData* worldData) {
+  return new (std::nothrow) CTouchScreen(worldData);
+}
 CBubbleText* ScreenFactory::CreateBubbleText(WorldData*) { return nullptr; }
 CWebScoring* ScreenFactory::CreateWebScoring(WorldData*) { return nullptr; }
 CMenuDialog* ScreenFactory::CreateMenuDialog(WorldData*) { return nullptr; }

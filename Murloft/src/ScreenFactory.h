@@ -13,6 +13,7 @@ class CBorders;
 class CBackground;
 class CParticules;
 class CFlashlight;
+class CTouchScreen;
 class CBubbleText;
 class CWebScoring;
 class CMenuDialog;
@@ -58,6 +59,7 @@ class ScreenFactory {
   virtual CBackground* CreateBackground(WorldData* worldData);
   virtual CParticules* CreateParticules(WorldData* worldData);
   virtual CFlashlight* CreateFlashlight(WorldData* worldData);
+  virtual CTouchScreen* CreateTouchScreen(WorldData* worldData);
   virtual CBubbleText* CreateBubbleText(WorldData* worldData);
   virtual CWebScoring* CreateWebScoring(WorldData* worldData);
   virtual CMenuDialog* CreateMenuDialog(WorldData* worldData);

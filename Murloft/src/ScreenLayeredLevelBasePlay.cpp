@@ -12,7 +12,6 @@
 #include "CStars.h"
 #include "CSoundsManager.h"
 #include "CStringsManager.h"
-#include "CToolbar.h"
 #include "GameRandom.h"
 #include "GameSounds.h"
 #include "GameState.h"
@@ -106,11 +105,10 @@ void ScreenLayeredLevelBase::PlaceStar() {
   if (GetZoomMode() != 0 || maximum == 1.0f) {
     const bool menubar = IsMenubarSuppressed();
     const bool toolbarOff = IsToolbarSuppressed();
-    CToolbar* toolbar = world->GetToolbar();
     const float W = float(wd->virtualWidth);
     const float H = float(wd->virtualHeight);
-    const float M = menubar || !toolbar ? 0.0f : toolbar->GetMenubarWidth();
-    const float T = toolbarOff || !toolbar ? 0.0f : toolbar->GetBarHeight();
+    const float M = menubar ? 0.0f : world->GetMenubarWidth();
+    const float T = toolbarOff ? 0.0f : world->GetBarHeight();
     float wr = (W - M) / m_refWidth;
     float hr = (H - T) / m_refHeight;
     if (wr != 1.0f && hr != 1.0f) {

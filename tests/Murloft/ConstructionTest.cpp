@@ -11,6 +11,7 @@
 #include "OrvaneResult.h"
 #include "SaveWorldFixture.h"
 #include "ScreenFactory.h"
+#include "ScreenLayeredTooltipBase.h"
 
 namespace {
 
@@ -111,7 +112,16 @@ TEST_F(Construction, UnknownCodesAndDamagedFilesFailBeforeAnythingIsMade) {
 TEST(ScreenFactory, CodesWithoutAnEntryAreUnknownAndComponentsNotYetBuiltAreNull) {
   ScreenFactory* factory = GameScreenFactory();
   for (DWORD code : {0x4001u, 0xC002u, 0xC005u, 0xC006u, 0u}) EXPECT_EQ(factory->FindLevel(code), nullptr) << code;
-  EXPECT_EQ(factory->FindTooltip(0x2001), nullptr);
+  for (DWORD code : {0x2000u, 0x2003u, 0x4001u}) EXPECT_EQ(factory->FindTooltip(code), nullptr) << code;
+  for (DWORD code : {0x2001u, 0x2002u}) {
+    const TooltipFactoryEntry* entry = factory->FindTooltip(code);
+    ASSERT_NE(entry, nullptr) << code;
+    ScreenLayeredTooltipBase* tooltip = entry->create(nullptr, 3);
+    ASSERT_NE(tooltip, nullptr) << code;
+    EXPECT_EQ(tooltip->GetTypeCode(), code);
+    EXPECT_EQ(tooltip->GetScreenIndex(), 3);
+    entry->release(tooltip);
+  }
   EXPECT_EQ(factory->CreateHint(nullptr), nullptr);
   EXPECT_EQ(factory->CreateMenuDialog(nullptr), nullptr);
   EXPECT_EQ(factory->CreateCountdown(nullptr, 0), nullptr);

@@ -71,9 +71,9 @@ class InterfaceWorld : public CMurloftWorld {
   HRESULT UnloadWorld() override { return RESULT_OK; }
   // The world takes each and deletes it with itself.
   void GiveFont(COrvaneFont* font) { m_pFont = font; }
-  // The world's load made a sounds manager of its own when it has audio: that one goes.
+  // The sounds manager the world's Load made goes first.
   void GiveSounds(CSoundsManager* sounds) {
-    if (m_pSounds) {
+    if (m_pSounds && m_pSounds != sounds) {
       m_pSounds->Unload();
       delete m_pSounds;
     }

@@ -24,14 +24,6 @@ constexpr const char* kLayers =
     "layer pick=10,20,0 flags=interface\n"
     "layer pick=10,20,0\nlayer pick=10,20,0\nlayer pick=10,20,0\n";
 
-void SetMatrix(float* m, float scale, float tx, float ty) {
-  for (int i = 0; i < 16; ++i) m[i] = 0.0f;
-  m[0] = m[5] = scale;
-  m[10] = m[15] = 1.0f;
-  m[12] = tx;
-  m[13] = ty;
-}
-
 GameWorldOptions HitWorld() {
   GameWorldOptions o;
   o.pack = {{"scene.obj.3dx", MeshBytesOf(kScene)}, {"col.3dx", MeshBytesOf(kCollision)}};
@@ -45,8 +37,8 @@ class HitTestTest : public ::testing::Test {
     Load(s);
     // The camera: zoom 2, the level panned to (100, 50); the interface at a fit of 0.5 after a
     // button column of 30.
-    SetMatrix(w.state->sceneMatrix, 2.0f, 100.0f, 50.0f);
-    SetMatrix(w.state->interfaceMatrix, 0.5f, 30.0f, 0.0f);
+    SetScaledMatrix(w.state->sceneMatrix, 2.0f, 100.0f, 50.0f);
+    SetScaledMatrix(w.state->interfaceMatrix, 0.5f, 30.0f, 0.0f);
   }
   void Load(LoadedScreen& screen) {
     ASSERT_EQ(screen.readResult, RESULT_OK);
@@ -113,7 +105,7 @@ TEST_F(HitTestTest, APointOnTheDrawnPickMeshHitsAndOneBesideItMisses) {
   // The interface layer is drawn at pick (10, 20) x 0.5 + (30, 0): x 35 to 40, y 10 to 15, wherever
   // the camera is.
   EXPECT_TRUE(Hits(1, 37.5f, 12.5f));
-  SetMatrix(w.state->sceneMatrix, 3.0f, -400.0f, 20.0f);
+  SetScaledMatrix(w.state->sceneMatrix, 3.0f, -400.0f, 20.0f);
   EXPECT_TRUE(Hits(1, 37.5f, 12.5f));
   EXPECT_FALSE(Hits(1, 41, 12.5f));
   EXPECT_FALSE(Hits(0, 130, 100)) << "the camera layer moved with the camera";

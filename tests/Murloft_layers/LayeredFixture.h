@@ -106,6 +106,15 @@ class LoadedScreen {
   Bytes bytes_;
 };
 
+// A camera-style matrix into m (16 floats): scaled uniformly in x and y, then moved by (tx, ty).
+inline void SetScaledMatrix(float* m, float scale, float tx, float ty) {
+  for (int i = 0; i < 16; ++i) m[i] = 0.0f;
+  m[0] = m[5] = scale;
+  m[10] = m[15] = 1.0f;
+  m[12] = tx;
+  m[13] = ty;
+}
+
 // A mesh-writer description of count layers: 10 x 10 list quads side by side, 20 units apart.
 inline std::string LayerQuads(int count) {
   std::string text;

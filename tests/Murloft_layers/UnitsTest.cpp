@@ -37,14 +37,6 @@ void RegisterDirect3D8(WorldData* wd) {
   r->destroy = DestroyModuleInstance;
 }
 
-void Scaled(float* m, float scale, float tx, float ty) {
-  for (int i = 0; i < 16; ++i) m[i] = 0.0f;
-  m[0] = m[5] = scale;
-  m[10] = m[15] = 1.0f;
-  m[12] = tx;
-  m[13] = ty;
-}
-
 // The back buffer of a frame and where each of its pixels shows in the window: Present stretches
 // the buffer over the client area.
 struct ReadFrame {
@@ -172,8 +164,8 @@ TEST_F(UnitsTest, AClickOnAPixelOfALayerHitsItAtAWindowSizeOtherThanTheVirtualOn
 
   // The camera zoomed 1.5 and panned by (-200, -100), the view offset at (0.5, -0.5); the
   // interface after a button column of 40 at a fit of 0.8.
-  Scaled(w_->state->sceneMatrix, 1.5f, -200.0f, -100.0f);
-  Scaled(w_->state->interfaceMatrix, 0.8f, 40.0f, 0.0f);
+  SetScaledMatrix(w_->state->sceneMatrix, 1.5f, -200.0f, -100.0f);
+  SetScaledMatrix(w_->state->interfaceMatrix, 0.8f, 40.0f, 0.0f);
   w_->state->viewOffset[0] = 0.5f;
   w_->state->viewOffset[1] = -0.5f;
   const ReadFrame frame = Draw();

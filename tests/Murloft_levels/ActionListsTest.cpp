@@ -40,6 +40,7 @@ class ActionListsTest : public testing::Test {
     }
   }
   void TearDown() override {
+    DetachScreens(game.world);
     for (auto& l : levels) l->Unload();
     for (auto& t : tooltips) t->Unload();
   }

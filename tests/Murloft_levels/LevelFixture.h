@@ -15,7 +15,6 @@
 #include "CParticules.h"
 #include "CScreenLayeredTimer.h"
 #include "CStars.h"
-#include "CToolbar.h"
 #include "GameSounds.h"
 #include "GameState.h"
 #include "LayeredFixture.h"
@@ -68,7 +67,7 @@ class TestTooltip : public ScreenLayeredTooltipBase {
     ++completionChecks;
     return false;
   }
-  INT TogglePart(INT level, INT part, bool fade) override {
+  INT TogglePart(WORD level, WORD part, bool fade) override {
     toggles.push_back(std::to_string(level) + " " + std::to_string(part) + " " + std::to_string(int(fade)));
     return -1;
   }
@@ -76,16 +75,6 @@ class TestTooltip : public ScreenLayeredTooltipBase {
 
   int completionChecks = 0;
   std::vector<std::string> toggles;
-};
-
-// A toolbar whose strip and bar sizes the test gives.
-class TestToolbar : public CToolbar {
- public:
-  using CToolbar::CToolbar;
-  float GetMenubarWidth() override { return menubarWidth; }
-  float GetBarHeight() override { return barHeight; }
-  float menubarWidth = 0.0f;
-  float barHeight = 0.0f;
 };
 
 // The layer block of count layers and params parameters, then the level block with the given
@@ -101,6 +90,12 @@ inline std::string LevelDescription(const std::string& layers, const std::vector
 
 // A hint profile block: enabled, no elapsed time, the count.
 inline Bytes HintBlock(WORD count) { return Bytes{1, 0, 0, 0, 0, BYTE(count), BYTE(count >> 8)}; }
+
+// Empties the world's level and tooltip lists (the arrays stay for the world to free).
+inline void DetachScreens(RecordingGameWorld* world) {
+  for (DWORD i = 0; world->m_pLevels && i < world->m_levelCount; ++i) world->m_pLevels[i] = nullptr;
+  for (DWORD i = 0; world->m_pTooltips && i < world->m_tooltipCount; ++i) world->m_pTooltips[i] = nullptr;
+}
 
 struct LevelWorldOptions {
   // The scene's layers as quads of the mesh writer (the models are loaded when not empty).
@@ -120,8 +115,10 @@ class LevelTest : public testing::Test {
  protected:
   void TearDown() override { Release(); }
 
-  // The level, the tooltips and the components, then the world.
+  // The level, the tooltips and the components, then the world. The screens are the test's: the
+  // world's lists forget them first, so that its release does not take them for its own.
   void Release() {
+    if (world) DetachScreens(world);
     if (level) level->Unload();
     level.reset();
     for (auto& t : tooltips) t->Unload();
@@ -131,6 +128,7 @@ class LevelTest : public testing::Test {
     countdown.reset();
     particles.reset();
     game.reset();
+    world = nullptr;
   }
 
   // The world with level 0 (of the options' kind) in its level list and the components asked for;

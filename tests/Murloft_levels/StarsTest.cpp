@@ -125,10 +125,8 @@ TEST_F(StarsTest, ABoxTooSmallForTheStarsStillEndsAfterItsDraws) {
 
 TEST_F(StarsTest, AFixedZoomShrinksTheBoxToWhatTheCameraShows) {
   Make(1, "zoommode=1");
-  auto toolbar = std::make_unique<TestToolbar>(wd);
-  toolbar->menubarWidth = 100.0f;
-  toolbar->barHeight = 68.0f;
-  world->m_pToolbar = toolbar.get();
+  world->menubarWidth = 100.0f;
+  world->barHeight = 68.0f;
   world->fitZoom = 2.0f;
   CRandom::Seed(wd, 3);
   TakeCalls();
@@ -146,7 +144,6 @@ TEST_F(StarsTest, AFixedZoomShrinksTheBoxToWhatTheCameraShows) {
   Reference r(3);
   EXPECT_EQ(level->GetStar(0)->x, float(x0 + r.Unit() * (x1 - x0)));
   EXPECT_EQ(level->GetStar(0)->y, float(y0 + r.Unit() * (y1 - y0)));
-  world->m_pToolbar = nullptr;
 }
 
 TEST_F(StarsTest, TheNextStarIsAnotherOneWhenThereIsOne) {

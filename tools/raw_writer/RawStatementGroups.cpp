@@ -9,6 +9,7 @@ const std::vector<RawGroupMaker>& RawStatementGroupMakers() {
       MakeRawLabelsGroup,
       MakeRawTimerGroup,
       MakeRawLevelGroup,
+      MakeRawTooltipGroup,
   };
   return makers;
 }

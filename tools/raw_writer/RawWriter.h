@@ -75,7 +75,28 @@
 //       a text is <value>[,<repeat>[,<spare>[,<done>]]] (default -1, 0, 0, 0); a name holds at
 //       most 259 bytes (the whole word in quotes when it holds blanks: "music=a b.wav")
 //
-// Other blocks (a scene's, a tooltip's ...) come as further statement groups: a class
+// Tooltip screens ("%s_tooltip_%d.raw", after their layer block)
+//   tooltip simple|inventory [locked=<u8>] [state=<s32>] [slide=<f32>] [slidesound=<u16>]
+//           [count=<u32>] [combos=<u32>]
+//       opens the tooltip's data: locked byte (default 0), state (1, closed), slide distance (0),
+//       item count (that of the item statements unless count= is given), slide sound (0xFFFF),
+//       the items' layer, level and part; then the kind's data: the simple tooltip's item texts
+//       and completion, or the inventory's item data, combo count (combos= writes another) and
+//       combos
+//   item [layer=<u16>] [level=<u16>] [part=<u16>]      layer 0xFFFF (none), level and part 0
+//       simple:    [text=<s32>]                        -1
+//       inventory: [keys=<u32>,...] [uses=<u16>] [usetext=<s32>] [usesound=<u16>]
+//                  [wrongtext=<s32>] [wrongsound=<u16>] [usedup=<s32>]
+//                                                      no keys, 1 use, texts -1, sounds 0xFFFF
+//   completion [text=<s32>] [unlockparams=<e>,...] [show=...] [hide=...] [lock=...]
+//              [unlock=...] [sound=<u16>]
+//       the simple tooltip's completion (text -1, empty lists, sound 0xFFFF without it); list
+//       elements are u16
+//   combo [items=<u16>,...] [text=<s32>] [unlockparams=...] [show=...] [hide=...] [lock=...]
+//         [unlock=...] [sound=<u16>]
+//       one combo of an inventory tooltip
+//
+// Other blocks (a scene's ...) come as further statement groups: a class
 // derived from RawStatementGroup in a file of its own, listed in RawStatementGroups.cpp. A group
 // takes its verbs; the writer closes the group in use when a statement of another group follows.
 #pragma once
@@ -132,6 +153,7 @@ std::unique_ptr<RawStatementGroup> MakeRawFieldGroup();
 std::unique_ptr<RawStatementGroup> MakeRawLabelsGroup();
 std::unique_ptr<RawStatementGroup> MakeRawTimerGroup();
 std::unique_ptr<RawStatementGroup> MakeRawLevelGroup();
+std::unique_ptr<RawStatementGroup> MakeRawTooltipGroup();
 
 // Splits a line into words (quotes and comments as above); false for an unterminated quote.
 bool SplitRawLine(const std::string& line, std::vector<std::string>* words, std::string* error);
