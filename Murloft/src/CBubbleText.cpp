@@ -71,9 +71,9 @@ HRESULT CBubbleText::Load() {
 HRESULT CBubbleText::LoadFrame() {
   const DWORD kind = TextureSourceKind(m_pWorldData);
   for (UINT i = 0; i < kDialogFramePieces; ++i) {
-    m_frameTextures[i] =
-        AutoLoadTextureFromParamEx(kind, kFrameTextureFlags, kTextureFormat, m_pWorldData->gameSettings, kSection,
-                                   kFramePieceKeys[i].key, kFramePieceKeys[i].defaultName, m_pWorldData);
+    m_frameTextures[i] = AutoLoadTextureFromParamEx(
+        kind, kFrameTextureFlags, kTextureFormat, m_pWorldData->gameSettings, kSection,
+        kFramePieceKeys[i].key, kFramePieceKeys[i].defaultName, m_pWorldData);
     if (!m_frameTextures[i]) return RESULT_FAIL;
   }
   m_pFrame = new (std::nothrow) CDialogFrame(m_pWorldData);

@@ -200,9 +200,11 @@ WORD CPopupText::WrapWidth() const {
   if (record && INT(record->group) == kGroupBetweenButtons) {
     CParameters* settings = m_pWorldData->gameSettings;
     const float u = UniformScale(m_pWorldData);
-    const float room = (SettingFloat(settings, kDialogSection, u"NAV_NEXT_BUTTON_POS_X", 944.0f) -
-                        SettingFloat(settings, kDialogSection, u"NAV_PREV_BUTTON_POS_X", 90.0f)) * sx -
-                       3.0f * (SettingFloat(settings, kDialogSection, u"NORMAL_BUTTON_WIDTH", 64.0f) * 0.5f) * u;
+    const float room =
+        (SettingFloat(settings, kDialogSection, u"NAV_NEXT_BUTTON_POS_X", 944.0f) -
+         SettingFloat(settings, kDialogSection, u"NAV_PREV_BUTTON_POS_X", 90.0f)) *
+            sx -
+        3.0f * (SettingFloat(settings, kDialogSection, u"NORMAL_BUTTON_WIDTH", 64.0f) * 0.5f) * u;
     width = Truncated(room);
   } else if (record) {
     width -= Truncated(float(record->slideDistance) * sx);
@@ -240,8 +242,8 @@ bool CPopupText::ShowNextPage(bool animate) {
   CStringsManager* strings = world ? world->GetStringsManager() : nullptr;
   if (font) {
     const WCHAR breakChar = strings ? strings->GetBreakCharacter(strings->GetLanguage()) : coder.Coded(u' ');
-    m_pageLength = font->WordWrap(m_textScale[0], m_textScale[1], text, m_pPage, kPopupBufferLength, WrapWidth(),
-                                  breakChar, strings ? strings->GetNoBreakAfter() : nullptr,
+    m_pageLength = font->WordWrap(m_textScale[0], m_textScale[1], text, m_pPage, kPopupBufferLength,
+                                  WrapWidth(), breakChar, strings ? strings->GetNoBreakAfter() : nullptr,
                                   strings ? strings->GetNoBreakBefore() : nullptr, 0);
   } else {
     m_pageLength = DWORD(StrCopy(m_pPage, kPopupBufferLength, text));
@@ -274,7 +276,8 @@ bool CPopupText::ShowNextPage(bool animate) {
       const Vector3 origin = {0.0f, 0.0f, 0.0f};
       m_textOffset = font->Align(&origin, alignment, &size);
     }
-    if (CBubbleText* bubble = world->GetBubbleText()) bubble->Layout(size.x, size.y, group == kGroupArrowLeft, arrowIndex);
+    if (CBubbleText* bubble = world->GetBubbleText())
+      bubble->Layout(size.x, size.y, group == kGroupArrowLeft, arrowIndex);
     if (m_pContainer) {
       m_pContainer->SetDrawFlags(0);
       m_pContainer->SetColor(kOpaqueBlack, false, 0);
@@ -328,7 +331,8 @@ INT CPopupText::Advance(INT event, float y, bool) {
   CMurloftWorld* world = GameWorldOf(m_pWorldData);
   ScreenLayeredLabels* labels = world ? world->GetLabels() : nullptr;
   Vector3 base = {0.0f, y, 0.0f};
-  if (m_pointedLabel != -1 && labels && !labels->GetLabelPosition(&base, m_pointedLabel)) base = Vector3{0.0f, y, 0.0f};
+  if (m_pointedLabel != -1 && labels && !labels->GetLabelPosition(&base, m_pointedLabel))
+    base = Vector3{0.0f, y, 0.0f};
   if (m_pContainer) {
     const Vector3 at = {base.x + m_textOffset.x, base.y + m_textOffset.y, base.z + m_textOffset.z};
     m_pContainer->SetTranslation(&at);

@@ -11,7 +11,7 @@
 #include "GameState.h"
 #include "OrvaneFormat.h"
 #include "OrvaneResult.h"
-#include "ScreenTextureShift.h"
+#include "ScreenSceneModel.h"
 #include "StreamFields.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
@@ -51,20 +51,7 @@ HRESULT CScreenLayeredTimer::ReadReleaseData(CStream* stream) {
 }
 
 HRESULT CScreenLayeredTimer::LoadReleaseModel() {
-  const GameState* state = m_pWorldData->gameState;
-  const WCHAR* prefix = state ? state->rawFolderPrefix : u"";
-  WCHAR name[kWorldPathLength];
-  HRESULT r = RESULT_OK;
-  {
-    ScreenTextureShift shift(m_pWorldData);
-    FormatString(name, kWorldPathLength, u"%s_timer_%d.obj.3dx", prefix, INT(m_screenIndex));
-    r = LoadObjectFile(m_pSceneObject, name);
-    if (r >= 0) {
-      FormatString(name, kWorldPathLength, u"%s_timer_%d.ani.3dx", prefix, INT(m_screenIndex));
-      r = LoadAnimations(name);
-    }
-  }
-  if (r < 0) return RESULT_FAIL;
+  if (LoadSceneModel(this, u"timer") < 0) return RESULT_FAIL;
   return CScreenBase::LoadReleaseModel();
 }
 
@@ -77,7 +64,8 @@ HRESULT CScreenLayeredTimer::UnloadReleaseModel() {
 HRESULT CScreenLayeredTimer::SaveProgress(CStream* stream) {
   HRESULT r = ScreenLayeredBase::SaveProgress(stream);
   if (r < 0) return r;
-  if (!WriteF32(stream, m_progress) || !WriteU32(stream, DWORD(m_state)) || !WriteF32(stream, m_remainingTicks))
+  if (!WriteF32(stream, m_progress) || !WriteU32(stream, DWORD(m_state)) ||
+      !WriteF32(stream, m_remainingTicks))
     return RESULT_FAIL;
   return RESULT_OK;
 }
@@ -167,16 +155,17 @@ void CScreenLayeredTimer::RenderTime(DWORD seconds, BYTE alpha) {
   const GameState* state = m_pWorldData->gameState;
   if (!font || !state) return;
   Vector3 position;
-  WorldMath(m_pWorldData)->TransformCoordXYZ(&position, m_textPos.x, m_textPos.y + m_textSize * kTextDrop,
-                                             m_textPos.z, AsMatrix(state->backgroundMatrix));
+  WorldMath(m_pWorldData)
+      ->TransformCoordXYZ(&position, m_textPos.x, m_textPos.y + m_textSize * kTextDrop, m_textPos.z,
+                          AsMatrix(state->backgroundMatrix));
   const WORD s = WORD(seconds);
   WCHAR text[16];
   FormatString(text, 16, u"%02d:%02d", INT(s / 60), INT(s % 60));
   CStringsManager* strings = world->GetStringsManager();
   if (world->GetFontType() == kIndexedFontType && strings) strings->DecodeSymbols(text);
   const DWORD color = (world->GetTextColor() & 0x00FFFFFF) | DWORD(alpha ? alpha : 1) << 24;
-  font->Print(text, &position, kCentred, color, state->timerTextSize[0], state->timerTextSize[1], nullptr, nullptr,
-              0);
+  font->Print(text, &position, kCentred, color, state->timerTextSize[0], state->timerTextSize[1], nullptr,
+              nullptr, 0);
 }
 
 void CScreenLayeredTimer::RenderValue(DWORD seconds, BYTE alpha) {

@@ -10,10 +10,9 @@
 #include "GameState.h"
 #include "GameWorldAccess.h"
 #include "LayerChannels.h"
-#include "OrvaneFormat.h"
 #include "OrvaneMemory.h"
 #include "OrvaneResult.h"
-#include "ScreenTextureShift.h"
+#include "ScreenSceneModel.h"
 #include "StreamFields.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
@@ -51,7 +50,8 @@ ScreenLayeredLabels::~ScreenLayeredLabels() {
 }
 
 float ScreenLayeredLabels::GetBottomBand() const {
-  const float navigationY = SettingFloat(m_pWorldData->gameSettings, u"MENU_DIALOG", u"NAV_CLOSE_BUTTON_POS_Y", 688.0f);
+  const float navigationY =
+      SettingFloat(m_pWorldData->gameSettings, u"MENU_DIALOG", u"NAV_CLOSE_BUTTON_POS_Y", 688.0f);
   return float(m_pWorldData->virtualHeight) - navigationY * VerticalScale(m_pWorldData);
 }
 
@@ -153,20 +153,7 @@ HRESULT ScreenLayeredLabels::ReadReleaseData(CStream* stream) {
 }
 
 HRESULT ScreenLayeredLabels::LoadReleaseModel() {
-  const GameState* state = m_pWorldData->gameState;
-  WCHAR name[kWorldPathLength];
-  const WCHAR* prefix = state ? state->rawFolderPrefix : u"";
-  HRESULT r = RESULT_OK;
-  {
-    ScreenTextureShift shift(m_pWorldData);
-    FormatString(name, kWorldPathLength, u"%s_labels_%d.obj.3dx", prefix, INT(m_screenIndex));
-    r = LoadObjectFile(m_pSceneObject, name);
-    if (r >= 0) {
-      FormatString(name, kWorldPathLength, u"%s_labels_%d.ani.3dx", prefix, INT(m_screenIndex));
-      r = LoadAnimations(name);
-    }
-  }
-  if (r < 0) return RESULT_FAIL;
+  if (LoadSceneModel(this, u"labels") < 0) return RESULT_FAIL;
   CScreenBase::LoadReleaseModel();
   BuildGroupMatrices();
   return RESULT_OK;

@@ -11,8 +11,8 @@
 namespace {
 
 const char* const kFrameNames[] = {
-    "bubble_up_left.png", "bubble_up.png",          "bubble_up_right.png",
-    "bubble_left.png",    "bubble_body.png",        "bubble_right.png",
+    "bubble_up_left.png",     "bubble_up.png",     "bubble_up_right.png",
+    "bubble_left.png",        "bubble_body.png",   "bubble_right.png",
     "bubble_bottom_left.png", "bubble_bottom.png", "bubble_bottom_right.png",
 };
 

@@ -1,14 +1,14 @@
 // The countdown layer: its block, the time text counted down in ticks, the two fades, the end of
 // the time, the state rules of Start and Hide, its drawing and its profile block.
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "CScreenLayeredTimer.h"
 #include "CStreamMemory.h"
-#include <cstring>
-#include <functional>
 #include "PopupsFixture.h"
 #include "WorldAccess.h"
 
@@ -104,8 +104,8 @@ TEST_F(Countdown, TheTimeIsShownInMinutesAndSecondsAsItRunsDown) {
     const char16_t* shown;
   };
   const Case cases[] = {
-      {90, 0, u"01:30"}, {90, 1, u"01:29"}, {90, 30, u"01:29"}, {90, 31, u"01:28"},
-      {60, 3, u"00:59"},  // 59.9 seconds
+      {90, 0, u"01:30"},   {90, 1, u"01:29"}, {90, 30, u"01:29"},
+      {90, 31, u"01:28"},  {60, 3, u"00:59"},  // 59.9 seconds
       {3600, 0, u"60:00"}, {0, 0, u"00:00"},
   };
   for (const Case& c : cases) {
@@ -163,8 +163,18 @@ TEST_F(Countdown, StartAndHideDependOnTheState) {
   const Case cases[] = {
       {"off", [] {}, kTimerFadingIn, kTimerOff},
       {"fading in", [this] { timer->Start(100); }, kTimerFadingIn, kTimerFadingOut},
-      {"shown", [this] { timer->Start(100); Run(101); }, kTimerShown, kTimerFadingOut},
-      {"fading out", [this] { timer->Start(100); timer->Hide(); }, kTimerFadingIn, kTimerFadingOut},
+      {"shown",
+       [this] {
+         timer->Start(100);
+         Run(101);
+       },
+       kTimerShown, kTimerFadingOut},
+      {"fading out",
+       [this] {
+         timer->Start(100);
+         timer->Hide();
+       },
+       kTimerFadingIn, kTimerFadingOut},
   };
   for (const Case& c : cases) {
     timer = Make();
@@ -258,10 +268,8 @@ TEST_F(Countdown, TheProfileBlockComesBackAndBadValuesAreTamed) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   const Bad cases[] = {
-      {0.5f, 7, 100.0f, 0.5f, kTimerOff, 100.0f},
-      {0.5f, -1, -5.0f, 0.5f, kTimerOff, 0.0f},
-      {nan, 0, nan, 0.0f, kTimerShown, 0.0f},
-      {3.0f, 3, inf, 1.0f, kTimerFadingOut, 0.0f},
+      {0.5f, 7, 100.0f, 0.5f, kTimerOff, 100.0f},     {0.5f, -1, -5.0f, 0.5f, kTimerOff, 0.0f},
+      {nan, 0, nan, 0.0f, kTimerShown, 0.0f},         {3.0f, 3, inf, 1.0f, kTimerFadingOut, 0.0f},
       {-2.0f, 2, 30.0f, 0.0f, kTimerFadingIn, 30.0f},
   };
   for (const Bad& c : cases) {

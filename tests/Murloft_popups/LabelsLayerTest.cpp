@@ -176,8 +176,8 @@ TEST_F(Labels, SlidesAndTheBottomBand) {
   EXPECT_EQ(TakeDraws()[0], "Place 1 of 0x28010/0x20C29 at 50 490 0 scale 1 1 color 0xFFFFFFFF");
   // Group 3 comes from the right.
   labels->RenderProgress(3, 0.0f);
-  EXPECT_EQ(TakeDraws(), (std::vector<std::string>{
-                             "Place 3 of 0x28010/0x20C29 at 440 300 0 scale 1 1 color 0xFFFFFFFF"}));
+  EXPECT_EQ(TakeDraws(),
+            (std::vector<std::string>{"Place 3 of 0x28010/0x20C29 at 440 300 0 scale 1 1 color 0xFFFFFFFF"}));
   labels->RenderProgress(3, 1.0f);
   EXPECT_EQ(TakeDraws()[0], "Place 3 of 0x28010/0x20C29 at 400 300 0 scale 1 1 color 0xFFFFFFFF");
   // At a uniform scale of 0.5 the band is raised twice as far in model units.

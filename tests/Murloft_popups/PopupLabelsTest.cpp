@@ -34,9 +34,9 @@ const char* const kLabelsFile =
 const char* const kLabelsModel =
     "layer l0 0 0 10 10\nlayer l1 0 0 10 10\nlayer l2 0 0 10 10\nlayer l3 0 0 10 10\nlayer l4 0 0 10 10\n";
 const char* const kBubbleFiles[] = {
-    "bubble_up_left.png", "bubble_up.png",          "bubble_up_right.png",
-    "bubble_left.png",    "bubble_body.png",        "bubble_right.png",
-    "bubble_bottom_left.png", "bubble_bottom.png", "bubble_bottom_right.png", "bubble_arrow.png",
+    "bubble_up_left.png",      "bubble_up.png",    "bubble_up_right.png",    "bubble_left.png",
+    "bubble_body.png",         "bubble_right.png", "bubble_bottom_left.png", "bubble_bottom.png",
+    "bubble_bottom_right.png", "bubble_arrow.png",
 };
 
 std::u16string Text(const WCHAR* text) { return text ? std::u16string(text) : std::u16string(); }
@@ -44,7 +44,8 @@ std::u16string Text(const WCHAR* text) { return text ? std::u16string(text) : st
 // Writes what the popups ask of it into the renderer's record.
 class RecordingBackground : public CBackground {
  public:
-  RecordingBackground(WorldData* worldData, TestRenderer* renderer) : CBackground(worldData), m_renderer(renderer) {}
+  RecordingBackground(WorldData* worldData, TestRenderer* renderer)
+      : CBackground(worldData), m_renderer(renderer) {}
   void Render(bool small, bool big, bool black, bool extra) override {
     m_renderer->Record("Background Render %d %d %d %d", small, big, black, extra);
   }
@@ -63,7 +64,8 @@ class PopupLabels : public PopupsTest {
     font = GiveFont();
     GiveStrings();
     world.SetPopupBorder(100);
-    for (const char* name : kBubbleFiles) TextureBlocks::Add(std::u16string(name, name + std::strlen(name)), 4);
+    for (const char* name : kBubbleFiles)
+      TextureBlocks::Add(std::u16string(name, name + std::strlen(name)), 4);
     bubble.reset(new CBubbleText(wd));
     ASSERT_EQ(bubble->Load(), RESULT_OK);
     labels.reset(new ScreenLayeredLabels(wd, 0));
@@ -125,13 +127,13 @@ TEST_F(PopupLabels, EachPageTakesItsLabelArrowAndStartState) {
     UINT arrow;  // for the bubble pages
   };
   const Expected pages[] = {
-      {u"First", 0, kPopupFadeOut, 0},        // nothing faded out before: a pause, then the fade in
-      {u"Same", 4, kPopupTyping, 0},          // the same group: typed at once
-      {u"Right", 1, kPopupFadeOut, 1},        // another group: the old highlight fades out
-      {u"Plain", -1, kPopupShown, 0},         // no label: shown whole
-      {u"After plain", 0, kPopupFadeIn, 0},   // a highlight still to fade: it fades in at once
-      {u"Between", 2, kPopupShown, 0},        // no bubble
-      {u"Nowhere", -1, kPopupShown, 0},       // past the labels: no label
+      {u"First", 0, kPopupFadeOut, 0},       // nothing faded out before: a pause, then the fade in
+      {u"Same", 4, kPopupTyping, 0},         // the same group: typed at once
+      {u"Right", 1, kPopupFadeOut, 1},       // another group: the old highlight fades out
+      {u"Plain", -1, kPopupShown, 0},        // no label: shown whole
+      {u"After plain", 0, kPopupFadeIn, 0},  // a highlight still to fade: it fades in at once
+      {u"Between", 2, kPopupShown, 0},       // no bubble
+      {u"Nowhere", -1, kPopupShown, 0},      // past the labels: no label
   };
   popup->ShowNextPage(true);
   for (size_t i = 0; i < sizeof pages / sizeof pages[0]; ++i) {
@@ -332,17 +334,20 @@ TEST_F(PopupLabels, BackdropsAndHighlightsFollowTheArguments) {
   popup->RenderHighlight(false, false, false);
   // Label 1 slides out to the left by 40 x (1 - t): six steps in (ShowNextPage took the first),
   // at t = 1 - 0.6 it stands 24 out.
-  EXPECT_EQ(TakeDraws(), (std::vector<std::string>{"Place 0 of 0x28010/0x20C29 at 76 600 0 scale 1 1 color 0xFFFFFFFF"}));
+  EXPECT_EQ(TakeDraws(),
+            (std::vector<std::string>{"Place 0 of 0x28010/0x20C29 at 76 600 0 scale 1 1 color 0xFFFFFFFF"}));
   while (popup->GetState() == kPopupFadeOut) popup->Advance(kPopupEventUsed, 0.0f, true);
   for (int i = 0; i < 5; ++i) popup->Advance(kPopupEventUsed, 0.0f, true);
   r->ClearCalls();
   popup->RenderHighlight(false, false, false);
   // Label 2 slides in from the right by 20 x (1 - t): at t = 0.5 it stands 10 out.
-  EXPECT_EQ(TakeDraws(), (std::vector<std::string>{"Place 1 of 0x28010/0x20C29 at 910 600 0 scale 1 1 color 0xFFFFFFFF"}));
+  EXPECT_EQ(TakeDraws(),
+            (std::vector<std::string>{"Place 1 of 0x28010/0x20C29 at 910 600 0 scale 1 1 color 0xFFFFFFFF"}));
   popup->Advance(996, 0.0f, true);
   r->ClearCalls();
   popup->RenderHighlight(false, false, false);
-  EXPECT_EQ(TakeDraws(), (std::vector<std::string>{"Place 1 of 0x28010/0x20C29 at 900 600 0 scale 1 1 color 0xFFFFFFFF"}));
+  EXPECT_EQ(TakeDraws(),
+            (std::vector<std::string>{"Place 1 of 0x28010/0x20C29 at 900 600 0 scale 1 1 color 0xFFFFFFFF"}));
 }
 
 }  // namespace

@@ -58,7 +58,8 @@ TEST(PopupTextFormat, PlainFormatsTakeOnlyIntegersAndNeverReadPastTheArguments) 
       {u"no conversions", {1, 2}, u"no conversions"},
       {u"%99999999999999999999999999d", {1}, u"%99999999999999999999999999d"},
   };
-  for (const FormatCase& c : cases) EXPECT_EQ(Plain(c.format, c.args), c.expected) << std::string(c.format.begin(), c.format.end());
+  for (const FormatCase& c : cases)
+    EXPECT_EQ(Plain(c.format, c.args), c.expected) << std::string(c.format.begin(), c.format.end());
   EXPECT_EQ(Plain(u"%d%d", {}), u"%d%d");
 }
 
@@ -86,7 +87,8 @@ TEST(PopupTextFormat, IndexedFormatsPutCodedDigitsAtEachCodedPercent) {
   // A plain '%' is not the coded one; the character after a coded one goes whatever it is.
   const std::u16string mixed = u"%d" + Coded(u"%$ and %x", coder);
   FormatCodedIntegers(out, 64, mixed.c_str(), args + 2, 1, coder);
-  EXPECT_EQ(std::u16string(out), u"%d" + Coded(u"-12 and %x", coder)) << "the second one has no argument left";
+  EXPECT_EQ(std::u16string(out), u"%d" + Coded(u"-12 and %x", coder))
+      << "the second one has no argument left";
 
   const std::u16string last = Coded(u"at the end %", coder);
   FormatCodedIntegers(out, 64, last.c_str(), args, 3, coder);

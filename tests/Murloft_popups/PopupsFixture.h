@@ -11,9 +11,9 @@
 #include "../Orvane3D_ToolBox_dialogs/DialogsFixture.h"
 #include "CMurloftWorld.h"
 #include "CParametersStatic.h"
+#include "CStreamMemory.h"
 #include "CStringsManager.h"
 #include "GameState.h"
-#include "CStreamMemory.h"
 #include "MeshWriter.h"
 #include "ModuleRegistry.h"
 #include "RawWriter.h"
@@ -143,7 +143,8 @@ class PopupsTest : public ::testing::Test {
   std::vector<std::string> TakeDraws() {
     std::vector<std::string> draws;
     for (const std::string& c : r->Calls()) {
-      if (c.rfind("Place ", 0) == 0 || c.rfind("Render ", 0) == 0 || c.rfind("Background ", 0) == 0) draws.push_back(c);
+      if (c.rfind("Place ", 0) == 0 || c.rfind("Render ", 0) == 0 || c.rfind("Background ", 0) == 0)
+        draws.push_back(c);
     }
     r->ClearCalls();
     return draws;

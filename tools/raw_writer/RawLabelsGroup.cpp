@@ -28,7 +28,8 @@ class RawLabelsGroup : public RawStatementGroup {
       for (const auto& kv : values) {
         uint64_t count;
         if (kv.first != "count") return RawFail(error, "unknown labels field " + kv.first);
-        if (!ParseRawUnsigned(kv.second, 0xFFFFFFFFull, &count)) return RawFail(error, "bad count " + kv.second);
+        if (!ParseRawUnsigned(kv.second, 0xFFFFFFFFull, &count))
+          return RawFail(error, "bad count " + kv.second);
         m_count = int64_t(count);
       }
       return true;
@@ -84,4 +85,6 @@ class RawLabelsGroup : public RawStatementGroup {
 
 }  // namespace
 
-std::unique_ptr<RawStatementGroup> MakeRawLabelsGroup() { return std::unique_ptr<RawStatementGroup>(new RawLabelsGroup()); }
+std::unique_ptr<RawStatementGroup> MakeRawLabelsGroup() {
+  return std::unique_ptr<RawStatementGroup>(new RawLabelsGroup());
+}

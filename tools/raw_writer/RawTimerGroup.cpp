@@ -18,7 +18,8 @@ class RawTimerGroup : public RawStatementGroup {
     float size = 30.0f;
     for (const auto& kv : values) {
       if (kv.first == "text") {
-        if (!ParseRawFloats(kv.second, 2, text)) return RawFail(error, "text needs two numbers: " + kv.second);
+        if (!ParseRawFloats(kv.second, 2, text))
+          return RawFail(error, "text needs two numbers: " + kv.second);
       } else if (kv.first == "spare") {
         if (!ParseRawFloat(kv.second, &spare)) return RawFail(error, "bad spare " + kv.second);
       } else if (kv.first == "size") {
@@ -37,4 +38,6 @@ class RawTimerGroup : public RawStatementGroup {
 
 }  // namespace
 
-std::unique_ptr<RawStatementGroup> MakeRawTimerGroup() { return std::unique_ptr<RawStatementGroup>(new RawTimerGroup()); }
+std::unique_ptr<RawStatementGroup> MakeRawTimerGroup() {
+  return std::unique_ptr<RawStatementGroup>(new RawTimerGroup());
+}
