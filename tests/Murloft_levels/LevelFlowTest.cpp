@@ -296,3 +296,20 @@ TEST_F(LevelFlowTest, AnArrowUnderThePressAndTheReleaseFollowsItsLinkInTheFreeMo
   EXPECT_EQ(level->FollowLink(0), RESULT_FAIL) << "layer 0 has no link";
   EXPECT_EQ(level->FollowLink(0x10001), RESULT_OK) << "layers compare as 16 bits";
 }
+
+TEST_F(LevelFlowTest, TheLevelsModelsAreLoadedByItsNumberAndTheirBuffersGoWhenItIsLeft) {
+  Make({""});
+  EXPECT_EQ(level->IsModelLoaded(), 1);
+  EXPECT_EQ(level->GetSceneObject()->GetGroupCount(), 4u);
+  ASSERT_EQ(level->UnloadReleaseModel(), RESULT_OK);
+  EXPECT_EQ(level->IsModelLoaded(), 0);
+  EXPECT_EQ(level->GetSceneObject()->GetGroupCount(), 0u) << "the scene mesh's buffers are released";
+  EXPECT_EQ(level->GetCollisionObject()->GetGroupCount(), 0u);
+  ASSERT_EQ(level->LoadReleaseModel(), RESULT_OK);
+
+  TestLevel other(wd, 5);
+  ASSERT_EQ(other.Load(), RESULT_OK);
+  EXPECT_EQ(other.LoadReleaseModel(), RESULT_FAIL) << "the pack holds no models of level 5";
+  EXPECT_EQ(other.IsModelLoaded(), 0);
+  other.Unload();
+}
