@@ -39,15 +39,21 @@ HRESULT ParamActionListObjects::Apply(INT) {
 }
 
 void ParamActionList_UnlockObjects::ApplyToTooltipLayer(DWORD* flags) { *flags |= LAYER_ARMED; }
-void ParamActionList_UnlockObjects::ApplyToLevelLayer(DWORD* flags) { *flags = (*flags | LAYER_ACTIVE) & ~LAYER_ARMED; }
+void ParamActionList_UnlockObjects::ApplyToLevelLayer(DWORD* flags) {
+  *flags = (*flags | LAYER_ACTIVE) & ~LAYER_ARMED;
+}
 
 void ParamActionList_LockObjects::ApplyToTooltipLayer(DWORD* flags) { *flags &= ~LAYER_ARMED; }
 void ParamActionList_LockObjects::ApplyToLevelLayer(DWORD* flags) { *flags &= ~(LAYER_ACTIVE | LAYER_ARMED); }
 
-void ParamActionList_HideObjects::ApplyToTooltipLayer(DWORD* flags) { *flags &= ~(LAYER_VISIBLE | kFadeBits); }
+void ParamActionList_HideObjects::ApplyToTooltipLayer(DWORD* flags) {
+  *flags &= ~(LAYER_VISIBLE | kFadeBits);
+}
 void ParamActionList_HideObjects::ApplyToLevelLayer(DWORD* flags) { ApplyToTooltipLayer(flags); }
 
-void ParamActionList_ShowObjects::ApplyToTooltipLayer(DWORD* flags) { *flags = (*flags | LAYER_VISIBLE) & ~kFadeBits; }
+void ParamActionList_ShowObjects::ApplyToTooltipLayer(DWORD* flags) {
+  *flags = (*flags | LAYER_VISIBLE) & ~kFadeBits;
+}
 void ParamActionList_ShowObjects::ApplyToLevelLayer(DWORD* flags) { ApplyToTooltipLayer(flags); }
 
 HRESULT ParamActionList_UnlockParams::Apply(INT) {
@@ -98,6 +104,10 @@ HRESULT ParamActionListTooltips::Apply(INT) {
   return RESULT_OK;
 }
 
-void ParamActionList_UnlockTooltips::ApplyToTooltip(CMurloftWorld* world, BYTE tooltip) { world->UnlockTooltip(tooltip); }
+void ParamActionList_UnlockTooltips::ApplyToTooltip(CMurloftWorld* world, BYTE tooltip) {
+  world->UnlockTooltip(tooltip);
+}
 
-void ParamActionList_LockTooltips::ApplyToTooltip(CMurloftWorld* world, BYTE tooltip) { world->LockTooltip(tooltip); }
+void ParamActionList_LockTooltips::ApplyToTooltip(CMurloftWorld* world, BYTE tooltip) {
+  world->LockTooltip(tooltip);
+}

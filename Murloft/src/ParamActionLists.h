@@ -93,7 +93,8 @@ class ParamActionList_UnlockParams : public CParamActionListBase {
 // A flag given to a layer of any level kind.
 class ParamActionListLevelFlag : public CParamActionListBase {
  public:
-  ParamActionListLevelFlag(WorldData* worldData, DWORD flag) : CParamActionListBase(worldData), m_flag(flag) {}
+  ParamActionListLevelFlag(WorldData* worldData, DWORD flag)
+      : CParamActionListBase(worldData), m_flag(flag) {}
   HRESULT Apply(INT target) override;
   UINT GetElementWidth() const override { return 2; }
 

@@ -39,7 +39,9 @@ class TestLevel : public ScreenLayeredLevelBase {
   INT GetFirstTutorialPage() override { return firstPage; }
   INT GetLastTutorialPage() override { return lastPage; }
   bool IsTutorialPageLocked(INT page) override { return lockedPages.count(page) != 0; }
-  void ShowTutorialPageText() override { shownPages.push_back(INT(m_pWorldData->gameState->currentTutorialPage)); }
+  void ShowTutorialPageText() override {
+    shownPages.push_back(INT(m_pWorldData->gameState->currentTutorialPage));
+  }
 
   using ScreenLayeredLevelBase::HitTestLayerAtRest;
   using ScreenLayeredLevelBase::m_ambientTimers;
@@ -157,7 +159,7 @@ class LevelTest : public testing::Test {
     ReadGameSettings(state, wd->gameSettings, wd->logPath);
     level.reset(new TestLevel(wd, 0, o.typeCode));
     world->m_levelCount = 1;
-    world->m_pLevels = new ScreenLayeredLevelBase*[1]{level.get()};
+    world->m_pLevels = new ScreenLayeredLevelBase* [1] { level.get() };
     world->m_pLevelTypeCodes = new DWORD[1]{o.typeCode};
     world->m_currentLevel = 0;
     if (o.tooltips > 0) {

@@ -99,7 +99,8 @@ TEST_F(StarsTest, StarsAreDrawnInTheArtworkBoxAwayFromEachOtherWithTheCameraLeft
     EXPECT_EQ(s->alpha, 0.0f);
     EXPECT_EQ(s->anchorLayer, kAnchor);
     EXPECT_EQ(level->picks[i].x, s->x) << "the part under the star anchors it";
-    EXPECT_TRUE(s->x >= kHalfWidth && s->x <= 1024 - kHalfWidth && s->y >= kHalfWidth && s->y <= 768 - kHalfWidth);
+    EXPECT_TRUE(s->x >= kHalfWidth && s->x <= 1024 - kHalfWidth && s->y >= kHalfWidth &&
+                s->y <= 768 - kHalfWidth);
     for (WORD k = 0; k < i; ++k) {
       const StarRecord* o = level->GetStar(k);
       EXPECT_GE(std::hypot(s->x - o->x, s->y - o->y), 2 * d);
@@ -326,7 +327,8 @@ TEST_F(StarsTest, TheCurrentStarIsDrawnOnItsLayerAtItsFadeAndItsMarkWhileNotTake
   level->RenderStarOnLayer(kAnchor, false, 0.0f);
   placed = draws();
   ASSERT_EQ(placed.size(), 1u);
-  std::snprintf(expected, sizeof expected, "Place 0 of 0x28010/0x%X at 50 60 0", (options & ~0x800u) | 0x4000u);
+  std::snprintf(expected, sizeof expected, "Place 0 of 0x28010/0x%X at 50 60 0",
+                (options & ~0x800u) | 0x4000u);
   EXPECT_EQ(placed[0].rfind(expected, 0), 0u) << placed[0];
   EXPECT_NE(placed[0].find("color 0xFF0000FF"), std::string::npos);
   EXPECT_EQ(sprite->GetRenderOptions(), options) << "the options come back";
