@@ -116,7 +116,8 @@ class ToolbarTest : public testing::Test {
     if (world) {
       world->m_pToolbar = nullptr;
       world->m_pParticules = nullptr;
-      world->DetachScreens();
+      // The scene is the test's: the world's list forgets it before the world's release.
+      for (DWORD i = 0; world->m_pLevels && i < world->m_levelCount; ++i) world->m_pLevels[i] = nullptr;
     }
     if (toolbar) toolbar->Unload();
     toolbar.reset();
