@@ -161,10 +161,14 @@ class CToolbar : public CComponent {
   virtual void RenderButton4(const Vector3* position);
 
   // ---- What the scene sets for a stage ----
-  void SetVisibleSlots(DWORD slots) { m_visibleSlots = slots; }
-  void SetSpeedFactor(float factor) { m_speedFactor = factor; }
-  void SetCentered(bool centered) { m_centered = centered ? 1 : 0; }
-  void SetBarVisible(bool visible) { m_barVisible = visible ? 1 : 0; }
+  // How many entries may show at once.
+  virtual void SetVisibleSlots(DWORD slots) { m_visibleSlots = slots; }
+  // Multiplies the fade-in, slide, highlight and fade-out rates (not the pulse's).
+  virtual void SetSpeedFactor(float factor) { m_speedFactor = factor; }
+  // The entries are centred in the room.
+  virtual void SetCentered(bool centered) { m_centered = centered ? 1 : 0; }
+  // The current stage shows the bar: a removal then fades out even the last entry.
+  virtual void SetBarVisible(bool visible) { m_barVisible = visible ? 1 : 0; }
 
   // ---- What the world, the scene and the other components read ----
   // The strip's on-screen width; other parts keep clear of it.
@@ -172,7 +176,7 @@ class CToolbar : public CComponent {
   // The bar height of the current mode; 0 before a mode is set.
   virtual float GetBarHeight();
   // Entries that were fading in, shown or pulsing during the last Update.
-  DWORD GetLiveCount() const { return m_liveCount; }
+  virtual DWORD GetLiveCount() { return m_liveCount; }
   // The switch is drawn and takes input: the world's second option byte is clear and the level
   // asks for the scene-view mode.
   bool IsSwitchActive();

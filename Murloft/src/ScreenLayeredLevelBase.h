@@ -267,7 +267,7 @@ class ScreenLayeredLevelBase : public ScreenLayeredBase {
 
   // ---- What the toolbar draws of a find-the-objects scene ----
   // The scene's silhouette model (group i pictures layer i); null for the other kinds.
-  virtual C3DObject* GetSilhouetteObject() { return nullptr; }
+  virtual C3DObject* GetSilhouetteObject() const { return nullptr; }
 
   // ---- Level play services ----
   // Places every star of the parameter in the artwork's box (shrunk to what a fixed camera

@@ -74,7 +74,7 @@ class SilhouetteScene : public ScreenLayeredLevelBase {
     m_typeCode = typeCode;
   }
   HRESULT AllocateParamRecords() override { return AllocateLevelParams(sizeof(LevelParam)); }
-  C3DObject* GetSilhouetteObject() override { return silhouette; }
+  C3DObject* GetSilhouetteObject() const override { return silhouette; }
   using CScreenBase::LoadObjectFile;
   C3DObject* silhouette = nullptr;
 };
