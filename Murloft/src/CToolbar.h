@@ -124,8 +124,9 @@ class CToolbar : public CComponent {
   // mode) and 44 bytes per entry. 0, or 0x80000001 as soon as a write fails.
   virtual HRESULT SaveState(CStream* stream);
   // The block read whole before it replaces the list: a short block, a mode above 1, a state
-  // above 4 or a float that is not finite is refused (0x80000001) and changes nothing. Entries
-  // come back without a display slot, measured in the current language; the scroll restarts.
+  // above 4, a count below 0 or a float that is not finite is refused (0x80000001) and changes
+  // nothing. Entries come back without a display slot, measured in the current language; the
+  // scroll restarts.
   virtual HRESULT LoadState(CStream* stream, DWORD version = 0);
 
   // ---- Buttons, switch and scrolling ----
@@ -231,8 +232,7 @@ class CToolbar : public CComponent {
   HRESULT LoadButtonContainer();
   // The width an entry takes: its text in mode 0, its picture (x uniform scale) in mode 1.
   float ItemWidth(const ToolbarItem& item) const;
-  // The entry's text as MeasureItem measures it; the name alone with withName false and a count
-  // above 1 in mode 1.
+  // The entry's text as MeasureItem measures and RenderItems draws it.
   void ItemText(const ToolbarItem& item, WCHAR* text, size_t capacity) const;
   // The key's game string, or "MISSING GAME STRING !!!".
   const WCHAR* ObjectName(INT key) const;
