@@ -163,6 +163,7 @@ void CWebScoring::FreeQueue() {
 UINT CWebScoring::GetQueueLength() { return m_listScores.GetCount(); }
 
 HRESULT CWebScoring::Send(const WCHAR* text, DWORD state) {
+  m_requestState = kRequestIdle;
   if (!m_pClient) return RESULT_FAIL;
   m_requestState = state;
   m_answered = false;

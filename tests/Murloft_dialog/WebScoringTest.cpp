@@ -13,6 +13,7 @@
 #include "CScreenshot.h"
 #include "DialogFixture.h"
 #include "LoopbackHttpServer.h"
+#include "ScreenFactory.h"
 #include "TempFolder.h"
 
 namespace {
@@ -563,6 +564,28 @@ TEST_F(WebScoring, BackAndValidateResetTheRequestState) {
   dialog->BuildDialog(kKindOptions);
   dialog->OnBack();
   EXPECT_EQ(scoring->GetRequestState(), kRequestAccount);
+}
+
+// The game's factory signs with the build's key (none unless the build was configured with one).
+TEST_F(WebScoring, TheFactoryMakesTheClientWithTheBuildsKey) {
+  CWebScoring* made = GameScreenFactory()->CreateWebScoring(wd);
+  ASSERT_NE(made, nullptr);
+  ASSERT_EQ(made->Load(), RESULT_OK);
+  EXPECT_NE(made->GetClient(), nullptr);
+  Finish(0, 2012, 3, 5, 9, 7, 3);
+  WCHAR text[kScoreRequestLength];
+  const ScoringKey key = BuiltScoringKey();
+  EXPECT_TRUE(key.length == 0 || key.length == kScoringKeyLength);
+  EXPECT_EQ(made->BuildScoreUrl(0, text, kScoreRequestLength), key.length ? RESULT_OK : RESULT_FAIL);
+  EXPECT_EQ(made->Unload(), RESULT_OK);
+  EXPECT_EQ(made->GetClient(), nullptr);
+  delete made;
+
+  EXPECT_EQ(MakeScoringKey("abcd").length, 0);
+  EXPECT_EQ(MakeScoringKey("").length, 0);
+  const ScoringKey three = MakeScoringKey("\xE9" "b;");
+  EXPECT_EQ(three.length, kScoringKeyLength);
+  EXPECT_EQ(three.bytes[0], 0xE9);
 }
 
 }  // namespace
