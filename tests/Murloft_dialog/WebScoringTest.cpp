@@ -416,7 +416,9 @@ TEST_F(WebScoring, EveryFailureShowsTheConnectionFailure) {
       SendScores();
     EXPECT_EQ(dialog->GetDialogKind(), kKindConnectionFailure);
     EXPECT_EQ(Requests().size() - before, c.requests);
-    if (scoring) EXPECT_EQ(scoring->GetRequestState(), kRequestIdle);
+    if (scoring) {
+      EXPECT_EQ(scoring->GetRequestState(), kRequestIdle);
+    }
     EXPECT_EQ(gs->accountRegistered, 0);
     EXPECT_EQ(gs->profileSlots[0].scoreSent, 0);
 
