@@ -149,8 +149,8 @@ class CMenuDialog : public MenusManager {
   }
 
  protected:
-  // One web step of the frame: a step started in this frame waits for the next one, so that its
-  // sending dialog is on screen for a whole frame before the request blocks.
+  // One web step of the frame. Render skips it in the frame that set the step, so that the
+  // sending dialog is on screen for a whole frame before its request blocks.
   virtual void AdvanceWebStep();
   // The scoring client's request state back to idle, when there is a scoring client.
   virtual void ResetScoringState();
