@@ -8,6 +8,8 @@
 #include "CMenuDialog.h"
 #include "CToolbar.h"
 #include "CTouchScreen.h"
+#include "CWebScoring.h"
+#include "ScoringKey.h"
 #include "ScreenLayeredTooltipInventory.h"
 #include "ScreenLayeredTooltipSimple.h"
 
@@ -67,7 +69,9 @@ CTouchScreen* ScreenFactory::CreateTouchScreen(WorldData* worldData) {
   return new (std::nothrow) CTouchScreen(worldData);
 }
 CBubbleText* ScreenFactory::CreateBubbleText(WorldData*) { return nullptr; }
-CWebScoring* ScreenFactory::CreateWebScoring(WorldData*) { return nullptr; }
+CWebScoring* ScreenFactory::CreateWebScoring(WorldData* worldData) {
+  return new (std::nothrow) CWebScoring(worldData, BuiltScoringKey());
+}
 CMenuDialog* ScreenFactory::CreateMenuDialog(WorldData* worldData) {
   return new (std::nothrow) CMenuDialog(worldData);
 }
