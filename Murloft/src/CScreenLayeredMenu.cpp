@@ -14,6 +14,7 @@
 #include "OrvaneFormat.h"
 #include "OrvaneMemory.h"
 #include "OrvaneResult.h"
+#include "SaveFields.h"
 #include "ScreenSceneModel.h"
 #include "StreamFields.h"
 #include "WorldData.h"
@@ -26,13 +27,6 @@ constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
 constexpr float kWidthMargin = 1.05f;
 // The developer overlay draws a group flat in its colour, without its localised texture.
 constexpr DWORD kFlatColorOption = 0x4000;
-
-bool ReadU32(CStream* stream, DWORD* value) {
-  BYTE b[4];
-  if (!stream->Read(b, 1, 4)) return false;
-  *value = LoadU32(b);
-  return true;
-}
 
 // The developer overlay's colour of a place t: red rises over the first third, green over the
 // second, blue over the last.
@@ -94,7 +88,7 @@ HRESULT CScreenLayeredMenu::ReadReleaseData(CStream* stream) {
   // The colour, alpha and fitted keys of a record are its position's layer's: a record past the
   // layers, or one naming no layer, would reach past them.
   DWORD n = 0;
-  if (!ReadU32(stream, &n) || n > m_layerCount || !BytesFit(n, kMenuLayerRecordSize, StreamBytesLeft(stream)))
+  if (!ReadDword(stream, &n) || n > m_layerCount || !BytesFit(n, kMenuLayerRecordSize, StreamBytesLeft(stream)))
     return RESULT_FAIL;
   auto* layers = static_cast<MenuLayerRecord*>(ENGINE_CALLOC(n ? n : 1, sizeof(MenuLayerRecord)));
   if (!layers) {
@@ -116,7 +110,7 @@ HRESULT CScreenLayeredMenu::ReadReleaseData(CStream* stream) {
 
   DWORD m = 0;
   MenuFixedLayerRecord* fixed = nullptr;
-  bool good = ReadU32(stream, &m) && BytesFit(m, kMenuFixedRecordSize, StreamBytesLeft(stream));
+  bool good = ReadDword(stream, &m) && BytesFit(m, kMenuFixedRecordSize, StreamBytesLeft(stream));
   if (good) fixed = static_cast<MenuFixedLayerRecord*>(ENGINE_CALLOC(m ? m : 1, sizeof(MenuFixedLayerRecord)));
   if (good && !fixed) m_pWorldData->lastResult = RESULT_OUT_OF_MEMORY;
   for (DWORD j = 0; fixed && good && j < m; ++j) {

@@ -31,14 +31,6 @@ std::vector<std::u16string> DemoStrings(const std::string& relative) {
   return strings;
 }
 
-Bytes AnimationsOf(const std::string& text) {
-  MeshWriter writer;
-  std::string error;
-  Bytes bytes;
-  EXPECT_TRUE(writer.Parse(text, &error) && writer.AnimationBytes(&bytes, &error)) << error;
-  return bytes;
-}
-
 class DemoPages : public PagesTest {
  protected:
   void TearDown() override {

@@ -1,5 +1,5 @@
-// What the menu-scene and more-page tests share: files of the tools' writers, and a game test
-// world made per test from the pack entries the test gives.
+// What the menu-scene and more-page tests share: files of the tools' writers (the interface
+// screens' helpers), and a game test world made per test from the pack entries the test gives.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,43 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "CStreamMemory.h"
+#include "../Murloft_screens/ScreensFixture.h"
 #include "GameState.h"
 #include "GameTestWorld.h"
-#include "MeshWriter.h"
-#include "RawWriter.h"
 #include "TestRenderer.h"
 #include "WorldData.h"
-
-// The bytes a raw-writer description gives; an empty result fails the test.
-inline Bytes RawOf(const std::string& text) {
-  RawWriter writer;
-  std::string error;
-  EXPECT_TRUE(writer.Parse(text, &error)) << error;
-  return writer.GetBytes();
-}
-
-inline Bytes MeshOf(const std::string& text) {
-  MeshWriter writer;
-  std::string error;
-  Bytes bytes;
-  EXPECT_TRUE(writer.Parse(text, &error) && writer.MeshBytes(&bytes, &error)) << error;
-  return bytes;
-}
-
-// A read stream over bytes the caller keeps.
-class BytesStream {
- public:
-  explicit BytesStream(const Bytes& bytes)
-      : stream_(STREAM_READ, static_cast<const void*>(bytes.data()), bytes.size()) {
-    stream_.Open();
-  }
-  explicit BytesStream(Bytes&&) = delete;
-  CStream* get() { return &stream_; }
-
- private:
-  CStreamMemory stream_;
-};
 
 // The game test world, made when the test has said what its pack holds.
 class MenusTest : public ::testing::Test {

@@ -41,11 +41,6 @@ class MoreBonus : public PagesTest {
     page.reset(new CMoreBonus(wd));
   }
 
-  std::pair<float, float> ItemAt(DWORD record) {
-    page->GetRootContainer()->UpdateWorld();
-    return PositionOf(page->GetRootContainer()->FindById(record));
-  }
-
   std::unique_ptr<CMoreBonus> page;
 };
 
@@ -120,7 +115,7 @@ TEST_F(MoreBonus, FiveItemsInTwoColumnsAndThreeRowsKeepTheLastOneLeft) {
   EXPECT_FLOAT_EQ(page->GetRowHeight(), rh);
   const float x0 = (1024.0f - cw) / 2.0f, y0 = (768.0f - 2.0f * rh) / 2.0f - 80.0f;
   for (DWORD i = 0; i < 5; ++i) {
-    const auto at = ItemAt(i);
+    const auto at = ItemAt(page.get(), i);
     EXPECT_FLOAT_EQ(at.first, x0 + float(i % 2) * cw) << i;
     EXPECT_FLOAT_EQ(at.second, y0 + float(i / 2) * rh) << i;
   }
@@ -151,7 +146,7 @@ TEST_F(MoreBonus, FiveItemsInTwoColumnsAndThreeRowsKeepTheLastOneLeft) {
 TEST_F(MoreBonus, AClickReplaysTheLevelOnlyWhenPressAndReleaseMeetOnOneItem) {
   Open(std::string(kSettings) + "MORE_BONUS_INDEX_LIST = 3 5\n");
   ASSERT_EQ(page->Load(0, 160.0f), RESULT_OK);
-  const auto first = ItemAt(0), second = ItemAt(1);
+  const auto first = ItemAt(page.get(), 0), second = ItemAt(page.get(), 1);
   Release(first, second);
   EXPECT_EQ(page->HandleInput(kNoButtonPressed, kNoScreenButton), kNoButtonPressed);
   EXPECT_EQ(world->CountCalls("StartGameAtLevel"), 0);

@@ -56,14 +56,9 @@ class MoreGames : public PagesTest {
     page.reset(new CMoreGames(wd));
   }
 
-  std::pair<float, float> ItemAt(DWORD record) {
-    page->GetRootContainer()->UpdateWorld();
-    return PositionOf(page->GetRootContainer()->FindById(record));
-  }
-
   // A click on the entry's item, as the page view's frame sees it.
   void ClickEntry(DWORD record) {
-    Release(ItemAt(record), ItemAt(record));
+    Release(ItemAt(page.get(), record), ItemAt(page.get(), record));
     page->Update();
     NoRelease();
   }
@@ -83,13 +78,13 @@ TEST_F(MoreGames, SevenEntriesInThreeColumnsAndTwoRowsMakeTwoPagesTheSecondCentr
   // The full page as laid out.
   const float x0 = (1024.0f - 2.0f * cw) / 2.0f, y0 = (768.0f - rh) / 2.0f - 80.0f;
   for (DWORD i = 0; i < 6; ++i) {
-    const auto at = ItemAt(i);
+    const auto at = ItemAt(page.get(), i);
     EXPECT_FLOAT_EQ(at.first, x0 + float(i % 3) * cw) << i;
     EXPECT_FLOAT_EQ(at.second, y0 + float(i / 3) * rh) << i;
   }
   // The one item of the second page: moved to the middle column and the middle of the rows.
   page->ShowPage(1);
-  const auto last = ItemAt(6);
+  const auto last = ItemAt(page.get(), 6);
   page->ShowPage(0);
   EXPECT_FLOAT_EQ(last.first, x0 + (3.0f - 1.0f) * cw / 2.0f);
   EXPECT_FLOAT_EQ(last.second, y0 + rh / 2.0f);
@@ -122,7 +117,7 @@ TEST_F(MoreGames, OneEntryAloneIsCentredAndTheOwnGameIsNeverShown) {
   EXPECT_EQ(page->GetEntry(1)->head.enabled, 0) << "the running game";
   EXPECT_EQ(page->GetEntry(2)->head.enabled, 0);
   EXPECT_EQ(page->GetPageCount(), 1u);
-  const auto at = ItemAt(0);
+  const auto at = ItemAt(page.get(), 0);
   EXPECT_FLOAT_EQ(at.first, 512.0f) << "one item in the middle";
   EXPECT_FLOAT_EQ(at.second, (768.0f - 236.5f) / 2.0f - 80.0f + 236.5f / 2.0f);
   EXPECT_EQ(page->GetRootContainer()->FindById(1), nullptr) << "no place for a hidden entry";

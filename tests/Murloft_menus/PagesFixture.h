@@ -10,6 +10,7 @@
 #include "C3DContainer.h"
 #include "C3DContainerObject.h"
 #include "CMenuDialog.h"
+#include "CMoreBase.h"
 #include "CParametersStatic.h"
 #include "MenusFixture.h"
 #include "OrvaneResult.h"
@@ -127,6 +128,11 @@ class PagesTest : public MenusTest {
     float p[3] = {0, 0, 0};
     if (c) c->GetPosition(p);
     return {p[0], p[1]};
+  }
+  // Where the page's item of the record stands once the pages are brought up to date.
+  static std::pair<float, float> ItemAt(CMoreBase* page, DWORD record) {
+    page->GetRootContainer()->UpdateWorld();
+    return PositionOf(page->GetRootContainer()->FindById(record));
   }
   // One frame in which the pointer was pressed at a and released at b.
   void Release(std::pair<float, float> a, std::pair<float, float> b) {
