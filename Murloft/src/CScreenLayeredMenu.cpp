@@ -245,10 +245,6 @@ INT CScreenLayeredMenu::AdvanceSlow() { return Advance(kMenuSlowStep); }
 
 INT CScreenLayeredMenu::AdvanceFast() { return Advance(kMenuFastStep); }
 
-void CScreenLayeredMenu::SetShiftTarget(const float* offset) {
-  if (offset) m_shiftTarget = Vector3{offset[0], offset[1], offset[2]};
-}
-
 HRESULT CScreenLayeredMenu::RenderLayers(const float* offset, float zoom, bool skipEndOnly, bool skipMainPage) {
   C3DObject* scene = m_pSceneObject;
   if (!m_modelLoaded || !scene) return RESULT_OK;

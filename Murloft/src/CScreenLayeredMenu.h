@@ -86,8 +86,8 @@ class CScreenLayeredMenu : public ScreenLayeredBase {
   // At the game state's view offset, zoom 1, with the two skip flags.
   HRESULT RenderAtCamera(bool skipEndOnly, bool skipMainPage);
 
-  // The camera view offset the shift phase moves to (3 floats).
-  void SetShiftTarget(const float* offset);
+  // The camera view offset the shift phase moves to; the world writes it.
+  void SetShiftTarget(const Vector3& target) { m_shiftTarget = target; }
   const Vector3& GetShiftTarget() const { return m_shiftTarget; }
 
   float GetProgress() const { return m_progress; }

@@ -77,7 +77,7 @@ ScreenLayeredLabels* ScreenFactory::CreateLabels(WorldData*, DWORD) { return nul
 CScreenLayeredTimer* ScreenFactory::CreateCountdown(WorldData*, DWORD) { return nullptr; }
 
 // ---- The menu scenes and the more pages ----
-CScreenLayeredMenu* ScreenFactory::CreateMenuScene(WorldData* worldData, DWORD index) {
+CScreenLayeredMenu* ScreenFactory::CreateMenu(WorldData* worldData, DWORD index) {
   return new (std::nothrow) CScreenLayeredMenu(worldData, WORD(index));
 }
 CMoreGames* ScreenFactory::CreateMoreGames(WorldData* worldData) {

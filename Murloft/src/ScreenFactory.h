@@ -72,7 +72,7 @@ class ScreenFactory {
 
   // ---- The menu scenes and the more pages ----
   // The intro (index 0) or outro (1) menu scene; the world loads it and reads "%s_menu_%d.raw".
-  virtual CScreenLayeredMenu* CreateMenuScene(WorldData* worldData, DWORD index);
+  virtual CScreenLayeredMenu* CreateMenu(WorldData* worldData, DWORD index);
   // The pages the world opens and closes; it calls their Load(language, reserved height).
   virtual CMoreGames* CreateMoreGames(WorldData* worldData);
   virtual CMoreBonus* CreateMoreBonus(WorldData* worldData);

@@ -11,9 +11,12 @@
 
 #include "C3DObject.h"
 #include "C3DObjectModifier.h"
+#include "CMoreBonus.h"
+#include "CMoreGames.h"
 #include "CScreenLayeredMenu.h"
 #include "MenusFixture.h"
 #include "OrvaneResult.h"
+#include "ScreenFactory.h"
 
 namespace {
 
@@ -321,8 +324,7 @@ TEST_F(MenuScene, TheTransitionsZoomAndShiftByTheirProgress) {
   menu->RenderZoomOut();
   EXPECT_FLOAT_EQ(Parse(TakePlacements()[0]).sx, 3.0f) << "zoom 2 - sin(0)";
 
-  const float target[3] = {0.5f, 0.25f, 0.0f};
-  menu->SetShiftTarget(target);
+  menu->SetShiftTarget(Vector3{0.5f, 0.25f, 0.0f});
   wd->frameFactor = 1.0;
   menu->AdvanceFast();
   EXPECT_FLOAT_EQ(menu->GetProgress(), 0.5f);
@@ -368,6 +370,21 @@ TEST_F(MenuScene, AMissingCollisionModelFailsTheLoadAndLeavesNoTextureReduction)
   renderer->ClearCalls();
   EXPECT_EQ(menu->RenderAtCamera(false, false), RESULT_OK);
   EXPECT_TRUE(TakePlacements().empty()) << "a scene whose model failed draws nothing";
+}
+
+TEST_F(MenuScene, TheFactoryMakesBothScenesAndBothPages) {
+  Start(MenuWorld(kThreeLayers, Channels(3, {})));
+  ScreenFactory* factory = GameScreenFactory();
+  for (DWORD index = 0; index < 2; ++index) {
+    std::unique_ptr<CScreenLayeredMenu> scene(factory->CreateMenu(wd, index));
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->GetTypeCode(), 0x8001u);
+    EXPECT_EQ(scene->GetScreenIndex(), index);
+  }
+  std::unique_ptr<CMoreGames> games(factory->CreateMoreGames(wd));
+  std::unique_ptr<CMoreBonus> bonus(factory->CreateMoreBonus(wd));
+  EXPECT_NE(games, nullptr);
+  EXPECT_NE(bonus, nullptr);
 }
 
 }  // namespace
