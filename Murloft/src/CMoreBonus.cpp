@@ -95,6 +95,8 @@ HRESULT CMoreBonus::ReadParam_ItemIndex(const WCHAR* text, std::vector<DWORD>* l
 
 HRESULT CMoreBonus::Load(INT language, float reservedHeight) {
   WorldData* wd = m_pWorldData;
+  // A page loaded again starts from nothing.
+  Release();
   WCHAR path[kWorldPathLength];
   bool missing = false;
   if (LoadStrings(language, u".morebonus", path, kWorldPathLength, &missing) < 0) return RESULT_FAIL;

@@ -83,6 +83,8 @@ HRESULT CMoreGames::Unload() {
 
 HRESULT CMoreGames::Load(INT language, float reservedHeight) {
   WorldData* wd = m_pWorldData;
+  // A page loaded again starts from nothing.
+  Unload();
   WCHAR path[kWorldPathLength];
   bool missing = false;
   if (LoadStrings(language, u".moregames", path, kWorldPathLength, &missing) < 0) {

@@ -141,6 +141,9 @@ TEST_F(MoreBonus, FiveItemsInTwoColumnsAndThreeRowsKeepTheLastOneLeft) {
   EXPECT_EQ(firstIndex, 12);
   EXPECT_EQ(primitives, 2);
   EXPECT_EQ(mesh->GetIndex(12), 0) << "indices count from the group's first vertex";
+
+  ASSERT_EQ(page->Load(0, 160.0f), RESULT_OK);
+  EXPECT_EQ(page->GetRecordCount(), 5u) << "a second load starts afresh";
 }
 
 TEST_F(MoreBonus, AClickReplaysTheLevelOnlyWhenPressAndReleaseMeetOnOneItem) {

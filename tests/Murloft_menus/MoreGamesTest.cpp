@@ -105,6 +105,10 @@ TEST_F(MoreGames, SevenEntriesInThreeColumnsAndTwoRowsMakeTwoPagesTheSecondCentr
     EXPECT_NE(draws[i + 1].find("color 0xFFFFFFFF"), std::string::npos);
   }
   EXPECT_EQ(groups, "012345");
+
+  ASSERT_EQ(page->Load(0, 160.0f), RESULT_OK);
+  EXPECT_EQ(page->GetPageCount(), 2u) << "a second load starts afresh";
+  EXPECT_EQ(page->GetRootContainer()->FindById(6)->GetId(), 6u);
 }
 
 TEST_F(MoreGames, OneEntryAloneIsCentredAndTheOwnGameIsNeverShown) {
