@@ -12,6 +12,10 @@
 #include "ScoringKey.h"
 #include "ScreenLayeredTooltipInventory.h"
 #include "ScreenLayeredTooltipSimple.h"
+// The menu scenes and the more pages.
+#include "CMoreBonus.h"
+#include "CMoreGames.h"
+#include "CScreenLayeredMenu.h"
 
 namespace {
 
@@ -78,6 +82,17 @@ CMenuDialog* ScreenFactory::CreateMenuDialog(WorldData* worldData) {
 CPopupText* ScreenFactory::CreatePopup(WorldData*) { return nullptr; }
 ScreenLayeredLabels* ScreenFactory::CreateLabels(WorldData*, DWORD) { return nullptr; }
 CScreenLayeredTimer* ScreenFactory::CreateCountdown(WorldData*, DWORD) { return nullptr; }
+
+// ---- The menu scenes and the more pages ----
+CScreenLayeredMenu* ScreenFactory::CreateMenu(WorldData* worldData, DWORD index) {
+  return new (std::nothrow) CScreenLayeredMenu(worldData, WORD(index));
+}
+CMoreGames* ScreenFactory::CreateMoreGames(WorldData* worldData) {
+  return new (std::nothrow) CMoreGames(worldData);
+}
+CMoreBonus* ScreenFactory::CreateMoreBonus(WorldData* worldData) {
+  return new (std::nothrow) CMoreBonus(worldData);
+}
 
 ScreenFactory* GameScreenFactory() {
   static ScreenFactory factory;

@@ -22,6 +22,9 @@ class ScreenLayeredLabels;
 class CScreenLayeredTimer;
 class ScreenLayeredLevelBase;
 class ScreenLayeredTooltipBase;
+class CScreenLayeredMenu;
+class CMoreGames;
+class CMoreBonus;
 struct WorldData;
 
 // Makes a screen of one kind with (world data, its index in its list); null when out of memory.
@@ -66,6 +69,13 @@ class ScreenFactory {
   virtual CPopupText* CreatePopup(WorldData* worldData);
   virtual ScreenLayeredLabels* CreateLabels(WorldData* worldData, DWORD index);
   virtual CScreenLayeredTimer* CreateCountdown(WorldData* worldData, DWORD index);
+
+  // ---- The menu scenes and the more pages ----
+  // The intro (index 0) or outro (1) menu scene; the world loads it and reads "%s_menu_%d.raw".
+  virtual CScreenLayeredMenu* CreateMenu(WorldData* worldData, DWORD index);
+  // The pages the world opens and closes; it calls their Load(language, reserved height).
+  virtual CMoreGames* CreateMoreGames(WorldData* worldData);
+  virtual CMoreBonus* CreateMoreBonus(WorldData* worldData);
 };
 
 // The factory of the game: the entries of the screen kinds that are built.

@@ -87,4 +87,55 @@ TEST(RawInterfaceBlocks, MistakesNameTheirLine) {
   EXPECT_EQ(Refused("timer speed=2\n"), "line 1: unknown timer field speed");
 }
 
+// ---- The menu scenes' block ----
+TEST(RawInterfaceBlocks, MenuRecordsAre20BytesThenFixedRecordsOf56) {
+  const Bytes b = Written(
+      "layers\n"
+      "menu\n"
+      "menulayer endonly=1 depth=0.5 parallax=10,-2.5\n"
+      "menulayer layer=7 main=1\n"
+      "menufixed\n"
+      "menufixed layer=9\n");
+  ASSERT_EQ(b.size(), kEmptyLayerBlock + 4 + 2 * 20 + 4 + 2 * 56);
+  Reader r(b, kEmptyLayerBlock);
+  EXPECT_EQ(r.Take(4), 2u);
+  EXPECT_EQ(r.Take(4), 0u) << "the layer is the record's position by default";
+  EXPECT_EQ(r.Take(1), 1u);
+  EXPECT_EQ(r.Take(1), 0u);
+  EXPECT_EQ(r.Take(2), 0u) << "two unused bytes";
+  EXPECT_FLOAT_EQ(r.Float(), 0.5f);
+  EXPECT_FLOAT_EQ(r.Float(), 10.0f);
+  EXPECT_FLOAT_EQ(r.Float(), -2.5f);
+  EXPECT_EQ(r.Take(4), 7u);
+  EXPECT_EQ(r.Take(1), 0u);
+  EXPECT_EQ(r.Take(1), 1u);
+  r.Take(2);
+  EXPECT_FLOAT_EQ(r.Float(), 0.0f);
+  r.Float();
+  r.Float();
+  EXPECT_EQ(r.Take(4), 2u);
+  EXPECT_EQ(r.Take(4), 0u);
+  for (int i = 0; i < 13; ++i) EXPECT_EQ(r.Take(4), 0u) << "52 zero bytes";
+  EXPECT_EQ(r.Take(4), 9u);
+  for (int i = 0; i < 13; ++i) r.Take(4);
+  EXPECT_TRUE(r.AtEnd());
+
+  const Bytes damaged = Written("menu count=5 fixedcount=1\nmenulayer\n");
+  Reader d(damaged, 0);
+  EXPECT_EQ(d.Take(4), 5u);
+  for (int i = 0; i < 5; ++i) d.Take(4);
+  EXPECT_EQ(d.Take(4), 1u) << "counts written as given";
+  EXPECT_TRUE(d.AtEnd());
+}
+
+TEST(RawInterfaceBlocks, MenuMistakesNameTheirLine) {
+  EXPECT_EQ(Refused("menulayer\n"), "line 1: menulayer outside a menu block");
+  EXPECT_EQ(Refused("menu\nmenufixed\nmenulayer\n"), "line 3: menulayer after a menufixed");
+  EXPECT_EQ(Refused("menu\nmenulayer main=256\n"), "line 2: bad main 256");
+  EXPECT_EQ(Refused("menu\nmenulayer parallax=1\n"), "line 2: bad parallax 1");
+  EXPECT_EQ(Refused("menu\nmenulayer zoom=2\n"), "line 2: unknown menulayer field zoom");
+  EXPECT_EQ(Refused("menu\nmenufixed depth=1\n"), "line 2: unknown menufixed field depth");
+  EXPECT_EQ(Refused("menu size=3\n"), "line 1: unknown menu field size");
+}
+
 }  // namespace

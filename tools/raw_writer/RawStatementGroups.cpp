@@ -10,6 +10,8 @@ const std::vector<RawGroupMaker>& RawStatementGroupMakers() {
       MakeRawTimerGroup,
       MakeRawLevelGroup,
       MakeRawTooltipGroup,
+      // The menu scenes.
+      MakeRawMenuGroup,
   };
   return makers;
 }

@@ -96,6 +96,18 @@
 //         [unlock=...] [sound=<u16>]
 //       one combo of an inventory tooltip
 //
+// Menu scenes ("%s_menu_%d.raw", after their layer block)
+//   menu [count=<u32>] [fixedcount=<u32>]
+//       opens the menu block: u32 count of the menulayer statements and their records of 20
+//       bytes, then u32 count of the menufixed statements and their records of 56 bytes (count=
+//       and fixedcount= write other counts, for damaged files)
+//   menulayer [layer=<u32>] [endonly=<u8>] [main=<u8>] [depth=<f32>] [parallax=<x>,<y>]
+//       one zoomed layer: its layer (by default the record's position), the end-only and
+//       main-page bytes, two unused bytes, depth and parallax; every other field defaults to 0
+//   menufixed [layer=<u32>]
+//       one fixed layer: its layer (by default its position among the fixed records), then 52
+//       zero bytes; fixed records follow every menulayer
+//
 // Other blocks (a scene's ...) come as further statement groups: a class
 // derived from RawStatementGroup in a file of its own, listed in RawStatementGroups.cpp. A group
 // takes its verbs; the writer closes the group in use when a statement of another group follows.
@@ -154,6 +166,8 @@ std::unique_ptr<RawStatementGroup> MakeRawLabelsGroup();
 std::unique_ptr<RawStatementGroup> MakeRawTimerGroup();
 std::unique_ptr<RawStatementGroup> MakeRawLevelGroup();
 std::unique_ptr<RawStatementGroup> MakeRawTooltipGroup();
+// The menu scenes' block.
+std::unique_ptr<RawStatementGroup> MakeRawMenuGroup();
 
 // Splits a line into words (quotes and comments as above); false for an unterminated quote.
 bool SplitRawLine(const std::string& line, std::vector<std::string>* words, std::string* error);
