@@ -30,6 +30,8 @@ SDL_GLContext Find(HGLRC context) {
 bool MakeNoneCurrent() {
   R().current = nullptr;
   R().currentDc = nullptr;
+  // Before the video starts no context can be current, and SDL would refuse the call.
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return true;
   Win32DriverScope driver;
   return SDL_GL_MakeCurrent(nullptr, nullptr) == 0;
 }

@@ -10,6 +10,7 @@
 #include "GlWorld.h"
 #include "ModuleRegistry.h"
 #include "OrvaneResult.h"
+#include "UnwrittenPixel.h"
 #include "WorldData.h"
 #include "d3d8/D3D8.h"
 #include "win32/Win32Sdl.h"
@@ -43,6 +44,8 @@ class Direct3D8World : public RendererWorld {
     if (loadResult_ >= 0)
       loadResult_ = world_->Load(window_.handle(), width, height, 32, 0, 0, 0, 1, u"", 0xFFFF, 0xFFFF);
     if (loadResult_ >= 0) engine_ = static_cast<C3DEngineDX81*>(world_->Get3DEngine());
+    if (IDirect3DDevice8* device = engine_ ? engine_->GetState().device : nullptr)
+      device->Clear(0, nullptr, D3DCLEAR_TARGET, kUnwrittenPixel, 1.0f, 0);
   }
   ~Direct3D8World() override {
     world_->Unload();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "UnwrittenPixel.h"
 #include "d3d8/D3D8.h"
 #include "win32/Win32Sdl.h"
 
@@ -67,6 +68,7 @@ class GLDeviceTest : public ::testing::Test {
     ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                 &parameters, &device),
               D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kUnwrittenPixel, 1.0f, 0);
   }
 
   void TearDown() override {
