@@ -73,7 +73,10 @@ function(orvane_test NAME)
     add_test(NAME ${NAME} COMMAND ${NAME} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${NAME} PROPERTIES ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
   endif()
-  set(env "ORVANE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" "ORVANE_BUILD_DIR=${PROJECT_BINARY_DIR}" ${ARG_ENV})
+  # No test reaches a D-Bus session bus (SDL's X driver asks for one): a desktop's bus is not the
+  # tests' to talk to, and where there is none libdbus tries to launch one and leaks its answer.
+  set(env "ORVANE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" "ORVANE_BUILD_DIR=${PROJECT_BINARY_DIR}"
+      "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/no-session-bus-for-tests" ${ARG_ENV})
   set_tests_properties(${NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
   if(labels)
     set_tests_properties(${NAME} PROPERTIES LABELS "${labels}")

@@ -12,6 +12,7 @@
 #include "D3D8GLStages.h"
 #include "D3D8Shaders.h"
 #include "D3D8Texture.h"
+#include "win32/Win32Libraries.h"
 #include "win32/Win32Sdl.h"
 
 namespace {
@@ -257,6 +258,7 @@ HRESULT D3D8GLBackend::Open(D3DPRESENT_PARAMETERS* p) {
   windowId_ = SDL_GetWindowID(window_);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   context_ = SDL_GL_CreateContext(window_);
+  Win32KeepLoadedLibraries();
   if (!context_ || !MakeCurrent()) return D3DERR_NOTAVAILABLE;
   glewExperimental = GL_TRUE;
   GLenum e = glewInit();
@@ -1064,6 +1066,7 @@ std::unique_ptr<D3D8Backend> D3D8CreateGLBackend() { return std::unique_ptr<D3D8
 
 bool D3D8GLStartVideo() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  Win32KeepLoadedLibraries();
   ++g_videoStarts;
   return true;
 }

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "Win32Display.h"
-#include "Win32DriverScope.h"
+#include "Win32Libraries.h"
 #include "Win32Error.h"
 #include "Win32EventTranslate.h"
 #include "Win32File.h"
@@ -116,10 +116,10 @@ SDL_Window* MakeSdlWindow(const std::u16string& title, int x, int y, int width, 
   if (Borderless(style)) flags |= SDL_WINDOW_BORDERLESS;
   if (style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
   std::string name = WideToUtf8(title.c_str());
-  Win32DriverScope driver;
   SDL_Window* w = SDL_CreateWindow(name.c_str(), x, y, width, height, flags | SDL_WINDOW_OPENGL);
   // Drivers without OpenGL (the dummy one) still give a window for messages and geometry.
   if (!w) w = SDL_CreateWindow(name.c_str(), x, y, width, height, flags);
+  Win32KeepLoadedLibraries();
   return w;
 }
 
@@ -343,10 +343,7 @@ BOOL DestroyWindow(HWND window) {
   if (!r) return TRUE;
   std::u16string cls = r->className;
   bool real = r->kind == Kind::kReal;
-  if (r->sdl) {
-    Win32DriverScope driver;
-    SDL_DestroyWindow(r->sdl);
-  }
+  if (r->sdl) SDL_DestroyWindow(r->sdl);
   EraseRecord(window);
   Win32CountClassWindow(cls, -1);
   if (real) Win32InstanceWindowDestroyed(cls);

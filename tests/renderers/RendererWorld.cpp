@@ -1,7 +1,5 @@
 #include "RendererWorld.h"
 
-#include <SDL.h>
-
 #include <cstring>
 
 #include "C3DEngineDX81.h"
@@ -13,20 +11,10 @@
 #include "UnwrittenPixel.h"
 #include "WorldData.h"
 #include "d3d8/D3D8.h"
-#include "win32/Win32Sdl.h"
 
 namespace {
 
 constexpr WORD kDirect3D8Descriptor = 2;
-
-// One OpenGL window stays for the whole program: without it SDL unloads the driver with the last
-// window, and the driver's remaining allocations could not be told apart from ours.
-void KeepDriverLoaded() {
-  static SDL_Window* keeper = Win32StartVideo() ? SDL_CreateWindow("keeps the driver", 0, 0, 1, 1,
-                                                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)
-                                                : nullptr;
-  (void)keeper;
-}
 
 // The Direct3D 8 renderer on a frameless window of the window layer, as the OpenGL tests' world
 // has it.
@@ -137,7 +125,6 @@ DWORD Frame::At(UINT x, UINT y) const {
 }
 
 std::unique_ptr<RendererWorld> RendererWorld::Load(RendererKind kind, WORD width, WORD height) {
-  KeepDriverLoaded();
   if (kind == RendererKind::kDirect3D8) return std::make_unique<Direct3D8World>(width, height);
   return std::make_unique<OpenGLWorld>(width, height);
 }

@@ -44,11 +44,9 @@ inline D3DPRESENT_PARAMETERS WindowedParameters(HWND window, UINT width, UINT he
   return p;
 }
 
-// SDL's video and one OpenGL window stay up for the whole test program: otherwise SDL unloads
-// the OpenGL driver, whose remaining allocations could then not be told apart from ours.
+// SDL's video, started once for the whole test program.
 inline bool StartVideoOnce() {
-  static bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 &&
-                        SDL_CreateWindow("keeps the driver", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  static bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   return started;
 }
 
