@@ -172,7 +172,6 @@ class D3D8GLBackend : public D3D8Backend {
  public:
   ~D3D8GLBackend() override;
 
-  bool Records() const override { return false; }
   HRESULT Open(D3DPRESENT_PARAMETERS* parameters) override;
   HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override;
   void Clear(const D3DRECT* rects, DWORD count, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) override;

@@ -11,12 +11,3 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 DWORD GetTickCount();
 
 void Sleep(DWORD milliseconds);
-
-// Test hook: when set, QueryPerformanceCounter and QueryPerformanceFrequency read these
-// instead of the clock. A frequency of 0 makes both calls fail.
-struct Win32FakeClock {
-  bool active = false;
-  LONGLONG counter = 0;
-  LONGLONG frequency = 1000000000;
-};
-Win32FakeClock& Win32TestClock();

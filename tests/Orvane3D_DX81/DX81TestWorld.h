@@ -24,7 +24,7 @@
 #include "OrvaneResult.h"
 #include "UnwrittenPixel.h"
 #include "WorldData.h"
-#include "d3d8/D3D8Recording.h"
+#include "D3D8Recording.h"
 #include "d3d8/D3D8State.h"
 #include "win32/Win32Sdl.h"
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "RecordingWindow.h"
+#include "Win32TestDoubles.h"
 #include "XDisplayProblem.h"
 #include "win32/Win32.h"
 #include "win32/Win32Sdl.h"
