@@ -25,24 +25,10 @@ const GLenum kCompareFunctions[8] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_
 
 constexpr DWORD kRendererDescriptor = 4;
 
+// The windows' one format, stereo or not.
 PIXELFORMATDESCRIPTOR RendererPixelFormat() {
-  PIXELFORMATDESCRIPTOR p = {};
-  p.nSize = sizeof(PIXELFORMATDESCRIPTOR);
-  p.nVersion = 1;
+  PIXELFORMATDESCRIPTOR p = WglWindowPixelFormat();
   p.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER | PFD_STEREO_DONTCARE;
-  p.iPixelType = PFD_TYPE_RGBA;
-  p.cColorBits = 32;
-  p.cRedBits = 8;
-  p.cRedShift = 16;
-  p.cGreenBits = 8;
-  p.cGreenShift = 8;
-  p.cBlueBits = 8;
-  p.cBlueShift = 0;
-  p.cAccumBits = 64;
-  p.cAccumRedBits = p.cAccumGreenBits = p.cAccumBlueBits = 16;
-  p.cDepthBits = 32;
-  p.cStencilBits = 8;
-  p.iLayerType = PFD_MAIN_PLANE;
   return p;
 }
 

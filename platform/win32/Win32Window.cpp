@@ -6,6 +6,7 @@
 
 #include "Win32Display.h"
 #include "Win32Libraries.h"
+#include "Win32PixelFormat.h"
 #include "Win32Error.h"
 #include "Win32EventTranslate.h"
 #include "Win32File.h"
@@ -105,12 +106,13 @@ SDL_Window* MakeSdlWindow(const std::u16string& title, int x, int y, int width, 
   if (!Win32StartVideo()) return nullptr;
   // Every window can carry a GL context; the visual is chosen here, before any pixel format is
   // asked for, so it is the one the OpenGL renderers want.
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  const Win32PixelFormat& format = kWin32WindowPixelFormat;
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, format.redBits);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, format.greenBits);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, format.blueBits);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, format.depthBits);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, format.stencilBits);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, format.doubleBuffered ? 1 : 0);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (Borderless(style)) flags |= SDL_WINDOW_BORDERLESS;
