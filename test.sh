@@ -53,54 +53,7 @@ report_unused_suppressions
 scripts/build.sh play
 run_tests play
 
-# Each fuzz target runs for fuzz_seconds on a copy of its seeds, as many at once as JOBS allows.
-# A target must get past its seeds: a run that only replays them proves nothing new.
+# Every fuzz target on its seeds and past them.
 scripts/build.sh fuzz
-fuzz_one() {
-  local target=$1 name work log seeds inited runs
-  name=$(basename "$target")
-  work=$(mktemp -d)
-  log=$work.log
-  if [ -d "fuzz/corpus/$name" ]; then cp -r "fuzz/corpus/$name/." "$work/"; fi
-  seeds=$(find "$work" -type f | wc -l)
-  if ! "$target" -max_total_time="$fuzz_seconds" -print_final_stats=1 -close_fd_mask=3 "$work" >"$log" 2>&1; then
-    tail -n 60 "$log"
-    echo "fuzz target $name failed (the input is in its output above)"
-    return 1
-  fi
-  inited=$(sed -n 's/^#\([0-9]*\)[[:space:]]*INITED.*/\1/p' "$log" | head -n 1)
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-  if [ -z "$inited" ] || [ -z "$runs" ] || [ "$runs" -le "$inited" ]; then
-    tail -n 20 "$log"
-    echo "fuzz target $name did not get past its $seeds seeds in ${fuzz_seconds}s"
-    return 1
-  fi
-  echo "fuzz: $name ${fuzz_seconds}s, $seeds seeds, $runs runs, corpus $(find "$work" -type f | wc -l)"
-  rm -rf "$work" "$log"
-}
-echo "== fuzz: ${fuzz_seconds}s per target"
-fuzz_begin=$SECONDS
-shopt -s nullglob
-running=0
-count=0
-failed=0
-for target in build/fuzz/fuzz/*/fuzz_*; do
-  [ -x "$target" ] || continue
-  if [ "$running" -ge "$JOBS" ]; then
-    wait -n || failed=1
-    running=$((running - 1))
-  fi
-  fuzz_one "$target" &
-  running=$((running + 1))
-  count=$((count + 1))
-done
-while [ "$running" -gt 0 ]; do
-  wait -n || failed=1
-  running=$((running - 1))
-done
-if [ "$failed" -ne 0 ]; then
-  echo "fuzzing failed"
-  exit 1
-fi
-echo "== fuzz: $count targets in $((SECONDS - fuzz_begin)) s"
+FUZZ_SECONDS=$fuzz_seconds scripts/fuzz.sh
 echo "== all passed in $((SECONDS - started)) s"

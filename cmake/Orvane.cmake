@@ -93,12 +93,13 @@ function(orvane_bench NAME)
 endfunction()
 
 # orvane_fuzz(NAME SOURCES files... [LIBS libs...])
-# A libFuzzer target; its seed corpus lives in fuzz/corpus/NAME.
+# A libFuzzer target; its seed corpus lives in fuzz/corpus/NAME. The targets' shared helpers are
+# in fuzz/ itself.
 function(orvane_fuzz NAME)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${NAME} ${ARG_SOURCES})
   target_link_libraries(${NAME} PRIVATE ${ARG_LIBS})
-  target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/fixtures)
+  target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/fixtures ${PROJECT_SOURCE_DIR}/fuzz)
   target_link_options(${NAME} PRIVATE -fsanitize=fuzzer)
   set_property(GLOBAL APPEND PROPERTY ORVANE_FUZZ_TARGETS ${NAME})
 endfunction()
