@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "win32/Win32Types.h"
@@ -15,9 +16,10 @@ class FuzzInputFile {
  public:
   // name: the file's name in the folder ("input.3ds").
   explicit FuzzInputFile(const char* name) {
-    char folder[] = "/tmp/orvane-fuzz-XXXXXX";
-    if (!mkdtemp(folder)) return;
-    folder_ = folder;
+    const char* temporary = std::getenv("TMPDIR");
+    std::string pattern = std::string(temporary && temporary[0] ? temporary : "/tmp") + "/orvane-fuzz-XXXXXX";
+    if (!mkdtemp(&pattern[0])) return;
+    folder_ = pattern;
     host_ = folder_ + "/" + name;
     for (char c : host_) wide_ += WCHAR(static_cast<unsigned char>(c));
   }
