@@ -4,11 +4,13 @@
 # finds an input that breaks or hangs it (kept in build/fuzz/artifacts) or when it did not get
 # past its seeds: a run that only replays them proves nothing new.
 #
-#   scripts/fuzz.sh [target...]     every target, or only those named
+#   FUZZ_SECONDS=20 scripts/fuzz.sh [target...]     every target, or only those named
+#
+# The time per target is set in one place, ./test.sh, which passes it here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
-seconds=${FUZZ_SECONDS:-20}
+seconds=${FUZZ_SECONDS:?set FUZZ_SECONDS, the seconds each target runs (./test.sh sets it)}
 artifacts=build/fuzz/artifacts
 mkdir -p "$artifacts"
 # The leaks of system libraries that the tests know of are known to the fuzzers too.
