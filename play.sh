@@ -5,8 +5,7 @@ cd "$(dirname "$0")"
 
 scripts/setup-debian.sh
 
-cmake -S . -B build/play -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/play -j "$(nproc)"
+scripts/build.sh play
 
 if [ ! -x build/play/murloft ]; then
   echo "The program is not built yet: only the engine libraries and the data tools exist so far."

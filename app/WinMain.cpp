@@ -14,6 +14,7 @@
 #include "OrvaneResult.h"
 #include "OrvaneStrings.h"
 #include "PackFile.h"
+#include "ShellTestSeam.h"
 #include "WorldWindowProc.h"
 #include "win32/Win32.h"
 
@@ -120,8 +121,8 @@ int Shell::Run(HINSTANCE instance, HINSTANCE previousInstance, LPWSTR commandLin
   FormatString(m_logPath, kWorldPathLength, u"%s..\\%s.log", dataPath, m_applicationName);
   LogMessage(m_logPath, 0, u"# STARTED...\n");
 
-  ShellHooks& hooks = ShellTestHooks();
-  m_world = hooks.createWorld ? hooks.createWorld() : CreateWorld();
+  ShellSeam& seam = ShellTestSeam();
+  m_world = seam.createWorld ? seam.createWorld() : CreateWorld();
   if (!m_world) {
     ShowErrorBox(nullptr);
     return -1;
@@ -138,7 +139,7 @@ int Shell::Run(HINSTANCE instance, HINSTANCE previousInstance, LPWSTR commandLin
   if (m_world->SetParameters(m_engineSettings, m_gameSettings, nullptr, packPath, 0, PackFindEntry, m_logPath) < 0)
     return Abandon(true, false);
 
-  HRESULT registered = hooks.registerModules ? hooks.registerModules(m_world) : RegisterDefaultModules(m_world);
+  HRESULT registered = seam.registerModules ? seam.registerModules(m_world) : RegisterDefaultModules(m_world);
 
   WORD width = WORD(m_engineSettings->GetShort(u"WORLD", u"WIDTH", 1024));
   WORD height = WORD(m_engineSettings->GetShort(u"WORLD", u"HEIGHT", 768));
@@ -244,9 +245,9 @@ bool Shell::MessageLoop() {
 
 void SetBuiltInSettings(const BuiltInSettings& settings) { g_settings = settings; }
 
-ShellHooks& ShellTestHooks() {
-  static ShellHooks hooks{};
-  return hooks;
+ShellSeam& ShellTestSeam() {
+  static ShellSeam seam{};
+  return seam;
 }
 
 FramePacing PacingFromSettings(INT frameTimer, INT sleepTimer) {

@@ -37,12 +37,3 @@ struct FramePacing {
   DWORD sleepAfterFrame;
 };
 FramePacing PacingFromSettings(INT frameTimer, INT sleepTimer);
-
-// Test hooks: start-up steps a test may replace; null keeps the program's own.
-struct ShellHooks {
-  // In place of RegisterDefaultModules (for example to register the test renderer).
-  HRESULT (*registerModules)(CWorld* world);
-  // In place of CreateWorld.
-  CManagedWorld* (*createWorld)();
-};
-ShellHooks& ShellTestHooks();

@@ -53,27 +53,40 @@ function(orvane_library NAME)
   endif()
 endfunction()
 
-# orvane_test(NAME SOURCES files... [LIBS libs...] [ENV VAR=value...] [LABELS labels...])
+# orvane_test(NAME SOURCES files... [LIBS libs...] [ENV VAR=value...] [LABELS labels...] [X11])
 # One GoogleTest program, registered as one CTest test. ENV sets its environment
-# (for example SDL_VIDEODRIVER=offscreen for tests that need OpenGL).
+# (for example SDL_VIDEODRIVER=offscreen for tests that need OpenGL). An X11 test runs on an X
+# server of its own (tests/with-x-display.sh) and carries the label x11; every other test runs
+# with no X or Wayland display at all, whatever the shell that started ctest has.
 function(orvane_test NAME)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "X11" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${NAME} ${ARG_SOURCES})
   target_link_libraries(${NAME} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/fixtures)
-  add_test(NAME ${NAME} COMMAND ${NAME} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set(labels ${ARG_LABELS})
+  if(ARG_X11)
+    add_test(NAME ${NAME} COMMAND ${PROJECT_SOURCE_DIR}/tests/with-x-display.sh $<TARGET_FILE:${NAME}>
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    list(APPEND labels x11)
+  else()
+    add_test(NAME ${NAME} COMMAND ${NAME} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${NAME} PROPERTIES ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
+  endif()
   # Every run starts from an empty per-user folder of its own: what the game saves there (options,
   # profiles, the scoring password) never comes from the user running the tests, an earlier run
   # or another test.
   set(home ${CMAKE_CURRENT_BINARY_DIR}/${NAME}.home)
   add_test(NAME ${NAME}.clean COMMAND ${CMAKE_COMMAND} -E rm -rf ${home})
   set_tests_properties(${NAME}.clean PROPERTIES FIXTURES_SETUP ${NAME}.home)
+  # No test reaches a D-Bus session bus (SDL's X driver asks for one): a desktop's bus is not the
+  # tests' to talk to, and where there is none libdbus tries to launch one and leaks its answer.
   set(env "ORVANE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" "ORVANE_BUILD_DIR=${PROJECT_BINARY_DIR}"
+      "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/no-session-bus-for-tests"
       "HOME=${home}" "XDG_DATA_HOME=${home}/data" "ORVANE_SECRET_DIR=${home}/secret" ${ARG_ENV})
   set_tests_properties(${NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300 FIXTURES_REQUIRED ${NAME}.home)
-  if(ARG_LABELS)
-    set_tests_properties(${NAME} PROPERTIES LABELS "${ARG_LABELS}")
+  if(labels)
+    set_tests_properties(${NAME} PROPERTIES LABELS "${labels}")
   endif()
 endfunction()
 
@@ -87,12 +100,13 @@ function(orvane_bench NAME)
 endfunction()
 
 # orvane_fuzz(NAME SOURCES files... [LIBS libs...])
-# A libFuzzer target; its seed corpus lives in fuzz/corpus/NAME.
+# A libFuzzer target; its seed corpus lives in fuzz/corpus/NAME. The targets' shared helpers are
+# in fuzz/ itself.
 function(orvane_fuzz NAME)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${NAME} ${ARG_SOURCES})
   target_link_libraries(${NAME} PRIVATE ${ARG_LIBS})
-  target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/fixtures)
+  target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/fixtures ${PROJECT_SOURCE_DIR}/fuzz)
   target_link_options(${NAME} PRIVATE -fsanitize=fuzzer)
   set_property(GLOBAL APPEND PROPERTY ORVANE_FUZZ_TARGETS ${NAME})
 endfunction()
@@ -107,17 +121,27 @@ function(orvane_add_subfolders)
   endforeach()
 endfunction()
 
-# orvane_module_tests(LIBS libs... [ENV VAR=value...] [EXTRA sources...])
+# orvane_module_tests(LIBS libs... [ENV VAR=value...] [EXTRA sources...] [X11 names...])
 # Every <Name>Test.cpp of the current folder becomes its own test program test_<folder>_<Name>,
-# linked with LIBS and the EXTRA sources (shared helpers of the folder).
+# linked with LIBS and the EXTRA sources (shared helpers of the folder). The programs whose <Name>
+# is listed after X11 run on an X server of their own (see orvane_test).
 function(orvane_module_tests)
-  cmake_parse_arguments(ARG "" "" "LIBS;ENV;EXTRA" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;ENV;EXTRA;X11" ${ARGN})
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  foreach(n ${ARG_X11})
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${n}Test.cpp)
+      message(FATAL_ERROR "X11 names ${n}, but there is no ${n}Test.cpp in ${CMAKE_CURRENT_SOURCE_DIR}")
+    endif()
+  endforeach()
   foreach(t ${tests})
     get_filename_component(stem ${t} NAME_WE)
     string(REGEX REPLACE "Test$" "" stem ${stem})
-    orvane_test(test_${folder}_${stem} SOURCES ${t} ${ARG_EXTRA} LIBS ${ARG_LIBS} ENV ${ARG_ENV})
+    set(x11)
+    if(stem IN_LIST ARG_X11)
+      set(x11 X11)
+    endif()
+    orvane_test(test_${folder}_${stem} SOURCES ${t} ${ARG_EXTRA} LIBS ${ARG_LIBS} ENV ${ARG_ENV} ${x11})
   endforeach()
 endfunction()
 

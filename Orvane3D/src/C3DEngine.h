@@ -72,8 +72,9 @@ class C3DEngine : public CEngineModule {
   // One more list reference of a listed shareable texture; null otherwise.
   virtual C3DTexture* AddRefTexture(C3DTexture* texture);
   virtual C3DTexture* CreateTexture(DWORD flags, DWORD format) = 0;
-  // 0 when the texture left the list (renderers then release and delete it); see the rules in the
-  // source.
+  // 0 when the texture left the list (renderers then release and delete it): a texture still on a
+  // stage goes only when forced and unmanaged; otherwise a managed one goes when its managed count
+  // falls to 0, and a forced delete takes it at once. Meshes and containers forget it.
   virtual HRESULT DeleteTexture(C3DTexture* texture, BYTE force);
   virtual C3DVideo* CreateVideo(DWORD flags, DWORD option);
   virtual HRESULT DeleteVideo(C3DVideo* video);

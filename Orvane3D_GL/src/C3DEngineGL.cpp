@@ -16,7 +16,6 @@
 #include "WorldData.h"
 #include "wgl/OpenGL.h"
 #include "win32/Win32.h"
-#include "win32/Win32DriverScope.h"
 
 namespace {
 
@@ -26,24 +25,10 @@ const GLenum kCompareFunctions[8] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_
 
 constexpr DWORD kRendererDescriptor = 4;
 
+// The windows' one format, stereo or not.
 PIXELFORMATDESCRIPTOR RendererPixelFormat() {
-  PIXELFORMATDESCRIPTOR p = {};
-  p.nSize = sizeof(PIXELFORMATDESCRIPTOR);
-  p.nVersion = 1;
+  PIXELFORMATDESCRIPTOR p = WglWindowPixelFormat();
   p.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER | PFD_STEREO_DONTCARE;
-  p.iPixelType = PFD_TYPE_RGBA;
-  p.cColorBits = 32;
-  p.cRedBits = 8;
-  p.cRedShift = 16;
-  p.cGreenBits = 8;
-  p.cGreenShift = 8;
-  p.cBlueBits = 8;
-  p.cBlueShift = 0;
-  p.cAccumBits = 64;
-  p.cAccumRedBits = p.cAccumGreenBits = p.cAccumBlueBits = 16;
-  p.cDepthBits = 32;
-  p.cStencilBits = 8;
-  p.iLayerType = PFD_MAIN_PLANE;
   return p;
 }
 
@@ -135,11 +120,7 @@ HRESULT C3DEngineGL::Load(HWND__* window) {
   m_state.renderContext = wglCreateContext(m_state.deviceContext);
   if (!m_state.renderContext || !wglMakeCurrent(m_state.deviceContext, m_state.renderContext))
     return NoCompatibleContext();
-  GLenum glew;
-  {
-    [[maybe_unused]] Win32DriverScope driver;
-    glew = glewInit();
-  }
+  GLenum glew = glewInit();
   // Without a GLX display (contexts on EGL) GLEW reports it after the GL entry points are loaded.
   if (glew != GLEW_OK && glew != GLEW_ERROR_NO_GLX_DISPLAY) return NoCompatibleContext();
   m_state.extensionsLoaded = 1;
@@ -184,11 +165,7 @@ HRESULT C3DEngineGL::Unload() {
   }
   if (ReleaseDisplayMode(0) < 0) result = RESULT_FAIL;
   if (m_state.renderContext) {
-    BOOL deleted;
-    {
-      [[maybe_unused]] Win32DriverScope driver;
-      deleted = wglDeleteContext(m_state.renderContext);
-    }
+    BOOL deleted = wglDeleteContext(m_state.renderContext);
     m_state.renderContext = nullptr;
     m_state.extensionsLoaded = 0;
     if (!deleted) result = RESULT_FAIL;
@@ -248,12 +225,7 @@ HRESULT C3DEngineGL::SetDisplayMode(HWND__* window, WORD width, WORD height, BYT
   m_state.deviceContext = GetDC(window);
   if (!m_state.deviceContext) return Stored(RESULT_NOT_CREATED);
   if (m_state.renderContext) {
-    BOOL current;
-    {
-      [[maybe_unused]] Win32DriverScope driver;
-      current = wglMakeCurrent(m_state.deviceContext, m_state.renderContext);
-    }
-    if (!current) return Stored(RESULT_NOT_CREATED);
+    if (!wglMakeCurrent(m_state.deviceContext, m_state.renderContext)) return Stored(RESULT_NOT_CREATED);
   }
   if (C3DEngine::SetDisplayMode(window, width, height, fullscreen, colorDepth, flag) < 0) return RESULT_FAIL;
   return RESULT_OK;
@@ -380,8 +352,6 @@ HRESULT C3DEngineGL::ClearAll() {
   float color[4];
   SetColor4(color, m_pWorldData->clearColor);
   glClearColor(color[0], color[1], color[2], color[3]);
-  // A masked clear makes the driver build a clearing program it keeps past the context.
-  [[maybe_unused]] Win32DriverScope driver;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   return RESULT_OK;
 }
@@ -391,7 +361,6 @@ HRESULT C3DEngineGL::Clear(BOOL color, BOOL depth, BOOL stencil) {
   if (color) mask |= GL_COLOR_BUFFER_BIT;
   if (depth) mask |= GL_DEPTH_BUFFER_BIT;
   if (stencil) mask |= GL_STENCIL_BUFFER_BIT;
-  [[maybe_unused]] Win32DriverScope driver;
   if (mask) glClear(mask);
   return RESULT_OK;
 }

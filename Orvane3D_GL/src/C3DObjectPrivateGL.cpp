@@ -11,7 +11,6 @@
 #include "WorldAccess.h"
 #include "WorldData.h"
 #include "wgl/OpenGL.h"
-#include "win32/Win32DriverScope.h"
 
 namespace {
 
@@ -246,7 +245,6 @@ HRESULT C3DObjectPrivateGL::DrawGroupImmediate(const GroupRecord* group) {
   if (!index || !group || index->CheckGroup(group, group->indexCount, m_storedVertices) < 0) return RESULT_FAIL;
   bool twoSets = (m_renderOptions & kOptionTexture1) && glMultiTexCoord2fARB;
   const VertexLayout& layout = *m_pLayout;
-  [[maybe_unused]] Win32DriverScope driver;
   glBegin(GLPrimitiveMode(group->primitiveType));
   for (INT k = 0; k < group->indexCount; ++k) {
     UINT vertex = UINT(group->firstVertex + index->GetIndex(UINT(group->firstIndex + k)));
@@ -293,11 +291,7 @@ void C3DObjectPrivateGL::CompileLists() {
   BeginTransform();
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  GLuint base;
-  {
-    [[maybe_unused]] Win32DriverScope driver;
-    base = glGenLists(GLsizei(m_groupCount));
-  }
+  GLuint base = glGenLists(GLsizei(m_groupCount));
   if (base && glIsList(base)) {
     index->KeepLists(base, m_groupCount);
     glListBase(base);
@@ -306,7 +300,6 @@ void C3DObjectPrivateGL::CompileLists() {
       const GroupRecord* record = PassGroup(pass, &group);
       // A group that cannot be drawn gets no list: its draws are refused from the arrays.
       if (!record || index->CheckGroup(record, record->indexCount, m_storedVertices) < 0) continue;
-      [[maybe_unused]] Win32DriverScope driver;
       glNewList(base + group, GL_COMPILE);
       DrawGroupImmediate(record);
       glEndList();
@@ -328,9 +321,6 @@ HRESULT C3DObjectPrivateGL::Unlock(BYTE commit) {
 HRESULT C3DObjectPrivateGL::DrawBody(UINT group, const GroupRecord* record) {
   C3DObjectIndexGL* index = IndexGL();
   if (!index) return RESULT_FAIL;
-  // The driver builds programs for the states of a first draw and keeps some of them past the
-  // context.
-  [[maybe_unused]] Win32DriverScope driver;
   if (UINT list = index->GetList(group)) {
     glCallList(list);
     return RESULT_OK;
@@ -437,7 +427,6 @@ void C3DObjectPrivateGL::DrawPrimitives(INT group, INT, INT, INT, INT) {
     m_lastDraw = RESULT_FAIL;
     return;
   }
-  [[maybe_unused]] Win32DriverScope driver;
   if (UINT list = index->GetList(UINT(group))) {
     glCallList(list);
     return;

@@ -8,7 +8,6 @@
 #include "OrvaneResult.h"
 #include "WorldData.h"
 #include "wgl/OpenGL.h"
-#include "win32/Win32DriverScope.h"
 
 namespace {
 
@@ -32,7 +31,6 @@ void C3DShaderGL::DeleteObjects() {
     m_shader = m_program = 0;
     return;
   }
-  [[maybe_unused]] Win32DriverScope driver;
   if (m_program && m_shader) glDetachObjectARB(m_program, m_shader);
   if (m_program) glDeleteObjectARB(m_program);
   if (m_shader) glDeleteObjectARB(m_shader);
@@ -55,7 +53,6 @@ HRESULT C3DShaderGL::Refused(HRESULT result) {
 HRESULT C3DShaderGL::Build(const char* text, DWORD size) {
   if (!ShaderObjectsLoaded()) return Refused(RESULT_NOT_CREATED);
   if (!text || size > DWORD(INT_MAX)) return RESULT_FAIL;
-  [[maybe_unused]] Win32DriverScope driver;
   m_shader = glCreateShaderObjectARB(GL_FRAGMENT_SHADER_ARB);
   if (!m_shader) return Refused(RESULT_NOT_CREATED);
   const GLcharARB* source = text;

@@ -5,7 +5,6 @@
 #include "WorldAccess.h"
 #include "WorldData.h"
 #include "wgl/OpenGL.h"
-#include "win32/Win32DriverScope.h"
 
 namespace {
 
@@ -31,8 +30,6 @@ void C3DStencilShadowGL::Render(UINT index) {
   if (!caster || caster->sideVertexCount == 0) return;
   C3DEngine* engine = WorldEngine(m_pWorldData);
   C3DView* view = engine ? engine->GetView() : nullptr;
-  // The driver builds programs for the states of these draws and keeps some past the context.
-  [[maybe_unused]] Win32DriverScope driver;
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);

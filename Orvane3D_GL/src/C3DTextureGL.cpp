@@ -4,7 +4,6 @@
 #include "OrvaneResult.h"
 #include "WorldData.h"
 #include "wgl/OpenGL.h"
-#include "win32/Win32DriverScope.h"
 
 namespace {
 
@@ -108,16 +107,13 @@ HRESULT C3DTextureGL::Create(WORD width, WORD height, BYTE bitsPerPixel, const v
 
   // Image rows are packed without padding.
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  {
-    [[maybe_unused]] Win32DriverScope driver;
-    if (oneLevel) {
-      glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
-      glTexImage2D(GL_TEXTURE_2D, 0, upload.components, width, height, 0, upload.pixels, GL_UNSIGNED_BYTE, pixels);
-    } else if (gluBuild2DMipmaps(GL_TEXTURE_2D, upload.components, width, height, upload.pixels, GL_UNSIGNED_BYTE,
-                                 pixels) != 0) {
-      Release();
-      return RESULT_FAIL;
-    }
+  if (oneLevel) {
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
+    glTexImage2D(GL_TEXTURE_2D, 0, upload.components, width, height, 0, upload.pixels, GL_UNSIGNED_BYTE, pixels);
+  } else if (gluBuild2DMipmaps(GL_TEXTURE_2D, upload.components, width, height, upload.pixels, GL_UNSIGNED_BYTE,
+                               pixels) != 0) {
+    Release();
+    return RESULT_FAIL;
   }
   return C3DTexture::Create(width, height, bitsPerPixel, pixels, name);
 }
@@ -149,7 +145,6 @@ HRESULT C3DTextureGL::CopyFromScreen(DWORD subImage, DWORD screenSize, DWORD lum
   }
   GLsizei w = NextPowerOfTwo(width);
   GLsizei h = NextPowerOfTwo(height);
-  [[maybe_unused]] Win32DriverScope driver;
   if (subImage)
     glCopyTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, 0, 0, w, h);
   else

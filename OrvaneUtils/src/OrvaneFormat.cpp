@@ -34,7 +34,8 @@ class WideOutput {
 
 enum class Size { kDefault, kChar, kShort, kLong, kLongLong, kLongDouble, kSizeT, kIntMax, kPtrDiff, kInt32, kWide };
 
-struct Spec {
+// One "%..." conversion of the format text: its flags, width, precision and argument size.
+struct Conversion {
   bool left = false;
   bool plus = false;
   bool space = false;
@@ -49,11 +50,11 @@ int ClampField(long long value) { return value > kMaxFieldWidth ? kMaxFieldWidth
 
 // A string field: narrow bytes are widened, the precision cuts, the width pads with blanks.
 template <typename Char>
-void PutText(WideOutput& out, const Spec& spec, const Char* text) {
+void PutText(WideOutput& out, const Conversion& conv, const Char* text) {
   size_t length = 0;
-  while (text[length] && (spec.precision < 0 || length < size_t(spec.precision))) ++length;
-  int pad = spec.width > int(length) ? spec.width - int(length) : 0;
-  if (!spec.left) out.Repeat(u' ', pad);
+  while (text[length] && (conv.precision < 0 || length < size_t(conv.precision))) ++length;
+  int pad = conv.width > int(length) ? conv.width - int(length) : 0;
+  if (!conv.left) out.Repeat(u' ', pad);
   for (size_t i = 0; i < length; ++i) {
     if constexpr (sizeof(Char) == 1) {
       out.Put(WCHAR(static_cast<unsigned char>(text[i])));
@@ -61,37 +62,37 @@ void PutText(WideOutput& out, const Spec& spec, const Char* text) {
       out.Put(WCHAR(text[i]));
     }
   }
-  if (spec.left) out.Repeat(u' ', pad);
+  if (conv.left) out.Repeat(u' ', pad);
 }
 
-void PutNullText(WideOutput& out, const Spec& spec) { PutText(out, spec, kNullText); }
+void PutNullText(WideOutput& out, const Conversion& conv) { PutText(out, conv, kNullText); }
 
-void PutChar(WideOutput& out, const Spec& spec, WCHAR c) {
-  int pad = spec.width > 1 ? spec.width - 1 : 0;
-  if (!spec.left) out.Repeat(u' ', pad);
+void PutChar(WideOutput& out, const Conversion& conv, WCHAR c) {
+  int pad = conv.width > 1 ? conv.width - 1 : 0;
+  if (!conv.left) out.Repeat(u' ', pad);
   out.Put(c);
-  if (spec.left) out.Repeat(u' ', pad);
+  if (conv.left) out.Repeat(u' ', pad);
 }
 
 // Numbers go through the C library's narrow formatter, which already knows every flag; its 8-bit
 // result is plain ASCII.
-std::string NarrowSpec(const Spec& spec, const char* size, char conversion) {
+std::string NarrowFormat(const Conversion& conv, const char* size, char letter) {
   std::string s = "%";
-  if (spec.left) s += '-';
-  if (spec.plus) s += '+';
-  if (spec.space) s += ' ';
-  if (spec.alternate) s += '#';
-  if (spec.zero) s += '0';
-  if (spec.width > 0) s += std::to_string(spec.width);
-  if (spec.precision >= 0) s += '.' + std::to_string(spec.precision);
+  if (conv.left) s += '-';
+  if (conv.plus) s += '+';
+  if (conv.space) s += ' ';
+  if (conv.alternate) s += '#';
+  if (conv.zero) s += '0';
+  if (conv.width > 0) s += std::to_string(conv.width);
+  if (conv.precision >= 0) s += '.' + std::to_string(conv.precision);
   s += size;
-  s += conversion;
+  s += letter;
   return s;
 }
 
 template <typename Value>
-void PutNumber(WideOutput& out, const Spec& spec, const char* size, char conversion, Value value) {
-  std::string fmt = NarrowSpec(spec, size, conversion);
+void PutNumber(WideOutput& out, const Conversion& conv, const char* size, char letter, Value value) {
+  std::string fmt = NarrowFormat(conv, size, letter);
   char small[128];
   int n = std::snprintf(small, sizeof small, fmt.c_str(), value);
   if (n < 0) return;
@@ -134,18 +135,18 @@ unsigned long long UnsignedArgument(Size size, va_list& args) {
 }
 
 // Reads flags, width, precision and size after a "%"; returns the conversion character's position.
-const WCHAR* ParseSpec(const WCHAR* p, Spec& spec, va_list& args) {
+const WCHAR* ParseConversion(const WCHAR* p, Conversion& conv, va_list& args) {
   for (;; ++p) {
     if (*p == u'-') {
-      spec.left = true;
+      conv.left = true;
     } else if (*p == u'+') {
-      spec.plus = true;
+      conv.plus = true;
     } else if (*p == u' ') {
-      spec.space = true;
+      conv.space = true;
     } else if (*p == u'#') {
-      spec.alternate = true;
+      conv.alternate = true;
     } else if (*p == u'0') {
-      spec.zero = true;
+      conv.zero = true;
     } else {
       break;
     }
@@ -153,30 +154,30 @@ const WCHAR* ParseSpec(const WCHAR* p, Spec& spec, va_list& args) {
   if (*p == u'*') {
     int w = va_arg(args, int);
     if (w < 0) {
-      spec.left = true;
+      conv.left = true;
       w = w == INT32_MIN ? kMaxFieldWidth : -w;
     }
-    spec.width = ClampField(w);
+    conv.width = ClampField(w);
     ++p;
   } else {
     long long w = 0;
     for (; *p >= u'0' && *p <= u'9'; ++p) {
       if (w <= kMaxFieldWidth) w = w * 10 + (*p - u'0');
     }
-    spec.width = ClampField(w);
+    conv.width = ClampField(w);
   }
   if (*p == u'.') {
     ++p;
     if (*p == u'*') {
       int pr = va_arg(args, int);
-      spec.precision = pr < 0 ? -1 : ClampField(pr);
+      conv.precision = pr < 0 ? -1 : ClampField(pr);
       ++p;
     } else {
       long long pr = 0;
       for (; *p >= u'0' && *p <= u'9'; ++p) {
         if (pr <= kMaxFieldWidth) pr = pr * 10 + (*p - u'0');
       }
-      spec.precision = ClampField(pr);
+      conv.precision = ClampField(pr);
     }
   }
   switch (*p) {
@@ -184,50 +185,50 @@ const WCHAR* ParseSpec(const WCHAR* p, Spec& spec, va_list& args) {
       ++p;
       if (*p == u'h') {
         ++p;
-        spec.size = Size::kChar;
+        conv.size = Size::kChar;
       } else {
-        spec.size = Size::kShort;
+        conv.size = Size::kShort;
       }
       break;
     case u'l':
       ++p;
       if (*p == u'l') {
         ++p;
-        spec.size = Size::kLongLong;
+        conv.size = Size::kLongLong;
       } else {
-        spec.size = Size::kLong;
+        conv.size = Size::kLong;
       }
       break;
     case u'w':
       ++p;
-      spec.size = Size::kWide;
+      conv.size = Size::kWide;
       break;
     case u'L':
       ++p;
-      spec.size = Size::kLongDouble;
+      conv.size = Size::kLongDouble;
       break;
     case u'z':
       ++p;
-      spec.size = Size::kSizeT;
+      conv.size = Size::kSizeT;
       break;
     case u'j':
       ++p;
-      spec.size = Size::kIntMax;
+      conv.size = Size::kIntMax;
       break;
     case u't':
       ++p;
-      spec.size = Size::kPtrDiff;
+      conv.size = Size::kPtrDiff;
       break;
     case u'I':
       if (p[1] == u'6' && p[2] == u'4') {
         p += 3;
-        spec.size = Size::kLongLong;
+        conv.size = Size::kLongLong;
       } else if (p[1] == u'3' && p[2] == u'2') {
         p += 3;
-        spec.size = Size::kInt32;
+        conv.size = Size::kInt32;
       } else {
         ++p;
-        spec.size = Size::kSizeT;
+        conv.size = Size::kSizeT;
       }
       break;
     default:
@@ -263,8 +264,8 @@ int FormatStringV(WCHAR* buffer, size_t capacity, const WCHAR* format, va_list a
       continue;
     }
     const WCHAR* start = p;
-    Spec spec;
-    p = ParseSpec(p + 1, spec, args);
+    Conversion conv;
+    p = ParseConversion(p + 1, conv, args);
     if (!*p) break;
     switch (*p) {
       case u'%':
@@ -272,13 +273,13 @@ int FormatStringV(WCHAR* buffer, size_t capacity, const WCHAR* format, va_list a
         break;
       case u'd':
       case u'i':
-        PutNumber(out, spec, "ll", 'd', SignedArgument(spec.size, args));
+        PutNumber(out, conv, "ll", 'd', SignedArgument(conv.size, args));
         break;
       case u'u':
       case u'o':
       case u'x':
       case u'X':
-        PutNumber(out, spec, "ll", char(*p), UnsignedArgument(spec.size, args));
+        PutNumber(out, conv, "ll", char(*p), UnsignedArgument(conv.size, args));
         break;
       case u'f':
       case u'F':
@@ -288,42 +289,42 @@ int FormatStringV(WCHAR* buffer, size_t capacity, const WCHAR* format, va_list a
       case u'G':
       case u'a':
       case u'A':
-        if (spec.size == Size::kLongDouble) {
-          PutNumber(out, spec, "L", char(*p), va_arg(args, long double));
+        if (conv.size == Size::kLongDouble) {
+          PutNumber(out, conv, "L", char(*p), va_arg(args, long double));
         } else {
-          PutNumber(out, spec, "", char(*p), va_arg(args, double));
+          PutNumber(out, conv, "", char(*p), va_arg(args, double));
         }
         break;
       case u'c':
       case u'C': {
-        bool narrow = (*p == u'C') ? !IsWideSize(spec.size) : spec.size == Size::kShort;
+        bool narrow = (*p == u'C') ? !IsWideSize(conv.size) : conv.size == Size::kShort;
         unsigned int c = va_arg(args, unsigned int);
-        PutChar(out, spec, narrow ? WCHAR(c & 0xFF) : WCHAR(c & 0xFFFF));
+        PutChar(out, conv, narrow ? WCHAR(c & 0xFF) : WCHAR(c & 0xFFFF));
         break;
       }
       case u's':
       case u'S': {
-        bool narrow = (*p == u'S') ? !IsWideSize(spec.size) : spec.size == Size::kShort;
+        bool narrow = (*p == u'S') ? !IsWideSize(conv.size) : conv.size == Size::kShort;
         if (narrow) {
           const char* text = va_arg(args, const char*);
           if (text) {
-            PutText(out, spec, text);
+            PutText(out, conv, text);
           } else {
-            PutNullText(out, spec);
+            PutNullText(out, conv);
           }
         } else {
           const WCHAR* text = va_arg(args, const WCHAR*);
           if (text) {
-            PutText(out, spec, text);
+            PutText(out, conv, text);
           } else {
-            PutNullText(out, spec);
+            PutNullText(out, conv);
           }
         }
         break;
       }
       case u'p': {
-        // Pointers print as all their hexadecimal digits in upper case, as on the original system.
-        Spec digits;
+        // Pointers print as all their hexadecimal digits in upper case, so that they line up in logs.
+        Conversion digits;
         digits.zero = true;
         digits.width = int(2 * sizeof(void*));
         PutNumber(out, digits, "ll", 'X', static_cast<unsigned long long>(uintptr_t(va_arg(args, void*))));

@@ -13,7 +13,7 @@
 #include "CAudioEngineDX81.h"
 #include "CAudioObject.h"
 #include "WorldData.h"
-#include "dsound/DSoundTest.h"
+#include "dsound/DSoundTestSeam.h"
 
 namespace {
 

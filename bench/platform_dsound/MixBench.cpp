@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dsound/DSound.h"
-#include "dsound/DSoundTest.h"
+#include "dsound/DSoundTestSeam.h"
 
 namespace {
 

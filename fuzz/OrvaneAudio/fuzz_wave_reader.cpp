@@ -7,25 +7,7 @@
 #include <memory>
 
 #include "CWaveReader.h"
-
-namespace {
-
-// Reads until the data gives nothing; answers the bytes read.
-uint64_t ReadThrough(CWaveReader& reader, uint8_t seed) {
-  uint8_t buffer[4099];
-  uint64_t total = 0;
-  for (int i = 0; i < 1 << 16; ++i) {
-    const DWORD piece = DWORD(1 + (seed + i * 613) % sizeof buffer);
-    DWORD count = 0xFFFFFFFF;
-    if (reader.Read(buffer, piece, &count) < 0) break;
-    if (count > piece) abort();
-    if (count == 0) break;
-    total += count;
-  }
-  return total;
-}
-
-}  // namespace
+#include "WaveChecks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
@@ -35,24 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t seed = size ? data[size - 1] : 0;
 
   CWaveReader reader(nullptr);
-  if (reader.OpenWaveMemory(block.get(), DWORD(size)) == 0) {
-    const WAVEFORMATEX* format = reader.GetFormat();
-    if (!format || reader.GetDataSize() == 0) abort();
-    // The extra bytes lie inside the block, behind the 18 bytes.
-    if (format->cbSize > 0 && format->wFormatTag == WAVE_FORMAT_PCM) abort();
-    volatile uint8_t touch = 0;
-    const uint8_t* extra = reinterpret_cast<const uint8_t*>(format) + sizeof(WAVEFORMATEX);
-    for (WORD i = 0; i < format->cbSize; ++i) touch = uint8_t(touch + extra[i]);
-    const uint64_t first = ReadThrough(reader, seed);
-    if (first > reader.GetDataSize() || first > size) abort();
-    if (reader.SeekData() != 0) abort();
-    if (ReadThrough(reader, uint8_t(seed + 1)) != first) abort();
-  }
+  if (reader.OpenWaveMemory(block.get(), DWORD(size)) == 0) CheckOpenedWave(reader, size, seed);
   reader.Close();
 
   CWaveReader bare(nullptr);
   bare.OpenMemory(block.get(), DWORD(size));
-  if (ReadThrough(bare, seed) != size) abort();
+  if (ReadWaveThrough(bare, seed) != size) abort();
   bare.Close();
   return 0;
 }

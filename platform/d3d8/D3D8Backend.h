@@ -1,5 +1,5 @@
-// The narrow interface between a device and what draws for it: OpenGL, or nothing at all while
-// the device records its calls for a test.
+// The narrow interface between a device and what draws for it: OpenGL, or a test's back end
+// installed through the test seam (D3D8TestSeam.h).
 #pragma once
 
 #include <cstddef>
@@ -28,9 +28,6 @@ struct D3D8DrawCall {
 class D3D8Backend {
  public:
   virtual ~D3D8Backend() = default;
-
-  // True for the recording back end: the device then keeps every call in the recording.
-  virtual bool Records() const = 0;
 
   // Both may complete the parameters: a zero size of a windowed device becomes the window's size.
   virtual HRESULT Open(D3DPRESENT_PARAMETERS* parameters) = 0;

@@ -6,7 +6,7 @@
 
 #include "D3D8Direct3D.h"
 #include "D3D8Format.h"
-#include "D3D8Recording.h"
+#include "D3D8TestSeam.h"
 
 namespace {
 
@@ -50,11 +50,11 @@ size_t PixelShaderLength(const DWORD* tokens) {
 
 }  // namespace
 
-D3D8Device::D3D8Device(D3D8Direct3D* direct3D, std::unique_ptr<D3D8Backend> backend, D3D8Recording* recording,
+D3D8Device::D3D8Device(D3D8Direct3D* direct3D, std::unique_ptr<D3D8Backend> backend, D3D8Recorder* recorder,
                        D3DDEVTYPE type, DWORD behaviour, const D3DCAPS8& caps)
     : direct3D_(direct3D),
       backend_(std::move(backend)),
-      recording_(recording),
+      recorder_(recorder),
       behaviour_(behaviour),
       caps_(caps),
       backBuffer_(this) {
@@ -116,19 +116,23 @@ void D3D8Device::ResetState() {
 
 HRESULT D3D8Device::Note(const char* name, std::initializer_list<DWORD> args, HRESULT result, const void* data,
                          size_t size) {
-  if (!recording_) return result;
+  if (recorder_) recorder_->Record(CallOf(name, args, result, data, size));
+  return result;
+}
+
+D3D8RecordedCall D3D8Device::CallOf(const char* name, std::initializer_list<DWORD> args, HRESULT result,
+                                    const void* data, size_t size) const {
   D3D8RecordedCall call;
   call.name = name;
   call.args = args;
   if (data && size) call.data.assign(static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + size);
   call.inStateBlock = block_ != nullptr;
   call.result = result;
-  recording_->calls.push_back(std::move(call));
-  return result;
+  return call;
 }
 
 bool D3D8Device::Scripted(const char* call, HRESULT* answer) {
-  return recording_ && recording_->TakeScripted(call, answer);
+  return recorder_ && recorder_->TakeScripted(call, answer);
 }
 
 void D3D8Device::AddResource(D3DPOOL pool) {
@@ -714,14 +718,14 @@ HRESULT D3D8Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
 
 HRESULT D3D8Device::Draw(const char* name, const D3D8DrawCall& draw, std::initializer_list<DWORD> args) {
   if (!lost_) backend_->Draw(state_, draw);
-  if (!recording_) return D3D_OK;
-  Note(name, args, D3D_OK, draw.vertices, size_t(draw.lastVertex + 1) * draw.stride);
-  D3D8RecordedCall& call = recording_->calls.back();
+  if (!recorder_) return D3D_OK;
+  D3D8RecordedCall call = CallOf(name, args, D3D_OK, draw.vertices, size_t(draw.lastVertex + 1) * draw.stride);
   if (draw.indices) {
     const BYTE* i = static_cast<const BYTE*>(draw.indices);
     call.indices.assign(i, i + size_t(draw.elementCount) * draw.indexSize);
   }
   call.state = std::make_shared<D3D8DeviceState>(state_);
+  recorder_->Record(std::move(call));
   return D3D_OK;
 }
 

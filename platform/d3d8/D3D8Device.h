@@ -10,10 +10,10 @@
 
 #include "D3D8Backend.h"
 #include "D3D8Buffer.h"
+#include "D3D8TestSeam.h"
 #include "D3D8Texture.h"
 
 class D3D8Direct3D;
-class D3D8Recording;
 
 // The states a state block holds: its values and which of them were recorded.
 struct D3D8StateBlock {
@@ -32,7 +32,7 @@ struct D3D8StateBlock {
 
 class D3D8Device : public IDirect3DDevice8 {
  public:
-  D3D8Device(D3D8Direct3D* direct3D, std::unique_ptr<D3D8Backend> backend, D3D8Recording* recording,
+  D3D8Device(D3D8Direct3D* direct3D, std::unique_ptr<D3D8Backend> backend, D3D8Recorder* recorder,
              D3DDEVTYPE type, DWORD behaviour, const D3DCAPS8& caps);
   // Opens the back end; the parameters are completed (sizes, format) as Direct3D does.
   HRESULT Open(D3DPRESENT_PARAMETERS* parameters);
@@ -119,9 +119,10 @@ class D3D8Device : public IDirect3DDevice8 {
  private:
   ~D3D8Device() override;
 
-  bool Recording() const { return recording_ != nullptr; }
   HRESULT Note(const char* name, std::initializer_list<DWORD> args, HRESULT result,
                const void* data = nullptr, size_t size = 0);
+  D3D8RecordedCall CallOf(const char* name, std::initializer_list<DWORD> args, HRESULT result, const void* data,
+                          size_t size) const;
   D3D8DeviceState& Target() { return block_ ? block_->values : state_; }
   HRESULT CheckParameters(D3DPRESENT_PARAMETERS* parameters);
   HRESULT Draw(const char* name, const D3D8DrawCall& draw, std::initializer_list<DWORD> args);
@@ -138,7 +139,8 @@ class D3D8Device : public IDirect3DDevice8 {
   ULONG refs_ = 1;
   D3D8Direct3D* direct3D_;
   std::unique_ptr<D3D8Backend> backend_;
-  D3D8Recording* recording_;
+  // Null unless a test installed one when the Direct3D object was made.
+  D3D8Recorder* recorder_;
   DWORD behaviour_;
   D3DCAPS8 caps_;
   D3DPRESENT_PARAMETERS parameters_ = {};

@@ -5,24 +5,39 @@
 
 #include "D3D8Device.h"
 #include "D3D8GLBackend.h"
-#include "D3D8Recording.h"
-#include "D3D8RecordingBackend.h"
+#include "D3D8TestSeam.h"
 
 namespace {
 
-HRESULT NoteCall(bool recording, const char* name, std::vector<DWORD> args, HRESULT result,
+D3D8Recorder*& Installed() {
+  static D3D8Recorder* recorder = nullptr;
+  return recorder;
+}
+
+HRESULT NoteCall(D3D8Recorder* recorder, const char* name, std::vector<DWORD> args, HRESULT result,
                  const void* data = nullptr, size_t size = 0) {
-  if (!recording) return result;
+  if (!recorder) return result;
   D3D8RecordedCall call;
   call.name = name;
   call.args = std::move(args);
   if (data) call.data.assign(static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + size);
   call.result = result;
-  D3D8GetRecording().calls.push_back(std::move(call));
+  recorder->Record(std::move(call));
   return result;
 }
 
 }  // namespace
+
+void D3D8InstallRecorder(D3D8Recorder* recorder) { Installed() = recorder; }
+
+D3D8Recorder* D3D8InstalledRecorder() { return Installed(); }
+
+HRESULT D3D8SimulateDeviceLoss(IDirect3DDevice8* device, UINT lostAnswers) {
+  auto* d = dynamic_cast<D3D8Device*>(device);
+  if (!d) return D3DERR_INVALIDCALL;
+  d->SimulateLoss(lostAnswers);
+  return D3D_OK;
+}
 
 D3DCAPS8 D3D8DefaultCaps(D3DDEVTYPE type) {
   D3DCAPS8 c;
@@ -63,16 +78,16 @@ D3DCAPS8 D3D8DefaultCaps(D3DDEVTYPE type) {
 
 IDirect3D8* Direct3DCreate8(UINT sdkVersion) {
   if (sdkVersion != D3D_SDK_VERSION) return nullptr;
-  bool recording = D3D8RecordingBackendInUse();
-  if (recording) {
+  D3D8Recorder* recorder = Installed();
+  if (recorder) {
     HRESULT answer;
-    if (D3D8GetRecording().TakeScripted("Direct3DCreate8", &answer) && answer < 0) {
-      NoteCall(true, "Direct3DCreate8", {sdkVersion}, answer);
+    if (recorder->TakeScripted("Direct3DCreate8", &answer) && answer < 0) {
+      NoteCall(recorder, "Direct3DCreate8", {sdkVersion}, answer);
       return nullptr;
     }
-    NoteCall(true, "Direct3DCreate8", {sdkVersion}, D3D_OK);
+    NoteCall(recorder, "Direct3DCreate8", {sdkVersion}, D3D_OK);
   }
-  D3D8Direct3D* d = new (std::nothrow) D3D8Direct3D(recording);
+  D3D8Direct3D* d = new (std::nothrow) D3D8Direct3D(recorder);
   if (!d) return nullptr;
   if (!d->Start()) {
     d->Release();
@@ -81,14 +96,14 @@ IDirect3D8* Direct3DCreate8(UINT sdkVersion) {
   return d;
 }
 
-D3D8Direct3D::D3D8Direct3D(bool recording) : recording_(recording) {}
+D3D8Direct3D::D3D8Direct3D(D3D8Recorder* recorder) : recorder_(recorder) {}
 
 D3D8Direct3D::~D3D8Direct3D() {
   if (started_) D3D8GLStopVideo();
 }
 
 bool D3D8Direct3D::Start() {
-  if (recording_) return true;
+  if (recorder_) return true;
   started_ = D3D8GLStartVideo();
   return started_;
 }
@@ -105,7 +120,7 @@ UINT D3D8Direct3D::GetAdapterCount() { return 1; }
 
 UINT D3D8Direct3D::GetAdapterModeCount(UINT adapter) {
   if (adapter != D3DADAPTER_DEFAULT) return 0;
-  if (recording_) return 1;
+  if (recorder_) return 1;
   std::vector<D3DDISPLAYMODE> modes;
   D3D8GLDisplayModes(&modes);
   return UINT(modes.size());
@@ -113,9 +128,9 @@ UINT D3D8Direct3D::GetAdapterModeCount(UINT adapter) {
 
 HRESULT D3D8Direct3D::EnumAdapterModes(UINT adapter, UINT mode, D3DDISPLAYMODE* displayMode) {
   if (adapter != D3DADAPTER_DEFAULT || !displayMode) return D3DERR_INVALIDCALL;
-  if (recording_) {
+  if (recorder_) {
     if (mode != 0) return D3DERR_INVALIDCALL;
-    *displayMode = D3D8GetRecording().adapterMode;
+    *displayMode = recorder_->AdapterMode();
     return D3D_OK;
   }
   std::vector<D3DDISPLAYMODE> modes;
@@ -127,10 +142,10 @@ HRESULT D3D8Direct3D::EnumAdapterModes(UINT adapter, UINT mode, D3DDISPLAYMODE* 
 
 HRESULT D3D8Direct3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) {
   if (adapter != D3DADAPTER_DEFAULT || !mode) return D3DERR_INVALIDCALL;
-  if (recording_) {
+  if (recorder_) {
     HRESULT r = D3D_OK;
-    if (!D3D8GetRecording().TakeScripted("GetAdapterDisplayMode", &r)) *mode = D3D8GetRecording().adapterMode;
-    return NoteCall(true, "GetAdapterDisplayMode", {adapter}, r);
+    if (!recorder_->TakeScripted("GetAdapterDisplayMode", &r)) *mode = recorder_->AdapterMode();
+    return NoteCall(recorder_, "GetAdapterDisplayMode", {adapter}, r);
   }
   return D3D8GLDesktopMode(mode) ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
@@ -139,7 +154,7 @@ HRESULT D3D8Direct3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS8* cap
   if (adapter != D3DADAPTER_DEFAULT || !caps || (type != D3DDEVTYPE_HAL && type != D3DDEVTYPE_REF)) {
     return D3DERR_INVALIDCALL;
   }
-  *caps = recording_ ? D3D8GetRecording().caps : D3D8DefaultCaps(type);
+  *caps = recorder_ ? recorder_->Caps() : D3D8DefaultCaps(type);
   caps->DeviceType = type;
   return D3D_OK;
 }
@@ -156,24 +171,24 @@ HRESULT D3D8Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWind
                        processing == D3DCREATE_MIXED_VERTEXPROCESSING;
   if (!device || !parameters || adapter != D3DADAPTER_DEFAULT || !oneProcessing ||
       (type != D3DDEVTYPE_HAL && type != D3DDEVTYPE_REF)) {
-    return NoteCall(recording_, "CreateDevice", args, D3DERR_INVALIDCALL, parameters, size);
+    return NoteCall(recorder_, "CreateDevice", args, D3DERR_INVALIDCALL, parameters, size);
   }
   HRESULT r;
-  if (recording_ && D3D8GetRecording().TakeScripted("CreateDevice", &r)) {
-    return NoteCall(true, "CreateDevice", args, r, parameters, size);
+  if (recorder_ && recorder_->TakeScripted("CreateDevice", &r)) {
+    return NoteCall(recorder_, "CreateDevice", args, r, parameters, size);
   }
   if (!parameters->hDeviceWindow) parameters->hDeviceWindow = focusWindow;
   D3DCAPS8 caps;
   GetDeviceCaps(adapter, type, &caps);
-  std::unique_ptr<D3D8Backend> backend = recording_ ? D3D8CreateRecordingBackend() : D3D8CreateGLBackend();
-  D3D8Device* d = new (std::nothrow)
-      D3D8Device(this, std::move(backend), recording_ ? &D3D8GetRecording() : nullptr, type, behaviour, caps);
-  if (!d) return NoteCall(recording_, "CreateDevice", args, E_OUTOFMEMORY, parameters, size);
+  std::unique_ptr<D3D8Backend> backend = recorder_ ? recorder_->CreateBackend() : D3D8CreateGLBackend();
+  D3D8Device* d =
+      backend ? new (std::nothrow) D3D8Device(this, std::move(backend), recorder_, type, behaviour, caps) : nullptr;
+  if (!d) return NoteCall(recorder_, "CreateDevice", args, E_OUTOFMEMORY, parameters, size);
   r = d->Open(parameters);
   if (r < 0) {
     d->Release();
-    return NoteCall(recording_, "CreateDevice", args, r, parameters, size);
+    return NoteCall(recorder_, "CreateDevice", args, r, parameters, size);
   }
   *device = d;
-  return NoteCall(recording_, "CreateDevice", args, D3D_OK, parameters, size);
+  return NoteCall(recorder_, "CreateDevice", args, D3D_OK, parameters, size);
 }

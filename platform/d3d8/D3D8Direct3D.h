@@ -1,17 +1,18 @@
 // The Direct3D object: the default adapter, its display modes and capabilities, and the devices
-// made on it with the back end chosen when it was created.
+// made on it, drawn by OpenGL or through the recorder installed when it was created.
 #pragma once
 
 #include <vector>
 
 #include "D3D8.h"
 
+class D3D8Recorder;
+
 class D3D8Direct3D : public IDirect3D8 {
  public:
-  explicit D3D8Direct3D(bool recording);
+  explicit D3D8Direct3D(D3D8Recorder* recorder);
   // False when the display system cannot be started.
   bool Start();
-  bool Records() const { return recording_; }
 
   ULONG AddRef() override;
   ULONG Release() override;
@@ -27,7 +28,7 @@ class D3D8Direct3D : public IDirect3D8 {
   ~D3D8Direct3D() override;
 
   ULONG refs_ = 1;
-  bool recording_;
+  D3D8Recorder* recorder_;
   bool started_ = false;
 };
 

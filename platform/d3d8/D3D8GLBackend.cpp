@@ -12,6 +12,7 @@
 #include "D3D8GLStages.h"
 #include "D3D8Shaders.h"
 #include "D3D8Texture.h"
+#include "win32/Win32Libraries.h"
 #include "win32/Win32Sdl.h"
 
 namespace {
@@ -171,7 +172,6 @@ class D3D8GLBackend : public D3D8Backend {
  public:
   ~D3D8GLBackend() override;
 
-  bool Records() const override { return false; }
   HRESULT Open(D3DPRESENT_PARAMETERS* parameters) override;
   HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override;
   void Clear(const D3DRECT* rects, DWORD count, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) override;
@@ -257,6 +257,7 @@ HRESULT D3D8GLBackend::Open(D3DPRESENT_PARAMETERS* p) {
   windowId_ = SDL_GetWindowID(window_);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   context_ = SDL_GL_CreateContext(window_);
+  Win32KeepLoadedLibraries();
   if (!context_ || !MakeCurrent()) return D3DERR_NOTAVAILABLE;
   glewExperimental = GL_TRUE;
   GLenum e = glewInit();
@@ -1064,6 +1065,7 @@ std::unique_ptr<D3D8Backend> D3D8CreateGLBackend() { return std::unique_ptr<D3D8
 
 bool D3D8GLStartVideo() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  Win32KeepLoadedLibraries();
   ++g_videoStarts;
   return true;
 }

@@ -1,13 +1,16 @@
 // The DirectSound 8 objects the audio engine uses: device, primary and secondary buffers, the 3D
 // buffer and the listener, with the platform's names, records, flags and result codes. Behind them
 // is a software mixer (16-bit stereo, 44,100 Hz) that plays through SDL2 audio, or silently when no
-// audio device can be opened. Test hooks are in "dsound/DSoundTest.h".
+// audio device can be opened. The test seam is "dsound/DSoundTestSeam.h".
 #pragma once
 
 #include <cstdint>
 
 #include "mmio/WaveFormat.h"
 #include "win32/Win32Types.h"
+
+// The mixer's output: interleaved 16-bit stereo at this rate.
+#define DSOUND_MIX_RATE 44100
 
 // Window handles come from the window layer; only the type is needed here.
 struct HWND__;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "DSound.h"
-#include "DSoundTest.h"
+#include "DSoundTestSeam.h"
 
 class DSoundBuffer;
 class DSoundOutput;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DSoundDevice.h"
+#include "win32/Win32Libraries.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ std::unique_ptr<DSoundOutput> DSoundOutput::Open(DSoundDevice* device) {
     SDL_AudioSpec have = {};
     // No changes allowed: SDL converts to whatever the device really plays.
     SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    Win32KeepLoadedLibraries();
     if (id != 0) {
       out->m_sdlDevice = id;
       SDL_PauseAudioDevice(id, 0);

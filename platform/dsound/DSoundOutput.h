@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "DSoundTest.h"
+#include "DSoundTestSeam.h"
 
 class DSoundDevice;
 

@@ -1,9 +1,9 @@
-// Process-wide switches of the sound layer that the test hooks set: the manual pump and the
-// pending refusals.
+// The process-wide switches that the sound layer's test seam sets: the manual pump and the fault
+// source.
 #pragma once
 
-#include "DSoundTest.h"
+#include "DSoundTestSeam.h"
 
 bool DSoundManualPumpWanted();
-// True once for each pending refusal of this kind.
+// True when the installed fault source refuses this call.
 bool DSoundTakeFault(DSoundTestFault fault);

@@ -9,9 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "wininet/WebAddress.h"
 #include "win32/Win32File.h"
@@ -25,14 +24,8 @@ constexpr DWORD kNarrowRecordSize = 60;
 // Any value above 32 tells success in hInstApp.
 constexpr uintptr_t kSucceeded = 42;
 
-bool RecorderFromEnvironment() {
-  const char* value = std::getenv("ORVANE_SHELL_RECORDER");
-  return value && std::strcmp(value, "1") == 0;
-}
-
 std::mutex g_lock;
-bool g_recording = RecorderFromEnvironment();
-std::vector<std::string> g_recorded;
+ShellOpener g_opener = nullptr;
 std::vector<pid_t> g_unreaped;
 
 void* WaitForChild(void* arg) {
@@ -136,30 +129,17 @@ BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info) {
   if (PrepareWebAddress(info->lpFile, &address) != WebAddressCheck::Ok) return Refuse(info, SE_ERR_ACCESSDENIED);
 
   ReapLeftovers();
+  ShellOpener opener;
   {
     std::lock_guard<std::mutex> lock(g_lock);
-    if (g_recording) {
-      g_recorded.push_back(address);
-      info->hInstApp = reinterpret_cast<HINSTANCE>(kSucceeded);
-      return TRUE;
-    }
+    opener = g_opener;
   }
-  if (!StartOpener(address)) return Refuse(info, SE_ERR_NOASSOC);
+  if (!(opener ? opener(address) : StartOpener(address))) return Refuse(info, SE_ERR_NOASSOC);
   info->hInstApp = reinterpret_cast<HINSTANCE>(kSucceeded);
   return TRUE;
 }
 
-void ShellUseRecorder(bool on) {
+void ShellInstallOpener(ShellOpener opener) {
   std::lock_guard<std::mutex> lock(g_lock);
-  g_recording = on;
-}
-
-std::vector<std::string> ShellRecordedUrls() {
-  std::lock_guard<std::mutex> lock(g_lock);
-  return g_recorded;
-}
-
-void ShellClearRecordedUrls() {
-  std::lock_guard<std::mutex> lock(g_lock);
-  g_recorded.clear();
+  g_opener = opener;
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "win32/Win32Types.h"
 
@@ -44,8 +43,8 @@ struct SHELLEXECUTEINFOW {
 // path, an empty text or an address holding CR or LF is refused with FALSE.
 BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info);
 
-// Test back end: while on, accepted addresses are recorded instead of opened. It starts on
-// when the environment sets ORVANE_SHELL_RECORDER to 1.
-void ShellUseRecorder(bool on);
-std::vector<std::string> ShellRecordedUrls();
-void ShellClearRecordedUrls();
+// The layer's one test seam (tests/doubles/shell): an opener installed here is handed every
+// accepted address in place of the desktop's opener; false from it fails the call as a missing
+// opener does. None is installed in the program.
+typedef bool (*ShellOpener)(const std::string& address);
+void ShellInstallOpener(ShellOpener opener);

@@ -74,9 +74,12 @@ int ReleaseDC(HWND window, HDC dc);
 // The window a context draws on (null for the screen or an unknown handle).
 HWND WindowFromDC(HDC dc);
 
-// One pixel format is offered, the one every window of platform/win32 is made with: RGBA with 8
-// bits per colour, a 24-bit depth and 8-bit stencil buffer, double-buffered, drawing to a window
-// with OpenGL; there is no accumulation buffer. ChoosePixelFormat answers it for any request.
+// One pixel format is offered, the one every window of platform/win32 is made with
+// (kWin32WindowPixelFormat): RGBA with 8 bits per colour, a 24-bit depth and 8-bit stencil
+// buffer, double-buffered, drawing to a window with OpenGL; there is no accumulation buffer.
+// This is its record, which the OpenGL renderer also asks with.
+PIXELFORMATDESCRIPTOR WglWindowPixelFormat();
+// Answers that format for any request.
 int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* wanted);
 // Sets the window's format once; setting the same one again is accepted, another is refused.
 BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* wanted);

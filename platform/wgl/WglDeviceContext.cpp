@@ -5,6 +5,7 @@
 #include <map>
 
 #include "win32/Win32Error.h"
+#include "win32/Win32PixelFormat.h"
 #include "win32/Win32Sdl.h"
 #include "win32/Win32Window.h"
 
@@ -83,6 +84,27 @@ HWND WindowFromDC(HDC dc) {
   return d ? d->window : nullptr;
 }
 
+PIXELFORMATDESCRIPTOR WglWindowPixelFormat() {
+  const Win32PixelFormat& f = kWin32WindowPixelFormat;
+  PIXELFORMATDESCRIPTOR p{};
+  p.nSize = sizeof p;
+  p.nVersion = 1;
+  p.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | (f.doubleBuffered ? PFD_DOUBLEBUFFER : 0);
+  p.iPixelType = PFD_TYPE_RGBA;
+  p.cRedBits = BYTE(f.redBits);
+  p.cGreenBits = BYTE(f.greenBits);
+  p.cBlueBits = BYTE(f.blueBits);
+  // Colour words of 32 bits, blue in the lowest byte.
+  p.cColorBits = 32;
+  p.cBlueShift = 0;
+  p.cGreenShift = BYTE(f.blueBits);
+  p.cRedShift = BYTE(f.blueBits + f.greenBits);
+  p.cDepthBits = BYTE(f.depthBits);
+  p.cStencilBits = BYTE(f.stencilBits);
+  p.iLayerType = PFD_MAIN_PLANE;
+  return p;
+}
+
 int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* wanted) {
   if (!WglFindDeviceContext(dc) || !wanted) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -116,22 +138,8 @@ int DescribePixelFormat(HDC dc, int format, UINT size, PIXELFORMATDESCRIPTOR* ou
       SetLastError(ERROR_INVALID_PARAMETER);
       return 0;
     }
-    PIXELFORMATDESCRIPTOR p{};
-    p.nSize = sizeof p;
-    p.nVersion = 1;
-    p.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER | PFD_SWAP_EXCHANGE;
-    p.iPixelType = PFD_TYPE_RGBA;
-    p.cColorBits = 32;
-    p.cRedBits = 8;
-    p.cRedShift = 16;
-    p.cGreenBits = 8;
-    p.cGreenShift = 8;
-    p.cBlueBits = 8;
-    p.cBlueShift = 0;
-    p.cDepthBits = 24;
-    p.cStencilBits = 8;
-    p.iLayerType = PFD_MAIN_PLANE;
-    *out = p;
+    *out = WglWindowPixelFormat();
+    out->dwFlags |= PFD_SWAP_EXCHANGE;
   }
   return kFormats;
 }

@@ -5,8 +5,8 @@
 
 #include "WglContext.h"
 #include "WglDeviceContext.h"
-#include "win32/Win32DriverScope.h"
 #include "win32/Win32Error.h"
+#include "win32/Win32Libraries.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ SDL_GLContext Find(HGLRC context) {
 bool MakeNoneCurrent() {
   R().current = nullptr;
   R().currentDc = nullptr;
-  Win32DriverScope driver;
+  // Before the video starts no context can be current, and SDL would refuse the call.
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return true;
   return SDL_GL_MakeCurrent(nullptr, nullptr) == 0;
 }
 
@@ -65,13 +66,10 @@ HGLRC wglCreateContext(HDC dc) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-  SDL_GLContext context;
-  {
-    Win32DriverScope driver;
-    context = SDL_GL_CreateContext(window);
-    // SDL makes a new context current; WGL does not.
-    SDL_GL_MakeCurrent(previous ? previousWindow : nullptr, previous);
-  }
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  Win32KeepLoadedLibraries();
+  // SDL makes a new context current; WGL does not.
+  SDL_GL_MakeCurrent(previous ? previousWindow : nullptr, previous);
   if (!context) {
     SetLastError(ERROR_INVALID_PIXEL_FORMAT);
     return nullptr;
@@ -90,10 +88,7 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  {
-    Win32DriverScope driver;
-    if (SDL_GL_MakeCurrent(window, gl) != 0) return FALSE;
-  }
+  if (SDL_GL_MakeCurrent(window, gl) != 0) return FALSE;
   R().current = context;
   R().currentDc = dc;
   return TRUE;
@@ -106,10 +101,7 @@ BOOL wglDeleteContext(HGLRC context) {
     return FALSE;
   }
   if (R().current == context) MakeNoneCurrent();
-  {
-    Win32DriverScope driver;
-    SDL_GL_DeleteContext(gl);
-  }
+  SDL_GL_DeleteContext(gl);
   R().byHandle.erase(reinterpret_cast<uintptr_t>(context));
   return TRUE;
 }

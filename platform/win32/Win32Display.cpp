@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Win32Sdl.h"
+#include "Win32TestSeam.h"
 #include "Win32Window.h"
 #include "Win32WindowRecord.h"
 
@@ -39,13 +40,18 @@ void UpdateAllWindows() {
 
 }  // namespace
 
-Win32FakeMetrics& Win32TestMetrics() {
-  static Win32FakeMetrics fake;
-  return fake;
+namespace {
+
+const std::map<int, int>& FakeMetrics() {
+  static const std::map<int, int> none;
+  const Win32FakeMetrics* fake = Win32GetTestSeam().metrics;
+  return fake ? fake->values : none;
 }
 
+}  // namespace
+
 bool Win32ScreenSize(int* width, int* height) {
-  const auto& fake = Win32TestMetrics().values;
+  const auto& fake = FakeMetrics();
   auto fw = fake.find(SM_CXSCREEN), fh = fake.find(SM_CYSCREEN);
   int w = 0, h = 0;
   bool known = false;
@@ -71,7 +77,7 @@ bool Win32ScreenSize(int* width, int* height) {
 }
 
 int GetSystemMetrics(int index) {
-  const auto& fake = Win32TestMetrics().values;
+  const auto& fake = FakeMetrics();
   auto f = fake.find(index);
   if (f != fake.end()) return f->second;
   int w = 0, h = 0;

@@ -1,8 +1,6 @@
 // The screen: its metrics and its display mode (full screen through SDL).
 #pragma once
 
-#include <map>
-
 #include "Win32Types.h"
 
 #define SM_CXSCREEN 0
@@ -48,12 +46,6 @@
 // ChangeDisplaySettingsW while one is set); the frame metrics are the fixed ones of
 // AdjustWindowRectEx. Unknown indices and a screen that SDL cannot reach give 0.
 int GetSystemMetrics(int index);
-
-// Test hook: a metric listed here is answered as given (for example a 720-pixel-high screen).
-struct Win32FakeMetrics {
-  std::map<int, int> values;
-};
-Win32FakeMetrics& Win32TestMetrics();
 
 #define CCHDEVICENAME 32
 #define CCHFORMNAME 32

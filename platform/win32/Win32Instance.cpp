@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Win32File.h"
+#include "Win32TestSeam.h"
 #include "Win32Time.h"
 #include "Win32Window.h"
 #include "Win32WindowRecord.h"
@@ -228,7 +229,7 @@ void Serve(const std::u16string& className, int fd) {
 
 }  // namespace
 
-int Win32TestInstanceRequests() { return I().answered; }
+int Win32AnsweredInstanceRequests() { return I().answered; }
 
 void Win32InstanceWindowCreated(const std::u16string& className) {
   Held* h = FindHeld(className);

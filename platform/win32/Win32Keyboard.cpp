@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "Win32KeyMap.h"
+#include "Win32TestSeam.h"
 #include "Win32Messages.h"
 #include "Win32WindowRecord.h"
 #include "Win32X11Keys.h"
@@ -86,11 +87,6 @@ int SideOf(int vk, LPARAM lParam) {
 
 }  // namespace
 
-Win32FakeKeys& Win32TestKeys() {
-  static Win32FakeKeys fake;
-  return fake;
-}
-
 void Win32ResetKeyState() { Keys() = KeyTable(); }
 
 void Win32NoteInputMessage(const MSG& msg) {
@@ -125,17 +121,17 @@ void Win32NoteInputMessage(const MSG& msg) {
 }
 
 SHORT GetKeyState(int virtualKey) {
-  const Win32FakeKeys& fake = Win32TestKeys();
+  const Win32FakeKeys* fake = Win32GetTestSeam().keys;
   int vk = virtualKey & 0xFF;
-  if (fake.active) return SHORT((fake.down[vk] ? 0x8000 : 0) | (fake.toggled[vk] ? 1 : 0));
+  if (fake && fake->active) return SHORT((fake->down[vk] ? 0x8000 : 0) | (fake->toggled[vk] ? 1 : 0));
   Seed();
   BYTE s = Keys().state[vk];
   return SHORT((s & 0x80 ? 0x8000 : 0) | (s & 0x01));
 }
 
 SHORT GetAsyncKeyState(int virtualKey) {
-  const Win32FakeKeys& fake = Win32TestKeys();
+  const Win32FakeKeys* fake = Win32GetTestSeam().keys;
   int vk = virtualKey & 0xFF;
-  if (fake.active) return SHORT(fake.down[vk] ? 0x8000 : 0);
+  if (fake && fake->active) return SHORT(fake->down[vk] ? 0x8000 : 0);
   return SHORT(PhysicallyDown(vk) ? 0x8000 : 0);
 }

@@ -115,14 +115,3 @@
 SHORT GetKeyState(int virtualKey);
 // The state of a key now: bit 15 set while it is down.
 SHORT GetAsyncKeyState(int virtualKey);
-
-// Test hook: while active, both calls answer from down[] (and toggled[] for bit 0) instead of
-// the keyboard.
-struct Win32FakeKeys {
-  bool active = false;
-  bool down[256] = {};
-  bool toggled[256] = {};
-};
-Win32FakeKeys& Win32TestKeys();
-// Test hook: forgets every key state taken from messages, as in a fresh process.
-void Win32ResetKeyState();

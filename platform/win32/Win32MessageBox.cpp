@@ -8,6 +8,7 @@
 
 #include "Win32File.h"
 #include "Win32Sdl.h"
+#include "Win32TestSeam.h"
 
 namespace {
 
@@ -41,11 +42,6 @@ int Buttons(UINT type, Button out[3]) {
 
 }  // namespace
 
-std::vector<Win32MessageBoxRecord>& Win32TestMessageBoxes() {
-  static std::vector<Win32MessageBoxRecord> boxes;
-  return boxes;
-}
-
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   std::u16string c = caption ? std::u16string(caption) : std::u16string(u"Error");
   std::u16string t = text ? std::u16string(text) : std::u16string();
@@ -54,9 +50,10 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   std::fprintf(stderr, "%s: %s\n", title.c_str(), body.c_str());
   std::fflush(stderr);
 
-  auto& boxes = Win32TestMessageBoxes();
-  if (boxes.size() >= kKeptBoxes) boxes.erase(boxes.begin());
-  boxes.push_back(Win32MessageBoxRecord{c, t, type});
+  if (std::vector<Win32MessageBoxRecord>* boxes = Win32GetTestSeam().messageBoxes) {
+    if (boxes->size() >= kKeptBoxes) boxes->erase(boxes->begin());
+    boxes->push_back(Win32MessageBoxRecord{c, t, type});
+  }
 
   Button buttons[3];
   int n = Buttons(type, buttons);

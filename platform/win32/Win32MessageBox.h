@@ -1,9 +1,6 @@
 // Message boxes.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "Win32Types.h"
 
 #define MB_OK 0x00000000L
@@ -45,11 +42,3 @@
 // ORVANE_NO_MESSAGE_BOX is set to anything but "0", when SDL_VIDEODRIVER names the offscreen or
 // dummy driver, or when there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set).
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
-
-// Test hook: every box asked for, shown or not, in order.
-struct Win32MessageBoxRecord {
-  std::u16string caption;
-  std::u16string text;
-  UINT type = 0;
-};
-std::vector<Win32MessageBoxRecord>& Win32TestMessageBoxes();

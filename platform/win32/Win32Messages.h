@@ -177,7 +177,7 @@ void PostQuitMessage(int exitCode);
 // A timer posts WM_TIMER (wParam id, lParam the procedure) when it is due and the queue holds
 // nothing else; one at a time per timer, the next one elapse ms after the last was taken.
 // Intervals below 10 ms become 10. Timers run on the clock of QueryPerformanceCounter, so the
-// fake clock of Win32TestClock drives them too. Without a window the id is chosen and returned.
+// fake clock of the test seam drives them too. Without a window the id is chosen and returned.
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc);
 BOOL KillTimer(HWND window, UINT_PTR id);
 

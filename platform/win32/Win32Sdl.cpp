@@ -2,9 +2,10 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <vector>
 
-#include "Win32DriverScope.h"
+#include "Win32Libraries.h"
 #include "Win32WindowRecord.h"
 
 namespace {
@@ -23,10 +24,15 @@ bool Win32StartVideo() {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  {
-    Win32DriverScope driver;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // The window and display calls only fail from here on; the reason (no X server, a refused
+    // connection, a missing driver) is known here alone, so it is told once.
+    static bool told = false;
+    if (!told) std::fprintf(stderr, "video: cannot start a video driver: %s\n", SDL_GetError());
+    told = true;
+    return false;
   }
+  Win32KeepLoadedLibraries();
   Win32ApplyCursor();
   return true;
 }

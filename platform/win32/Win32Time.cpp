@@ -3,17 +3,22 @@
 #include <cerrno>
 #include <ctime>
 
-Win32FakeClock& Win32TestClock() {
-  static Win32FakeClock clock;
-  return clock;
+#include "Win32TestSeam.h"
+
+namespace {
+
+const Win32FakeClock* FakeClock() {
+  const Win32FakeClock* fake = Win32GetTestSeam().clock;
+  return fake && fake->active ? fake : nullptr;
 }
+
+}  // namespace
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
   if (!count) return FALSE;
-  const Win32FakeClock& fake = Win32TestClock();
-  if (fake.active) {
-    if (fake.frequency == 0) return FALSE;
-    count->QuadPart = fake.counter;
+  if (const Win32FakeClock* fake = FakeClock()) {
+    if (fake->frequency == 0) return FALSE;
+    count->QuadPart = fake->counter;
     return TRUE;
   }
   timespec ts;
@@ -24,10 +29,9 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
 
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
   if (!frequency) return FALSE;
-  const Win32FakeClock& fake = Win32TestClock();
-  if (fake.active) {
-    if (fake.frequency == 0) return FALSE;
-    frequency->QuadPart = fake.frequency;
+  if (const Win32FakeClock* fake = FakeClock()) {
+    if (fake->frequency == 0) return FALSE;
+    frequency->QuadPart = fake->frequency;
     return TRUE;
   }
   frequency->QuadPart = 1000000000LL;

@@ -26,11 +26,3 @@ struct SYSTEMTIME {
 // The local date and time.
 void GetLocalTime(SYSTEMTIME* time);
 
-// Test hook: when set, QueryPerformanceCounter and QueryPerformanceFrequency read these
-// instead of the clock. A frequency of 0 makes both calls fail.
-struct Win32FakeClock {
-  bool active = false;
-  LONGLONG counter = 0;
-  LONGLONG frequency = 1000000000;
-};
-Win32FakeClock& Win32TestClock();

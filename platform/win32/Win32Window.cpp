@@ -5,7 +5,8 @@
 #include <memory>
 
 #include "Win32Display.h"
-#include "Win32DriverScope.h"
+#include "Win32Libraries.h"
+#include "Win32PixelFormat.h"
 #include "Win32Error.h"
 #include "Win32EventTranslate.h"
 #include "Win32File.h"
@@ -105,21 +106,22 @@ SDL_Window* MakeSdlWindow(const std::u16string& title, int x, int y, int width, 
   if (!Win32StartVideo()) return nullptr;
   // Every window can carry a GL context; the visual is chosen here, before any pixel format is
   // asked for, so it is the one the OpenGL renderers want.
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  const Win32PixelFormat& format = kWin32WindowPixelFormat;
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, format.redBits);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, format.greenBits);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, format.blueBits);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, format.depthBits);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, format.stencilBits);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, format.doubleBuffered ? 1 : 0);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (Borderless(style)) flags |= SDL_WINDOW_BORDERLESS;
   if (style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
   std::string name = WideToUtf8(title.c_str());
-  Win32DriverScope driver;
   SDL_Window* w = SDL_CreateWindow(name.c_str(), x, y, width, height, flags | SDL_WINDOW_OPENGL);
   // Drivers without OpenGL (the dummy one) still give a window for messages and geometry.
   if (!w) w = SDL_CreateWindow(name.c_str(), x, y, width, height, flags);
+  Win32KeepLoadedLibraries();
   return w;
 }
 
@@ -343,10 +345,7 @@ BOOL DestroyWindow(HWND window) {
   if (!r) return TRUE;
   std::u16string cls = r->className;
   bool real = r->kind == Kind::kReal;
-  if (r->sdl) {
-    Win32DriverScope driver;
-    SDL_DestroyWindow(r->sdl);
-  }
+  if (r->sdl) SDL_DestroyWindow(r->sdl);
   EraseRecord(window);
   Win32CountClassWindow(cls, -1);
   if (real) Win32InstanceWindowDestroyed(cls);

@@ -207,5 +207,3 @@ HMODULE GetModuleHandleW(LPCWSTR name);
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 
-// Test hook: how many requests of other processes the single-instance lock has answered.
-int Win32TestInstanceRequests();

@@ -52,11 +52,22 @@ TEST(GameState, StartsZeroedWithItsFewStartValues) {
 }
 
 TEST(GameState, DeletingItDeletesTheMoreGamesParameters) {
+  // A reader that says when it is deleted.
+  class Watched : public CParametersStatic {
+   public:
+    explicit Watched(bool* deleted) : CParametersStatic("", 0), deleted_(deleted) {}
+    ~Watched() override { *deleted_ = true; }
+
+   private:
+    bool* deleted_;
+  };
+  bool deleted = false;
   GameState* s = CreateGameState();
   ASSERT_NE(s, nullptr);
-  s->moreGamesParameters = new CParametersStatic("", 0);
-  DeleteGameState(s);  // the sanitizer's leak check sees the reader go
-  DeleteGameState(nullptr);
+  s->moreGamesParameters = new Watched(&deleted);
+  DeleteGameState(s);
+  EXPECT_TRUE(deleted);
+  DeleteGameState(nullptr);  // nothing to delete, and no crash
 }
 
 TEST(GameState, TheDeveloperFileSetsTheSwitches) {

@@ -8,6 +8,7 @@
 #include "CRandom.h"
 #include "CTimerFactor.h"
 #include "OrvaneResult.h"
+#include "Win32TestDoubles.h"
 #include "WorldData.h"
 #include "win32/Win32Time.h"
 

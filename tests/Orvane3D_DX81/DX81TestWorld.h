@@ -22,8 +22,9 @@
 #include "ModuleRegistry.h"
 #include "OrvaneMemory.h"
 #include "OrvaneResult.h"
+#include "UnwrittenPixel.h"
 #include "WorldData.h"
-#include "d3d8/D3D8Recording.h"
+#include "D3D8Recording.h"
 #include "d3d8/D3D8State.h"
 #include "win32/Win32Sdl.h"
 
@@ -177,6 +178,7 @@ class DX81GLTest : public ::testing::Test {
     EXPECT_NE(sdl_, nullptr) << SDL_GetError();
     window_ = Win32WrapSdlWindow(sdl_);
     world_.reset(new DX81World(window_, options));
+    if (IDirect3DDevice8* device = world_->Device()) device->Clear(0, nullptr, D3DCLEAR_TARGET, kUnwrittenPixel, 1.0f, 0);
     return *world_;
   }
 

@@ -6,6 +6,7 @@
 
 #include "ModuleRegistry.h"
 #include "OrvaneResult.h"
+#include "UnwrittenPixel.h"
 #include "WorldData.h"
 #include "win32/Win32.h"
 
@@ -48,6 +49,11 @@ GlWorld::GlWorld(WORD w, WORD h, CParameters* settings)
   if (loadResult >= 0)
     loadResult = world->Load(window.handle(), w, h, 32, 0, 0, 0, 1, u"", 0xFFFF, 0xFFFF);
   if (loadResult >= 0) renderer = static_cast<C3DEngineGL*>(world->Get3DEngine());
+  if (renderer) {
+    const DWORD clearColor = data->clearColor;
+    ClearTo(kUnwrittenPixel);
+    data->clearColor = clearColor;
+  }
 }
 
 GlWorld::~GlWorld() {

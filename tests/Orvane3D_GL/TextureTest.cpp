@@ -339,7 +339,10 @@ TEST_F(GlTexture, ViewMatricesViewportAndScissor) {
   EXPECT_EQ(box[3], 50);
   w.data->virtualHeight = height;
 
+  // The box above lies outside this surface: with it still set, the clear below would reach nothing.
+  EXPECT_EQ(view->DisableScissor(), RESULT_OK);
   w.ClearTo(0xFF000000);
+  EXPECT_EQ(w.Pixel(100, 80) & 0xFFFFFF, 0u);
   view->SetScissor(0, 0, 64, 48);
   EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
   w.ClearTo(0xFFFFFFFF);

@@ -9,6 +9,7 @@
 #include "C3DView.h"
 #include "CParametersStatic.h"
 #include "ManagedWorldFixture.h"
+#include "Win32TestDoubles.h"
 #include "WorldData.h"
 
 namespace {

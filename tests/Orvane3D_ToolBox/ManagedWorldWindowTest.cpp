@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ManagedWorldFixture.h"
+#include "Win32TestDoubles.h"
 #include "WorldData.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "DialogsFixture.h"
 #include "MenusManager.h"
 #include "shell/Shell.h"
+#include "ShellRecorder.h"
 #include "win32/Win32.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// The font builder: page specs, page names, and a TrueType font rendered into a multi-page font
+// The font builder: page charsets, page names, and a TrueType font rendered into a multi-page font
 // file and page images that the game's readers take back.
 #include <cstdlib>
 #include <filesystem>
@@ -12,21 +12,21 @@
 
 namespace {
 
-TEST(FontBuilderSpecs, PagesAreAMaskAndRangesOfCharacters) {
-  FontPageSpec page;
+TEST(FontBuilderPages, PagesAreAMaskAndRangesOfCharacters) {
+  FontPageCharset page;
   std::string error;
-  ASSERT_TRUE(ParsePageSpec("0x1F:0-255", &page, &error)) << error;
+  ASSERT_TRUE(ParsePageCharset("0x1F:0-255", &page, &error)) << error;
   EXPECT_EQ(page.languageMask, 0x1Fu);
   ASSERT_EQ(page.characters.size(), 256u);
   EXPECT_EQ(page.characters[255], 255);
-  ASSERT_TRUE(ParsePageSpec("2:0x410-0x412,0x401,65", &page, &error)) << error;
+  ASSERT_TRUE(ParsePageCharset("2:0x410-0x412,0x401,65", &page, &error)) << error;
   EXPECT_EQ(page.languageMask, 2u);
   EXPECT_EQ(page.characters, (std::vector<uint16_t>{0x410, 0x411, 0x412, 0x401, 65}));
   for (const char* bad : {"", "1", "x:1", "1:", "1:5-3", "1:0-256", "1:0x10000", "1:a-b", "-1:5", "1:1,,2"})
-    EXPECT_FALSE(ParsePageSpec(bad, &page, &error)) << bad;
+    EXPECT_FALSE(ParsePageCharset(bad, &page, &error)) << bad;
 }
 
-TEST(FontBuilderSpecs, PageNamesTakeOneNumberAndNoOtherConversion) {
+TEST(FontBuilderPages, PageNamesTakeOneNumberAndNoOtherConversion) {
   std::string name;
   EXPECT_TRUE(PageFileName("charset.%d.png", 3, &name));
   EXPECT_EQ(name, "charset.3.png");
@@ -42,9 +42,9 @@ class FontBuilderRender : public ::testing::Test {
     if (!HaveDejaVu()) GTEST_SKIP() << "fonts-dejavu-core is not installed";
     ASSERT_EQ(w.loadResult, RESULT_OK);
     std::string error;
-    FontPageSpec latin, cyrillic;
-    ASSERT_TRUE(ParsePageSpec("0x1F:0-127", &latin, &error));
-    ASSERT_TRUE(ParsePageSpec("2:0x410-0x44F", &cyrillic, &error));
+    FontPageCharset latin, cyrillic;
+    ASSERT_TRUE(ParsePageCharset("0x1F:0-127", &latin, &error));
+    ASSERT_TRUE(ParsePageCharset("2:0x410-0x44F", &cyrillic, &error));
     ASSERT_TRUE(RenderFontPages(kDejaVuSans, 24, 3, {latin, cyrillic}, &built, &error)) << error;
   }
 

@@ -86,8 +86,8 @@ class FontReadBack : public DX81GLTest {
 
 TEST_F(FontReadBack, AMultiPageStringDrawsInItsColourWithItsShadow) {
   std::string error;
-  FontPageSpec page;
-  ASSERT_TRUE(ParsePageSpec("0x1F:32-127", &page, &error));
+  FontPageCharset page;
+  ASSERT_TRUE(ParsePageCharset("0x1F:32-127", &page, &error));
   BuiltFont built;
   ASSERT_TRUE(RenderFontPages(kDejaVuSans, 32, 3, {page}, &built, &error)) << error;
   ASSERT_TRUE(WriteFontFiles(built, folder.path(), "font.charset", "charset.%d.png", &error)) << error;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BoxFontWriter.h"
 #include "ImageFiles.h"
 #include "TempFolder.h"
 #include "PackFixture.h"
@@ -258,6 +259,21 @@ TEST(FontAtlas, HeightIsTheSmallestPowerOfTwoAtLeastSixteen) {
   const std::pair<DWORD, DWORD> cases[] = {{0, 16},    {1, 16},    {16, 16},   {17, 32},
                                            {256, 256}, {257, 512}, {300, 512}, {20000, 32768}};
   for (const auto& c : cases) EXPECT_EQ(CTrueTypeAtlas::AtlasHeightFor(c.first), c.second) << c.first;
+}
+
+// The box font that seeds the TrueType fuzz target opens from memory like any font: its boxes
+// widen with the code, and a character it lacks gets no cell.
+TEST(FontAtlas, TheWrittenBoxFontOpensFromMemoryAndRasterises) {
+  const std::vector<uint8_t> box = MakeBoxFont('A', 'C');
+  CTrueTypeAtlas atlas;
+  ASSERT_EQ(atlas.OpenMemory(box.data(), DWORD(box.size())), RESULT_OK);
+  const DWORD codes[4] = {'A', 'B', 'C', 'D'};
+  ASSERT_EQ(atlas.Rasterise(codes, 4, 40, 0, true), RESULT_OK);
+  for (DWORD i = 0; i < 3; ++i) EXPECT_FALSE(IsAbsentRect(atlas.Rect(i))) << i;
+  EXPECT_TRUE(IsAbsentRect(atlas.Rect(3)));
+  const auto width = [&](DWORD i) { return atlas.Rect(i).right - atlas.Rect(i).left; };
+  EXPECT_LT(width(0), width(1));
+  EXPECT_LT(width(1), width(2));
 }
 
 class TrueTypeFont : public FontSources {

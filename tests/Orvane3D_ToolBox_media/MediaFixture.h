@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DSoundTestFaults.h"
 #include "RiffBuilder.h"
 #include "AudioDeviceRecord.h"
 #include "CAudioEngineDX81.h"
@@ -23,8 +24,9 @@
 #include "PackFile.h"
 #include "PackWriter.h"
 #include "TestRenderer.h"
-#include "dsound/DSoundTest.h"
+#include "dsound/DSoundTestSeam.h"
 #include "win32/Win32.h"
+#include "Win32TestDoubles.h"
 
 class CBrightnessManager;
 class CMouseCursor;

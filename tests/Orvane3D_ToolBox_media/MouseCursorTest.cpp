@@ -10,6 +10,10 @@
 namespace {
 
 const HRESULT kFail = HRESULT(0x80000001);
+// The flags as the game passes them to Create, written out here so that a wrong constant in the
+// cursor's own header cannot pass unseen.
+constexpr DWORD kPointerImage = 1;
+constexpr DWORD kWindowCorner = 2;
 
 const std::vector<std::string> kBothDrawn = {"DrawPrimitives 1 4 2 0 1", "DrawPrimitives 0 0 2 0 1"};
 const std::vector<std::string> kPointerDrawn = {"DrawPrimitives 0 0 2 0 1"};
@@ -60,7 +64,7 @@ class CursorTest : public MediaTest {
 
 TEST_F(CursorTest, BothQuadsAreTwoTriangleStripsOfOneScreenMesh) {
   LoadWith();
-  ASSERT_EQ(Make(kMouseCursorPointer | kMouseCursorWindowCorner), 0);
+  ASSERT_EQ(Make(kPointerImage | kWindowCorner), 0);
   C3DObject* mesh = cursor->GetMesh();
   ASSERT_NE(mesh, nullptr);
   EXPECT_EQ(mesh->GetKindFlags(), 0x8010u);
@@ -96,7 +100,7 @@ TEST_F(CursorTest, TheQuadsTakeTheirSizesAndPlaces) {
     SCOPED_TRACE(c.settings);
     TearDown();
     LoadWith(0, c.settings);
-    ASSERT_EQ(Make(kMouseCursorPointer | kMouseCursorWindowCorner), 0);
+    ASSERT_EQ(Make(kPointerImage | kWindowCorner), 0);
     const float x0 = 1024 - c.cw, y0 = 768 - c.ch;
     const Vector3 expected[8] = {{0, 0, 0},   {c.w, 0, 0},       {0, c.h, 0},  {c.w, c.h, 0},
                                  {x0, y0, 0}, {x0 + c.cw, y0, 0}, {x0, 768, 0}, {1024, 768, 0}};
@@ -115,7 +119,7 @@ TEST_F(CursorTest, TheQuadsTakeTheirSizesAndPlaces) {
 
 TEST_F(CursorTest, EachQuadShowsItsOwnPackTexture) {
   LoadWith();
-  ASSERT_EQ(Make(kMouseCursorPointer | kMouseCursorWindowCorner), 0);
+  ASSERT_EQ(Make(kPointerImage | kWindowCorner), 0);
   C3DTexture* pointer = cursor->GetMesh()->GetStageTexture(0, 0);
   C3DTexture* corner = cursor->GetMesh()->GetStageTexture(1, 0);
   ASSERT_NE(pointer, nullptr);
@@ -127,13 +131,13 @@ TEST_F(CursorTest, EachQuadShowsItsOwnPackTexture) {
 
 TEST_F(CursorTest, AMissingTextureFailsCreateWithItsName) {
   LoadWith(0, "[EXTRA_PLATFORM]\nMOUSE_CURSOR_TEXTURE_FILE_NAME = arrow.png\n");
-  EXPECT_EQ(Make(kMouseCursorPointer), kFail);
+  EXPECT_EQ(Make(kPointerImage), kFail);
   EXPECT_EQ(std::u16string(wd->errorText), u"Missing file: arrow.png");
 }
 
 TEST_F(CursorTest, ThePointerImageHangsFromThePointer) {
   LoadWith();
-  ASSERT_EQ(Make(kMouseCursorPointer | kMouseCursorWindowCorner), 0);
+  ASSERT_EQ(Make(kPointerImage | kWindowCorner), 0);
   wd->pointerPosition[0] = 300.0f;
   wd->pointerPosition[1] = 200.0f;
   EXPECT_EQ(RenderedCalls(), kBothDrawn);
@@ -147,7 +151,7 @@ TEST_F(CursorTest, ThePointerImageHangsFromThePointer) {
 
 TEST_F(CursorTest, TheCornerStaysWhereCreatePutIt) {
   LoadWith();
-  ASSERT_EQ(Make(kMouseCursorWindowCorner), 0);
+  ASSERT_EQ(Make(kWindowCorner), 0);
   Vector3 moved{50.0f, 60.0f, 0.0f};
   cursor->GetMesh()->UseOwnMatrix();
   cursor->GetMesh()->SetTranslation(&moved);
@@ -159,14 +163,14 @@ TEST_F(CursorTest, TheCornerStaysWhereCreatePutIt) {
 
 TEST_F(CursorTest, InFullScreenOnlyThePointerIsDrawn) {
   LoadWith(1);
-  ASSERT_EQ(Make(kMouseCursorPointer | kMouseCursorWindowCorner), 0);
+  ASSERT_EQ(Make(kPointerImage | kWindowCorner), 0);
   EXPECT_EQ(RenderedCalls(), kPointerDrawn);
 }
 
 TEST_F(CursorTest, TheManagedWorldDrawsItsCursor) {
   LoadWith();
   CMouseCursor* own = new CMouseCursor(wd);
-  ASSERT_EQ(own->Create(kMouseCursorPointer), 0);
+  ASSERT_EQ(own->Create(kPointerImage), 0);
   world->GiveMouseCursor(own);
   Renderer()->ClearCalls();
   world->Render();
@@ -176,7 +180,7 @@ TEST_F(CursorTest, TheManagedWorldDrawsItsCursor) {
 TEST_F(CursorTest, UnloadGivesTheMeshBack) {
   LoadWith();
   const int before = Renderer()->Live(TEST_OBJECT);
-  ASSERT_EQ(Make(kMouseCursorPointer), 0);
+  ASSERT_EQ(Make(kPointerImage), 0);
   EXPECT_EQ(Renderer()->Live(TEST_OBJECT), before + 1);
   EXPECT_EQ(cursor->Unload(), 0);
   EXPECT_EQ(cursor->GetMesh(), nullptr);

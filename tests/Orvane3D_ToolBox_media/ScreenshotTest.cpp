@@ -7,6 +7,7 @@
 #include "CScreenshot.h"
 #include "CTimerFactor.h"
 #include "MediaFixture.h"
+#include "Win32TestDoubles.h"
 
 namespace {
 

@@ -67,9 +67,9 @@ TEST_F(ServiceCreation, EveryServiceIsMadeAndReplacedByItsLoad) {
   ASSERT_NE(world->GetSoundsManager(), nullptr);
   ASSERT_EQ(world->LoadMusicManager(), RESULT_OK);
   ASSERT_NE(world->GetMusicManager(), nullptr);
-  world->LoadMouseCursor(kMouseCursorPointer);
+  world->LoadMouseCursor(1);  // the pointer image
   ASSERT_NE(world->GetMouseCursor(), nullptr);
-  EXPECT_EQ(world->GetMouseCursor()->GetFlags(), kMouseCursorPointer) << "made with its Create and the flags";
+  EXPECT_EQ(world->GetMouseCursor()->GetFlags(), 1u) << "made with its Create and the flags";
 
   // Each load replaces its service; the old ones are unloaded and deleted (the sanitizer checks).
   EXPECT_EQ(world->LoadScreenshot(), RESULT_OK);

@@ -47,7 +47,7 @@ TEST(TextureRawPng, TopRowOfThePictureIsTheLastBufferRow) {
 // Files whose samples the decoder turns into 8-bit grey, grey and alpha, RGB or RGBA.
 struct TransformCase {
   const char* what;
-  PngSpec spec;
+  PngPicture picture;
   Bytes packedRows;
   int bits;
   Bytes pixels;
@@ -56,20 +56,20 @@ struct TransformCase {
 std::vector<TransformCase> TransformCases() {
   std::vector<png_color> four = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {100, 110, 120}};
   std::vector<TransformCase> cases;
-  PngSpec palette = SpecOf(4, 1, PNG_COLOR_TYPE_PALETTE, 2);
+  PngPicture palette = PictureOf(4, 1, PNG_COLOR_TYPE_PALETTE, 2);
   palette.palette = four;
   // Indices 0, 1, 2 and 3 in one byte.
   cases.push_back({"palette to RGB", palette, {0x1B}, 24, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120}});
   palette.palette.resize(2);
   cases.push_back({"indices beyond the palette read as black", palette, {0x1B}, 24,
                    {10, 20, 30, 40, 50, 60, 0, 0, 0, 0, 0, 0}});
-  PngSpec transparent = SpecOf(2, 1, PNG_COLOR_TYPE_PALETTE);
+  PngPicture transparent = PictureOf(2, 1, PNG_COLOR_TYPE_PALETTE);
   transparent.palette = {{1, 2, 3}, {4, 5, 6}};
   transparent.transparency = {0x40};
   cases.push_back({"palette transparency to alpha", transparent, {1, 0}, 32, {4, 5, 6, 255, 1, 2, 3, 0x40}});
-  cases.push_back({"1-bit grey", SpecOf(8, 1, PNG_COLOR_TYPE_GRAY, 1), {0xA5}, 8, {255, 0, 255, 0, 0, 255, 0, 255}});
-  cases.push_back({"4-bit grey", SpecOf(2, 1, PNG_COLOR_TYPE_GRAY, 4), {0x3F}, 8, {0x33, 0xFF}});
-  PngSpec greyKey = SpecOf(2, 1, PNG_COLOR_TYPE_GRAY);
+  cases.push_back({"1-bit grey", PictureOf(8, 1, PNG_COLOR_TYPE_GRAY, 1), {0xA5}, 8, {255, 0, 255, 0, 0, 255, 0, 255}});
+  cases.push_back({"4-bit grey", PictureOf(2, 1, PNG_COLOR_TYPE_GRAY, 4), {0x3F}, 8, {0x33, 0xFF}});
+  PngPicture greyKey = PictureOf(2, 1, PNG_COLOR_TYPE_GRAY);
   greyKey.greyTransparency = true;
   greyKey.transparentGrey.gray = 7;
   cases.push_back({"grey transparency to alpha", greyKey, {7, 9}, 16, {7, 0, 9, 255}});
@@ -83,9 +83,9 @@ std::vector<TransformCase> TransformCases() {
     wide.push_back(BYTE(v));
     rounded.push_back(BYTE((v * 255 + 32767) / 65535));
   }
-  cases.push_back({"16-bit grey samples are rounded", SpecOf(int(std::size(samples)), 1, PNG_COLOR_TYPE_GRAY, 16),
+  cases.push_back({"16-bit grey samples are rounded", PictureOf(int(std::size(samples)), 1, PNG_COLOR_TYPE_GRAY, 16),
                    wide, 8, rounded});
-  cases.push_back({"16-bit RGBA samples are rounded", SpecOf(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16),
+  cases.push_back({"16-bit RGBA samples are rounded", PictureOf(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16),
                    {0x12, 0x34, 0x12, 0xFF, 0x80, 0x7F, 0xDE, 0xF0}, 32, {0x12, 0x13, 0x80, 0xDE}});
   return cases;
 }
@@ -93,7 +93,7 @@ std::vector<TransformCase> TransformCases() {
 TEST(TextureRawPng, SamplesAreExpandedOrScaledToEightBits) {
   for (const TransformCase& c : TransformCases()) {
     SCOPED_TRACE(c.what);
-    LoadedImage image = DecodePngBytes(MakePng(c.spec, c.packedRows));
+    LoadedImage image = DecodePngBytes(MakePng(c.picture, c.packedRows));
     ASSERT_EQ(image.result, RESULT_OK);
     EXPECT_EQ(image.bits, c.bits);
     EXPECT_EQ(image.pixels, c.pixels);
@@ -129,7 +129,7 @@ TEST(TextureRawPng, DamagedFilesFailCleanly) {
 }
 
 TEST(TextureRawPng, SidesBeyondSixteenBitsAreRefused) {
-  ExpectRefused(DecodePngBytes(MakePng(SpecOf(70000, 1, PNG_COLOR_TYPE_GRAY), Bytes(70000, 3))));
+  ExpectRefused(DecodePngBytes(MakePng(PictureOf(70000, 1, PNG_COLOR_TYPE_GRAY), Bytes(70000, 3))));
 }
 
 class PngSaveTest : public ::testing::Test {

@@ -11,6 +11,7 @@
 
 #include "TempFolder.h"
 #include "C3DObjectRaw.h"
+#include "Scene3dsWriter.h"
 #include "MeshBytes.h"
 #include "MeshRecords.h"
 #include "OrvaneResult.h"
@@ -153,55 +154,8 @@ TEST_F(ImportTest, ObjLongNamesAreCut) {
   EXPECT_LE(std::strlen(Data().textureNames[0]), 259u);
 }
 
-// A file of two materials used by faces of two meshes, one unused material, and faces that name
-// no material or one that does not exist.
-void Write3ds(const std::string& path) {
-  Lib3dsFile* file = lib3ds_file_new();
-  const char* names[] = {"red", "blue", "unused"};
-  for (int i = 0; i < 3; ++i) {
-    Lib3dsMaterial* m = lib3ds_material_new();
-    std::strcpy(m->name, names[i]);
-    m->diffuse[0] = i == 0 ? 1.0f : 0.0f;
-    m->diffuse[1] = 0.0f;
-    m->diffuse[2] = i == 1 ? 1.0f : 0.0f;
-    m->diffuse[3] = 1.0f;
-    m->specular[0] = m->specular[2] = 0.0f;
-    m->specular[1] = 0.5f;
-    if (i == 0) {
-      std::strcpy(m->texture1_map.name, "red.png");
-      m->texture1_map.scale[0] = 2.0f;
-      m->texture1_map.scale[1] = 1.0f;
-    }
-    lib3ds_file_insert_material(file, m);
-  }
-  Lib3dsMesh* box = lib3ds_mesh_new("box");
-  lib3ds_mesh_new_point_list(box, 4);
-  lib3ds_mesh_new_texel_list(box, 4);
-  for (int i = 0; i < 4; ++i) {
-    box->pointL[i].pos[0] = float(i);
-    box->pointL[i].pos[1] = float(10 * i);
-    box->pointL[i].pos[2] = 1.0f;
-    box->texelL[i][0] = 0.25f * i;
-    box->texelL[i][1] = 0.5f;
-  }
-  lib3ds_mesh_new_face_list(box, 5);
-  const char* faceMaterials[] = {"red", "red", "blue", "", "none"};
-  const int faces[5][3] = {{0, 1, 2}, {0, 2, 3}, {0, 1, 2}, {1, 2, 3}, {1, 2, 3}};
-  for (int f = 0; f < 5; ++f) {
-    std::strcpy(box->faceL[f].material, faceMaterials[f]);
-    for (int k = 0; k < 3; ++k) box->faceL[f].points[k] = Lib3dsWord(faces[f][k]);
-  }
-  lib3ds_file_insert_mesh(file, box);
-  Lib3dsNode* node = lib3ds_node_new_object();
-  std::strcpy(node->name, "box");
-  node->parent_id = LIB3DS_NO_PARENT;
-  lib3ds_file_insert_node(file, node);
-  ASSERT_TRUE(lib3ds_file_save(file, path.c_str()));
-  lib3ds_file_free(file);
-}
-
 TEST_F(ImportTest, ThreeDsOneGroupPerMaterial) {
-  Write3ds(folder.File("scene.3ds"));
+  ASSERT_TRUE(WriteScene3ds(folder.File("scene.3ds")));
   ASSERT_EQ(raw.LoadFromFile(folder.WideFile("scene.3ds").c_str()), 0);
   Lib3dsFile* file = lib3ds_file_load(folder.File("scene.3ds").c_str());
   ASSERT_NE(file, nullptr);
@@ -260,11 +214,60 @@ TEST_F(ImportTest, ThreeDsOneGroupPerMaterial) {
   }
 }
 
+// A .3ds chunk: its id and size, then its body.
+std::string Chunk(uint16_t id, const std::string& body) {
+  const uint32_t size = uint32_t(body.size() + 6);
+  std::string c = {char(id & 0xFF), char(id >> 8)};
+  for (int k = 0; k < 4; ++k) c += char((size >> (8 * k)) & 0xFF);
+  return c + body;
+}
+
+std::string Words(std::initializer_list<uint16_t> words) {
+  std::string s;
+  for (uint16_t w : words) s += {char(w & 0xFF), char(w >> 8)};
+  return s;
+}
+
+// A point list of count points at the origin.
+std::string Points(uint16_t count) { return Chunk(0x4110, Words({count}) + std::string(12u * count, '\0')); }
+
 TEST_F(ImportTest, ThreeDsThatCannotBeLoaded) {
   folder.Write("broken.3ds", std::string("not a 3ds file"));
   EXPECT_EQ(raw.LoadFromFile(folder.WideFile("broken.3ds").c_str()), RESULT_FAIL);
   EXPECT_EQ(raw.LoadFromFile(folder.WideFile("missing.3ds").c_str()), RESULT_FAIL);
   EXPECT_EQ(raw.GetData(), nullptr);
+
+  struct Case {
+    const char* what;
+    std::string file;
+  };
+  // A scene of one mesh named "a", made of the given chunks.
+  const auto scene = [](const std::string& mesh) {
+    return Chunk(0x4D4D, Chunk(0x3D3D, Chunk(0x4000, std::string("a", 2) + Chunk(0x4100, mesh))));
+  };
+  const std::string faceToPoint3 = Chunk(0x4120, Words({1, 0, 0, 3, 0}));
+  const std::string materialOfFace5 =
+      Chunk(0x4120, Words({1, 0, 1, 2, 0}) + Chunk(0x4130, std::string("m", 2) + Words({1, 5})));
+  const std::string zeroChunk = {'\x80', '\x3F', 0, 0, 0, 0};
+  const std::string zeroColour = {'\x10', '\xA0', 0, 0, 0, 0};
+  const Case cases[] = {
+      // lib3ds would never move past a chunk of size 0...
+      {"a chunk of size 0", Chunk(0x4D4D, Chunk(0x3D3D, zeroChunk + std::string(6, '\0')))},
+      // ...would read a face's normal from points the mesh does not have...
+      {"a face past the points", scene(Points(1) + faceToPoint3)},
+      // ...or write a material's name to faces it does not have.
+      {"a material past the faces", scene(Points(4) + materialOfFace5)},
+      // ...or recurse for ever over a keyframe node without numbers, its own parent.
+      {"a node of its own", Chunk(0x4D4D, Chunk(0xB000, Chunk(0xB002, "")))},
+      // It gives a file with a colour chunk of size 0 up itself.
+      {"a colour of size 0", Chunk(0x4D4D, Chunk(0x3D3D, Chunk(0xAFFF, zeroColour)))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.Write("damaged.3ds", c.file);
+    EXPECT_EQ(raw.LoadFromFile(folder.WideFile("damaged.3ds").c_str()), RESULT_FAIL);
+    EXPECT_EQ(raw.GetData(), nullptr);
+  }
 }
 
 }  // namespace

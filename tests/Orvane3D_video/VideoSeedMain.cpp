@@ -4,18 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "SeedFile.h"
 #include "OggVideoWriter.h"
-
-namespace {
-
-bool WriteFile(const std::string& path, const OggBytes& bytes) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && ok;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -39,8 +29,8 @@ int main(int argc, char** argv) {
   recipe.frames = 2;
   OggBytes region = MakeOggVideo(recipe);
   std::string folder = argv[1];
-  if (withSound.empty() || silent.empty() || region.empty() || !WriteFile(folder + "/mono.ogv", withSound) ||
-      !WriteFile(folder + "/silent.ogv", silent) || !WriteFile(folder + "/region.ogv", region)) {
+  if (withSound.empty() || silent.empty() || region.empty() || !WriteSeedFile(folder + "/mono.ogv", withSound) ||
+      !WriteSeedFile(folder + "/silent.ogv", silent) || !WriteSeedFile(folder + "/region.ogv", region)) {
     std::fprintf(stderr, "%s: cannot write the seeds\n", argv[0]);
     return 1;
   }

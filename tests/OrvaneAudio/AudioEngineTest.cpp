@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AudioFixture.h"
+#include "DSoundTestFaults.h"
 #include "ModuleRegistry.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DSoundTestFaults.h"
 #include "PumpedDevice.h"
 #include "RiffBuilder.h"
 #include "CAudioEngineDX81.h"

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "AudioFixture.h"
+#include "DSoundTestFaults.h"
 
 namespace {
 

@@ -110,7 +110,7 @@ TEST(FormatString, StarWidthAndPrecision) {
   EXPECT_EQ(Fmt(u"[%.*s]", 3, u"abcdef"), u"[abc]");
 }
 
-TEST(FormatString, OddSpecificationsAreHarmless) {
+TEST(FormatString, OddConversionsAreHarmless) {
   EXPECT_EQ(Fmt(u"%y and %d", 5), u"%y and 5");
   EXPECT_EQ(Fmt(u"tail %"), u"tail ");
   int sink = 1234;

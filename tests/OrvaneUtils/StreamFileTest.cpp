@@ -88,7 +88,8 @@ TEST(StreamFile, AStaleTemporaryIsReplaced) {
 TEST(StreamFile, ReadSeekTellAndEof) {
   TempFolder tmp;
   tmp.Write("data.bin", std::string("0123456789"));
-  std::u16string path = tmp.WideFile("DATA.BIN");  // found without case, as on the original system
+  // The data's file names are written in any letter case: the file is found whatever the case.
+  std::u16string path = tmp.WideFile("DATA.BIN");
   CStreamFile stream(STREAM_READ, path.c_str());
   ASSERT_EQ(stream.Open(), RESULT_OK);
   char buffer[16] = {};

@@ -10,6 +10,7 @@
 #include "ModuleRegistry.h"
 #include "OrvaneResult.h"
 #include "TestRenderer.h"
+#include "Win32TestDoubles.h"
 #include "WorldData.h"
 #include "win32/Win32.h"
 

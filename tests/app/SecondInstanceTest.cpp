@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ShellFixture.h"
+#include "Win32TestDoubles.h"
 #include "WinMain.h"
 
 extern char** environ;

@@ -14,7 +14,9 @@
 #include "OrvaneBytes.h"
 #include "PackWriter.h"
 #include "SettingsEmbed.h"
+#include "ShellTestSeam.h"
 #include "TestRenderer.h"
+#include "Win32TestDoubles.h"
 #include "WinMain.h"
 #include "WorldData.h"
 
@@ -168,7 +170,7 @@ void ShellTest::TearDownTestSuite() {
 void ShellTest::SetUp() {
   Script() = ShellScript();
   Record() = ShellRecord();
-  ShellTestHooks() = ShellHooks{RegisterTestRenderer, CreateScriptedWorld};
+  ShellTestSeam() = ShellSeam{RegisterTestRenderer, CreateScriptedWorld};
   Win32TestMetrics().values.clear();
   Win32TestKeys() = Win32FakeKeys();
   Win32TestKeys().active = true;
@@ -184,7 +186,7 @@ void ShellTest::TearDown() {
   }
   UnregisterClassW(u"Murloft", GetModuleHandleW(nullptr));
   DropMessages();
-  ShellTestHooks() = ShellHooks{};
+  ShellTestSeam() = ShellSeam{};
   SetBuiltInSettings(BuiltInSettings{});
   Win32TestMetrics().values.clear();
   Win32TestKeys() = Win32FakeKeys();

@@ -11,6 +11,7 @@
 #include "CMurloftWorld.h"
 #include "ToolFiles.h"
 #include "win32/Win32.h"
+#include "Win32TestDoubles.h"
 
 // How the scripted world ends its run.
 enum class ShellEnding {

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "ShellFixture.h"
+#include "ShellTestSeam.h"
+#include "Win32TestDoubles.h"
 #include "WinMain.h"
 #include "WorldData.h"
 
@@ -197,7 +199,7 @@ TEST_F(ShellTest, AMissingPackShowsItsName) {
 
 TEST_F(ShellTest, NoRendererEndsAtThePlatformChoice) {
   // Modules registered without the renderer that the entry point asks for.
-  ShellTestHooks().registerModules = [](CWorld*) { return HRESULT(0); };
+  ShellTestSeam().registerModules = [](CWorld*) { return HRESULT(0); };
   EXPECT_EQ(RunShell(), -1);
   ExpectOneBox(u"Error (v2,536)", kLoadingError, MB_ICONERROR | MB_SETFOREGROUND);
   EXPECT_EQ(Record().events, std::vector<std::string>({"Unload", "deleted"}));

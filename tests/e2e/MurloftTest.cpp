@@ -1,7 +1,7 @@
-// The program murloft run as the player runs it, under the X display of the test command: it opens
-// its window, presents frames cleared to the world's clear colour, ends with 0 when its window is
-// asked to close (or on SIGINT), and a second start with an empty command line raises the first
-// and ends with -1.
+// The program murloft run as the player runs it, on the X server that ctest starts for this test:
+// it opens its window, presents frames cleared to the world's clear colour, ends with 0 when its
+// window is asked to close (or on SIGINT), and a second start with an empty command line raises
+// the first and ends with -1.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -16,6 +16,7 @@
 
 #include "ChildProcess.h"
 #include "X11Session.h"
+#include "XDisplayProblem.h"
 
 namespace {
 
@@ -47,9 +48,7 @@ std::string Hex(unsigned rgb) {
 class MurloftRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !display[0]) GTEST_SKIP() << "no X display: the test command starts one";
-    ASSERT_TRUE(x.Connected()) << "cannot open the X display " << display;
+    ASSERT_TRUE(x.Connected()) << XDisplayFailure();
     char folder[] = "/tmp/murloft-e2e-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     folder_ = folder;

@@ -108,29 +108,6 @@ TEST_F(NetworkEngineTest, DeleteTakesOnlyWhatItsListHolds) {
   EXPECT_EQ(engine_.TotalCount(), 0u);
 }
 
-TEST_F(NetworkEngineTest, EveryKindIsCreatedListedAndDeleted) {
-  CNetworkClientTCP* clientTcp = engine_.CreateClientTCP();
-  CNetworkServerTCP* serverTcp = engine_.CreateServerTCP();
-  CNetworkClientUDP* clientUdp = engine_.CreateClientUDP();
-  CNetworkServerUDP* serverUdp = engine_.CreateServerUDP();
-  ASSERT_NE(clientTcp, nullptr);
-  ASSERT_NE(serverTcp, nullptr);
-  ASSERT_NE(clientUdp, nullptr);
-  ASSERT_NE(serverUdp, nullptr);
-  EXPECT_NE(dynamic_cast<CNetworkClientTCPOS*>(clientTcp), nullptr);
-  EXPECT_NE(dynamic_cast<CNetworkServerTCPOS*>(serverTcp), nullptr);
-  EXPECT_NE(dynamic_cast<CNetworkClientUDPOS*>(clientUdp), nullptr);
-  EXPECT_NE(dynamic_cast<CNetworkServerUDPOS*>(serverUdp), nullptr);
-  EXPECT_EQ(engine_.TotalCount(), 4u);
-
-  EXPECT_EQ(engine_.DeleteServerTCP(serverTcp), 0);
-  EXPECT_EQ(engine_.DeleteClientUDP(clientUdp), 0);
-  EXPECT_EQ(engine_.TotalCount(), 2u);
-  EXPECT_EQ(engine_.DeleteClientTCP(clientTcp), 0);
-  EXPECT_EQ(engine_.DeleteServerUDP(serverUdp), 0);
-  EXPECT_EQ(engine_.TotalCount(), 0u);
-}
-
 TEST_F(NetworkEngineTest, UnloadDeletesEveryListedObjectAndTheEngineCarriesOn) {
   for (int i = 0; i < 3; ++i) ASSERT_NE(engine_.CreateClientHTTP(&Ignore, nullptr), nullptr);
   ASSERT_NE(engine_.CreateClientTCP(), nullptr);

@@ -17,7 +17,7 @@ constexpr DWORD kScreenKind = 0x8010;
 
 int Channel(DWORD c, int shift) { return int((c >> shift) & 0xFF); }
 
-C3DObject* MakeQuad(C3DEngine* engine, const QuadSpec& q, float alignment) {
+C3DObject* MakeQuad(C3DEngine* engine, const SceneQuad& q, float alignment) {
   C3DObject* quad = engine->CreateObject(kScreenKind, q.options);
   if (!quad) return nullptr;
   if (quad->Create(1, 4, 4) < 0) return quad;
@@ -42,13 +42,13 @@ Frame DrawScene(RendererWorld& w, const Scene& scene) {
   std::vector<C3DObject*> quads;
   Frame frame;
   bool made = true;
-  for (const TextureSpec& t : scene.textures) {
+  for (const SceneTexture& t : scene.textures) {
     C3DTexture* texture = engine->CreateTexture(t.flags, t.format);
     textures.push_back(texture);
     if (!texture || texture->Create(t.width, t.height, t.bitsPerPixel, t.pixels.data(), nullptr) < 0)
       made = false;
   }
-  for (const QuadSpec& q : scene.quads) {
+  for (const SceneQuad& q : scene.quads) {
     C3DObject* quad = made ? MakeQuad(engine, q, w.TexelAlignment()) : nullptr;
     if (!quad) {
       made = false;
@@ -85,8 +85,8 @@ Frame DrawScene(RendererWorld& w, const Scene& scene) {
 
 }  // namespace
 
-TextureSpec SolidTexture(DWORD format, std::vector<BYTE> texel) {
-  TextureSpec t{1, format, 2, 2, BYTE(texel.size() * 8), {}};
+SceneTexture SolidTexture(DWORD format, std::vector<BYTE> texel) {
+  SceneTexture t{1, format, 2, 2, BYTE(texel.size() * 8), {}};
   for (int i = 0; i < 4; ++i) t.pixels.insert(t.pixels.end(), texel.begin(), texel.end());
   return t;
 }
@@ -168,8 +168,8 @@ DWORD AddOver(DWORD src, double alpha, DWORD dst) {
 
 double AlphaOf(DWORD colour) { return Channel(colour, 24) / 255.0; }
 
-QuadSpec MiddleQuad(DWORD options, DWORD vertexColour, int texture, DWORD meshColour) {
-  QuadSpec q{kLeft, kTop, kRight, kBottom};
+SceneQuad MiddleQuad(DWORD options, DWORD vertexColour, int texture, DWORD meshColour) {
+  SceneQuad q{kLeft, kTop, kRight, kBottom};
   q.options = options;
   q.vertexColour = vertexColour;
   q.texture = texture;
@@ -177,7 +177,7 @@ QuadSpec MiddleQuad(DWORD options, DWORD vertexColour, int texture, DWORD meshCo
   return q;
 }
 
-Scene QuadScene(std::string name, std::vector<TextureSpec> textures, QuadSpec quad, DWORD inside) {
+Scene QuadScene(std::string name, std::vector<SceneTexture> textures, SceneQuad quad, DWORD inside) {
   Scene s{std::move(name), kBackground, std::move(textures), {quad}, {}};
   s.probes = {
       {kInside, kInside, inside}, {kOutside, kOutside, kBackground}, {UINT(kRight), kInside, kBackground}};
@@ -186,8 +186,8 @@ Scene QuadScene(std::string name, std::vector<TextureSpec> textures, QuadSpec qu
 
 DWORD GridTexel(UINT x, UINT row) { return Rgb(x * 30 + 10, row * 30 + 10, (x ^ row) * 20); }
 
-TextureSpec TexelGrid(DWORD format) {
-  TextureSpec t{0, format, 8, 8, 24, {}};
+SceneTexture TexelGrid(DWORD format) {
+  SceneTexture t{0, format, 8, 8, 24, {}};
   for (UINT row = 0; row < 8; ++row)
     for (UINT x = 0; x < 8; ++x) {
       DWORD c = GridTexel(x, row);

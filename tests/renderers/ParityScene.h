@@ -10,7 +10,7 @@
 #include "RendererWorld.h"
 
 // A texture of the scene: an image in the engine's layout (bottom row first, R, G, B (, A)).
-struct TextureSpec {
+struct SceneTexture {
   DWORD flags;
   DWORD format;
   WORD width, height;
@@ -19,12 +19,12 @@ struct TextureSpec {
 };
 
 // A 2 x 2 texture whose texels are all the given bytes.
-TextureSpec SolidTexture(DWORD format, std::vector<BYTE> texel);
+SceneTexture SolidTexture(DWORD format, std::vector<BYTE> texel);
 
 // A screen mesh (vertex kind 0x10) of one two-triangle strip over [left, right) x [top, bottom),
 // texture coordinates 0..1 from the top left. Its corners in reading order wind clockwise on the
 // screen; a quad with left and right exchanged winds the other way.
-struct QuadSpec {
+struct SceneQuad {
   float left, top, right, bottom;
   DWORD vertexColour = 0xFFFFFFFF;
   DWORD options = 0x400;
@@ -45,8 +45,8 @@ struct Probe {
 struct Scene {
   std::string name;
   DWORD clear;
-  std::vector<TextureSpec> textures;
-  std::vector<QuadSpec> quads;
+  std::vector<SceneTexture> textures;
+  std::vector<SceneQuad> quads;
   std::vector<Probe> probes;
   // The world's ALPHA_ENABLE switch while the scene is drawn.
   BYTE alphaEnable = 1;
@@ -84,14 +84,14 @@ constexpr float kLeft = 8, kTop = 8, kRight = 40, kBottom = 40;
 constexpr UINT kInside = 20;
 constexpr UINT kOutside = 50;
 
-QuadSpec MiddleQuad(DWORD options, DWORD vertexColour = 0xFFFFFFFF, int texture = -1,
+SceneQuad MiddleQuad(DWORD options, DWORD vertexColour = 0xFFFFFFFF, int texture = -1,
                     DWORD meshColour = 0xFFFFFFFF);
 // One quad over the background; the probe inside it wants `inside`, those outside the background.
-Scene QuadScene(std::string name, std::vector<TextureSpec> textures, QuadSpec quad, DWORD inside);
+Scene QuadScene(std::string name, std::vector<SceneTexture> textures, SceneQuad quad, DWORD inside);
 
 // An 8 x 8 texture of 24 bits whose texels all differ; GridTexel(x, row) is the colour of texel x
 // of image row `row` (row 0 is the bottom of the picture).
-TextureSpec TexelGrid(DWORD format);
+SceneTexture TexelGrid(DWORD format);
 DWORD GridTexel(UINT x, UINT row);
 
 // The frames of the scenes, drawn in order on one world of the renderer; an empty frame for a

@@ -110,9 +110,9 @@ TEST(PixelParity, DepthTestAndWrites) {
   // Screen quads lie at depth 0: one with depth writes keeps a second at the same depth out.
   const DWORD red = 0xFFFF0000, green = 0xFF00FF00;
   const DWORD depth = 0x8000, depthWrites = 0x10000;
-  QuadSpec first{8, 8, 40, 40, red, kStates | depth | depthWrites};
-  QuadSpec second{24, 24, 56, 56, green, kStates | depth | depthWrites};
-  QuadSpec untested{24, 24, 56, 56, green, kStates | depthWrites};
+  SceneQuad first{8, 8, 40, 40, red, kStates | depth | depthWrites};
+  SceneQuad second{24, 24, 56, 56, green, kStates | depth | depthWrites};
+  SceneQuad untested{24, 24, 56, 56, green, kStates | depthWrites};
   ExpectSameFrames({
       {"depth-tested quads",
        kBackground,
@@ -134,8 +134,8 @@ TEST(PixelParity, CullValuesOnWhichTheRenderersAgree) {
   const DWORD red = 0xFFFF0000, green = 0xFF00FF00;
   std::vector<Scene> scenes;
   for (const Case& c : cases) {
-    QuadSpec clockwise{4, 4, 28, 28, red, kStates, 0xFFFFFFFF, c.cull};
-    QuadSpec counterClockwise{60, 36, 36, 60, green, kStates, 0xFFFFFFFF, c.cull};
+    SceneQuad clockwise{4, 4, 28, 28, red, kStates, 0xFFFFFFFF, c.cull};
+    SceneQuad counterClockwise{60, 36, 36, 60, green, kStates, 0xFFFFFFFF, c.cull};
     Scene s{"cull " + std::to_string(c.cull), kBackground, {}, {clockwise, counterClockwise}, {}};
     s.probes = {{16, 16, c.clockwiseDrawn ? red : kBackground},
                 {48, 48, c.counterClockwiseDrawn ? green : kBackground}};
@@ -150,8 +150,8 @@ TEST(PixelParity, AStripLandsTexelForPixel) {
   std::vector<Scene> scenes;
   // Point sampling (format bits 1 and 8) and the linear filters of 82.
   for (DWORD format : {DWORD(0x9), kFormat82}) {
-    TextureSpec texels = TexelGrid(format);
-    QuadSpec strip{16, 24, 24, 32, 0xFFFFFFFF, kTextured, 0xFFFFFFFF, 0, 0, true};
+    SceneTexture texels = TexelGrid(format);
+    SceneQuad strip{16, 24, 24, 32, 0xFFFFFFFF, kTextured, 0xFFFFFFFF, 0, 0, true};
     Scene s{"strip of format " + std::to_string(format), kBackground, {texels}, {strip}, {}};
     for (UINT y = 0; y < 8; ++y)
       for (UINT x = 0; x < 8; ++x) s.probes.push_back({16 + x, 24 + y, GridTexel(x, 7 - y)});

@@ -1,6 +1,6 @@
-// Where the two renderers draw the same scene differently by design, each renderer shows its own
-// documented picture: these are the cases a caller must not take one renderer's word for the
-// other's.
+// Where the two renderers draw the same scene differently by design, each must show its own
+// picture, given here colour by colour: these are the cases a caller must not take one renderer's
+// word for the other's.
 #include <gtest/gtest.h>
 
 #include "ParityScene.h"
@@ -102,8 +102,8 @@ TEST(RendererDifferences, StatesOfMeshesWithoutOption0x400) {
   // last (here: no blending); a Direct3D 8 mesh keeps the device's (here Direct3D's defaults:
   // lighting on without lights, and ONE, ZERO blending, which draw black).
   const DWORD halfRed = 0x80FF0000, green = 0xFF00FF00, black = 0xFF000000;
-  QuadSpec blended{8, 8, 40, 40, halfRed, kAlpha};
-  QuadSpec opaque{44, 44, 60, 60, green, 0};
+  SceneQuad blended{8, 8, 40, 40, halfRed, kAlpha};
+  SceneQuad opaque{44, 44, 60, 60, green, 0};
   Scene s{"a blended mesh committed before an opaque one",
           kBackground,
           {},
@@ -117,8 +117,8 @@ TEST(RendererDifferences, CullValueOne) {
   // Cull value 1 is D3DCULL_NONE to Direct3D 8 and culls counter-clockwise faces in the OpenGL
   // meshes (its front faces are the clockwise ones).
   const DWORD red = 0xFFFF0000, green = 0xFF00FF00;
-  QuadSpec clockwise{4, 4, 28, 28, red, kStates, 0xFFFFFFFF, 1};
-  QuadSpec counterClockwise{60, 36, 36, 60, green, kStates, 0xFFFFFFFF, 1};
+  SceneQuad clockwise{4, 4, 28, 28, red, kStates, 0xFFFFFFFF, 1};
+  SceneQuad counterClockwise{60, 36, 36, 60, green, kStates, 0xFFFFFFFF, 1};
   Scene s{"cull 1", kBackground, {}, {clockwise, counterClockwise}, {{16, 16, red}}};
   ExpectDifferences({{s, {{48, 48, green}}, {{48, 48, kBackground}}}});
 }

@@ -1,7 +1,5 @@
 #include "RendererWorld.h"
 
-#include <SDL.h>
-
 #include <cstring>
 
 #include "C3DEngineDX81.h"
@@ -10,22 +8,13 @@
 #include "GlWorld.h"
 #include "ModuleRegistry.h"
 #include "OrvaneResult.h"
+#include "UnwrittenPixel.h"
 #include "WorldData.h"
 #include "d3d8/D3D8.h"
-#include "win32/Win32Sdl.h"
 
 namespace {
 
 constexpr WORD kDirect3D8Descriptor = 2;
-
-// One OpenGL window stays for the whole program: without it SDL unloads the driver with the last
-// window, and the driver's remaining allocations could not be told apart from ours.
-void KeepDriverLoaded() {
-  static SDL_Window* keeper = Win32StartVideo() ? SDL_CreateWindow("keeps the driver", 0, 0, 1, 1,
-                                                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)
-                                                : nullptr;
-  (void)keeper;
-}
 
 // The Direct3D 8 renderer on a frameless window of the window layer, as the OpenGL tests' world
 // has it.
@@ -44,6 +33,8 @@ class Direct3D8World : public RendererWorld {
     if (loadResult_ >= 0)
       loadResult_ = world_->Load(window_.handle(), width, height, 32, 0, 0, 0, 1, u"", 0xFFFF, 0xFFFF);
     if (loadResult_ >= 0) engine_ = static_cast<C3DEngineDX81*>(world_->Get3DEngine());
+    if (IDirect3DDevice8* device = engine_ ? engine_->GetState().device : nullptr)
+      device->Clear(0, nullptr, D3DCLEAR_TARGET, kUnwrittenPixel, 1.0f, 0);
   }
   ~Direct3D8World() override {
     world_->Unload();
@@ -135,7 +126,6 @@ DWORD Frame::At(UINT x, UINT y) const {
 }
 
 std::unique_ptr<RendererWorld> RendererWorld::Load(RendererKind kind, WORD width, WORD height, CWorld* world) {
-  KeepDriverLoaded();
   if (kind == RendererKind::kDirect3D8) return std::make_unique<Direct3D8World>(width, height, world);
   delete world;
   return std::make_unique<OpenGLWorld>(width, height);

@@ -46,7 +46,7 @@ bool PageFileName(const std::string& format, int page, std::string* name) {
   return numbers == 1;
 }
 
-bool ParsePageSpec(const std::string& text, FontPageSpec* page, std::string* error) {
+bool ParsePageCharset(const std::string& text, FontPageCharset* page, std::string* error) {
   size_t colon = text.find(':');
   if (colon == std::string::npos || !ParseNumber(text.substr(0, colon), &page->languageMask)) {
     *error = "a page is MASK:RANGE[,RANGE...], not \"" + text + "\"";
@@ -97,12 +97,12 @@ Bytes MakeMultiPageFontFile(const std::vector<FontPageData>& pages, uint32_t tex
 }
 
 bool RenderFontPages(const std::string& ttfPath, int size, int spacing,
-                     const std::vector<FontPageSpec>& specs, BuiltFont* font, std::string* error) {
+                     const std::vector<FontPageCharset>& charsets, BuiltFont* font, std::string* error) {
   if (size < 1 || size > 255) {
     *error = "the size must be 1 to 255";
     return false;
   }
-  if (specs.empty() || specs.size() > kFontExMaxPages) {
+  if (charsets.empty() || charsets.size() > kFontExMaxPages) {
     *error = "a font has 1 to 256 pages";
     return false;
   }
@@ -112,20 +112,20 @@ bool RenderFontPages(const std::string& ttfPath, int size, int spacing,
     return false;
   }
   *font = BuiltFont();
-  for (const FontPageSpec& spec : specs) {
+  for (const FontPageCharset& charset : charsets) {
     DWORD codes[kGlyphsPerPage];
-    for (size_t i = 0; i < spec.characters.size(); ++i)
-      codes[i] = IsControl(spec.characters[i]) ? 0 : spec.characters[i];
-    if (atlas.Rasterise(codes, DWORD(spec.characters.size()), DWORD(size), spacing, true) < 0) {
+    for (size_t i = 0; i < charset.characters.size(); ++i)
+      codes[i] = IsControl(charset.characters[i]) ? 0 : charset.characters[i];
+    if (atlas.Rasterise(codes, DWORD(charset.characters.size()), DWORD(size), spacing, true) < 0) {
       *error = "the font does not fit its atlas at this size";
       return false;
     }
     FontPageData page;
-    page.languageMask = spec.languageMask;
-    page.characters = spec.characters;
+    page.languageMask = charset.languageMask;
+    page.characters = charset.characters;
     page.rects.assign(kGlyphsPerPage, FontRect{});
     // The font file has no room for a bearing: its cells hold their glyphs' ink.
-    for (size_t i = 0; i < spec.characters.size(); ++i) page.rects[i] = atlas.PaddedRect(DWORD(i));
+    for (size_t i = 0; i < charset.characters.size(); ++i) page.rects[i] = atlas.PaddedRect(DWORD(i));
     page.metrics = atlas.Metrics();
     font->pages.push_back(page);
 

@@ -10,7 +10,7 @@
 #include "ToolFiles.h"
 
 // One page: its language mask and, in glyph order, the characters its glyphs stand for.
-struct FontPageSpec {
+struct FontPageCharset {
   uint32_t languageMask = 0;
   std::vector<uint16_t> characters;
 };
@@ -26,7 +26,7 @@ struct FontPageData {
 
 // "MASK:RANGE[,RANGE...]" where a range is "FIRST-LAST" or one character, numbers in decimal or
 // 0x... hexadecimal: "0x1F:0-255", "2:0x400-0x45F". At most 256 characters.
-bool ParsePageSpec(const std::string& text, FontPageSpec* page, std::string* error);
+bool ParsePageCharset(const std::string& text, FontPageCharset* page, std::string* error);
 
 // The file bytes of a multi-page font (version 6), written field by field. Tests also build
 // damaged files from these parts.
@@ -40,7 +40,7 @@ struct BuiltFont {
   std::vector<uint32_t> imageHeights;
 };
 bool RenderFontPages(const std::string& ttfPath, int size, int spacing,
-                     const std::vector<FontPageSpec>& specs, BuiltFont* font, std::string* error);
+                     const std::vector<FontPageCharset>& charsets, BuiltFont* font, std::string* error);
 
 // The page format with the page number in place of its one "%d" ("%%" is a percent sign); false
 // for any other conversion, so that a format from the command line is never handed to printf.

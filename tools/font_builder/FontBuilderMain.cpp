@@ -67,10 +67,10 @@ int main(int argc, char** argv) {
   if (pageTexts.empty()) pageTexts.push_back("0x1F:0-255");
 
   std::string error;
-  std::vector<FontPageSpec> pages;
+  std::vector<FontPageCharset> pages;
   for (const std::string& t : pageTexts) {
-    FontPageSpec page;
-    if (!ParsePageSpec(t, &page, &error)) return Fail(error);
+    FontPageCharset page;
+    if (!ParsePageCharset(t, &page, &error)) return Fail(error);
     pages.push_back(page);
   }
   BuiltFont font;

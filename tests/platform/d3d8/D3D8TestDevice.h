@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "UnwrittenPixel.h"
 #include "d3d8/D3D8.h"
 #include "win32/Win32Sdl.h"
 
@@ -43,11 +44,9 @@ inline D3DPRESENT_PARAMETERS WindowedParameters(HWND window, UINT width, UINT he
   return p;
 }
 
-// SDL's video and one OpenGL window stay up for the whole test program: otherwise SDL unloads
-// the OpenGL driver, whose remaining allocations could then not be told apart from ours.
+// SDL's video, started once for the whole test program.
 inline bool StartVideoOnce() {
-  static bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 &&
-                        SDL_CreateWindow("keeps the driver", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  static bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   return started;
 }
 
@@ -67,6 +66,7 @@ class GLDeviceTest : public ::testing::Test {
     ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                 &parameters, &device),
               D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kUnwrittenPixel, 1.0f, 0);
   }
 
   void TearDown() override {

@@ -2,7 +2,7 @@
 
 #include "D3D8TestDevice.h"
 
-#include "d3d8/D3D8Recording.h"
+#include "D3D8Recording.h"
 
 TEST(Direct3D, RefusesAnotherSdkVersionAndReportsTheDesktop) {
   ASSERT_TRUE(StartVideoOnce());

@@ -9,26 +9,13 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-// Mesa keeps some allocations of its driver to the end of the process and unloads the driver
-// before the leak check can name it; the GL work of these tests is left out of that check.
-struct DriverAllocationScope {
-  DriverAllocationScope() { __lsan_disable(); }
-  ~DriverAllocationScope() { __lsan_enable(); }
-};
-#else
-struct DriverAllocationScope {
-  DriverAllocationScope() {}
-};
-#endif
+#include "win32/Win32Libraries.h"
 
 class PixelShaderGlContext {
  public:
   static constexpr int kSize = 8;
 
   PixelShaderGlContext() {
-    DriverAllocationScope scope;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       reason_ = std::string("SDL video: ") + SDL_GetError();
       return;
@@ -47,6 +34,7 @@ class PixelShaderGlContext {
       return;
     }
     context_ = SDL_GL_CreateContext(window_);
+    Win32KeepLoadedLibraries();
     if (!context_) {
       reason_ = std::string("GL context: ") + SDL_GetError();
       return;
@@ -75,7 +63,6 @@ class PixelShaderGlContext {
   }
 
   ~PixelShaderGlContext() {
-    DriverAllocationScope scope;
     if (context_) {
       for (GLuint t : textures_) glDeleteTextures(1, &t);
       if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
@@ -91,7 +78,6 @@ class PixelShaderGlContext {
 
   // Compiles and links the fragment shader (fixed-function vertex stage); 0 and a log on failure.
   GLuint Build(const std::string& fragment, std::string* log) {
-    DriverAllocationScope scope;
     GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
     const char* text = fragment.c_str();
     glShaderSource(shader, 1, &text, nullptr);
@@ -119,13 +105,11 @@ class PixelShaderGlContext {
   }
 
   void DeleteProgram(GLuint program) {
-    DriverAllocationScope scope;
     glDeleteProgram(program);
   }
 
   // A texture of one colour (RGBA bytes) bound to a stage; the shader's sampler sN reads it.
   void BindSolidTexture(int stage, std::array<unsigned char, 4> rgba) {
-    DriverAllocationScope scope;
     std::vector<unsigned char> pixels;
     for (int i = 0; i < 4; ++i) pixels.insert(pixels.end(), rgba.begin(), rgba.end());
     GLuint texture = 0;
@@ -149,7 +133,6 @@ class PixelShaderGlContext {
   // each corner, and reads back the centre pixel as RGBA bytes.
   std::array<int, 4> Draw(GLuint program, const Vertex& vertex,
                           const std::vector<std::array<float, 4>>& constants) {
-    DriverAllocationScope scope;
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     glUseProgram(program);

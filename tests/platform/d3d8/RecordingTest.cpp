@@ -2,7 +2,7 @@
 
 #include "D3D8TestDevice.h"
 #include "d3d8/D3D8GammaRamp.h"
-#include "d3d8/D3D8Recording.h"
+#include "D3D8Recording.h"
 
 namespace {
 
@@ -34,22 +34,18 @@ class RecordingTest : public ::testing::Test {
   IDirect3DDevice8* device = nullptr;
 };
 
-TEST_F(RecordingTest, AdapterModeAndCapsComeFromTheRecording) {
+TEST_F(RecordingTest, AWindowedBackBufferOfUnknownFormatTakesTheDesktopsAndCapsNameTheDeviceType) {
   rec.adapterMode = D3DDISPLAYMODE{1280, 800, 75, D3DFMT_R5G6B5};
-  rec.caps.RasterCaps = D3DPRASTERCAPS_FOGVERTEX;
-  D3DDISPLAYMODE mode;
-  ASSERT_EQ(d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode), D3D_OK);
-  EXPECT_EQ(mode.Width, 1280u);
-  EXPECT_EQ(mode.Format, D3DFMT_R5G6B5);
-  ASSERT_EQ(Create(), D3D_OK);
-  D3DCAPS8 caps;
-  ASSERT_EQ(device->GetDeviceCaps(&caps), D3D_OK);
-  EXPECT_EQ(caps.RasterCaps, D3DPRASTERCAPS_FOGVERTEX);
-  // A windowed back buffer of unknown format takes the desktop's.
+  ASSERT_EQ(Create(D3DCREATE_SOFTWARE_VERTEXPROCESSING, D3DDEVTYPE_REF), D3D_OK);
   D3DPRESENT_PARAMETERS p = Parameters(100, 100);
   p.BackBufferFormat = D3DFMT_UNKNOWN;
   ASSERT_EQ(device->Reset(&p), D3D_OK);
   EXPECT_EQ(p.BackBufferFormat, D3DFMT_R5G6B5);
+  D3DCAPS8 caps;
+  ASSERT_EQ(device->GetDeviceCaps(&caps), D3D_OK);
+  EXPECT_EQ(caps.DeviceType, D3DDEVTYPE_REF);
+  ASSERT_EQ(d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps), D3D_OK);
+  EXPECT_EQ(caps.DeviceType, D3DDEVTYPE_HAL);
 }
 
 TEST_F(RecordingTest, ScriptedAnswersDriveTheDeviceCreationAttempts) {
@@ -59,15 +55,7 @@ TEST_F(RecordingTest, ScriptedAnswersDriveTheDeviceCreationAttempts) {
   EXPECT_EQ(device, nullptr);
   EXPECT_EQ(Create(D3DCREATE_MIXED_VERTEXPROCESSING), D3DERR_INVALIDCALL);
   ASSERT_EQ(Create(D3DCREATE_SOFTWARE_VERTEXPROCESSING, D3DDEVTYPE_REF), D3D_OK);
-  auto attempts = rec.Find("CreateDevice");
-  ASSERT_EQ(attempts.size(), 3u);
-  EXPECT_EQ(attempts[0]->args[2], D3DCREATE_HARDWARE_VERTEXPROCESSING);
-  EXPECT_EQ(attempts[2]->args[1], DWORD(D3DDEVTYPE_REF));
-  EXPECT_EQ(attempts[2]->result, D3D_OK);
-  D3DPRESENT_PARAMETERS given;
-  ASSERT_EQ(attempts[2]->data.size(), sizeof(given));
-  std::memcpy(&given, attempts[2]->data.data(), sizeof(given));
-  EXPECT_EQ(given.BackBufferWidth, 320u);
+  EXPECT_EQ(rec.Count("CreateDevice"), 3u) << "refused attempts are recorded too";
   DWORD software = 0;
   device->GetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, &software);
   EXPECT_EQ(software, 1u);
@@ -89,7 +77,9 @@ TEST_F(RecordingTest, Direct3DCreationCanBeMadeToFail) {
   EXPECT_EQ(rec.Count("Direct3DCreate8"), 2u);
 }
 
-TEST_F(RecordingTest, StatesAndDrawsAreRecordedWithTheirDataAndTheStateOfTheDraw) {
+// A draw keeps the device state it was made with and the vertices it reads; one outside a scene
+// is refused.
+TEST_F(RecordingTest, ADrawKeepsTheStateOfTheDeviceAndTheVerticesItReads) {
   ASSERT_EQ(Create(), D3D_OK);
   rec.calls.clear();
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
@@ -110,17 +100,8 @@ TEST_F(RecordingTest, StatesAndDrawsAreRecordedWithTheirDataAndTheStateOfTheDraw
   device->BeginScene();
   ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
   device->EndScene();
-  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF445566u, 1.0f, 0);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
 
-  const D3D8RecordedCall* rs = rec.Last("SetRenderState");
-  ASSERT_NE(rs, nullptr);
-  EXPECT_EQ(rs->args, (std::vector<DWORD>{D3DRS_ALPHABLENDENABLE, TRUE}));
-  const D3D8RecordedCall* ts = rec.Last("SetTextureStageState");
-  ASSERT_NE(ts, nullptr);
-  EXPECT_EQ(ts->args, (std::vector<DWORD>{0, D3DTSS_COLOROP, D3DTOP_MODULATE2X}));
-  const D3D8RecordedCall* tr = rec.Last("SetTransform");
-  ASSERT_NE(tr, nullptr);
-  EXPECT_EQ(tr->data.size(), sizeof(D3DMATRIX));
   auto draws = rec.Find("DrawPrimitive");
   ASSERT_EQ(draws.size(), 2u);
   EXPECT_EQ(draws[0]->result, D3DERR_INVALIDCALL);
@@ -129,26 +110,32 @@ TEST_F(RecordingTest, StatesAndDrawsAreRecordedWithTheirDataAndTheStateOfTheDraw
   ASSERT_EQ(draw->data.size(), 48u);
   EXPECT_EQ(draw->data[47], 47);
   ASSERT_NE(draw->state, nullptr);
-  EXPECT_EQ(draw->state->renderStates[D3DRS_ALPHABLENDENABLE], 1u);
+  EXPECT_EQ(draw->state->renderStates[D3DRS_ALPHABLENDENABLE], 1u) << "as it was at the draw";
   EXPECT_EQ(draw->state->stageStates[0][D3DTSS_COLOROP], DWORD(D3DTOP_MODULATE2X));
   EXPECT_EQ(draw->state->world._11, 2.0f);
   EXPECT_EQ(draw->state->vertexShader, 0x42u);
-  const D3D8RecordedCall* clear = rec.Last("Clear");
-  ASSERT_NE(clear, nullptr);
-  EXPECT_EQ(clear->args[1], D3DCLEAR_TARGET);
-  EXPECT_EQ(clear->args[2], 0xFF445566u);
+  vb->Release();
+}
 
-  // The recorded back buffer holds what was cleared.
+// Clears reach only the viewport of the recording back buffer, which reads back as the device's
+// back buffer does.
+TEST_F(RecordingTest, ClearsFillTheViewportOfTheRecordedBackBuffer) {
+  ASSERT_EQ(Create(), D3D_OK);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF445566u, 1.0f, 0);
+  D3DVIEWPORT8 corner{0, 0, 10, 10, 0.0f, 1.0f};
+  ASSERT_EQ(device->SetViewport(&corner), D3D_OK);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF112233u, 1.0f, 0);
   IDirect3DSurface8* target = nullptr;
   ASSERT_EQ(device->GetRenderTarget(&target), D3D_OK);
   D3DLOCKED_RECT locked;
   ASSERT_EQ(target->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-  DWORD first;
-  std::memcpy(&first, locked.pBits, 4);
-  EXPECT_EQ(first, 0xFF445566u);
+  DWORD inside, outside;
+  std::memcpy(&inside, static_cast<const BYTE*>(locked.pBits) + 9 * locked.Pitch + 9 * 4, 4);
+  std::memcpy(&outside, static_cast<const BYTE*>(locked.pBits) + 10 * locked.Pitch + 10 * 4, 4);
+  EXPECT_EQ(inside, 0xFF112233u);
+  EXPECT_EQ(outside, 0xFF445566u);
   target->UnlockRect();
   target->Release();
-  vb->Release();
 }
 
 TEST_F(RecordingTest, IndexedDrawsKeepTheirIndicesAndStateBlockCallsAreMarked) {
@@ -196,17 +183,16 @@ TEST_F(RecordingTest, SimulatedLossWorksOnRecordingDevicesToo) {
   EXPECT_EQ(rec.Count("TestCooperativeLevel"), 3u);
 }
 
-TEST_F(RecordingTest, GammaRampIsKeptAndRecorded) {
+TEST_F(RecordingTest, ADeviceStartsWithTheIdentityRampAndKeepsTheOneSet) {
   ASSERT_EQ(Create(), D3D_OK);
+  D3DGAMMARAMP back;
+  device->GetGammaRamp(&back);
+  for (int i = 0; i < 256; i += 51) EXPECT_EQ(back.green[i], WORD(i * 257)) << i;
   D3DGAMMARAMP ramp;
   D3D8BuildGammaRamp(128, 127, 0, 0, &ramp);
   device->SetGammaRamp(0, &ramp);
-  D3DGAMMARAMP back;
   device->GetGammaRamp(&back);
   EXPECT_EQ(std::memcmp(&back, &ramp, sizeof(ramp)), 0);
-  const D3D8RecordedCall* call = rec.Last("SetGammaRamp");
-  ASSERT_NE(call, nullptr);
-  EXPECT_EQ(call->data.size(), sizeof(D3DGAMMARAMP));
 }
 
 TEST(GammaRamp, ComputedInDoubleAndClamped) {

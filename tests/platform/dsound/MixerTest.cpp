@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "DSoundTestFaults.h"
 #include "PumpedDevice.h"
 
 namespace {

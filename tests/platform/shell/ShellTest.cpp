@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "shell/Shell.h"
+#include "ShellRecorder.h"
 
 namespace fs = std::filesystem;
 

@@ -80,9 +80,17 @@ TEST(RenderContext, ClearsAndSwapsAndFollowsTheWindowThroughARecreation) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   EXPECT_EQ(MiddlePixel(kWidth, kHeight), 0xFF0000u);
   EXPECT_TRUE(SwapBuffers(first.dc()));
-  GLint stencil = 0;
-  glGetIntegerv(GL_STENCIL_BITS, &stencil);
-  EXPECT_EQ(stencil, 8);
+  // The window really has the buffers its one format describes.
+  const PIXELFORMATDESCRIPTOR described = WglWindowPixelFormat();
+  GLint bits[4] = {};
+  glGetIntegerv(GL_RED_BITS, &bits[0]);
+  glGetIntegerv(GL_BLUE_BITS, &bits[1]);
+  glGetIntegerv(GL_DEPTH_BITS, &bits[2]);
+  glGetIntegerv(GL_STENCIL_BITS, &bits[3]);
+  EXPECT_EQ(bits[0], described.cRedBits);
+  EXPECT_EQ(bits[1], described.cBlueBits);
+  EXPECT_EQ(bits[2], described.cDepthBits);
+  EXPECT_EQ(bits[3], described.cStencilBits);
 
   EXPECT_NE(wglGetProcAddress("glActiveTextureARB"), nullptr);
   auto swapInterval = reinterpret_cast<BOOL (*)(int)>(wglGetProcAddress("wglSwapIntervalEXT"));

@@ -9,22 +9,8 @@ LRESULT Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m,
 }  // namespace
 
 PIXELFORMATDESCRIPTOR RendererFormat() {
-  PIXELFORMATDESCRIPTOR p{};
-  p.nSize = 40;
-  p.nVersion = 1;
+  PIXELFORMATDESCRIPTOR p = WglWindowPixelFormat();
   p.dwFlags = 0x80000025;
-  p.iPixelType = PFD_TYPE_RGBA;
-  p.cColorBits = 32;
-  p.cRedBits = 8;
-  p.cRedShift = 16;
-  p.cGreenBits = 8;
-  p.cGreenShift = 8;
-  p.cBlueBits = 8;
-  p.cAccumBits = 64;
-  p.cAccumRedBits = p.cAccumGreenBits = p.cAccumBlueBits = 16;
-  p.cDepthBits = 32;
-  p.cStencilBits = 8;
-  p.iLayerType = PFD_MAIN_PLANE;
   return p;
 }
 

@@ -1,5 +1,5 @@
-// A GL context through GLX on a real X display (the test command starts Xvfb), and the gamma
-// ramp there. Skipped without DISPLAY.
+// A GL context through GLX on a real X display (ctest gives the program an Xvfb of its own), and
+// the gamma ramp there.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -8,21 +8,16 @@
 #include <cstdlib>
 
 #include "GlWindow.h"
+#include "XDisplayProblem.h"
 
 namespace {
 
-bool HaveDisplay() {
-  const char* d = std::getenv("DISPLAY");
-  return d && d[0];
-}
-
 class X11Context : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (HaveDisplay()) setenv("SDL_VIDEODRIVER", "x11", 1);
-  }
+  static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "x11", 1); }
   void SetUp() override {
-    if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+    const std::string problem = XDisplayProblem();
+    ASSERT_TRUE(problem.empty()) << problem;
   }
 };
 
@@ -30,7 +25,7 @@ class X11Context : public ::testing::Test {
 
 TEST_F(X11Context, ClearsAndSwapsOnTheServer) {
   GlWindow w(96, 64);
-  ASSERT_NE(w.dc(), nullptr) << SDL_GetError();
+  ASSERT_NE(w.dc(), nullptr) << SDL_GetError() << " " << XDisplayProblem();
   EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
   ShowWindow(w.window(), SW_SHOW);
   ASSERT_EQ(w.SetRendererFormat(), 1);

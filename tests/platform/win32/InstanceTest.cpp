@@ -17,6 +17,7 @@
 
 #include "RecordingWindow.h"
 #include "win32/Win32.h"
+#include "Win32TestDoubles.h"
 
 extern char** environ;
 

@@ -8,6 +8,7 @@
 
 #include "RecordingWindow.h"
 #include "win32/Win32.h"
+#include "Win32TestDoubles.h"
 
 namespace {
 

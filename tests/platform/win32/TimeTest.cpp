@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "win32/Win32.h"
+#include "Win32TestDoubles.h"
 
 TEST(Clock, CounterMovesForwardAtItsFrequency) {
   LARGE_INTEGER f, a, b;

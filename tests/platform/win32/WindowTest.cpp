@@ -12,6 +12,7 @@
 #include "SdlEvents.h"
 #include "win32/Win32.h"
 #include "win32/Win32Sdl.h"
+#include "Win32TestDoubles.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// Window behaviour on a real X display (the test command starts Xvfb): the keys held at start-up,
-// the window's size on the server, the close path and the display modes. Skipped without DISPLAY.
+// Window behaviour on a real X display (ctest gives the program an Xvfb of its own): the keys held
+// at start-up, the window's size on the server, the close path and the display modes.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -8,27 +8,37 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "RecordingWindow.h"
+#include "Win32TestDoubles.h"
+#include "XDisplayProblem.h"
 #include "win32/Win32.h"
 #include "win32/Win32Sdl.h"
 
 namespace {
 
-bool HaveDisplay() {
-  const char* d = std::getenv("DISPLAY");
-  return d && d[0];
+// Pumps the window messages until the server has done what `done` looks for; false when it has
+// not after a generous wait.
+bool PumpUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    DrainMessages();
+    SDL_Delay(5);
+  }
+  return true;
 }
 
 class X11Window : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (HaveDisplay()) setenv("SDL_VIDEODRIVER", "x11", 1);
-  }
+  static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "x11", 1); }
   void SetUp() override {
-    if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+    const std::string problem = XDisplayProblem();
+    ASSERT_TRUE(problem.empty()) << problem;
     DrainMessages(false);
     SeenMessages().clear();
   }
@@ -42,6 +52,7 @@ class HeldKey {
  public:
   explicit HeldKey(KeySym sym) {
     display_ = XOpenDisplay(nullptr);
+    EXPECT_NE(display_, nullptr) << XDisplayFailure();
     lib_ = dlopen("libXtst.so.6", RTLD_NOW);
     if (!display_ || !lib_) return;
     fake_ = reinterpret_cast<int (*)(Display*, unsigned, int, unsigned long)>(dlsym(lib_, "XTestFakeKeyEvent"));
@@ -71,7 +82,7 @@ class HeldKey {
 }  // namespace
 
 // First in this program: no SDL window has had the keyboard yet, as at start-up. Right Control
-// stands for every modifier here: other programs may press Shift on the same server meanwhile.
+// stands for every modifier here.
 TEST_F(X11Window, ModifierHeldAtStartIsSeenBeforeAnyWindow) {
   {
     HeldKey control(XK_Control_R);
@@ -90,20 +101,16 @@ TEST_F(X11Window, OpensOnTheServerAtTheSizeAsked) {
   RECT r{0, 0, 1024, 768};
   AdjustWindowRect(&r, 0x06CA0000, FALSE);
   HWND w = windows_.Make(0x06CA0000, 40, 40, r.right - r.left, r.bottom - r.top, nullptr, u"Murloft - Test");
-  ASSERT_NE(w, nullptr) << SDL_GetError();
+  ASSERT_NE(w, nullptr) << SDL_GetError() << " " << XDisplayProblem();
   EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
   ShowWindow(w, SW_SHOW);
-  // Other programs share the server and may take the focus later: only the call itself is sure.
   SetFocus(w);
   EXPECT_EQ(GetFocus(), w);
-  for (int i = 0; i < 20; ++i) {
-    DrainMessages();
-    SDL_Delay(5);
-  }
   int sw = 0, sh = 0;
-  SDL_GetWindowSize(Win32SdlWindow(w), &sw, &sh);
-  EXPECT_EQ(sw, 1024);
-  EXPECT_EQ(sh, 768);
+  EXPECT_TRUE(PumpUntil([&] {
+    SDL_GetWindowSize(Win32SdlWindow(w), &sw, &sh);
+    return sw == 1024 && sh == 768;
+  })) << "the server shows the window at " << sw << " x " << sh;
   RECT client;
   GetClientRect(w, &client);
   EXPECT_EQ(client.right, 1024);
@@ -143,10 +150,6 @@ TEST_F(X11Window, OnlyModesOfTheServerAreTaken) {
 
   HWND popup = windows_.Make(0x96080000, 0, 0, w, h);
   ASSERT_NE(popup, nullptr);
-  for (int i = 0; i < 10; ++i) {
-    DrainMessages();
-    SDL_Delay(5);
-  }
-  EXPECT_NE(SDL_GetWindowFlags(Win32SdlWindow(popup)) & SDL_WINDOW_FULLSCREEN, 0u);
+  EXPECT_TRUE(PumpUntil([&] { return (SDL_GetWindowFlags(Win32SdlWindow(popup)) & SDL_WINDOW_FULLSCREEN) != 0; }));
   EXPECT_EQ(ChangeDisplaySettingsW(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
 }

@@ -1,5 +1,5 @@
-// The recording back end and the test controls of the layer. A test that chooses the recording
-// back end gets devices that draw nothing and keep every call, with its arguments, data and the
+// The recording: the Direct3D 8 layer's test double. A test that turns it on gets Direct3D
+// objects and devices that draw nothing and keep every call, with its arguments, data and the
 // device state at each draw, in one recording it can read and script.
 #pragma once
 
@@ -9,24 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "D3D8State.h"
+#include "d3d8/D3D8TestSeam.h"
 
-struct D3D8RecordedCall {
-  std::string name;
-  // Integer arguments in call order; float arguments as their bit patterns.
-  std::vector<DWORD> args;
-  // Structures, matrices and vertex data of the call, as the caller passed them.
-  std::vector<BYTE> data;
-  // Index data of an indexed draw, in the index format of the draw.
-  std::vector<BYTE> indices;
-  // The device state a draw was made with; null for other calls.
-  std::shared_ptr<const D3D8DeviceState> state;
-  // Made between BeginStateBlock and EndStateBlock: recorded into the block, not applied.
-  bool inStateBlock = false;
-  HRESULT result = D3D_OK;
-};
 
-class D3D8Recording {
+class D3D8Recording : public D3D8Recorder {
  public:
   D3D8Recording();
 
@@ -41,7 +27,7 @@ class D3D8Recording {
   // "Texture::UnlockRect" (the level is unlocked all the same).
   void Script(const std::string& call, HRESULT answer);
   // Takes the next scripted answer of the call, if there is one.
-  bool TakeScripted(const std::string& call, HRESULT* answer);
+  bool TakeScripted(const std::string& call, HRESULT* answer) override;
 
   size_t Count(const std::string& name) const;
   // The last call of that name, or null.
@@ -52,6 +38,11 @@ class D3D8Recording {
   // What GetAdapterDisplayMode and GetDeviceCaps answer on the recording back end.
   D3DDISPLAYMODE adapterMode;
   D3DCAPS8 caps;
+
+  std::unique_ptr<D3D8Backend> CreateBackend() override;
+  D3DDISPLAYMODE AdapterMode() const override { return adapterMode; }
+  D3DCAPS8 Caps() const override { return caps; }
+  void Record(D3D8RecordedCall call) override { calls.push_back(std::move(call)); }
 
  private:
   std::map<std::string, std::deque<HRESULT>> scripted_;
@@ -65,7 +56,4 @@ bool D3D8RecordingBackendInUse();
 // The one recording that every recording device writes to.
 D3D8Recording& D3D8GetRecording();
 
-// Makes the device lost: its next lostAnswers TestCooperativeLevel calls answer
-// D3DERR_DEVICELOST, the later ones D3DERR_DEVICENOTRESET until a Reset succeeds; Present answers
-// D3DERR_DEVICELOST and Reset fails while the device is lost. Works on both back ends.
-HRESULT D3D8SimulateDeviceLoss(IDirect3DDevice8* device, UINT lostAnswers);
+// D3D8SimulateDeviceLoss (d3d8/D3D8TestSeam.h) makes a device lost with or without the recording.

@@ -1,16 +1,7 @@
 #include "D3D8Recording.h"
 
-#include "D3D8Device.h"
-#include "D3D8Direct3D.h"
-
-namespace {
-
-bool& UseRecording() {
-  static bool use = false;
-  return use;
-}
-
-}  // namespace
+#include "D3D8RecordingBackend.h"
+#include "d3d8/D3D8Direct3D.h"
 
 D3D8Recording::D3D8Recording() { Clear(); }
 
@@ -52,18 +43,13 @@ std::vector<const D3D8RecordedCall*> D3D8Recording::Find(const std::string& name
   return found;
 }
 
-void D3D8UseRecordingBackend(bool use) { UseRecording() = use; }
+std::unique_ptr<D3D8Backend> D3D8Recording::CreateBackend() { return D3D8CreateRecordingBackend(); }
 
-bool D3D8RecordingBackendInUse() { return UseRecording(); }
+void D3D8UseRecordingBackend(bool use) { D3D8InstallRecorder(use ? &D3D8GetRecording() : nullptr); }
+
+bool D3D8RecordingBackendInUse() { return D3D8InstalledRecorder() != nullptr; }
 
 D3D8Recording& D3D8GetRecording() {
   static D3D8Recording recording;
   return recording;
-}
-
-HRESULT D3D8SimulateDeviceLoss(IDirect3DDevice8* device, UINT lostAnswers) {
-  auto* d = dynamic_cast<D3D8Device*>(device);
-  if (!d) return D3DERR_INVALIDCALL;
-  d->SimulateLoss(lostAnswers);
-  return D3D_OK;
 }

@@ -1,14 +1,12 @@
-// Test hooks of the sound layer: devices without an output thread that the test pumps itself,
-// lost buffers, and refusals of the calls the audio engine depends on.
+// The one seam between the sound layer and its test doubles (tests/doubles/dsound): devices
+// without an output thread that the test pumps itself, lost buffers, and a fault source that may
+// refuse the calls the audio engine depends on. No fault source is installed in the program.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "DSound.h"
-
-// The mixer's output: interleaved 16-bit stereo at this rate.
-#define DSOUND_MIX_RATE 44100
 
 enum DSoundOutputKind {
   DSOUND_OUTPUT_MANUAL = 0,  // no output: DSoundTestMix advances the mixer
@@ -37,6 +35,7 @@ enum DSoundTestFault {
   DSOUND_FAULT_COUNT = 5
 };
 
-// Makes the next count calls of one kind fail; DSoundTestClearFaults forgets every pending fault.
-void DSoundTestFailNext(DSoundTestFault fault, UINT count);
-void DSoundTestClearFaults();
+// Asked before each call of those kinds; true makes that call fail. Null (the program's) lets
+// every call through.
+typedef bool (*DSoundFaultSource)(DSoundTestFault fault);
+void DSoundInstallFaultSource(DSoundFaultSource source);

@@ -4,6 +4,6 @@
 
 #include <memory>
 
-#include "D3D8Backend.h"
+#include "d3d8/D3D8Backend.h"
 
 std::unique_ptr<D3D8Backend> D3D8CreateRecordingBackend();

@@ -7,8 +7,6 @@ namespace {
 
 class D3D8RecordingBackend : public D3D8Backend {
  public:
-  bool Records() const override { return true; }
-
   HRESULT Open(D3DPRESENT_PARAMETERS* parameters) override { return Reset(parameters); }
 
   HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override {

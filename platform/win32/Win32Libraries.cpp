@@ -1,0 +1,40 @@
+#include "Win32Libraries.h"
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Loaded {
+  unsigned long long adds = 0;
+  std::vector<std::string> names;
+};
+
+int Collect(dl_phdr_info* info, size_t, void* data) {
+  auto* loaded = static_cast<Loaded*>(data);
+  loaded->adds = info->dlpi_adds;
+  if (info->dlpi_name && info->dlpi_name[0]) loaded->names.emplace_back(info->dlpi_name);
+  return 0;
+}
+
+}  // namespace
+
+void Win32KeepLoadedLibraries() {
+  static std::mutex mutex;
+  static unsigned long long kept = 0;
+  std::lock_guard<std::mutex> lock(mutex);
+  Loaded loaded;
+  // The names are taken first: the loader's list is locked while it is walked.
+  dl_iterate_phdr(Collect, &loaded);
+  if (loaded.adds == kept) return;
+  kept = loaded.adds;
+  for (const std::string& name : loaded.names) {
+    // RTLD_NOLOAD opens nothing new; RTLD_NODELETE stays with the library after the handle is
+    // closed again.
+    if (void* handle = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(handle);
+  }
+}
