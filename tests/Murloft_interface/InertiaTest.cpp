@@ -4,6 +4,7 @@
 
 #include "CInertiaPosition.h"
 #include "InterfaceFixture.h"
+#include "Win32TestDoubles.h"
 #include "win32/Win32.h"
 
 namespace {

@@ -23,6 +23,7 @@
 #include "TempFolder.h"
 #include "TestRenderer.h"
 #include "WorldData.h"
+#include "DSoundTestFaults.h"
 #include "dsound/DSoundTestSeam.h"
 
 // Texture files as blocks in the program: the test renderer makes a texture as wide as the block.

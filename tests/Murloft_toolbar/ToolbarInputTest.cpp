@@ -6,6 +6,7 @@
 
 #include "C3DContainer.h"
 #include "ToolbarFixture.h"
+#include "Win32TestDoubles.h"
 
 namespace {
 
