@@ -5,8 +5,11 @@ add_compile_options(-Wall -Wextra)
 add_compile_definitions(ORVANE_SCRAMBLE_KEY=${ORVANE_SCRAMBLE_KEY})
 
 if(ORVANE_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  # float-cast-overflow is not part of g++'s "undefined" group: an out-of-range float to integer
+  # conversion would otherwise pass unseen here and stop only the fuzz build.
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 if(ORVANE_FUZZ)
@@ -14,7 +17,7 @@ if(ORVANE_FUZZ)
     message(FATAL_ERROR "ORVANE_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
-  add_link_options(-fsanitize=address,undefined)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 find_package(PkgConfig REQUIRED)

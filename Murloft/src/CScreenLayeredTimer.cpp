@@ -146,7 +146,10 @@ void CScreenLayeredTimer::RenderLayers(BYTE alpha) {
 
 void CScreenLayeredTimer::RenderText() {
   const float seconds = m_remainingTicks / kTicksPerSecond;
-  RenderTime(seconds > 0.0f ? DWORD(seconds) : 0, BYTE(m_alpha * 255.0f));
+  // A count from a damaged profile may lie beyond what a whole number of seconds can hold.
+  constexpr float kMostSeconds = 4294967040.0f;
+  const DWORD whole = seconds > 0.0f ? (seconds < kMostSeconds ? DWORD(seconds) : DWORD(kMostSeconds)) : 0;
+  RenderTime(whole, BYTE(m_alpha * 255.0f));
 }
 
 void CScreenLayeredTimer::RenderTime(DWORD seconds, BYTE alpha) {

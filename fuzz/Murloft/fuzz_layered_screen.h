@@ -10,13 +10,18 @@
 class FuzzLayeredScreen : public ScreenLayeredBase {
  public:
   explicit FuzzLayeredScreen(WorldData* worldData) : ScreenLayeredBase(worldData, 0) {}
+  // A record of the kind: the common part and a word of its own, as a screen kind lays it out.
+  struct Record {
+    ParamRecord base;
+    DWORD own;
+  };
   HRESULT AllocateParamRecords() override {
-    m_pParams = ENGINE_CALLOC(m_paramCount, sizeof(ParamRecord) + sizeof(DWORD));
+    m_pParams = ENGINE_CALLOC(m_paramCount, sizeof(Record));
     return m_pParams ? RESULT_OK : RESULT_OUT_OF_MEMORY;
   }
   ParamRecord* GetParamRecord(DWORD index) override {
     if (!m_pParams || index >= m_paramCount || index % 3 == 2) return nullptr;
-    return reinterpret_cast<ParamRecord*>(static_cast<BYTE*>(m_pParams) + size_t(index) * (sizeof(ParamRecord) + sizeof(DWORD)));
+    return &static_cast<Record*>(m_pParams)[index].base;
   }
 };
 

@@ -285,6 +285,21 @@ TEST_F(Countdown, TheProfileBlockComesBackAndBadValuesAreTamed) {
     EXPECT_FLOAT_EQ(other->GetRemainingTicks(), c.expectedTicks);
   }
 
+  // A count far beyond any whole number of seconds still prints (the sanitizer build would stop
+  // on the conversion).
+  {
+    Bytes block(saved.begin(), saved.end() - 12);
+    AppendF32(&block, 1.0f);
+    AppendU32(&block, DWORD(kTimerShown));
+    AppendF32(&block, 1e20f);
+    other = Make();
+    auto huge = Stream(block);
+    ASSERT_EQ(other->LoadProgress(huge.get(), 0), RESULT_OK);
+    font->printed.clear();
+    other->RenderText();
+    EXPECT_EQ(font->printed.size(), 1u);
+  }
+
   // Cut short: nothing changes, the layers neither.
   Bytes cut(saved.begin(), saved.end() - 1);
   other = Make();
