@@ -27,7 +27,8 @@ struct SYSTEMTIME {
 void GetLocalTime(SYSTEMTIME* time);
 
 // Test hook: when set, QueryPerformanceCounter and QueryPerformanceFrequency read these
-// instead of the clock. A frequency of 0 makes both calls fail.
+// instead of the clock, and GetTickCount answers the counter in milliseconds (0 with a frequency
+// of 0). A frequency of 0 makes both performance calls fail.
 struct Win32FakeClock {
   bool active = false;
   LONGLONG counter = 0;
