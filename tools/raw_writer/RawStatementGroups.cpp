@@ -10,6 +10,8 @@ const std::vector<RawGroupMaker>& RawStatementGroupMakers() {
       MakeRawTimerGroup,
       MakeRawLevelGroup,
       MakeRawTooltipGroup,
+      // ---- The mini-games' blocks ----
+      MakeRawMatch3Group,
   };
   return makers;
 }
