@@ -113,7 +113,7 @@ TEST_F(Match3File, ParamsWithoutABoardAreRefused) {
       {"one kind", "kinds=1"},
       {"no kind", "kinds=0"},
       {"kinds past the atlas", "atlas=4,2 first=4 kinds=5"},
-      {"a board layer past the layers", "kinds=3", "match3 frame=0 board=2"},
+      {"a board layer past the layers", "kinds=3", "match3 frame=0 board=3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

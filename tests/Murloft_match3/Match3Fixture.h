@@ -25,10 +25,12 @@
 #include "WorldData.h"
 #include "win32/Win32Time.h"
 
-// The scene: layer 0 the background, layer 1 the board, as quads of the mesh writer.
+// The scene: layer 0 the background, layer 1 the board, layer 2 an arrow, as quads of the mesh
+// writer.
 inline std::string Match3Mesh() {
   return "layer background 0 0 1024 1024 texture back.png list\n"
-         "layer board 256 256 512 512 texture board.png list\n";
+         "layer board 256 256 512 512 texture board.png list\n"
+         "layer arrow 900 900 50 50 list\n";
 }
 
 // The level file of the description's match3param lines (one per param, fields as the raw writer
@@ -38,7 +40,8 @@ inline std::string Match3Level(const std::vector<std::string>& params, const std
   std::string text =
       "layers\n"
       "layer kind=BG flags=visible|active box=0,0,1024,1024\n"
-      "layer kind=FG flags=visible|active box=" + boardBox + "\n";
+      "layer kind=FG flags=visible|active box=" + boardBox + "\n"
+      "layer kind=AO flags=visible|active\n";
   for (size_t i = 0; i < params.size(); ++i) text += "param\n";
   text += "level\n";
   for (size_t i = 0; i < params.size(); ++i) text += "levelparam fixed=1 zoommode=1 notoolbar=1 overclick=1\n";
@@ -107,6 +110,10 @@ class Match3Test : public testing::Test {
 
   void MakeWorld(const Match3WorldOptions& o = Match3WorldOptions()) {
     Release();
+    // Every deal seeds the generator from the tick count: the fake clock makes the deals the same
+    // in every run.
+    Win32TestClock().active = true;
+    Win32TestClock().counter = clockMilliseconds * 1000000LL;
     GameWorldOptions w;
     w.strings = o.strings;
     if (o.model) {
@@ -185,7 +192,9 @@ class Match3Test : public testing::Test {
   // Reads one param's level and enters it: the models when the world has them, then the intro mode.
   void Start(const std::string& param, bool model = true) {
     ASSERT_EQ(ReadLevel(Match3Level({param})), RESULT_OK);
-    if (model) ASSERT_EQ(level->LoadReleaseModel(), RESULT_OK);
+    if (model) {
+      ASSERT_EQ(level->LoadReleaseModel(), RESULT_OK);
+    }
     ASSERT_EQ(level->EnterMode(14), RESULT_OK);
   }
 
@@ -194,10 +203,11 @@ class Match3Test : public testing::Test {
     world->m_levelBusy = level->UpdateGame();
     level->Update();
   }
-  // Frames until the board rests (at most limit).
+  // Frames until the board rests (at most limit), a deal that offered no move dealt again.
   void Settle(int limit = 400) {
-    for (int i = 0; i < limit && level->GetBoardState() != kMatch3Idle; ++i) Frame();
+    for (int i = 0; i < limit && (level->GetBoardState() != kMatch3Idle || level->IsRebuildRequested()); ++i) Frame();
     ASSERT_EQ(level->GetBoardState(), kMatch3Idle);
+    ASSERT_EQ(level->IsRebuildRequested(), 0);
   }
 
   // The board settled into the kinds given row by row (one character a cell, '0' + kind).
@@ -269,6 +279,8 @@ class Match3Test : public testing::Test {
   std::unique_ptr<CHint> hint;
   std::unique_ptr<CPopupText> popup;
   Match3Font* font = nullptr;  // the world's, deleted with it
+  // The tick count of the fake clock while the world lives.
+  long long clockMilliseconds = 4242;
 
  private:
   Bytes bytes_;
