@@ -88,7 +88,8 @@ class Match3Test : public testing::Test {
   void TearDown() override { Release(); }
 
   void Release() {
-    if (world) world->DetachScreens();
+    // The level is the test's: the world's list forgets it before the world is released.
+    if (world && world->m_pLevels) world->m_pLevels[0] = nullptr;
     if (level) level->Unload();
     level.reset();
     if (world) {

@@ -109,7 +109,7 @@
 //         reserved2=<u32> (0)  points=<s32> (10)  goal=<s32> (300)  page40=<s32> (0)
 //         popup=<f32> (1, seconds)  movesound winsound matchsound=<u16> (0xFFFF)  hints=<u16> (0)
 //
-// Other blocks (a scene's, a mini-game's ...) come as further statement groups: a class
+// Other blocks (a scene's ...) come as further statement groups: a class
 // derived from RawStatementGroup in a file of its own, listed in RawStatementGroups.cpp. A group
 // takes its verbs; the writer closes the group in use when a statement of another group follows.
 #pragma once
