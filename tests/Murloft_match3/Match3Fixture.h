@@ -71,7 +71,9 @@ class Match3Font : public COrvaneFont {
 };
 
 struct Match3WorldOptions {
-  bool model = true;       // the level's models in the pack
+  bool model = true;       // the fixture's models of level 0 in the pack
+  WORD levelIndex = 0;     // the level's number (its files' names)
+  std::vector<PackEntry> pack;  // more entries of the pack
   bool dialog = false;     // the dialog box and its screen buttons
   bool particles = false;
   bool hint = false;
@@ -124,6 +126,7 @@ class Match3Test : public testing::Test {
       w.pack.push_back({"_raw.full.Win32/_level_0.ani.3dx", AnimationBytesOf(Match3Mesh())});
       for (const char* name : {"back.png", "board.png", "atlas.png"}) w.pack.push_back({name, Bytes(8, 1)});
     }
+    w.pack.insert(w.pack.end(), o.pack.begin(), o.pack.end());
     if (o.particles) {
       for (const char* name : {"firework.png", "star.png", "pulse.png"}) w.pack.push_back({name, Bytes(4, 3)});
     }
@@ -147,7 +150,7 @@ class Match3Test : public testing::Test {
     wd->frameFactor = 1.0;
     SetScaledMatrix(state->sceneMatrix, 1.0f, 0.0f, 0.0f);
     ASSERT_EQ(ReadGameSettings(state, wd->gameSettings, wd->logPath), RESULT_OK);
-    level.reset(new ScreenLayeredLevelMatch3(wd, 0));
+    level.reset(new ScreenLayeredLevelMatch3(wd, o.levelIndex));
     world->m_levelCount = 1;
     world->m_pLevels = new ScreenLayeredLevelBase*[1]{level.get()};
     world->m_pLevelTypeCodes = new DWORD[1]{kScreenTypeMatchThree};

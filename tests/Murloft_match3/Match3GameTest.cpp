@@ -2,7 +2,10 @@
 // moves and scales the board: the test looks at the pieces, finds a move that scores by itself,
 // makes it with presses, clicks and drags at the pieces' screen points, and lets the frames run
 // until the world is asked for the next level (or the bonus page).
+#include <cstdlib>
+
 #include "Match3Fixture.h"
+#include "ToolFiles.h"
 
 namespace {
 
@@ -93,8 +96,8 @@ class Match3Game : public Match3Test {
     return false;
   }
   // Plays swaps until the world is asked for the call.
-  void PlaySwapsUntil(const std::string& call) {
-    for (int move = 0; move < 20 && world->CountCalls(call) == 0; ++move) {
+  void PlaySwapsUntil(const std::string& call, int moves = 20) {
+    for (int move = 0; move < moves && world->CountCalls(call) == 0; ++move) {
       Settle();
       INT c1, r1, c2, r2;
       ASSERT_TRUE(FindSwap(&c1, &r1, &c2, &r2));
@@ -169,6 +172,54 @@ TEST_F(Match3Game, ABonusReplayReturnsToTheBonusPage) {
   state->gameMode = kGameModeBonusReplay;
   PlaySwapsUntil("ShowMoreBonus");
   EXPECT_EQ(world->CountCalls("SelectLevel"), 0);
+}
+
+// The demo chapter's board, built from its sources in demo/raw by the raw and mesh writers.
+TEST_F(Match3Game, TheDemoChaptersBoardPlaysFromItsDealToTheNextLevel) {
+  const char* folder = std::getenv("ORVANE_DEMO_SOURCES");
+  const std::string demo = folder ? folder : "demo";
+  Bytes levelText, meshText;
+  std::string error;
+  ASSERT_TRUE(ReadWholeFile(demo + "/raw/level_1.txt", &levelText, &error)) << error;
+  ASSERT_TRUE(ReadWholeFile(demo + "/raw/level_1.mesh.txt", &meshText, &error)) << error;
+  const Bytes file = RawBytes(std::string(levelText.begin(), levelText.end()));
+  const Bytes mesh = MeshBytesOf(std::string(meshText.begin(), meshText.end()));
+  const Bytes animations = AnimationBytesOf(std::string(meshText.begin(), meshText.end()));
+  // The raw header the world checks before the level reads: version, id length, "Murloft".
+  ASSERT_GT(file.size(), 14u);
+  ASSERT_EQ(file[0] | file[1] << 8, 0x143);
+  const Bytes body(file.begin() + 14, file.end());
+
+  Match3WorldOptions o;
+  o.model = false;
+  o.levelIndex = 1;
+  o.particles = true;
+  o.dialog = true;
+  o.font = true;
+  o.pack = {{"_raw.full.Win32/_level_1.obj.3dx", mesh},
+            {"_raw.full.Win32/_level_1.col.3dx", mesh},
+            {"_raw.full.Win32/_level_1.ani.3dx", animations},
+            {"match3_background.png", Bytes(8, 1)},
+            {"match3_board.png", Bytes(8, 2)},
+            {"match3_atlas.png", Bytes(8, 3)}};
+  MakeWorld(o);
+  SetScaledMatrix(state->sceneMatrix, 0.75f, 128.0f, 0.0f);
+  ByteStream s(body);
+  ASSERT_EQ(level->ReadReleaseData(s.get()), RESULT_OK);
+  ASSERT_EQ(level->LoadReleaseModel(), RESULT_OK);
+  ASSERT_EQ(level->EnterMode(14), RESULT_OK);
+  const Match3Param* p = level->GetCurrentMatch3Param();
+  EXPECT_EQ(p->columns, 8);
+  EXPECT_EQ(p->rows, 8);
+  EXPECT_EQ(p->kindCount, 5);
+  EXPECT_EQ(p->atlasColumns * p->atlasRows, 8);
+  EXPECT_EQ(p->goalScore, 300);
+  EXPECT_NE(p->nextLevel, -1);
+  EXPECT_EQ(level->GetPiecesMesh()->GetGroupCount(), 8u);
+  EXPECT_TRUE(level->IsCameraFixed());
+  world->calls.clear();
+  PlaySwapsUntil("SelectLevel", 80);
+  EXPECT_EQ(world->calls.back(), "SelectLevel " + std::to_string(p->nextLevel));
 }
 
 }  // namespace
