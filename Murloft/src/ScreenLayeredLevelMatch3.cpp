@@ -45,6 +45,18 @@ bool WriteCell(CStream* s, const Match3Cell& cell) {
          WriteByte(s, 0);
 }
 
+// One strip group of the points, textured by their place in the background of W x H board units.
+HRESULT BuildBackgroundStrip(C3DObject* mesh, const float (*points)[2], UINT count, float W, float H) {
+  if (mesh->Create(1, count, count) < 0 || mesh->Lock() < 0) return RESULT_FAIL;
+  for (UINT i = 0; i < count; ++i) {
+    mesh->SetVertex(i, points[i][0], points[i][1], 0.0f, kWhite, points[i][0] / W, points[i][1] / H, 0.0f, 0.0f,
+                    0.0f, 0);
+  }
+  mesh->SetGroup(0, 0, INT(count), 0, INT(count), INT(count) - 2, PRIMITIVE_TRIANGLE_STRIP, 0, -1);
+  mesh->FillIndices();
+  return mesh->Unlock(1) < 0 ? RESULT_FAIL : RESULT_OK;
+}
+
 }  // namespace
 
 ScreenLayeredLevelMatch3::ScreenLayeredLevelMatch3(WorldData* worldData, WORD screenIndex)
@@ -240,25 +252,10 @@ HRESULT ScreenLayeredLevelMatch3::BuildBoardMeshes() {
   // The strip between the whole background and the board hides what a slide pushes past the board.
   const float ring[10][2] = {{0.0f, 0.0f}, {left, top},    {W, 0.0f},     {right, top},     {W, H},
                              {right, bottom}, {0.0f, H}, {left, bottom}, {0.0f, 0.0f}, {left, top}};
-  if (m_pFrameMesh->Create(1, 10, 10) < 0 || m_pFrameMesh->Lock() < 0) return RESULT_FAIL;
-  for (UINT i = 0; i < 10; ++i) {
-    m_pFrameMesh->SetVertex(i, ring[i][0], ring[i][1], 0.0f, kWhite, ring[i][0] / W, ring[i][1] / H, 0.0f, 0.0f,
-                            0.0f, 0);
-  }
-  m_pFrameMesh->SetGroup(0, 0, 10, 0, 10, 8, PRIMITIVE_TRIANGLE_STRIP, 0, -1);
-  m_pFrameMesh->FillIndices();
-  if (m_pFrameMesh->Unlock(1) < 0) return RESULT_FAIL;
-  m_pFrameMesh->SetTextureAll(frameTexture, 0);
-
   const float quad[4][2] = {{left, top}, {right, top}, {left, bottom}, {right, bottom}};
-  if (m_pBackdropMesh->Create(1, 4, 4) < 0 || m_pBackdropMesh->Lock() < 0) return RESULT_FAIL;
-  for (UINT i = 0; i < 4; ++i) {
-    m_pBackdropMesh->SetVertex(i, quad[i][0], quad[i][1], 0.0f, kWhite, quad[i][0] / W, quad[i][1] / H, 0.0f, 0.0f,
-                               0.0f, 0);
-  }
-  m_pBackdropMesh->SetGroup(0, 0, 4, 0, 4, 2, PRIMITIVE_TRIANGLE_STRIP, 0, -1);
-  m_pBackdropMesh->FillIndices();
-  if (m_pBackdropMesh->Unlock(1) < 0) return RESULT_FAIL;
+  if (BuildBackgroundStrip(m_pFrameMesh, ring, 10, W, H) < 0 || BuildBackgroundStrip(m_pBackdropMesh, quad, 4, W, H) < 0)
+    return RESULT_FAIL;
+  m_pFrameMesh->SetTextureAll(frameTexture, 0);
   m_pBackdropMesh->SetTextureAll(frameTexture, 0);
   m_meshParam = INT(m_currentParam);
   return RESULT_OK;

@@ -119,22 +119,18 @@ void ScreenLayeredLevelMatch3::Render() {
       }
     }
     // The pieces that leave one end of the slid line come in at the other.
-    if (slide && m_dragColumn != -1) {
-      const float shift = m_dragOffset.y < 0.0f ? rows * g.cellHeight : m_dragOffset.y > 0.0f ? -rows * g.cellHeight : 0.0f;
-      for (INT r = 0; shift != 0.0f && r < rows; ++r) {
-        const Match3Cell* cell = m_board.At(m_dragColumn, r);
+    const bool column = m_dragColumn != -1;
+    if (slide && (column || m_dragRow != -1)) {
+      const float offset = column ? m_dragOffset.y : m_dragOffset.x;
+      const float span = column ? rows * g.cellHeight : columns * g.cellWidth;
+      const float shift = offset < 0.0f ? span : offset > 0.0f ? -span : 0.0f;
+      for (INT i = 0; shift != 0.0f && i < (column ? rows : columns); ++i) {
+        const INT c = column ? m_dragColumn : i;
+        const INT r = column ? i : m_dragRow;
+        const Match3Cell* cell = m_board.At(c, r);
         if (!cell || cell->state != kMatch3Settled) continue;
-        Vector3 at = m_board.Centre(m_dragColumn, r);
-        at.y += shift + m_dragOffset.y;
-        RenderPiece(cell->kind, at, 1.0f, kWhite);
-      }
-    } else if (slide && m_dragRow != -1) {
-      const float shift = m_dragOffset.x < 0.0f ? columns * g.cellWidth : m_dragOffset.x > 0.0f ? -columns * g.cellWidth : 0.0f;
-      for (INT c = 0; shift != 0.0f && c < columns; ++c) {
-        const Match3Cell* cell = m_board.At(c, m_dragRow);
-        if (!cell || cell->state != kMatch3Settled) continue;
-        Vector3 at = m_board.Centre(c, m_dragRow);
-        at.x += shift + m_dragOffset.x;
+        Vector3 at = m_board.Centre(c, r);
+        (column ? at.y : at.x) += shift + offset;
         RenderPiece(cell->kind, at, 1.0f, kWhite);
       }
     }

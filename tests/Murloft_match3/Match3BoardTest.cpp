@@ -209,6 +209,11 @@ TEST_F(BoardTest, SlideSearchLooksAlongWholeLinesAndAcrossTheWrap) {
   Set({"1230", "1302", "4023", "1231"}, 5, MATCH3_SLIDE);
   board_->FindPossibleMove();
   EXPECT_EQ(board_->At(0, 3)->hint, 1);
+  // A line of three has no wrap pairs.
+  Set({"111", "234", "340"}, 5, MATCH3_SLIDE);
+  board_->FindPossibleMove();
+  EXPECT_EQ(board_->At(2, 0)->hint, 0);
+  EXPECT_EQ(board_->At(0, 0)->hint, 0);
 }
 
 TEST_F(BoardTest, ShiftMakesRunReadsTheLineAsItStandsAfterTheSlide) {

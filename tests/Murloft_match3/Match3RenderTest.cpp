@@ -195,6 +195,14 @@ TEST_F(Match3Render, SnapBackSwapBackFallAndVanishMoveTheirPieces) {
   EXPECT_EQ(draws.size(), 64u);
   EXPECT_EQ(At(draws, cx, cy - 8.5f * 64.0f), 1);
   EXPECT_EQ(At(draws, cx, 256.0f + 7.5f * 64.0f - 1.5f * 64.0f), 1);
+  // Half way, the last piece (7, 7) has p = 0.5 x 1.875 on the bounce curve: 1.29 units above its
+  // cell of 96 it fell; the upper left one is still high.
+  for (int i = 0; i < 10; ++i) level->Update();
+  draws = Draw();
+  EXPECT_EQ(draws.size(), 64u);
+  bool lastPiece = false;
+  for (const Placed& p : draws) lastPiece = lastPiece || (std::fabs(p.x - 736.0f) < 0.01f && std::fabs(p.y - 734.711f) < 0.01f);
+  EXPECT_TRUE(lastPiece);
   Settle();
   // Vanish: matched pieces shrink.
   level->RemoveMostFrequentKind();

@@ -4,23 +4,9 @@
 
 #include <string>
 
-#include "RawWriter.h"
+#include "RawWriterTexts.h"
 
 namespace {
-
-Bytes Written(const std::string& text) {
-  RawWriter writer;
-  std::string error;
-  EXPECT_TRUE(writer.Parse(text, &error)) << error;
-  return writer.GetBytes();
-}
-
-std::string Refused(const std::string& text) {
-  RawWriter writer;
-  std::string error;
-  EXPECT_FALSE(writer.Parse(text, &error)) << text;
-  return error;
-}
 
 uint32_t At(const Bytes& b, size_t at, int width) {
   uint32_t v = 0;
