@@ -212,4 +212,31 @@ TEST_F(Match3File, ABlockOutOfRangeIsRefusedAndChangesNothing) {
   EXPECT_EQ(level->GetCellB(), 2u);
 }
 
+// The world makes the level of the construction file's code and reads its level file.
+TEST(Match3Construction, TheWorldMakesTheLevelOfItsCodeAndReadsItsFile) {
+  std::string tutorial = "header\n";
+  for (int i = 0; i < kTutorialTableSize; ++i) tutorial += "u32 0\n";
+  GameWorldOptions o;
+  o.pack = {{"_raw.full.Win32/_construct.raw",
+             RawBytes("header\nu32 1\nu32 1\nu32 0\nu32 0xC005\nu32 0\nu8 1 1\nu32 0 0 0 0\n")},
+            {"_raw.full.Win32/_menu_tuto.raw", RawBytes(tutorial)}};
+  {
+    GameTestWorld missing(o);
+    ASSERT_EQ(missing.loadResult, RESULT_OK);
+    EXPECT_EQ(missing.world->OnPrepareGame(0), RESULT_FAIL) << "no level file";
+    missing.world->ReleaseScreens();
+  }
+  o.pack.push_back({"_raw.full.Win32/_level_0.raw", RawBytes("header\n" + Match3Level({"size=6,5 kinds=4"}))});
+  GameTestWorld game(o);
+  ASSERT_EQ(game.loadResult, RESULT_OK);
+  ASSERT_EQ(game.world->OnPrepareGame(0), RESULT_OK);
+  ASSERT_EQ(game.world->GetLevelCount(), 1u);
+  auto* level = dynamic_cast<ScreenLayeredLevelMatch3*>(game.world->GetLevel(0));
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ(game.world->GetLevelTypeCode(0), kScreenTypeMatchThree);
+  EXPECT_EQ(level->GetMatch3Param(0)->columns, 6);
+  EXPECT_EQ(level->GetMatch3Param(0)->rows, 5);
+  game.world->ReleaseScreens();
+}
+
 }  // namespace
