@@ -238,10 +238,11 @@ HRESULT ScreenLayeredLevelMatch3::BuildBoardMeshes() {
   if (m_pPiecesMesh->Unlock(1) < 0) return RESULT_FAIL;
   m_atlasTiles = tiles;
 
+  // The atlas of another param goes; an empty name leaves the pieces without a picture.
+  m_pPiecesTexture->Release();
   if (p->piecesTextureName[0]) {
     WCHAR name[kLevelNameBytes];
     NarrowToWide(p->piecesTextureName, name, kLevelNameBytes);
-    m_pPiecesTexture->Release();
     if (AutoLoadTexture(TextureSourceKind(m_pWorldData), m_pPiecesTexture, name, m_pWorldData) < 0) return RESULT_FAIL;
   }
 

@@ -36,8 +36,6 @@ constexpr size_t kMatch3ParamBytes = 317;
 constexpr size_t kMatch3CellBytes = 16;
 // Dead deals in a row after which a board that never offers a move is given up as skipped.
 constexpr INT kMatch3MaxDeadDeals = 8;
-// The marker particles' quads are entries of the particle mesh's 20-quad table.
-constexpr UINT kMatch3ParticleQuads = 20;
 // The first tutorial page, the last, and the tutorial context.
 constexpr INT kMatch3FirstPage = 39;
 constexpr INT kMatch3LastPage = 47;

@@ -225,7 +225,7 @@ void ScreenLayeredLevelMatch3::UpdateHintMarker(float dt) {
   CParticules* particles = world ? world->GetParticules() : nullptr;
   const UINT quad = kMarkerQuadBase + p->hintParticleKind;
   // A quad past the particle mesh's table has nothing to draw.
-  if (!particles || quad >= kMatch3ParticleQuads) return;
+  if (!particles || quad >= kParticleQuads) return;
   const float at[3] = {point.x, point.y, point.z};
   m_hintParticle = particles->EmitKind2(at, kMarkerTexture, quad, 0, kMarkerLife, 0xFFFFFFFF, nullptr);
 }
