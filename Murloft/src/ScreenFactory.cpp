@@ -10,6 +10,7 @@
 #include "CTouchScreen.h"
 #include "CWebScoring.h"
 #include "ScoringKey.h"
+#include "ScreenLayeredLevelMatch3.h"
 #include "ScreenLayeredTooltipInventory.h"
 #include "ScreenLayeredTooltipSimple.h"
 // The menu scenes and the more pages.
@@ -29,9 +30,22 @@ void ReleaseTooltip(ScreenLayeredTooltipBase* screen) {
   delete screen;
 }
 
+template <class Kind>
+ScreenLayeredLevelBase* CreateLevel(WorldData* worldData, DWORD index) {
+  return new (std::nothrow) Kind(worldData, WORD(index));
+}
+
+void ReleaseLevel(ScreenLayeredLevelBase* screen) {
+  screen->Unload();
+  delete screen;
+}
+
 // Filled as the screen kinds are built; a code absent from them makes the construction fail.
-const LevelFactoryEntry* const kLevelEntries = nullptr;
-constexpr int kLevelEntryCount = 0;
+const LevelFactoryEntry kLevelEntries[] = {
+    // ---- The mini-games ----
+    {kScreenTypeMatchThree, CreateLevel<ScreenLayeredLevelMatch3>, ReleaseLevel},
+};
+constexpr int kLevelEntryCount = int(sizeof kLevelEntries / sizeof kLevelEntries[0]);
 const TooltipFactoryEntry kTooltipEntries[] = {
     {kScreenTypeTooltipSimple, CreateTooltip<ScreenLayeredTooltipSimple>, ReleaseTooltip},
     {kScreenTypeTooltipInventory, CreateTooltip<ScreenLayeredTooltipInventory>, ReleaseTooltip},

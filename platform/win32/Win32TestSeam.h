@@ -10,8 +10,9 @@
 
 #include "Win32Types.h"
 
-// While active, QueryPerformanceCounter and QueryPerformanceFrequency answer these values; a
-// frequency of 0 makes both fail.
+// While active, QueryPerformanceCounter and QueryPerformanceFrequency answer these values (a
+// frequency of 0 makes both fail), and GetTickCount the counter in milliseconds (0 with a frequency
+// of 0), so that a test also picks the seeds taken from the tick count.
 struct Win32FakeClock {
   bool active = false;
   LONGLONG counter = 0;

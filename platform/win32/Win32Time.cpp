@@ -39,6 +39,10 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
 }
 
 DWORD GetTickCount() {
+  // The fake clock's counter in milliseconds, so that a test also picks the clock's seeds.
+  if (const Win32FakeClock* fake = FakeClock()) {
+    return fake->frequency > 0 ? DWORD(ULONGLONG(fake->counter) * 1000ULL / ULONGLONG(fake->frequency)) : 0;
+  }
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return DWORD(ULONGLONG(ts.tv_sec) * 1000ULL + ULONGLONG(ts.tv_nsec) / 1000000ULL);

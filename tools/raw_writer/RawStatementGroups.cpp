@@ -12,6 +12,8 @@ const std::vector<RawGroupMaker>& RawStatementGroupMakers() {
       MakeRawTooltipGroup,
       // The menu scenes.
       MakeRawMenuGroup,
+      // ---- The mini-games' blocks ----
+      MakeRawMatch3Group,
   };
   return makers;
 }

@@ -107,6 +107,18 @@
 //   menufixed [layer=<u32>]
 //       one fixed layer: its layer (by default its position among the fixed records), then 52
 //       zero bytes; fixed records follow every menulayer
+// Match-three screen ("%s_level_%d.raw" of type 0xC005, after its level-base block)
+//   match3 [frame=<u32>] [board=<u32>] [score=<x>,<y>]
+//       opens the block: the scene group whose texture frames the board (default 0), the board
+//       layer (1) and the score's point (0, 0); one match3param statement per parameter follows
+//   match3param [<field>=<value>]...
+//       one parameter's 317 bytes; every field has a default:
+//         atlas=<columns>,<rows> (4, 2)  size=<columns>,<rows> (8, 8)  kinds=<u8> (5)  first=<u8> (0)
+//         flags=<u8 or names> (swap; names slide onecell swap joined with '|')
+//         selection=<u32> (0xFFFFFF00)  texture=<name> (none)  drawboard=<u8> (0)  hintkind=<u8> (0)
+//         hintdelay=<f32> (90)  reserved1=<u32> (0)  nextparam=<s32> (-1)  nextlevel=<s32> (-1)
+//         reserved2=<u32> (0)  points=<s32> (10)  goal=<s32> (300)  page40=<s32> (0)
+//         popup=<f32> (1, seconds)  movesound winsound matchsound=<u16> (0xFFFF)  hints=<u16> (0)
 //
 // Other blocks (a scene's ...) come as further statement groups: a class
 // derived from RawStatementGroup in a file of its own, listed in RawStatementGroups.cpp. A group
@@ -168,6 +180,8 @@ std::unique_ptr<RawStatementGroup> MakeRawLevelGroup();
 std::unique_ptr<RawStatementGroup> MakeRawTooltipGroup();
 // The menu scenes' block.
 std::unique_ptr<RawStatementGroup> MakeRawMenuGroup();
+// ---- The mini-games' blocks ----
+std::unique_ptr<RawStatementGroup> MakeRawMatch3Group();
 
 // Splits a line into words (quotes and comments as above); false for an unterminated quote.
 bool SplitRawLine(const std::string& line, std::vector<std::string>* words, std::string* error);

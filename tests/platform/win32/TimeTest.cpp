@@ -31,3 +31,17 @@ TEST(Clock, FakeClockFeedsTheCounterAndCanFail) {
   EXPECT_FALSE(QueryPerformanceFrequency(&v));
   fake = Win32FakeClock();
 }
+
+TEST(Clock, FakeClockGivesTheTickCountInMilliseconds) {
+  Win32FakeClock& fake = Win32TestClock();
+  fake.active = true;
+  fake.frequency = 1000000000;
+  fake.counter = 7250000000LL;
+  EXPECT_EQ(GetTickCount(), 7250u);
+  fake.frequency = 3000;
+  fake.counter = 4500;
+  EXPECT_EQ(GetTickCount(), 1500u);
+  fake.frequency = 0;
+  EXPECT_EQ(GetTickCount(), 0u);
+  fake = Win32FakeClock();
+}

@@ -1,0 +1,354 @@
+// The match-three screen's objects and files: its meshes and atlas, the kind's part of the level
+// file, the board's meshes, and its state block in the profile.
+#include "ScreenLayeredLevelMatch3.h"
+
+#include <cstring>
+
+#include "AutoLoad.h"
+#include "C3DEngine.h"
+#include "C3DObject.h"
+#include "C3DObjectModifier.h"
+#include "C3DObjectRawBuffer.h"
+#include "C3DTexture.h"
+#include "CStream.h"
+#include "CStreamMemory.h"
+#include "GameSounds.h"
+#include "GameState.h"
+#include "GameWorldAccess.h"
+#include "MiniGameCommon.h"
+#include "OrvaneLog.h"
+#include "OrvaneResult.h"
+#include "OrvaneStrings.h"
+#include "SaveFields.h"
+#include "WorldAccess.h"
+#include "WorldData.h"
+
+namespace {
+
+constexpr DWORD kPiecesKind = 0x28010;
+constexpr DWORD kPiecesOptions = 0x20C29;
+constexpr DWORD kFrameKind = 0x8010;
+constexpr DWORD kFrameOptions = 0xC29;
+constexpr DWORD kPiecesTextureFlags = 1;
+constexpr DWORD kPiecesTextureFormat = 0x52;
+constexpr DWORD kWhite = 0xFFFFFFFF;
+
+bool ReadCell(CStream* s, Match3Cell* cell) {
+  BYTE spare[3];
+  return ReadFloat(s, &cell->fallOffset) && ReadWord(s, &cell->kind) && ReadWord(s, &cell->reserved) &&
+         ReadDword(s, &cell->state) && ReadByte(s, &cell->hint) && s->Read(spare, 1, 3);
+}
+
+bool WriteCell(CStream* s, const Match3Cell& cell) {
+  return WriteFloat(s, cell.fallOffset) && WriteWord(s, cell.kind) && WriteWord(s, cell.reserved) &&
+         WriteDword(s, cell.state) && WriteByte(s, cell.hint) && WriteByte(s, 0) && WriteByte(s, 0) &&
+         WriteByte(s, 0);
+}
+
+// One strip group of the points, textured by their place in the background of W x H board units.
+HRESULT BuildBackgroundStrip(C3DObject* mesh, const float (*points)[2], UINT count, float W, float H) {
+  if (mesh->Create(1, count, count) < 0 || mesh->Lock() < 0) return RESULT_FAIL;
+  for (UINT i = 0; i < count; ++i) {
+    mesh->SetVertex(i, points[i][0], points[i][1], 0.0f, kWhite, points[i][0] / W, points[i][1] / H, 0.0f, 0.0f,
+                    0.0f, 0);
+  }
+  mesh->SetGroup(0, 0, INT(count), 0, INT(count), INT(count) - 2, PRIMITIVE_TRIANGLE_STRIP, 0, -1);
+  mesh->FillIndices();
+  return mesh->Unlock(1) < 0 ? RESULT_FAIL : RESULT_OK;
+}
+
+}  // namespace
+
+ScreenLayeredLevelMatch3::ScreenLayeredLevelMatch3(WorldData* worldData, WORD screenIndex)
+    : ScreenLayeredLevelBase(worldData, screenIndex), m_board(worldData) {
+  m_typeCode = kScreenTypeMatchThree;
+}
+
+ScreenLayeredLevelMatch3::~ScreenLayeredLevelMatch3() = default;
+
+HRESULT ScreenLayeredLevelMatch3::Load() {
+  if (ScreenLayeredLevelBase::Load() < 0) return RESULT_FAIL;
+  C3DEngine* engine = WorldEngine(m_pWorldData);
+  if (!engine) return RESULT_FAIL;
+  if (!m_pPiecesMesh) m_pPiecesMesh = engine->CreateObject(kPiecesKind, kPiecesOptions);
+  if (!m_pFrameMesh) m_pFrameMesh = engine->CreateObject(kFrameKind, kFrameOptions);
+  if (!m_pBackdropMesh) m_pBackdropMesh = engine->CreateObject(kFrameKind, kFrameOptions);
+  if (!m_pPiecesTexture) m_pPiecesTexture = engine->CreateTexture(kPiecesTextureFlags, kPiecesTextureFormat);
+  return m_pPiecesMesh && m_pFrameMesh && m_pBackdropMesh && m_pPiecesTexture ? RESULT_OK : RESULT_FAIL;
+}
+
+HRESULT ScreenLayeredLevelMatch3::Unload() {
+  if (C3DEngine* engine = WorldEngine(m_pWorldData)) {
+    for (C3DObject** mesh : {&m_pPiecesMesh, &m_pFrameMesh, &m_pBackdropMesh}) {
+      if (*mesh) engine->DeleteObject(*mesh);
+      *mesh = nullptr;
+    }
+    if (m_pPiecesTexture) engine->DeleteTexture(m_pPiecesTexture, 1);
+    m_pPiecesTexture = nullptr;
+  }
+  m_board.Configure(Match3Rules());
+  m_scorePopups.clear();
+  m_meshParam = -1;
+  return ScreenLayeredLevelBase::Unload() < 0 ? RESULT_FAIL : RESULT_OK;
+}
+
+HRESULT ScreenLayeredLevelMatch3::LoadReleaseModel() {
+  if (ScreenLayeredLevelBase::LoadReleaseModel() < 0) return RESULT_FAIL;
+  if (BuildBoardMeshes() < 0) return RESULT_FAIL;
+  return MiniGameLoadButtonTexture(m_pWorldData) < 0 ? RESULT_FAIL : RESULT_OK;
+}
+
+HRESULT ScreenLayeredLevelMatch3::UnloadReleaseModel() {
+  if (ScreenLayeredLevelBase::UnloadReleaseModel() < 0) return RESULT_FAIL;
+  for (C3DObject* mesh : {m_pPiecesMesh, m_pFrameMesh, m_pBackdropMesh}) {
+    if (mesh) mesh->Release();
+  }
+  if (m_pPiecesTexture) m_pPiecesTexture->Release();
+  MiniGameUnloadButtonTexture(m_pWorldData);
+  m_meshParam = -1;
+  m_atlasTiles = 0;
+  return RESULT_OK;
+}
+
+void ScreenLayeredLevelMatch3::PreloadSounds() {
+  ScreenLayeredLevelBase::PreloadSounds();
+  const Match3Param* p = GetCurrentMatch3Param();
+  if (!p) return;
+  LoadGameSound(m_pWorldData, p->moveSound);
+  LoadGameSound(m_pWorldData, p->winSound);
+  LoadGameSound(m_pWorldData, p->matchSound);
+}
+
+void ScreenLayeredLevelMatch3::OnLeaveParam() { MiniGameLeaveParam(this); }
+
+// ---- The level file ----
+
+HRESULT ScreenLayeredLevelMatch3::ReadReleaseData(CStream* stream) {
+  if (ScreenLayeredLevelBase::ReadReleaseData(stream) < 0) return RESULT_FAIL;
+  float x, y;
+  if (!ReadDword(stream, &m_frameTextureGroup) || !ReadDword(stream, &m_boardLayer) || !ReadFloat(stream, &x) ||
+      !ReadFloat(stream, &y))
+    return RESULT_FAIL;
+  m_scoreOrigin = Vector3{x, y, 0.0f};
+  if (m_paramCount > 0 && m_boardLayer >= m_layerCount) {
+    LogMessage(m_pWorldData ? m_pWorldData->logPath : nullptr, 1,
+               u"# ScreenLayeredLevelMatch3::ReadReleaseData failed! level %d: board layer %d is not a layer\n",
+               INT(m_screenIndex), INT(m_boardLayer));
+    return RESULT_FAIL;
+  }
+  if (!BytesFit(m_paramCount, kMatch3ParamBytes, StreamBytesLeft(stream))) return RESULT_FAIL;
+  for (DWORD i = 0; i < m_paramCount; ++i) {
+    Match3Param* p = GetMatch3Param(i);
+    if (!p || ReadParam(stream, p) < 0) return RESULT_FAIL;
+    const char* refusal = nullptr;
+    if (p->columns == 0 || p->rows == 0 || p->atlasColumns == 0 || p->atlasRows == 0) {
+      refusal = "a count of 0";
+    } else if (p->kindCount < 2) {
+      refusal = "fewer than two kinds";
+    } else if (INT(p->firstKind) + INT(p->kindCount) > INT(p->atlasColumns) * INT(p->atlasRows)) {
+      refusal = "kinds past the atlas";
+    }
+    if (refusal) {
+      WCHAR reason[64];
+      NarrowToWide(refusal, reason, 64);
+      LogMessage(m_pWorldData ? m_pWorldData->logPath : nullptr, 1,
+                 u"# ScreenLayeredLevelMatch3::ReadReleaseData failed! level %d, param %d: %s\n", INT(m_screenIndex),
+                 INT(i), reason);
+      return RESULT_FAIL;
+    }
+  }
+  return RESULT_OK;
+}
+
+HRESULT ScreenLayeredLevelMatch3::ReadParam(CStream* s, Match3Param* p) {
+  if (!ReadByte(s, &p->atlasColumns) || !ReadByte(s, &p->atlasRows) || !ReadByte(s, &p->columns) ||
+      !ReadByte(s, &p->rows) || !ReadByte(s, &p->kindCount) || !ReadByte(s, &p->firstKind) ||
+      !ReadByte(s, &p->playFlags) || !ReadDword(s, &p->selectionColor) ||
+      !s->Read(p->piecesTextureName, 1, kLevelNameBytes))
+    return RESULT_FAIL;
+  p->piecesTextureName[kLevelNameBytes - 1] = 0;
+  if (!ReadByte(s, &p->drawBoardLayer) || !ReadByte(s, &p->hintParticleKind) || !ReadFloat(s, &p->hintDelay) ||
+      !ReadDword(s, &p->reserved1) || !ReadInt(s, &p->nextParam) || !ReadInt(s, &p->nextLevel) ||
+      !ReadDword(s, &p->reserved2) || !ReadInt(s, &p->pointsPerCell) || !ReadInt(s, &p->goalScore) ||
+      !ReadInt(s, &p->page40Number) || !ReadFloat(s, &p->popupSeconds) || !ReadWord(s, &p->moveSound) ||
+      !ReadWord(s, &p->winSound) || !ReadWord(s, &p->matchSound) || !ReadWord(s, &p->hintsReward))
+    return RESULT_FAIL;
+  return RESULT_OK;
+}
+
+// ---- The board and its meshes ----
+
+HRESULT ScreenLayeredLevelMatch3::ConfigureBoard() {
+  const Match3Param* p = GetCurrentMatch3Param();
+  if (!p) {
+    m_board.Configure(Match3Rules());
+    return RESULT_FAIL;
+  }
+  Match3Rules rules;
+  rules.columns = p->columns;
+  rules.rows = p->rows;
+  rules.firstKind = p->firstKind;
+  rules.kindCount = p->kindCount;
+  rules.playFlags = p->playFlags;
+  const LayerState* layer = GetLayer(m_boardLayer);
+  const float* box = layer ? layer->box : nullptr;
+  // A box the wrong way round gives no cells to draw or hit.
+  const bool boxValid = box && box[2] > box[0] && box[3] > box[1];
+  if (boxValid) {
+    rules.grid.left = box[0];
+    rules.grid.top = box[1];
+    rules.grid.cellWidth = (box[2] - box[0]) / float(p->columns ? p->columns : 1);
+    rules.grid.cellHeight = (box[3] - box[1]) / float(p->rows ? p->rows : 1);
+  }
+  m_board.Configure(rules);
+  return boxValid ? RESULT_OK : RESULT_FAIL;
+}
+
+HRESULT ScreenLayeredLevelMatch3::BuildBoardMeshes() {
+  const Match3Param* p = GetCurrentMatch3Param();
+  if (!p || ConfigureBoard() < 0 || !m_pSceneObject || !m_pPiecesMesh || !m_pFrameMesh || !m_pBackdropMesh)
+    return RESULT_FAIL;
+  Vector2 uvMin, uvMax;
+  if (m_pSceneObject->GetGroupTexCoordBounds(m_boardLayer, &uvMin, &uvMax) < 0) return RESULT_FAIL;
+  if (m_frameTextureGroup >= m_pSceneObject->GetGroupCount()) return RESULT_FAIL;
+  const MiniGameGrid& g = m_board.Grid();
+  const float left = g.left, top = g.top;
+  const float right = g.left + g.cellWidth * float(g.columns);
+  const float bottom = g.top + g.cellHeight * float(g.rows);
+  const float hw = g.cellWidth / 2.0f, hh = g.cellHeight / 2.0f;
+
+  const UINT tiles = UINT(p->atlasColumns) * UINT(p->atlasRows);
+  if (m_pPiecesMesh->Create(tiles, 4 * tiles, 4 * tiles) < 0 || m_pPiecesMesh->Lock() < 0) return RESULT_FAIL;
+  const float du = (uvMax.x - uvMin.x) / float(p->atlasColumns);
+  const float dv = (uvMax.y - uvMin.y) / float(p->atlasRows);
+  for (UINT r = 0; r < p->atlasRows; ++r) {
+    for (UINT c = 0; c < p->atlasColumns; ++c) {
+      const UINT group = r * p->atlasColumns + c;
+      const UINT v = 4 * group;
+      const float u0 = uvMin.x + float(c) * du, u1 = uvMin.x + float(c + 1) * du;
+      const float v0 = uvMin.y + float(r) * dv, v1 = uvMin.y + float(r + 1) * dv;
+      m_pPiecesMesh->SetVertex(v + 0, -hw, -hh, 0.0f, kWhite, u0, v0, 0.0f, 0.0f, 0.0f, 0);
+      m_pPiecesMesh->SetVertex(v + 1, hw, -hh, 0.0f, kWhite, u1, v0, 0.0f, 0.0f, 0.0f, 0);
+      m_pPiecesMesh->SetVertex(v + 2, -hw, hh, 0.0f, kWhite, u0, v1, 0.0f, 0.0f, 0.0f, 0);
+      m_pPiecesMesh->SetVertex(v + 3, hw, hh, 0.0f, kWhite, u1, v1, 0.0f, 0.0f, 0.0f, 0);
+      m_pPiecesMesh->SetGroup(group, INT(v), 4, INT(v), 4, 2, PRIMITIVE_TRIANGLE_STRIP, 1, -1);
+      m_pPiecesMesh->FillIndexRange(v, 4);
+    }
+  }
+  if (m_pPiecesMesh->Unlock(1) < 0) return RESULT_FAIL;
+  m_atlasTiles = tiles;
+
+  // The atlas of another param goes; an empty name leaves the pieces without a picture.
+  m_pPiecesTexture->Release();
+  if (p->piecesTextureName[0]) {
+    WCHAR name[kLevelNameBytes];
+    NarrowToWide(p->piecesTextureName, name, kLevelNameBytes);
+    if (AutoLoadTexture(TextureSourceKind(m_pWorldData), m_pPiecesTexture, name, m_pWorldData) < 0) return RESULT_FAIL;
+  }
+
+  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
+  const float W = state ? state->backgroundObjectSize[0] : 1024.0f;
+  const float H = state ? state->backgroundObjectSize[1] : 1024.0f;
+  C3DTexture* frameTexture = m_pSceneObject->GetTexture(m_frameTextureGroup, 0);
+  // The strip between the whole background and the board hides what a slide pushes past the board.
+  const float ring[10][2] = {{0.0f, 0.0f}, {left, top},    {W, 0.0f},     {right, top},     {W, H},
+                             {right, bottom}, {0.0f, H}, {left, bottom}, {0.0f, 0.0f}, {left, top}};
+  const float quad[4][2] = {{left, top}, {right, top}, {left, bottom}, {right, bottom}};
+  if (BuildBackgroundStrip(m_pFrameMesh, ring, 10, W, H) < 0 || BuildBackgroundStrip(m_pBackdropMesh, quad, 4, W, H) < 0)
+    return RESULT_FAIL;
+  m_pFrameMesh->SetTextureAll(frameTexture, 0);
+  m_pBackdropMesh->SetTextureAll(frameTexture, 0);
+  m_meshParam = INT(m_currentParam);
+  return RESULT_OK;
+}
+
+// ---- The state block ----
+
+HRESULT ScreenLayeredLevelMatch3::SaveState(CStream* stream) {
+  if (ScreenLayeredLevelBase::SaveState(stream) < 0) return RESULT_FAIL;
+  const Match3Param* p = GetCurrentMatch3Param();
+  const DWORD count = p ? DWORD(p->columns) * DWORD(p->rows) : 0;
+  for (DWORD i = 0; i < count; ++i) {
+    const Match3Cell* cell = m_board.Cell(i);
+    if (!WriteCell(stream, cell ? *cell : Match3Cell{})) return RESULT_FAIL;
+  }
+  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
+  if (!WriteInt(stream, m_boardState) || !WriteDword(stream, m_cellA) || !WriteDword(stream, m_cellB) ||
+      !WriteFloat(stream, m_snapOffset) || !WriteInt(stream, m_score) || !WriteByte(stream, m_finished) ||
+      !WriteByte(stream, m_rebuildRequested) || !WriteWord(stream, m_selectedCell))
+    return RESULT_FAIL;
+  for (BYTE button : m_buttonVisible) {
+    if (!WriteByte(stream, button)) return RESULT_FAIL;
+  }
+  return WriteFloat(stream, state ? state->solveCountdown : 0.0f) && WriteFloat(stream, state ? state->skipCountdown : 0.0f)
+             ? RESULT_OK
+             : RESULT_FAIL;
+}
+
+HRESULT ScreenLayeredLevelMatch3::LoadState(CStream* stream, DWORD version) {
+  // The level base's block is read first; a refused block of this kind puts it back from a copy.
+  C3DObjectRawBuffer before;
+  const bool kept = ScreenLayeredLevelBase::SaveState(&before) >= 0;
+  if (ScreenLayeredLevelBase::LoadState(stream, version) < 0) return RESULT_FAIL;
+
+  const Match3Param* p = GetCurrentMatch3Param();
+  const DWORD columns = p ? p->columns : 0;
+  const DWORD rows = p ? p->rows : 0;
+  const DWORD count = columns * rows;
+  std::vector<Match3Cell> cells;
+  INT boardState = 0, score = 0;
+  DWORD cellA = 0, cellB = 0;
+  float snapOffset = 0.0f, solve = 0.0f, skip = 0.0f;
+  BYTE finished = 0, rebuild = 0;
+  WORD selected = 0;
+  BYTE buttons[kMatch3ButtonCount];
+  bool ok = BytesFit(count, kMatch3CellBytes, StreamBytesLeft(stream));
+  if (ok) {
+    cells.resize(count);
+    for (Match3Cell& cell : cells) {
+      ok = ok && ReadCell(stream, &cell) && p && cell.kind >= p->firstKind &&
+           cell.kind < INT(p->firstKind) + INT(p->kindCount) && cell.state <= kMatch3Matched;
+      if (!ok) break;
+    }
+  }
+  ok = ok && ReadInt(stream, &boardState) && ReadDword(stream, &cellA) && ReadDword(stream, &cellB) &&
+       ReadFloat(stream, &snapOffset) && ReadInt(stream, &score) && ReadByte(stream, &finished) &&
+       ReadByte(stream, &rebuild) && ReadWord(stream, &selected);
+  for (BYTE& button : buttons) ok = ok && ReadByte(stream, &button);
+  ok = ok && ReadFloat(stream, &solve) && ReadFloat(stream, &skip);
+  ok = ok && boardState >= kMatch3Idle && boardState <= kMatch3Vanish && (selected == 0xFFFF || selected < count);
+  if (ok && (boardState == kMatch3Swap || boardState == kMatch3SwapBack)) ok = cellA < count && cellB < count;
+  if (ok && boardState == kMatch3SnapBack) {
+    ok = (cellA < columns && cellB == 0xFFFF) || (cellA == 0xFFFF && cellB < rows);
+  }
+  if (!ok) {
+    if (kept) {
+      CStreamMemory back(STREAM_READ, static_cast<const void*>(before.Bytes()), before.Size());
+      if (back.Open() >= 0) ScreenLayeredLevelBase::LoadState(&back, version);
+    }
+    return RESULT_FAIL;
+  }
+
+  ConfigureBoard();
+  m_board.Cells().swap(cells);
+  m_boardState = boardState;
+  m_cellA = cellA;
+  m_cellB = cellB;
+  m_snapOffset = snapOffset;
+  m_score = score;
+  m_finished = finished;
+  m_rebuildRequested = rebuild;
+  m_selectedCell = selected;
+  std::memcpy(m_buttonVisible, buttons, sizeof buttons);
+  if (GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr) {
+    state->solveCountdown = solve;
+    state->skipCountdown = skip;
+  }
+  // What the block does not hold starts afresh.
+  m_progress = 0.0f;
+  ClearDrag();
+  RemoveHintMarker();
+  m_idleTicks = 0.0f;
+  m_scorePopups.clear();
+  return RESULT_OK;
+}
