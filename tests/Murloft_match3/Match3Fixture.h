@@ -23,6 +23,7 @@
 #include "TestRenderer.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
+#include "Win32TestDoubles.h"
 #include "win32/Win32Time.h"
 
 // The scene: layer 0 the background, layer 1 the board, layer 2 an arrow, as quads of the mesh
