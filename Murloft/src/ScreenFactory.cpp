@@ -10,6 +10,7 @@
 #include "CTouchScreen.h"
 #include "CWebScoring.h"
 #include "ScoringKey.h"
+#include "ScreenLayeredLevelJigsaw.h"
 #include "ScreenLayeredLevelMatch3.h"
 #include "ScreenLayeredTooltipInventory.h"
 #include "ScreenLayeredTooltipSimple.h"
@@ -44,6 +45,7 @@ void ReleaseLevel(ScreenLayeredLevelBase* screen) {
 const LevelFactoryEntry kLevelEntries[] = {
     // ---- The mini-games ----
     {kScreenTypeMatchThree, CreateLevel<ScreenLayeredLevelMatch3>, ReleaseLevel},
+    {kScreenTypePictureGrid, CreateLevel<ScreenLayeredLevelJigsaw>, ReleaseLevel},
 };
 constexpr int kLevelEntryCount = int(sizeof kLevelEntries / sizeof kLevelEntries[0]);
 const TooltipFactoryEntry kTooltipEntries[] = {
