@@ -119,6 +119,19 @@
 //         hintdelay=<f32> (90)  reserved1=<u32> (0)  nextparam=<s32> (-1)  nextlevel=<s32> (-1)
 //         reserved2=<u32> (0)  points=<s32> (10)  goal=<s32> (300)  page40=<s32> (0)
 //         popup=<f32> (1, seconds)  movesound winsound matchsound=<u16> (0xFFFF)  hints=<u16> (0)
+// Picture-grid screen ("%s_level_%d.raw" of type 0xC002, after its level-base block)
+//   jigsaw [frame=<u32>] [picture=<u32>]
+//       opens the block: the scene group whose texture frames the board (default 0) and the
+//       picture layer (1); one jigsawparam statement per parameter follows
+//   jigsawparam [<field>=<value>]...
+//       one parameter's record: 550 bytes and columns + rows + 2 x columns x rows mask bytes;
+//       every field has a default:
+//         size=<columns>,<rows> (3, 3)  skipcolumns skiprows skipcellsa skipcellsb=<i>,<j>...
+//         (the indices a mask leaves out of the solution overlay; none)  blank=<s16> (-1)
+//         mechanics=<u16 or names> (swap; names slide horizontal vertical shift swap rotate flip
+//         joined with '|')  selection=<u32> (0xFFFFFF00)  shuffle=<u8> (20)  picture=<name>
+//         back=<name> (none)  showpicture=<u8> (0)  nextparam nextlevel=<s32> (-1)
+//         reserved=<u32> (0)  clicksound solvedsound=<u16> (0xFFFF)  hints=<u16> (0)
 //
 // Other blocks (a scene's ...) come as further statement groups: a class
 // derived from RawStatementGroup in a file of its own, listed in RawStatementGroups.cpp. A group
@@ -182,6 +195,7 @@ std::unique_ptr<RawStatementGroup> MakeRawTooltipGroup();
 std::unique_ptr<RawStatementGroup> MakeRawMenuGroup();
 // ---- The mini-games' blocks ----
 std::unique_ptr<RawStatementGroup> MakeRawMatch3Group();
+std::unique_ptr<RawStatementGroup> MakeRawJigsawGroup();
 
 // Splits a line into words (quotes and comments as above); false for an unterminated quote.
 bool SplitRawLine(const std::string& line, std::vector<std::string>* words, std::string* error);
