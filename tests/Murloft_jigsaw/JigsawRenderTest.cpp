@@ -240,7 +240,7 @@ TEST_F(JigsawRender, TheSolutionOverlayLeavesOutTheBlankAndEveryMaskedCell) {
   const std::vector<JigsawOverlayCell> kept = JigsawOverlayCells(*level->GetCurrentJigsawParam());
   std::vector<int> pieces;
   for (const JigsawOverlayCell& c : kept) pieces.push_back(c.column + 4 * c.row);
-  EXPECT_EQ(pieces, (std::vector<int>{2, 9, 3}));
+  EXPECT_EQ(pieces, (std::vector<int>{9, 2, 3}));
   Tag();
   const std::vector<Placed> draws = Draw(true);
   ASSERT_EQ(draws.size(), 3u);
