@@ -210,10 +210,9 @@ TEST_F(JigsawGame, TheDemoChaptersPuzzleIsSolvedByHandAndLeft) {
   o.pack = {{"_raw.full.Win32/_level_0.obj.3dx", mesh},
             {"_raw.full.Win32/_level_0.col.3dx", mesh},
             {"_raw.full.Win32/_level_0.ani.3dx", animations},
-            {"jigsaw_background.png", Bytes(8, 1)},
-            {"jigsaw_board.png", Bytes(8, 2)},
-            {"jigsaw_picture.png", Bytes(8, 3)},
-            {"jigsaw_back.png", Bytes(8, 4)}};
+            {"grid_background.png", Bytes(8, 1)},
+            {"grid_front.png", Bytes(8, 2)},
+            {"grid_back.png", Bytes(8, 3)}};
   MakeWorld(o);
   SetScaledMatrix(state->sceneMatrix, 0.75f, 128.0f, 0.0f);
   ByteStream s(body);
