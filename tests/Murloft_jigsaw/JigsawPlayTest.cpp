@@ -306,6 +306,27 @@ TEST_F(JigsawPlay, ASolvedBoardLeavesForTheNextLevelParamOrTheBonusPage) {
   Frame();
   EXPECT_EQ(level->GetMode(), kLevelModeFree);
   EXPECT_EQ(ClickCell(0, 0), RESULT_FAIL);
+  // A level that timed out keeps its solved board where it is.
+  MakeWorld();
+  Start("size=2,2 mechanics=swap nextlevel=2");
+  level->OnTimeOut();
+  level->SkipBoard();
+  world->calls.clear();
+  Frame();
+  EXPECT_EQ(world->CountCalls("SelectLevel"), 0);
+}
+
+TEST_F(JigsawPlay, AScrambleThatCannotMoveStartsPlayOnTheBoardAsItIs) {
+  MakeWorld();
+  Start("size=3,3 mechanics=swap shuffle=0");
+  EXPECT_TRUE(level->IsBoardSolved());
+  EXPECT_EQ(level->IsSolved(), 0);
+  EXPECT_EQ(level->GetButtons()[kJigsawSwapChosen], 1);
+  // The player can still move and put the picture back.
+  EXPECT_EQ(ClickCell(0, 0), RESULT_FAIL);
+  EXPECT_EQ(ClickCell(1, 0), RESULT_OK);
+  Settle();
+  EXPECT_EQ(level->IsSolved(), 0);
 }
 
 TEST_F(JigsawPlay, TutorialPagesLockByTheMechanicsAndTakeEntryPagePlusThree) {
