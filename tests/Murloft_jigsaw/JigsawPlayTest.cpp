@@ -364,4 +364,36 @@ TEST_F(JigsawPlay, TutorialPagesLockByTheMechanicsAndTakeEntryPagePlusThree) {
   EXPECT_EQ(std::u16string(popup->GetSourceText()), u"3 minutes");
 }
 
+TEST_F(JigsawPlay, TutorialPagesShowTheirButtonAloneAndSkipLockedPages) {
+  JigsawWorldOptions o;
+  o.dialog = true;
+  o.popup = true;
+  o.hint = true;
+  o.strings = {u"Murloft", u"Murloft", u"Win %d hints of %d$Go"};
+  MakeWorld(o);
+  Start("size=3,3 mechanics=swap|rotate|flip hints=2", false);
+  state->tutorialTable[18] = 2;  // page 15's text
+  const struct {
+    INT page, button;
+  } pages[] = {{17, 18}, {20, 19}, {21, 20}, {22, 14}, {23, 15}, {24, 16}};
+  C3DContainer* buttons = dialog->GetScreenButtonContainer();
+  for (const auto& p : pages) {
+    state->currentTutorialPage = DWORD(p.page);
+    level->RenderTutorialPage();
+    for (INT id = 0; id < 21; ++id) {
+      C3DContainer* b = buttons->FindById(DWORD(id));
+      if (b && b != buttons) EXPECT_EQ(b->IsVisible(), id == p.button) << p.page << " " << id;
+    }
+  }
+  ASSERT_EQ(level->OpenTutorialPages(nullptr, 0), RESULT_OK);
+  EXPECT_EQ(state->currentTutorialPage, 15u);
+  const std::string most = std::to_string(hint->GetMaxCount());
+  EXPECT_EQ(std::u16string(popup->GetSourceText()), u"Win 2 hints of " + std::u16string(most.begin(), most.end()) + u"$Go");
+  // From the swap page the next page skips the slide and shift pages.
+  state->currentTutorialPage = 17;
+  ASSERT_EQ(level->NextTutorialPage(), RESULT_OK);
+  EXPECT_EQ(state->currentTutorialPage, 20u);
+  EXPECT_FALSE(level->CanZoom());  // the swap mode is chosen
+}
+
 }  // namespace
