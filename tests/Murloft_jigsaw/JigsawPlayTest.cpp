@@ -382,7 +382,8 @@ TEST_F(JigsawPlay, TutorialPagesShowTheirButtonAloneAndSkipLockedPages) {
     level->RenderTutorialPage();
     for (INT id = 0; id < 21; ++id) {
       C3DContainer* b = buttons->FindById(DWORD(id));
-      if (b && b != buttons) EXPECT_EQ(b->IsVisible(), id == p.button) << p.page << " " << id;
+      if (!b || b == buttons) continue;
+      EXPECT_EQ(b->IsVisible(), id == p.button) << p.page << " " << id;
     }
   }
   ASSERT_EQ(level->OpenTutorialPages(nullptr, 0), RESULT_OK);
