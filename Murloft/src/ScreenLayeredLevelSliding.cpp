@@ -261,7 +261,6 @@ HRESULT ScreenLayeredLevelSliding::BuildBoard() {
     if (AutoLoadTexture(TextureSourceKind(m_pWorldData), m_pTilesTexture, name, m_pWorldData) < 0) return RESULT_FAIL;
   }
 
-  ConfigureBoard();
   m_cellWidth = (xMax - xMin) / float(p->columns);
   m_cellHeight = (yMax - yMin) / float(p->rows);
   m_boardLeft = xMin;
