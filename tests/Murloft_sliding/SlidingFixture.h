@@ -37,8 +37,10 @@ inline std::string SlidingMesh() {
 //   row 1   K  K  b  .      b: a single cell that slides along its column, tile 2
 //   row 2   .  .  .  .      W: a wall, tile 3; the goals are (2, 1) and (3, 1), the right edge
 // Layout B: the key pair already at (1, 1), no blocker. Solved by b down one, then K right two.
+// Both exits lead right (4); fields add to or replace the param's.
 inline std::string SlidingSmallParam(const std::string& fields = "") {
-  return "slidingparam tiles=4,2 size=4,3 exita=4 exitb=4 texture=tiles.png " + fields +
+  const std::string texture = fields.find("texture=") == std::string::npos ? "texture=tiles.png " : "";
+  return "slidingparam tiles=4,2 size=4,3 " + texture + fields +
          "\n"
          "slidingtype moves=horizontal cells=0,0;1,0\n"
          "slidingtype moves=vertical cells=0,0\n"
