@@ -79,6 +79,8 @@ ScreenLayeredLevelSliding::~ScreenLayeredLevelSliding() = default;
 HRESULT ScreenLayeredLevelSliding::AllocateParamRecords() {
   const HRESULT r = AllocateLevelParams(sizeof(SlidingParam));
   if (r < 0) return r;
+  // The board refers to the block types of the layouts it replaces.
+  m_board.Configure(0, 0, nullptr);
   m_layouts.assign(m_paramCount, SlidingLayout());
   return RESULT_OK;
 }
@@ -149,7 +151,10 @@ HRESULT ScreenLayeredLevelSliding::Refuse(const char* where, DWORD param, const 
 HRESULT ScreenLayeredLevelSliding::ReadReleaseData(CStream* stream) {
   if (ScreenLayeredLevelBase::ReadReleaseData(stream) < 0) return RESULT_FAIL;
   if (!ReadDword(stream, &m_frameGroup) || !ReadDword(stream, &m_boardLayer)) return RESULT_FAIL;
-  if (m_layouts.size() != m_paramCount) m_layouts.assign(m_paramCount, SlidingLayout());
+  if (m_layouts.size() != m_paramCount) {
+    m_board.Configure(0, 0, nullptr);
+    m_layouts.assign(m_paramCount, SlidingLayout());
+  }
   for (DWORD i = 0; i < m_paramCount; ++i) {
     SlidingParam* p = GetSlidingParam(i);
     if (!p || ReadParam(stream, i, p, &m_layouts[i]) < 0) return RESULT_FAIL;
