@@ -6,7 +6,9 @@
 
 #include "C3DObjectRawBuffer.h"
 #include "CStreamMemory.h"
+#include "OrvaneStrings.h"
 #include "SlidingFixture.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -222,6 +224,21 @@ TEST_F(SlidingState, ASolvedFinishedBoardKeepsFinishedAndLoadsSolved) {
   EXPECT_EQ(level->IsFinished(), 0);
   ASSERT_EQ(Load(level.get(), finished), RESULT_OK);
   EXPECT_EQ(level->IsFinished(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SlidingState, ARefusedLevelFileOrBlockIsLoggedWithItsReason) {
+  MakeWorld();
+  TempFolder folder;
+  StrCopy(wd->logPath, MAX_PATH, folder.WideFile("game.log").c_str());
+  EXPECT_EQ(ReadLevel(SlidingLevel({"slidingparam size=65,1\n"})), RESULT_FAIL);
+  const std::string text = folder.Read("game.log");
+  EXPECT_NE(text.find("ScreenLayeredLevelSliding::ReadReleaseData failed! level 0, param 0: a board side of 0 or past its bound"),
+            std::string::npos)
+      << text;
 }
 
 }  // namespace
