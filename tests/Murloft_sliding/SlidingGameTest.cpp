@@ -84,6 +84,17 @@ TEST_F(SlidingGame, SolveByItsButtonThenOneDragSolvesTheEasierLayoutWithoutHints
   EXPECT_EQ(world->calls.back(), "SelectParam 0");
 }
 
+TEST_F(SlidingGame, ASolvedBoardInBonusReplayReturnsToTheBonusPage) {
+  MakeWorld();
+  SetScaledMatrix(state->sceneMatrix, 1.25f, -60.0f, 30.0f);
+  Start(SlidingSmallParam("nextlevel=4"));
+  state->gameMode = kGameModeBonusReplay;
+  world->calls.clear();
+  Play({{2, 1, 0.0f, 1.0f}, {0, 1, 2.0f, 0.0f}});
+  ASSERT_TRUE(RunUntil("ShowMoreBonus"));
+  EXPECT_EQ(world->CountCalls("SelectLevel"), 0);
+}
+
 // The demo chapter's level, built from its sources in demo/raw by the raw and mesh writers, solved
 // by the drags its description gives.
 TEST_F(SlidingGame, TheDemoChaptersPuzzleIsSolvedByDragsAndLeadsToTheNextLevel) {
