@@ -12,6 +12,7 @@
 #include "ScoringKey.h"
 #include "ScreenLayeredLevelJigsaw.h"
 #include "ScreenLayeredLevelMatch3.h"
+#include "ScreenLayeredLevelSliding.h"
 #include "ScreenLayeredTooltipInventory.h"
 #include "ScreenLayeredTooltipSimple.h"
 // The menu scenes and the more pages.
@@ -46,6 +47,7 @@ const LevelFactoryEntry kLevelEntries[] = {
     // ---- The mini-games ----
     {kScreenTypeMatchThree, CreateLevel<ScreenLayeredLevelMatch3>, ReleaseLevel},
     {kScreenTypePictureGrid, CreateLevel<ScreenLayeredLevelJigsaw>, ReleaseLevel},
+    {kScreenTypeSlidingBlocks, CreateLevel<ScreenLayeredLevelSliding>, ReleaseLevel},
 };
 constexpr int kLevelEntryCount = int(sizeof kLevelEntries / sizeof kLevelEntries[0]);
 const TooltipFactoryEntry kTooltipEntries[] = {

@@ -15,6 +15,7 @@ const std::vector<RawGroupMaker>& RawStatementGroupMakers() {
       // ---- The mini-games' blocks ----
       MakeRawMatch3Group,
       MakeRawJigsawGroup,
+      MakeRawSlidingGroup,
   };
   return makers;
 }

@@ -133,6 +133,27 @@
 //         back=<name> (none)  showpicture=<u8> (0)  nextparam nextlevel=<s32> (-1)
 //         reserved=<u32> (0)  clicksound solvedsound=<u16> (0xFFFF)  hints=<u16> (0)
 //
+// Sliding-block screen ("%s_level_%d.raw" of type 0xC004, after its level-base block)
+//   sliding [frame=<u32>] [board=<u32>]
+//       opens the block: the scene group whose texture covers the board (default 0) and the board
+//       layer (1); one slidingparam statement per parameter follows, each with its own statements
+//   slidingparam [<field>=<value>]...
+//       opens a parameter, written once its last statement is read:
+//         tiles=<columns>,<rows> (4, 2)  map=<u16>,... (one per tile; every tile 1 by default)
+//         size=<columns>,<rows> (6, 6; at most 255)  exita=<u32> exitb=<u32> (4)  texture=<name>
+//         nextparam=<s32> nextlevel=<s32> (-1)  reserved=<u32> (0)
+//         clicksound solvedsound=<u16> (0xFFFF)  hints=<u16> (0)
+//   slidingtype [moves=<horizontal|vertical or a number>] [cells=<dx>,<dy>;...|none]
+//       one block type (no moves, no cells by default); types are numbered in order from 0
+//   slidingblock [layout=a|b] [id=<s16>] [type=<n>] [at=<column>,<row>] [tiles=<t>,...] [key=0|1]
+//       a block of that type with its anchor at the cell: one tile for all its cells, or one each
+//       (default tile 0, id 0, type 0, at 0,0); it must lie on the board and on no other block
+//   slidinggoal [layout=a|b] cells=<column>,<row>;...     goal cells
+//   slidingcell [layout=a|b] at=<column>,<row> [anchor=<c>,<r>] [tile=<s16>] [type=<u16>] [id=<s16>]
+//               [flags=<u16>]
+//       one cell's fields as given (for damaged files); cells start empty (-1, -1, -1, 0xFFFF, -1, 0)
+//   Layout B is layout A unless a statement names layout b.
+//
 // Other blocks (a scene's ...) come as further statement groups: a class
 // derived from RawStatementGroup in a file of its own, listed in RawStatementGroups.cpp. A group
 // takes its verbs; the writer closes the group in use when a statement of another group follows.
@@ -196,6 +217,7 @@ std::unique_ptr<RawStatementGroup> MakeRawMenuGroup();
 // ---- The mini-games' blocks ----
 std::unique_ptr<RawStatementGroup> MakeRawMatch3Group();
 std::unique_ptr<RawStatementGroup> MakeRawJigsawGroup();
+std::unique_ptr<RawStatementGroup> MakeRawSlidingGroup();
 
 // Splits a line into words (quotes and comments as above); false for an unterminated quote.
 bool SplitRawLine(const std::string& line, std::vector<std::string>* words, std::string* error);
