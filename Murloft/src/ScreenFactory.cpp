@@ -11,6 +11,7 @@
 #include "CWebScoring.h"
 #include "ScoringKey.h"
 #include "ScreenLayeredLevelMatch3.h"
+#include "ScreenLayeredLevelShoot.h"
 #include "ScreenLayeredTooltipInventory.h"
 #include "ScreenLayeredTooltipSimple.h"
 // The menu scenes and the more pages.
@@ -44,6 +45,7 @@ void ReleaseLevel(ScreenLayeredLevelBase* screen) {
 const LevelFactoryEntry kLevelEntries[] = {
     // ---- The mini-games ----
     {kScreenTypeMatchThree, CreateLevel<ScreenLayeredLevelMatch3>, ReleaseLevel},
+    {kScreenTypeGallery, CreateLevel<ScreenLayeredLevelShoot>, ReleaseLevel},
 };
 constexpr int kLevelEntryCount = int(sizeof kLevelEntries / sizeof kLevelEntries[0]);
 const TooltipFactoryEntry kTooltipEntries[] = {

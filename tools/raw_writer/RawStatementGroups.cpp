@@ -14,6 +14,7 @@ const std::vector<RawGroupMaker>& RawStatementGroupMakers() {
       MakeRawMenuGroup,
       // ---- The mini-games' blocks ----
       MakeRawMatch3Group,
+      MakeRawShootGroup,
   };
   return makers;
 }
