@@ -143,7 +143,9 @@ Vector3 ScreenLayeredLevelShoot::SlotPosition(DWORD index) {
   const ShootParam* p = GetCurrentShootParam();
   if (!p || index >= SlotCount()) return Vector3{0.0f, 0.0f, 0.0f};
   if (p->gridLayout) return p->slotPositions ? p->slotPositions[index] : Vector3{0.0f, 0.0f, 0.0f};
-  const LayerState* layer = GetLayer(m_targets[index].layer);
+  // Without a grid a slot stands where the target it holds stands.
+  const BYTE target = index < m_slots.size() ? m_slots[index].target : kShootEmptySlot;
+  const LayerState* layer = target < m_targets.size() ? GetLayer(m_targets[target].layer) : nullptr;
   return layer ? layer->drawPos : Vector3{0.0f, 0.0f, 0.0f};
 }
 

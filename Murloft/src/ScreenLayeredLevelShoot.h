@@ -191,7 +191,8 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelBase {
   ShootParam* GetCurrentShootParam() { return static_cast<ShootParam*>(GetCurrentLevelParam()); }
   // The slots of the current param: gridColumns x gridRows in grid mode, else the target count.
   DWORD SlotCount();
-  // The slot's place in scene units; (0, 0, 0) outside the slots.
+  // The slot's place in scene units: its grid cell, or without a grid the place of the target it
+  // holds; (0, 0, 0) outside the slots or for an empty slot without a grid.
   Vector3 SlotPosition(DWORD index);
   std::vector<ShootSlot>& Slots() { return m_slots; }
   DWORD GetTargetCount() const { return DWORD(m_targets.size()); }

@@ -151,8 +151,10 @@ TEST_F(ShootPlay, AHitKeepsAnAppearingPhaseAndFadesAShownTargetFromFull) {
   SetScaledMatrix(state->sceneMatrix, 0.75f, 40.0f, 10.0f);
   Start({ShootParamText("spawncount=1 types=0,1,0",
                         "shoottype hit=10 escape=-5\nshoottype hit=-20 escape=0")});
-  Put(0, 0, kShootAppearing, 0.4f);
+  // Without a grid a slot stands at the target it holds, whatever its index.
+  Put(0, 2, kShootAppearing, 0.4f);
   Put(1, 1, kShootShown, 0.3f);
+  EXPECT_EQ(level->SlotPosition(0).x, 800.0f);
   EXPECT_EQ(ClickSlot(0), RESULT_OK);
   EXPECT_EQ(level->Slots()[0].state, kShootHit);
   EXPECT_EQ(level->Slots()[0].phase, 0.4f);
