@@ -221,7 +221,7 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelBase {
   void FreeParamArrays();
   // The virtual-screen point of a scene point through the camera matrix.
   Vector3 ToScreen(const Vector3& p);
-  // One frame of a slot's fade; false when it emptied.
+  // One frame of a slot's fade; an unhit target that leaves gives its escape popup.
   void UpdateSlot(ShootSlot& slot, DWORD index, float dt);
   // One try to place a target: true when it stood.
   bool PlaceTarget();
