@@ -28,7 +28,8 @@ class ShootGame : public ShootTest {
         const ShootSlot& slot = level->Slots()[s];
         if (slot.target == kShootEmptySlot || slot.state == kShootHit) continue;
         const ShootTargetType* type = level->TypeOfTarget(slot.target);
-        if (type && wanted(*type)) EXPECT_EQ(ClickSlot(s), RESULT_OK) << "frame " << i << " slot " << s << " target " << int(slot.target) << " state " << slot.state;
+        if (!type || !wanted(*type)) continue;
+        EXPECT_EQ(ClickSlot(s), RESULT_OK) << "frame " << i << ", slot " << s;
       }
       Frame();
       level->Render();

@@ -374,7 +374,9 @@ TEST_F(ShootPlay, TheTutorialPagesSkipTheLockedOnesAndEndAfterTheTypesPages) {
       EXPECT_EQ(level->GetTutorialType(), 0);
       EXPECT_EQ(std::u16string(popup->GetSourceText()), u"Hit 10, escape 5");
     }
-    if (pages.back() == 32) EXPECT_EQ(level->GetTutorialType(), 2);
+    if (pages.back() == 32) {
+      EXPECT_EQ(level->GetTutorialType(), 2);
+    }
   }
   EXPECT_EQ(pages, (std::vector<INT>{25, 28, 29, 30, 31, 32, 33}));
   EXPECT_EQ(std::u16string(popup->GetSourceText()), u"The end");
