@@ -121,6 +121,7 @@ class ShootTest : public testing::Test {
     popup.reset();
     game.reset();
     world = nullptr;
+    renderer = nullptr;
     wd = nullptr;
     state = nullptr;
     font = nullptr;
@@ -155,6 +156,7 @@ class ShootTest : public testing::Test {
     wd = game->data;
     state = game->state;
     world = game->world;
+    renderer = game->renderer;
     wd->frameFactor = 1.0;
     SetScaledMatrix(state->sceneMatrix, 1.0f, 0.0f, 0.0f);
     ASSERT_EQ(ReadGameSettings(state, wd->gameSettings, wd->logPath), RESULT_OK);
@@ -255,6 +257,7 @@ class ShootTest : public testing::Test {
   WorldData* wd = nullptr;
   GameState* state = nullptr;
   RecordingGameWorld* world = nullptr;
+  TestRenderer* renderer = nullptr;
   std::unique_ptr<ScreenLayeredLevelShoot> level;
   std::unique_ptr<CMenuDialog> dialog;
   std::unique_ptr<CParticules> particles;

@@ -1,5 +1,7 @@
 // The gallery's play on the game test world: spawning, the slots' fades, hits, the points landing
 // on the score, the screen buttons, the grid and the tutorial pages.
+#include <cmath>
+#include <cstdio>
 #include <set>
 
 #include "ShootFixture.h"
@@ -402,6 +404,54 @@ TEST_F(ShootPlay, TheScoreAndThePopupsArePrinted) {
   EXPECT_EQ(font->printed[1].text, u"+10");
   EXPECT_EQ(font->printed[1].sx, 1.5f * state->timerTextSize[0]);
   EXPECT_EQ(font->printed[1].color, 0xFF00FF00u);
+}
+
+}  // namespace
+
+namespace {
+
+struct Placed {
+  unsigned group;
+  float x, y;
+  unsigned color;
+};
+
+// What one Render places on the test renderer: the background, each occupied slot's target at
+// the slot with the alpha of its phase (full while shown), and with the developer drawing the
+// slots' collision groups tinted by what a hit gives.
+TEST_F(ShootPlay, TheTargetsAreDrawnAtTheirSlotsWithTheAlphaOfTheirPhase) {
+  MakeWorld();
+  SetScaledMatrix(state->sceneMatrix, 0.5f, 100.0f, 20.0f);
+  Start({ShootParamText("spawncount=1 types=0,0,1", "shoottype hit=10\nshoottype hit=-20")});
+  Put(0, 2, kShootAppearing, 0.5f);
+  Put(1, 0, kShootShown, 0.25f);
+  Put(2, 1, kShootHit, 0.75f);
+  state->developer = 1;
+  state->developerDrawing = 1;
+  renderer->recordPlacements = true;
+  renderer->ClearCalls();
+  level->Render();
+  std::vector<Placed> placed;
+  for (const std::string& call : renderer->Calls()) {
+    Placed p;
+    unsigned kind, options;
+    float z, sx, sy;
+    if (std::sscanf(call.c_str(), "Place %u of 0x%X/0x%X at %g %g %g scale %g %g color 0x%X", &p.group, &kind, &options,
+                    &p.x, &p.y, &z, &sx, &sy, &p.color) == 9)
+      placed.push_back(p);
+  }
+  auto colors = [&](unsigned group, const Vector3& at) {
+    std::vector<unsigned> out;
+    const Vector3 s = Screen(at);
+    for (const Placed& p : placed) {
+      if (p.group == group && std::fabs(p.x - s.x) < 0.01f && std::fabs(p.y - s.y) < 0.01f) out.push_back(p.color);
+    }
+    return out;
+  };
+  EXPECT_EQ(colors(0, Vector3{0.0f, 0.0f, 0.0f}), (std::vector<unsigned>{0xFFFFFFFFu}));
+  EXPECT_EQ(colors(3, Vector3{800.0f, 300.0f, 0.0f}), (std::vector<unsigned>{0x7FFFFFFFu, 0xFFFF0000u}));
+  EXPECT_EQ(colors(1, Vector3{200.0f, 300.0f, 0.0f}), (std::vector<unsigned>{0xFFFFFFFFu, 0xFF00FF00u}));
+  EXPECT_EQ(colors(2, Vector3{500.0f, 300.0f, 0.0f}), (std::vector<unsigned>{0xBFFFFFFFu, 0xFFFF9600u}));
 }
 
 }  // namespace
