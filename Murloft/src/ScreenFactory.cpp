@@ -13,6 +13,7 @@
 #include "ScreenLayeredLevelJigsaw.h"
 #include "ScreenLayeredLevelMatch3.h"
 #include "ScreenLayeredLevelSliding.h"
+#include "ScreenLayeredLevelShoot.h"
 #include "ScreenLayeredTooltipInventory.h"
 #include "ScreenLayeredTooltipSimple.h"
 // The menu scenes and the more pages.
@@ -48,6 +49,7 @@ const LevelFactoryEntry kLevelEntries[] = {
     {kScreenTypeMatchThree, CreateLevel<ScreenLayeredLevelMatch3>, ReleaseLevel},
     {kScreenTypePictureGrid, CreateLevel<ScreenLayeredLevelJigsaw>, ReleaseLevel},
     {kScreenTypeSlidingBlocks, CreateLevel<ScreenLayeredLevelSliding>, ReleaseLevel},
+    {kScreenTypeGallery, CreateLevel<ScreenLayeredLevelShoot>, ReleaseLevel},
 };
 constexpr int kLevelEntryCount = int(sizeof kLevelEntries / sizeof kLevelEntries[0]);
 const TooltipFactoryEntry kTooltipEntries[] = {

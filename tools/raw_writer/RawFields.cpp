@@ -1,8 +1,11 @@
 #include "RawFields.h"
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
+
+#include "RawWriter.h"
 
 bool ParseRawUnsigned(const std::string& text, uint64_t limit, uint64_t* value) {
   if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ') return false;
@@ -62,4 +65,40 @@ bool ParseRawKeyValues(const std::vector<std::string>& words, size_t first, std:
     (*values)[key] = words[i].substr(equals + 1);
   }
   return true;
+}
+
+std::vector<std::string> RawParts(const std::string& value) {
+  std::vector<std::string> parts;
+  if (value.empty()) return parts;
+  size_t start = 0;
+  for (;;) {
+    size_t comma = value.find(',', start);
+    parts.push_back(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) return parts;
+    start = comma + 1;
+  }
+}
+
+bool ParseRawTextItem(const std::string& text, RawTextItem* item) {
+  std::vector<std::string> parts = RawParts(text);
+  if (parts.empty() || parts.size() > 4) return false;
+  int64_t v;
+  uint64_t repeat = 0, spare = 0, done = 0;
+  if (!ParseRawSigned(parts[0], INT32_MIN, INT32_MAX, &v)) return false;
+  if ((parts.size() >= 2 && !ParseRawUnsigned(parts[1], 0xFF, &repeat)) ||
+      (parts.size() >= 3 && !ParseRawUnsigned(parts[2], 0xFFFFFFFFull, &spare)) ||
+      (parts.size() >= 4 && !ParseRawUnsigned(parts[3], 0xFF, &done)))
+    return false;
+  item->value = int32_t(v);
+  item->repeat = uint32_t(repeat);
+  item->spare = uint32_t(spare);
+  item->done = uint32_t(done);
+  return true;
+}
+
+void WriteRawTextItem(RawOutput* out, const RawTextItem& item) {
+  out->U32(uint32_t(item.value));
+  out->U8(item.repeat);
+  out->U32(item.spare);
+  out->U8(item.done);
 }

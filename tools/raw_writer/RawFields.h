@@ -23,3 +23,18 @@ bool ParseRawFloats(const std::string& text, size_t count, float* values);
 // The key=value words from the first one on; false for a word without '=' or a key given twice.
 bool ParseRawKeyValues(const std::vector<std::string>& words, size_t first, std::map<std::string, std::string>* values,
                        std::string* error);
+
+// Comma-separated parts of a value ("1,2,3"); an empty value has none.
+std::vector<std::string> RawParts(const std::string& value);
+
+// A text item as the level files hold it: s32 value, byte repeat, u32 spare, byte done.
+struct RawTextItem {
+  int32_t value = -1;
+  uint32_t repeat = 0;
+  uint32_t spare = 0;
+  uint32_t done = 0;
+};
+// <value>[,<repeat>[,<spare>[,<done>]]]
+bool ParseRawTextItem(const std::string& text, RawTextItem* item);
+class RawOutput;
+void WriteRawTextItem(RawOutput* out, const RawTextItem& item);

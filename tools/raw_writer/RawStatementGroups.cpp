@@ -16,6 +16,7 @@ const std::vector<RawGroupMaker>& RawStatementGroupMakers() {
       MakeRawMatch3Group,
       MakeRawJigsawGroup,
       MakeRawSlidingGroup,
+      MakeRawShootGroup,
   };
   return makers;
 }

@@ -153,6 +153,23 @@
 //               [flags=<u16>]
 //       one cell's fields as given (for damaged files); cells start empty (-1, -1, -1, 0xFFFF, -1, 0)
 //   Layout B is layout A unless a statement names layout b.
+// Shooting gallery ("%s_level_%d.raw" of type 0xC003, after its level-base block; written when
+// the block closes)
+//   shoot [score=<x>,<y>]
+//       opens the block: the score's point (0, 0)
+//   shoottarget [layer=<u32>] [enabled=<u8>]
+//       one target of 8 bytes: its layer (0) and enabled byte (1); all come before the params
+//   shootparam [<field>=<value>]...
+//       one parameter; every field has a default:
+//         grid=<columns>,<rows> (no grid; sets layout 1)  layout=<u8> (0)  gridtop=<f32> (0)
+//         texture=<name> (none)  spawn=<min>,<max> (1, 2 seconds)  spawncount=<u8> (3)
+//         life=<min>,<max> (1, 3 seconds)  spare2=<u32>  nextparam=<s32> (-1)  nextlevel=<s32> (-1)
+//         spare=<u32>  goal=<s32> (100)  solve=<s32> (20)  lose=<s32> (-50)  solvepopup=<f32> (1)
+//         buttonsound misssound winsound=<u16> (0xFFFF)  types=<u8>,... (one per target, all 0)
+//         losetext=<text> (-1)  hints=<u16> (0)
+//   shoottype [<field>=<value>]...
+//       one target type of the last shootparam: escape=<s32> (0) hit=<s32> (10) particle=<u8> (0)
+//       sound=<u16> (0xFFFF) fadein=<f32> (0.5) fadeout=<f32> (0.5) text=<text> (-1) target=<u8> (0)
 //
 // Other blocks (a scene's ...) come as further statement groups: a class
 // derived from RawStatementGroup in a file of its own, listed in RawStatementGroups.cpp. A group
@@ -218,6 +235,7 @@ std::unique_ptr<RawStatementGroup> MakeRawMenuGroup();
 std::unique_ptr<RawStatementGroup> MakeRawMatch3Group();
 std::unique_ptr<RawStatementGroup> MakeRawJigsawGroup();
 std::unique_ptr<RawStatementGroup> MakeRawSlidingGroup();
+std::unique_ptr<RawStatementGroup> MakeRawShootGroup();
 
 // Splits a line into words (quotes and comments as above); false for an unterminated quote.
 bool SplitRawLine(const std::string& line, std::vector<std::string>* words, std::string* error);
