@@ -14,6 +14,7 @@
 #include "D3D8Texture.h"
 #include "win32/Win32Libraries.h"
 #include "win32/Win32Sdl.h"
+#include "win32/Win32X11Window.h"
 
 namespace {
 
@@ -192,6 +193,18 @@ class D3D8GLBackend : public D3D8Backend {
   HRESULT Configure(D3DPRESENT_PARAMETERS* parameters);
   bool CreateTargets(UINT width, UINT height, D3DFORMAT format);
   void DestroyTargets();
+  void ClearWholeTarget();
+  // The window's drawable in pixels, as the X server has it where SDL's figure may be stale.
+  void DrawableSize(int* width, int* height);
+  // Whether the frames can go straight into the window: same size, no gamma pass, no lock, a
+  // back buffer that need not outlive the present, and a window format equal to the object's.
+  bool DirectPossible();
+  void UseWindow();
+  // Moves drawing into the framebuffer object, carrying over what the window holds if asked.
+  bool UseTargets(bool keepPicture);
+  // Clip origin and sprite origin for the way rows are stored in the current target.
+  void Orient();
+  GLuint Target() const { return direct_ ? 0 : framebuffer_; }
   void ApplyRenderStates(const D3D8DeviceState& s, const D3D8VertexLayout& layout, bool force);
   // Returns where in a vertex the colour that OpenGL's colour material follows lies (-1: none).
   int ApplyLighting(const D3D8DeviceState& s, const D3D8VertexLayout& layout);
@@ -209,6 +222,15 @@ class D3D8GLBackend : public D3D8Backend {
   bool madeFullScreen_ = false;
   GLuint framebuffer_ = 0, colour_ = 0, depth_ = 0;
   UINT width_ = 0, height_ = 0;
+  D3DFORMAT format_ = D3DFMT_X8R8G8B8;
+  // Frames drawn straight into the window's back buffer are stored bottom row first (OpenGL's
+  // way), those in the framebuffer object top row first (Direct3D's): viewport and scissor rows
+  // count from the bottom in the window.
+  bool direct_ = false;
+  bool lockedOnce_ = false;
+  bool preserved_ = false;
+  GLint windowColourBits_[4] = {};
+  GLint windowDepth_ = 0, windowStencil_ = 0;
   bool depthBuffer_ = false;
   GLint units_ = 1;
   bool combine3_ = false;
@@ -276,9 +298,12 @@ HRESULT D3D8GLBackend::Open(D3DPRESENT_PARAMETERS* p) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   if (glProvokingVertex) glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
-  // The back buffer is stored top row first: sprite texture coordinates start at the low rows.
-  glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
-  glFrontFace(GL_CCW);
+  glGetIntegerv(GL_RED_BITS, &windowColourBits_[0]);
+  glGetIntegerv(GL_GREEN_BITS, &windowColourBits_[1]);
+  glGetIntegerv(GL_BLUE_BITS, &windowColourBits_[2]);
+  glGetIntegerv(GL_ALPHA_BITS, &windowColourBits_[3]);
+  glGetIntegerv(GL_DEPTH_BITS, &windowDepth_);
+  glGetIntegerv(GL_STENCIL_BITS, &windowStencil_);
   glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
   glFogi(GL_FOG_COORDINATE_SOURCE, GL_FRAGMENT_DEPTH);
 
@@ -310,7 +335,7 @@ HRESULT D3D8GLBackend::Configure(D3DPRESENT_PARAMETERS* p) {
   }
   if (p->BackBufferWidth == 0 || p->BackBufferHeight == 0) {
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
+    DrawableSize(&w, &h);
     if (p->BackBufferWidth == 0) p->BackBufferWidth = UINT(w > 0 ? w : 1);
     if (p->BackBufferHeight == 0) p->BackBufferHeight = UINT(h > 0 ? h : 1);
   }
@@ -328,9 +353,74 @@ HRESULT D3D8GLBackend::Configure(D3DPRESENT_PARAMETERS* p) {
   }
   SDL_GL_SetSwapInterval(interval);
   depthBuffer_ = p->EnableAutoDepthStencil != FALSE;
-  if (!CreateTargets(p->BackBufferWidth, p->BackBufferHeight, p->BackBufferFormat)) return D3DERR_OUTOFVIDEOMEMORY;
+  format_ = p->BackBufferFormat;
+  preserved_ = p->SwapEffect == D3DSWAPEFFECT_COPY || p->SwapEffect == D3DSWAPEFFECT_COPY_VSYNC;
+  width_ = p->BackBufferWidth;
+  height_ = p->BackBufferHeight;
+  if (DirectPossible()) {
+    UseWindow();
+    ClearWholeTarget();
+  } else {
+    direct_ = false;
+    if (!CreateTargets(p->BackBufferWidth, p->BackBufferHeight, p->BackBufferFormat)) return D3DERR_OUTOFVIDEOMEMORY;
+    Orient();
+  }
   applied_ = false;
   return D3D_OK;
+}
+
+void D3D8GLBackend::DrawableSize(int* w, int* h) {
+  *w = *h = 0;
+  SDL_GL_GetDrawableSize(window_, w, h);
+  if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) Win32X11WindowSize(window_, w, h);
+}
+
+bool D3D8GLBackend::DirectPossible() {
+  if (!gammaIdentity_ || lockedOnce_ || preserved_ || !glClipControl) return false;
+  int w = 0, h = 0;
+  DrawableSize(&w, &h);
+  if (UINT(w) != width_ || UINT(h) != height_) return false;
+  for (int i = 0; i < 3; ++i) {
+    if (windowColourBits_[i] != 8) return false;
+  }
+  // The object has alpha only for A8R8G8B8; without it the destination alpha reads as 1.
+  if (windowColourBits_[3] != (format_ == D3DFMT_A8R8G8B8 ? 8 : 0)) return false;
+  if (depthBuffer_ && (windowDepth_ != 24 || windowStencil_ != 8)) return false;
+  return true;
+}
+
+void D3D8GLBackend::UseWindow() {
+  DestroyTargets();
+  direct_ = true;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  Orient();
+  applied_ = false;
+}
+
+bool D3D8GLBackend::UseTargets(bool keepPicture) {
+  if (!direct_) return true;
+  direct_ = false;
+  if (!CreateTargets(width_, height_, format_)) return false;
+  if (keepPicture) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+    GLint w = GLint(width_), h = GLint(height_);
+    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (depthBuffer_) glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  }
+  Orient();
+  applied_ = false;
+  return true;
+}
+
+void D3D8GLBackend::Orient() {
+  // Stored top row first, Direct3D's clockwise is OpenGL's counter-clockwise and sprite texture
+  // coordinates start at the low rows. The window is stored bottom row first: the clip origin turns
+  // the picture over there, with the same winding and the same pixels on shared edges.
+  glFrontFace(GL_CCW);
+  if (glClipControl) glClipControl(direct_ ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+  glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, direct_ ? GL_UPPER_LEFT : GL_LOWER_LEFT);
 }
 
 bool D3D8GLBackend::CreateTargets(UINT width, UINT height, D3DFORMAT format) {
@@ -360,6 +450,11 @@ bool D3D8GLBackend::CreateTargets(UINT width, UINT height, D3DFORMAT format) {
     DestroyTargets();
     return false;
   }
+  ClearWholeTarget();
+  return true;
+}
+
+void D3D8GLBackend::ClearWholeTarget() {
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
@@ -368,7 +463,6 @@ bool D3D8GLBackend::CreateTargets(UINT width, UINT height, D3DFORMAT format) {
   glClearDepth(1.0);
   glClearStencil(0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  return true;
 }
 
 void D3D8GLBackend::DestroyTargets() {
@@ -400,7 +494,7 @@ void D3D8GLBackend::BindTexture(UINT unit, GLuint name) {
 void D3D8GLBackend::Clear(const D3DRECT* rects, DWORD count, DWORD flags, D3DCOLOR colour, float z,
                           DWORD stencil) {
   if (!MakeCurrent()) return;
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, Target());
   GLbitfield bits = 0;
   if (flags & D3DCLEAR_TARGET) {
     GLfloat c[4];
@@ -421,7 +515,8 @@ void D3D8GLBackend::Clear(const D3DRECT* rects, DWORD count, DWORD flags, D3DCOL
   }
   glEnable(GL_SCISSOR_TEST);
   for (DWORD i = 0; i < count; ++i) {
-    glScissor(rects[i].x1, rects[i].y1, rects[i].x2 - rects[i].x1, rects[i].y2 - rects[i].y1);
+    GLint y = direct_ ? GLint(height_) - rects[i].y2 : rects[i].y1;
+    glScissor(rects[i].x1, y, rects[i].x2 - rects[i].x1, rects[i].y2 - rects[i].y1);
     glClear(bits);
   }
   glDisable(GL_SCISSOR_TEST);
@@ -652,7 +747,8 @@ int D3D8GLBackend::ApplyLighting(const D3D8DeviceState& s, const D3D8VertexLayou
 
 void D3D8GLBackend::ApplyTransforms(const D3D8DeviceState& s, bool transformed) {
   const D3DVIEWPORT8& v = s.viewport;
-  glViewport(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
+  GLint top = direct_ ? GLint(height_) - GLint(v.Y + v.Height) : GLint(v.Y);
+  glViewport(GLint(v.X), top, GLsizei(v.Width), GLsizei(v.Height));
   float w = v.Width ? float(v.Width) : 1.0f;
   float h = v.Height ? float(v.Height) : 1.0f;
   GLfloat m[16] = {};
@@ -917,7 +1013,13 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
 HRESULT D3D8GLBackend::Present() {
   if (!MakeCurrent()) return D3D_OK;
   int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(window_, &w, &h);
+  DrawableSize(&w, &h);
+  if (direct_) {
+    SDL_GL_SwapWindow(window_);
+    // The window changed size under the frames: later ones are scaled to it.
+    if (UINT(w) != width_ || UINT(h) != height_) UseTargets(false);
+    return D3D_OK;
+  }
   if (w > 0 && h > 0) {
     if (gammaIdentity_) {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
@@ -930,7 +1032,11 @@ HRESULT D3D8GLBackend::Present() {
     }
   }
   SDL_GL_SwapWindow(window_);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  if (DirectPossible()) {
+    UseWindow();
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  }
   return D3D_OK;
 }
 
@@ -1005,10 +1111,13 @@ void D3D8GLBackend::SetGammaRamp(const D3DGAMMARAMP& ramp) {
     if (ramp.red[i] != linear || ramp.green[i] != linear || ramp.blue[i] != linear) gammaIdentity_ = false;
   }
   gammaDirty_ = true;
+  if (!gammaIdentity_ && direct_ && MakeCurrent()) UseTargets(true);
 }
 
 HRESULT D3D8GLBackend::ReadBackBuffer(BYTE* pixels, UINT pitch) {
   if (!MakeCurrent()) return D3DERR_INVALIDCALL;
+  lockedOnce_ = true;
+  if (!UseTargets(true)) return D3DERR_OUTOFVIDEOMEMORY;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
   glPixelStorei(GL_PACK_ROW_LENGTH, GLint(pitch / 4));
   glReadPixels(0, 0, GLsizei(width_), GLsizei(height_), GL_BGRA, GL_UNSIGNED_BYTE, pixels);
@@ -1018,6 +1127,8 @@ HRESULT D3D8GLBackend::ReadBackBuffer(BYTE* pixels, UINT pitch) {
 
 HRESULT D3D8GLBackend::WriteBackBuffer(const BYTE* pixels, UINT pitch) {
   if (!MakeCurrent()) return D3DERR_INVALIDCALL;
+  lockedOnce_ = true;
+  if (!UseTargets(true)) return D3DERR_OUTOFVIDEOMEMORY;
   BindTexture(activeUnit_, colour_);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(pitch / 4));
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(width_), GLsizei(height_), GL_BGRA, GL_UNSIGNED_BYTE, pixels);
