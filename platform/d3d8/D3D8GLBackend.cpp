@@ -13,6 +13,7 @@
 #include "D3D8Shaders.h"
 #include "D3D8Texture.h"
 #include "win32/Win32Libraries.h"
+#include "win32/Win32RefreshPacer.h"
 #include "win32/Win32Sdl.h"
 #include "win32/Win32X11Window.h"
 
@@ -215,6 +216,7 @@ class D3D8GLBackend : public D3D8Backend {
   GLuint TextureName(D3D8Texture* texture, UINT unit);
   void UploadLevel(D3D8Texture* texture, UINT level, const RECT& rect);
   void PresentWithGamma(int width, int height);
+  void Swap();
 
   SDL_Window* window_ = nullptr;
   Uint32 windowId_ = 0;
@@ -232,6 +234,7 @@ class D3D8GLBackend : public D3D8Backend {
   GLint windowColourBits_[4] = {};
   GLint windowDepth_ = 0, windowStencil_ = 0;
   bool depthBuffer_ = false;
+  Win32RefreshPacer pacer_;
   GLint units_ = 1;
   bool combine3_ = false;
   bool anisotropy_ = false;
@@ -352,6 +355,7 @@ HRESULT D3D8GLBackend::Configure(D3DPRESENT_PARAMETERS* p) {
     }
   }
   SDL_GL_SetSwapInterval(interval);
+  pacer_.SetInterval(interval);
   depthBuffer_ = p->EnableAutoDepthStencil != FALSE;
   format_ = p->BackBufferFormat;
   preserved_ = p->SwapEffect == D3DSWAPEFFECT_COPY || p->SwapEffect == D3DSWAPEFFECT_COPY_VSYNC;
@@ -1015,7 +1019,7 @@ HRESULT D3D8GLBackend::Present() {
   int w = 0, h = 0;
   DrawableSize(&w, &h);
   if (direct_) {
-    SDL_GL_SwapWindow(window_);
+    Swap();
     // The window changed size under the frames: later ones are scaled to it.
     if (UINT(w) != width_ || UINT(h) != height_) UseTargets(false);
     return D3D_OK;
@@ -1031,13 +1035,19 @@ HRESULT D3D8GLBackend::Present() {
       PresentWithGamma(w, h);
     }
   }
-  SDL_GL_SwapWindow(window_);
+  Swap();
   if (DirectPossible()) {
     UseWindow();
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
   }
   return D3D_OK;
+}
+
+void D3D8GLBackend::Swap() {
+  pacer_.BeforeSwap(window_);
+  SDL_GL_SwapWindow(window_);
+  pacer_.AfterSwap();
 }
 
 void D3D8GLBackend::PresentWithGamma(int w, int h) {
