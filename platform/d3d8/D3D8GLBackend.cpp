@@ -249,9 +249,28 @@ class D3D8GLBackend : public D3D8Backend {
   GLuint gammaTexture_ = 0, gammaProgram_ = 0;
   bool gammaDirty_ = false;
 
-  // What the context was last given, so that unchanged states are not sent again.
+  // What the context was last given, so that unchanged states are not sent again: the states
+  // compared draw to draw (not the lights, matrices or bindings, which are sent as they come).
   bool applied_ = false;
-  D3D8DeviceState last_;
+  struct LastStates {
+    DWORD renderStates[D3D8_RENDER_STATE_COUNT];
+    DWORD stageStates[D3D8_STAGE_COUNT][D3D8_STAGE_STATE_COUNT];
+    DWORD pixelShader;
+    D3DVIEWPORT8 viewport;
+  } last_;
+  // Switches the draws flip often, -1 where unknown.
+  enum Switched { kLighting, kColourSum, kColourMaterial, kSwitched };
+  signed char switched_[kSwitched] = {-1, -1, -1};
+  signed char unitTexturing_[D3D8_STAGE_COUNT] = {};
+  // Client arrays: -1 unknown, 0 off (with the constant value set), 1 on.
+  enum ClientArray { kNormalArray, kColourArray, kSecondaryArray, kFogArray, kClientArrays };
+  signed char arrays_[kClientArrays] = {-1, -1, -1, -1};
+  signed char unitArrays_[D3D8_STAGE_COUNT] = {};
+  bool fogOn_ = false;
+  void Switch(Switched which, GLenum cap, bool on);
+  void Texturing(UINT unit, bool on);
+  // Forgets the switches and client arrays above (with every other state, on a forced draw).
+  void ForgetClientArrays();
   DWORD lastFvf_ = 0xFFFFFFFFu;
   std::vector<float> fogCoordinates_;
 };
@@ -598,6 +617,7 @@ void D3D8GLBackend::ApplyRenderStates(const D3D8DeviceState& s, const D3D8Vertex
     bool fromSpecular = mode == D3DFOG_NONE && layout.specular >= 0;
     bool on = rs[D3DRS_FOGENABLE] && (mode != D3DFOG_NONE || fromSpecular);
     Enable(GL_FOG, on);
+    fogOn_ = on;
     if (on) {
       GLfloat c[4];
       ColourOf(rs[D3DRS_FOGCOLOR], c);
@@ -651,11 +671,11 @@ void D3D8GLBackend::ApplyRenderStates(const D3D8DeviceState& s, const D3D8Vertex
 int D3D8GLBackend::ApplyLighting(const D3D8DeviceState& s, const D3D8VertexLayout& layout) {
   const DWORD* rs = s.renderStates;
   bool lit = rs[D3DRS_LIGHTING] && !layout.transformed;
-  Enable(GL_LIGHTING, lit);
+  Switch(kLighting, GL_LIGHTING, lit);
   bool specular = rs[D3DRS_SPECULARENABLE] != 0;
-  Enable(GL_COLOR_SUM, specular && !lit && layout.specular >= 0);
+  Switch(kColourSum, GL_COLOR_SUM, specular && !lit && layout.specular >= 0);
   if (!lit) {
-    glDisable(GL_COLOR_MATERIAL);
+    Switch(kColourMaterial, GL_COLOR_MATERIAL, false);
     return layout.diffuse;
   }
   GLfloat ambient[4];
@@ -700,9 +720,9 @@ int D3D8GLBackend::ApplyLighting(const D3D8DeviceState& s, const D3D8VertexLayou
   }
   if (track) {
     glColorMaterial(GL_FRONT_AND_BACK, track);
-    glEnable(GL_COLOR_MATERIAL);
+    Switch(kColourMaterial, GL_COLOR_MATERIAL, true);
   } else {
-    glDisable(GL_COLOR_MATERIAL);
+    Switch(kColourMaterial, GL_COLOR_MATERIAL, false);
   }
 
   // Lights are given in world space: set them under the view matrix alone.
@@ -904,16 +924,16 @@ void D3D8GLBackend::ApplyStages(const D3D8DeviceState& s, bool force) {
     } else if (enabled && stage[D3DTSS_COLOROP] == D3DTOP_DISABLE) {
       enabled = false;
     }
-    auto* texture = dynamic_cast<D3D8Texture*>(s.textures[unit]);
     if (!enabled) {
       if (force || boundNames_[unit] != 0 || last_.stageStates[unit][D3DTSS_COLOROP] != D3DTOP_DISABLE) {
         BindTexture(unit, 0);
-        glDisable(GL_TEXTURE_2D);
+        Texturing(UINT(unit), false);
       }
       continue;
     }
+    auto* texture = s.textures[unit] ? dynamic_cast<D3D8Texture*>(s.textures[unit]) : nullptr;
     BindTexture(unit, texture ? TextureName(texture, unit) : white_);
-    glEnable(GL_TEXTURE_2D);
+    Texturing(UINT(unit), true);
     if (texture) ApplySampler(texture, stage);
     if (shader) continue;
     bool same = !force && std::memcmp(stage, last_.stageStates[unit], sizeof(s.stageStates[unit])) == 0 &&
@@ -926,11 +946,35 @@ void D3D8GLBackend::ApplyStages(const D3D8DeviceState& s, bool force) {
   }
 }
 
+void D3D8GLBackend::Switch(Switched which, GLenum cap, bool on) {
+  if (switched_[which] == (on ? 1 : 0)) return;
+  Enable(cap, on);
+  switched_[which] = on ? 1 : 0;
+}
+
+void D3D8GLBackend::Texturing(UINT unit, bool on) {
+  if (unitTexturing_[unit] == (on ? 1 : 0)) return;
+  if (activeUnit_ != unit) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    activeUnit_ = unit;
+  }
+  Enable(GL_TEXTURE_2D, on);
+  unitTexturing_[unit] = on ? 1 : 0;
+}
+
+void D3D8GLBackend::ForgetClientArrays() {
+  std::memset(switched_, -1, sizeof(switched_));
+  std::memset(unitTexturing_, -1, sizeof(unitTexturing_));
+  std::memset(arrays_, -1, sizeof(arrays_));
+  std::memset(unitArrays_, -1, sizeof(unitArrays_));
+}
+
 void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
   if (!MakeCurrent()) return;
   D3D8VertexLayout layout;
   if (!D3D8DescribeFvf(draw.fvf, &layout)) return;
   bool force = !applied_;
+  if (force) ForgetClientArrays();
   ApplyRenderStates(s, layout, force);
   int colour = ApplyLighting(s, layout);
   ApplyTransforms(s, layout.transformed);
@@ -954,28 +998,37 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
   GLsizei stride = GLsizei(draw.stride);
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(3, GL_FLOAT, stride, v);
+  // An array switched off leaves its constant value to set; a value set stays until the array is
+  // switched on again (a draw from an array leaves the current value undefined).
+  auto array = [&](ClientArray which, GLenum name, bool on) {
+    if (arrays_[which] == (on ? 1 : 0)) return false;
+    if (on) {
+      glEnableClientState(name);
+    } else {
+      glDisableClientState(name);
+    }
+    arrays_[which] = on ? 1 : 0;
+    return !on;
+  };
   if (layout.normal >= 0) {
-    glEnableClientState(GL_NORMAL_ARRAY);
+    array(kNormalArray, GL_NORMAL_ARRAY, true);
     glNormalPointer(GL_FLOAT, stride, v + layout.normal);
-  } else {
-    glDisableClientState(GL_NORMAL_ARRAY);
+  } else if (array(kNormalArray, GL_NORMAL_ARRAY, false)) {
     glNormal3f(0.0f, 0.0f, 0.0f);
   }
   if (colour >= 0) {
-    glEnableClientState(GL_COLOR_ARRAY);
+    array(kColourArray, GL_COLOR_ARRAY, true);
     glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, v + colour);
-  } else {
-    glDisableClientState(GL_COLOR_ARRAY);
+  } else if (array(kColourArray, GL_COLOR_ARRAY, false)) {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   }
   if (layout.specular >= 0) {
-    glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
+    array(kSecondaryArray, GL_SECONDARY_COLOR_ARRAY, true);
     glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, v + layout.specular);
-  } else {
-    glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
+  } else if (array(kSecondaryArray, GL_SECONDARY_COLOR_ARRAY, false)) {
     glSecondaryColor3f(0.0f, 0.0f, 0.0f);
   }
-  bool fogFromSpecular = glIsEnabled(GL_FOG) && layout.specular >= 0 &&
+  bool fogFromSpecular = fogOn_ && layout.specular >= 0 &&
                          s.renderStates[D3DRS_FOGTABLEMODE] == D3DFOG_NONE &&
                          s.renderStates[D3DRS_FOGVERTEXMODE] == D3DFOG_NONE;
   if (fogFromSpecular) {
@@ -983,23 +1036,30 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
     for (UINT i = draw.firstVertex; i <= draw.lastVertex; ++i) {
       fogCoordinates_[i] = v[size_t(i) * draw.stride + layout.specular + 3] / 255.0f;
     }
-    glEnableClientState(GL_FOG_COORDINATE_ARRAY);
+    array(kFogArray, GL_FOG_COORDINATE_ARRAY, true);
     glFogCoordPointer(GL_FLOAT, 0, fogCoordinates_.data());
   } else {
-    glDisableClientState(GL_FOG_COORDINATE_ARRAY);
+    array(kFogArray, GL_FOG_COORDINATE_ARRAY, false);
   }
+  GLint clientUnit = 0;
   for (GLint unit = 0; unit < units_; ++unit) {
-    glClientActiveTexture(GL_TEXTURE0 + unit);
     DWORD set = s.stageStates[unit][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
-    if (set < layout.texCoordSets) {
-      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    bool on = set < layout.texCoordSets;
+    if (!on && unitArrays_[unit] == 0) continue;
+    if (clientUnit != unit) {
+      glClientActiveTexture(GL_TEXTURE0 + unit);
+      clientUnit = unit;
+    }
+    if (on) {
+      if (unitArrays_[unit] != 1) glEnableClientState(GL_TEXTURE_COORD_ARRAY);
       glTexCoordPointer(2, GL_FLOAT, stride, v + layout.texCoords[set]);
     } else {
       glDisableClientState(GL_TEXTURE_COORD_ARRAY);
       glMultiTexCoord4f(GL_TEXTURE0 + unit, 0.0f, 0.0f, 0.0f, 1.0f);
     }
+    unitArrays_[unit] = on ? 1 : 0;
   }
-  glClientActiveTexture(GL_TEXTURE0);
+  if (clientUnit != 0) glClientActiveTexture(GL_TEXTURE0);
 
   GLenum mode = PrimitiveMode(draw.type);
   if (draw.indices) {
@@ -1009,7 +1069,10 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
     glDrawArrays(mode, 0, GLsizei(draw.elementCount));
   }
 
-  last_ = s;
+  std::memcpy(last_.renderStates, s.renderStates, sizeof(last_.renderStates));
+  std::memcpy(last_.stageStates, s.stageStates, sizeof(last_.stageStates));
+  last_.pixelShader = s.pixelShader;
+  last_.viewport = s.viewport;
   lastFvf_ = s.vertexShader;
   applied_ = true;
 }
@@ -1111,6 +1174,8 @@ void D3D8GLBackend::PresentWithGamma(int w, int h) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, boundNames_[0]);
   activeUnit_ = 0;
+  // The pass set its own current texture coordinates: the next draw sends everything again.
+  applied_ = false;
 }
 
 void D3D8GLBackend::SetGammaRamp(const D3DGAMMARAMP& ramp) {
