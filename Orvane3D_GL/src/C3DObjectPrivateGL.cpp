@@ -337,7 +337,8 @@ HRESULT C3DObjectPrivateGL::DrawBody(UINT group, const GroupRecord* record) {
   if (index->CheckGroup(record, C3DObjectIndexGL::ElementCount(record), m_storedVertices) < 0) return RESULT_FAIL;
   UINT first = UINT(record->firstVertex);
   SetVertexArray(first);
-  SetColorArray(first);
+  // The mesh colour stands for the vertex colours: their array stays off.
+  if (!(m_renderOptions & kOptionObjectColor)) SetColorArray(first);
   SetNormalArray(first);
   SetTexCoordArray(first);
   if (m_renderOptions & kOptionObjectColor) {

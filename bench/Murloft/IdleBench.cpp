@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -130,11 +131,20 @@ void BM_IdleProgram(benchmark::State& state) {
     return;
   }
   auto* swaps = static_cast<std::atomic<std::uint64_t>*>(mapped);
+  // A runtime folder of its own: another copy of the program running on this machine holds the
+  // single-instance lock in the usual one.
+  char runtime[] = "/tmp/orvane-idle-XXXXXX";
+  if (!mkdtemp(runtime)) {
+    munmap(mapped, sizeof(std::uint64_t));
+    unlink(counterPath);
+    state.SkipWithError("no runtime folder");
+    return;
+  }
 
   double cores = 0.0, fps = 0.0;
   for (auto _ : state) {
     Child game({program}, {"DISPLAY=" + display, "LD_PRELOAD=" + std::string(ORVANE_SWAP_COUNTER_LIBRARY),
-                           "ORVANE_SWAP_COUNTER=" + std::string(counterPath)},
+                           "ORVANE_SWAP_COUNTER=" + std::string(counterPath), "XDG_RUNTIME_DIR=" + std::string(runtime)},
                dir);
     std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
     if (!game.Running()) {
@@ -153,6 +163,9 @@ void BM_IdleProgram(benchmark::State& state) {
   }
   munmap(mapped, sizeof(std::uint64_t));
   unlink(counterPath);
+  // The program's lock, socket and whatever its libraries left go with the folder.
+  std::error_code ignored;
+  std::filesystem::remove_all(runtime, ignored);
   state.counters["cpu_cores"] = cores;
   state.counters["fps"] = fps;
   state.counters["cpu_over_half_core"] = cores / 0.5;
