@@ -326,33 +326,164 @@ void DSoundBuffer::MixInto(float* mix, size_t frames, const DS3DLISTENER& listen
   const uint64_t step = uint64_t(rate * double(kOne) / DSOUND_MIX_RATE + 0.5);
   const uint64_t end = uint64_t(m_frames) << 32;
 
-  for (size_t n = 0; n < frames; ++n) {
-    const uint32_t index = uint32_t(m_position >> 32);
-    const uint32_t fraction = uint32_t(m_position);
-    float l, r;
-    Frame(index, l, r);
-    if (fraction != 0) {
-      // Linear interpolation towards the next frame; at the end of a one-shot the last holds.
-      uint32_t next = index + 1;
-      if (next >= m_frames) next = m_looping ? 0 : index;
-      float l1, r1;
-      Frame(next, l1, r1);
-      const float t = float(fraction) * (1.0f / 4294967296.0f);
-      l += (l1 - l) * t;
-      r += (r1 - r) * t;
+  const bool exact = DSoundExactMixerWanted();
+  for (size_t n = 0; n < frames;) {
+    if (!exact) {
+      n += MixRun(mix + 2 * n, frames - n, left, right, step);
+      if (n == frames) break;
     }
-    mix[2 * n] += l * left;
-    mix[2 * n + 1] += r * right;
-    m_position += step;
-    if (m_position >= end) {
-      if (m_looping) {
-        m_position %= end;
-      } else {
-        // A one-shot stops with its play cursor at its end.
-        m_playing = false;
-        m_position = end;
-        return;
-      }
+    if (!MixFrame(mix + 2 * n, left, right, step, end)) return;
+    ++n;
+  }
+}
+
+bool DSoundBuffer::MixFrame(float* mix, float left, float right, uint64_t step, uint64_t end) {
+  const uint32_t index = uint32_t(m_position >> 32);
+  const uint32_t fraction = uint32_t(m_position);
+  float l, r;
+  Frame(index, l, r);
+  if (fraction != 0) {
+    // Linear interpolation towards the next frame; at the end of a one-shot the last holds.
+    uint32_t next = index + 1;
+    if (next >= m_frames) next = m_looping ? 0 : index;
+    float l1, r1;
+    Frame(next, l1, r1);
+    const float t = float(fraction) * (1.0f / 4294967296.0f);
+    l += (l1 - l) * t;
+    r += (r1 - r) * t;
+  }
+  mix[0] += l * left;
+  mix[1] += r * right;
+  m_position += step;
+  if (m_position >= end) {
+    if (m_looping) {
+      m_position %= end;
+    } else {
+      // A one-shot stops with its play cursor at its end.
+      m_playing = false;
+      m_position = end;
+      return false;
     }
   }
+  return true;
+}
+
+namespace {
+
+// Frame i of a format as two channels of 16-bit scale, as DSoundBuffer::Frame reads it.
+template <int Bits, int Channels>
+inline void ReadFrame(const uint8_t* samples, size_t i, float& left, float& right) {
+  const uint8_t* p = samples + i * size_t(Channels * Bits / 8);
+  if constexpr (Bits == 8) {
+    left = float(int(p[0]) - 128) * 256.0f;
+    right = Channels == 2 ? float(int(p[1]) - 128) * 256.0f : left;
+  } else {
+    left = float(int16_t(uint16_t(p[0] | (p[1] << 8))));
+    right = Channels == 2 ? float(int16_t(uint16_t(p[2] | (p[3] << 8)))) : left;
+  }
+}
+
+// Four floats, the two output channels of two frames side by side as the mix holds them.
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int Int4 __attribute__((vector_size(16)));
+typedef int16_t Short4 __attribute__((vector_size(8)));
+typedef int16_t Short2 __attribute__((vector_size(4)));
+typedef uint8_t Byte4 __attribute__((vector_size(4)));
+typedef uint8_t Byte2 __attribute__((vector_size(2)));
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "samples are read as little-endian words");
+
+// Frames i and i + 1 as {left, right, left, right} of 16-bit scale, converted as ReadFrame
+// converts them (the 8-bit scaling is exact in integers as in floats).
+template <int Bits, int Channels>
+inline Float4 FramePair(const uint8_t* samples, size_t i) {
+  const uint8_t* p = samples + i * size_t(Channels * Bits / 8);
+  Int4 v;
+  if constexpr (Bits == 16 && Channels == 2) {
+    Short4 s;
+    std::memcpy(&s, p, sizeof s);
+    v = __builtin_convertvector(s, Int4);
+  } else if constexpr (Bits == 16) {
+    Short2 s;
+    std::memcpy(&s, p, sizeof s);
+    v = Int4{s[0], s[0], s[1], s[1]};
+  } else if constexpr (Channels == 2) {
+    Byte4 s;
+    std::memcpy(&s, p, sizeof s);
+    v = (__builtin_convertvector(s, Int4) - 128) * 256;
+  } else {
+    Byte2 s;
+    std::memcpy(&s, p, sizeof s);
+    v = (Int4{s[0], s[0], s[1], s[1]} - 128) * 256;
+  }
+  return __builtin_convertvector(v, Float4);
+}
+
+// The plain loop's arithmetic for frames whose next frame lies inside the buffer, two frames at a
+// time in four lanes: each lane does the plain loop's operations in its order, so the sums are
+// the same to the bit. Interpolating with a fraction of 0 leaves the frame exactly as it is (its
+// samples are finite and never -0), so the loop needs no branch for it.
+template <int Bits, int Channels>
+void MixFrames(const uint8_t* __restrict samples, float* __restrict mix, size_t count, uint64_t position,
+               uint64_t step, float left, float right) {
+  const Float4 gain = {left, right, left, right};
+  size_t n = 0;
+  for (; n + 2 <= count; n += 2) {
+    const uint64_t second = position + step;
+    const Float4 a = FramePair<Bits, Channels>(samples, size_t(position >> 32));
+    const Float4 b = FramePair<Bits, Channels>(samples, size_t(second >> 32));
+    const float ta = float(uint32_t(position)) * (1.0f / 4294967296.0f);
+    const float tb = float(uint32_t(second)) * (1.0f / 4294967296.0f);
+    const Float4 t = {ta, ta, tb, tb};
+    const Float4 from = __builtin_shuffle(a, b, Int4{0, 1, 4, 5});
+    const Float4 to = __builtin_shuffle(a, b, Int4{2, 3, 6, 7});
+    Float4 sum;
+    std::memcpy(&sum, mix + 2 * n, sizeof sum);
+    sum += (from + (to - from) * t) * gain;
+    std::memcpy(mix + 2 * n, &sum, sizeof sum);
+    position = second + step;
+  }
+  for (; n < count; ++n) {
+    const size_t index = size_t(position >> 32);
+    const float t = float(uint32_t(position)) * (1.0f / 4294967296.0f);
+    float l0, r0, l1, r1;
+    ReadFrame<Bits, Channels>(samples, index, l0, r0);
+    ReadFrame<Bits, Channels>(samples, index + 1, l1, r1);
+    const float l = l0 + (l1 - l0) * t;
+    const float r = r0 + (r1 - r0) * t;
+    mix[2 * n] += l * left;
+    mix[2 * n + 1] += r * right;
+    position += step;
+  }
+}
+
+}  // namespace
+
+size_t DSoundBuffer::MixRun(float* mix, size_t frames, float left, float right, uint64_t step) {
+  if (m_frames < 2) return 0;
+  const uint64_t limit = uint64_t(m_frames - 1) << 32;
+  if (m_position >= limit) return 0;
+  uint64_t count = (limit - m_position + step - 1) / step;
+  if (count > frames) count = frames;
+  const uint8_t* s = m_samples.get();
+  const bool stereo = m_format.nChannels == 2;
+  if (m_format.wBitsPerSample == 8) {
+    stereo ? MixFrames<8, 2>(s, mix, count, m_position, step, left, right)
+           : MixFrames<8, 1>(s, mix, count, m_position, step, left, right);
+  } else {
+    stereo ? MixFrames<16, 2>(s, mix, count, m_position, step, left, right)
+           : MixFrames<16, 1>(s, mix, count, m_position, step, left, right);
+  }
+  m_position += step * count;
+  // Only the run's last step can reach the end (a step of more than one frame).
+  if (m_position >= (uint64_t(m_frames) << 32)) {
+    const uint64_t end = uint64_t(m_frames) << 32;
+    if (m_looping) {
+      m_position %= end;
+    } else {
+      m_playing = false;
+      m_position = end;
+      return frames;
+    }
+  }
+  return size_t(count);
 }

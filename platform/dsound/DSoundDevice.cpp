@@ -178,12 +178,22 @@ void DSoundDevice::LoseBuffers(UINT failingRestores) {
 
 DSoundOutputKind DSoundDevice::OutputKind() const { return m_output ? m_output->Kind() : DSOUND_OUTPUT_MANUAL; }
 
-void DSoundDevice::Mix(int16_t* out, size_t frames) {
-  std::lock_guard<std::mutex> lock(m_mutex);
+void DSoundDevice::SumVoices(size_t frames) {
   m_mix.assign(2 * frames, 0.0f);
   for (DSoundBuffer* b : m_buffers) {
     if (!b->IsPrimary()) b->MixInto(m_mix.data(), frames, m_listenerCurrent);
   }
+}
+
+void DSoundDevice::MixVoices(float* sum, size_t frames) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  SumVoices(frames);
+  std::copy(m_mix.begin(), m_mix.end(), sum);
+}
+
+void DSoundDevice::Mix(int16_t* out, size_t frames) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  SumVoices(frames);
   const float master = DSoundGain(m_masterVolume);
   const float left = master * (m_masterPan > 0 ? DSoundGain(-m_masterPan) : 1.0f);
   const float right = master * (m_masterPan < 0 ? DSoundGain(m_masterPan) : 1.0f);
@@ -220,6 +230,14 @@ HRESULT DSoundTestMix(IDirectSound8* device, int16_t* out, size_t frames) {
   DSoundDevice* d = static_cast<DSoundDevice*>(device);
   if (d->OutputKind() != DSOUND_OUTPUT_MANUAL) return DSERR_INVALIDCALL;
   d->Mix(out, frames);
+  return DS_OK;
+}
+
+HRESULT DSoundTestMixVoices(IDirectSound8* device, float* sum, size_t frames) {
+  if (!device || (!sum && frames > 0)) return DSERR_INVALIDPARAM;
+  DSoundDevice* d = static_cast<DSoundDevice*>(device);
+  if (d->OutputKind() != DSOUND_OUTPUT_MANUAL) return DSERR_INVALIDCALL;
+  d->MixVoices(sum, frames);
   return DS_OK;
 }
 
