@@ -383,54 +383,72 @@ inline void ReadFrame(const uint8_t* samples, size_t i, float& left, float& righ
   }
 }
 
-// Four floats, the two output channels of two frames side by side as the mix holds them.
+// Four floats: two frames' two output channels side by side, as the mix holds them.
 typedef float Float4 __attribute__((vector_size(16)));
 typedef int Int4 __attribute__((vector_size(16)));
-typedef int16_t Short4 __attribute__((vector_size(8)));
-typedef int16_t Short2 __attribute__((vector_size(4)));
-typedef uint8_t Byte4 __attribute__((vector_size(4)));
-typedef uint8_t Byte2 __attribute__((vector_size(2)));
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "samples are read as little-endian words");
 
-// Frames i and i + 1 as {left, right, left, right} of 16-bit scale, converted as ReadFrame
-// converts them (the 8-bit scaling is exact in integers as in floats).
+// Source frames converted for a run: stereo floats of 16-bit scale, as ReadFrame gives them.
+constexpr size_t kStagedFrames = 1024;
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "16-bit samples are read as native words");
+
+// The same conversions as ReadFrame, in loops the compiler can widen.
 template <int Bits, int Channels>
-inline Float4 FramePair(const uint8_t* samples, size_t i) {
-  const uint8_t* p = samples + i * size_t(Channels * Bits / 8);
-  Int4 v;
-  if constexpr (Bits == 16 && Channels == 2) {
-    Short4 s;
-    std::memcpy(&s, p, sizeof s);
-    v = __builtin_convertvector(s, Int4);
-  } else if constexpr (Bits == 16) {
-    Short2 s;
-    std::memcpy(&s, p, sizeof s);
-    v = Int4{s[0], s[0], s[1], s[1]};
-  } else if constexpr (Channels == 2) {
-    Byte4 s;
-    std::memcpy(&s, p, sizeof s);
-    v = (__builtin_convertvector(s, Int4) - 128) * 256;
+void StageFrames(const uint8_t* __restrict samples, size_t first, size_t count, float* __restrict staged) {
+  if constexpr (Bits == 16) {
+    const uint8_t* p = samples + 2 * Channels * first;
+    for (size_t i = 0; i < count * Channels; ++i) {
+      int16_t v;
+      std::memcpy(&v, p + 2 * i, 2);
+      if constexpr (Channels == 2) {
+        staged[i] = float(v);
+      } else {
+        staged[2 * i] = float(v);
+        staged[2 * i + 1] = float(v);
+      }
+    }
   } else {
-    Byte2 s;
-    std::memcpy(&s, p, sizeof s);
-    v = (Int4{s[0], s[0], s[1], s[1]} - 128) * 256;
+    const uint8_t* p = samples + Channels * first;
+    for (size_t i = 0; i < count * Channels; ++i) {
+      const float v = float(int(p[i]) - 128) * 256.0f;
+      if constexpr (Channels == 2) {
+        staged[i] = v;
+      } else {
+        staged[2 * i] = v;
+        staged[2 * i + 1] = v;
+      }
+    }
   }
-  return __builtin_convertvector(v, Float4);
 }
 
-// The plain loop's arithmetic for frames whose next frame lies inside the buffer, two frames at a
-// time in four lanes: each lane does the plain loop's operations in its order, so the sums are
-// the same to the bit. Interpolating with a fraction of 0 leaves the frame exactly as it is (its
-// samples are finite and never -0), so the loop needs no branch for it.
-template <int Bits, int Channels>
-void MixFrames(const uint8_t* __restrict samples, float* __restrict mix, size_t count, uint64_t position,
-               uint64_t step, float left, float right) {
+// The plain loop's arithmetic over staged frames, two output frames at a time in four lanes:
+// each lane does the plain loop's operations in its order, so the sums are the same to the bit.
+// Interpolating with a fraction of 0 leaves a frame exactly as it is (staged samples are finite
+// and never -0), so no lane needs a branch for it. position counts from the first staged frame.
+void MixStaged(const float* __restrict staged, float* __restrict mix, size_t count, uint64_t position, uint64_t step,
+               float left, float right) {
   const Float4 gain = {left, right, left, right};
   size_t n = 0;
+  if (step == kOne) {
+    // One source frame per output frame: the fraction stays, the frames follow one another.
+    const float t = float(uint32_t(position)) * (1.0f / 4294967296.0f);
+    const Float4 t4 = {t, t, t, t};
+    const float* f = staged + 2 * (position >> 32);
+    for (; n + 2 <= count; n += 2) {
+      Float4 from, to, sum;
+      std::memcpy(&from, f + 2 * n, sizeof from);
+      std::memcpy(&to, f + 2 * n + 2, sizeof to);
+      std::memcpy(&sum, mix + 2 * n, sizeof sum);
+      sum += (from + (to - from) * t4) * gain;
+      std::memcpy(mix + 2 * n, &sum, sizeof sum);
+    }
+    position += uint64_t(n) << 32;
+  }
   for (; n + 2 <= count; n += 2) {
     const uint64_t second = position + step;
-    const Float4 a = FramePair<Bits, Channels>(samples, size_t(position >> 32));
-    const Float4 b = FramePair<Bits, Channels>(samples, size_t(second >> 32));
+    Float4 a, b;
+    std::memcpy(&a, staged + 2 * (position >> 32), sizeof a);
+    std::memcpy(&b, staged + 2 * (second >> 32), sizeof b);
     const float ta = float(uint32_t(position)) * (1.0f / 4294967296.0f);
     const float tb = float(uint32_t(second)) * (1.0f / 4294967296.0f);
     const Float4 t = {ta, ta, tb, tb};
@@ -442,17 +460,11 @@ void MixFrames(const uint8_t* __restrict samples, float* __restrict mix, size_t 
     std::memcpy(mix + 2 * n, &sum, sizeof sum);
     position = second + step;
   }
-  for (; n < count; ++n) {
-    const size_t index = size_t(position >> 32);
+  if (n < count) {
+    const float* f = staged + 2 * (position >> 32);
     const float t = float(uint32_t(position)) * (1.0f / 4294967296.0f);
-    float l0, r0, l1, r1;
-    ReadFrame<Bits, Channels>(samples, index, l0, r0);
-    ReadFrame<Bits, Channels>(samples, index + 1, l1, r1);
-    const float l = l0 + (l1 - l0) * t;
-    const float r = r0 + (r1 - r0) * t;
-    mix[2 * n] += l * left;
-    mix[2 * n + 1] += r * right;
-    position += step;
+    mix[2 * n] += (f[0] + (f[2] - f[0]) * t) * left;
+    mix[2 * n + 1] += (f[1] + (f[3] - f[1]) * t) * right;
   }
 }
 
@@ -464,19 +476,30 @@ size_t DSoundBuffer::MixRun(float* mix, size_t frames, float left, float right, 
   if (m_position >= limit) return 0;
   uint64_t count = (limit - m_position + step - 1) / step;
   if (count > frames) count = frames;
-  const uint8_t* s = m_samples.get();
+  // Blocks of output frames whose source frames (and the one after each) fit the staging.
+  const uint64_t block = (uint64_t(kStagedFrames - 2) << 32) / step + 1;
+  void (*stage)(const uint8_t*, size_t, size_t, float*);
   const bool stereo = m_format.nChannels == 2;
   if (m_format.wBitsPerSample == 8) {
-    stereo ? MixFrames<8, 2>(s, mix, count, m_position, step, left, right)
-           : MixFrames<8, 1>(s, mix, count, m_position, step, left, right);
+    stage = stereo ? StageFrames<8, 2> : StageFrames<8, 1>;
   } else {
-    stereo ? MixFrames<16, 2>(s, mix, count, m_position, step, left, right)
-           : MixFrames<16, 1>(s, mix, count, m_position, step, left, right);
+    stage = stereo ? StageFrames<16, 2> : StageFrames<16, 1>;
   }
-  m_position += step * count;
+  float staged[2 * kStagedFrames];
+  uint64_t position = m_position;
+  for (uint64_t done = 0; done < count;) {
+    const uint64_t n = count - done < block ? count - done : block;
+    const size_t first = size_t(position >> 32);
+    const size_t last = size_t((position + (n - 1) * step) >> 32) + 1;
+    stage(m_samples.get(), first, last - first + 1, staged);
+    MixStaged(staged, mix + 2 * done, size_t(n), position - (uint64_t(first) << 32), step, left, right);
+    position += n * step;
+    done += n;
+  }
+  m_position = position;
   // Only the run's last step can reach the end (a step of more than one frame).
-  if (m_position >= (uint64_t(m_frames) << 32)) {
-    const uint64_t end = uint64_t(m_frames) << 32;
+  const uint64_t end = uint64_t(m_frames) << 32;
+  if (m_position >= end) {
     if (m_looping) {
       m_position %= end;
     } else {

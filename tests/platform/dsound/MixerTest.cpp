@@ -285,6 +285,19 @@ TEST_F(Mixer, FastRunsMatchThePlainLoopSampleForSample) {
   }
 }
 
+// Half the mix rate puts midpoints between frames: those that fall on .5 round to even, as
+// lrint rounds, at both ends of the range as well.
+TEST_F(Mixer, MidpointsRoundToEven) {
+  const std::vector<int16_t> s = {1, 2, 3, -1, -2, -3, -4, 32767, 32766, -32768, -32767, 0, 5, 6, 7};
+  IDirectSoundBuffer* b = Make(PcmFormat(1, 22050, 16), Bytes16(s));
+  ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+  std::vector<int16_t> out = Mix(2 * (s.size() - 1));
+  for (size_t i = 0; i + 1 < s.size(); ++i) {
+    EXPECT_EQ(out[4 * i], s[i]) << i;
+    EXPECT_EQ(out[4 * i + 2], int16_t(std::nearbyint((s[i] + s[i + 1]) / 2.0))) << i;
+  }
+}
+
 class Locks : public PumpedDevice {};
 
 // A region that passes the end comes in two parts; what is written in either lands in the buffer.
