@@ -368,17 +368,19 @@ bool DSoundBuffer::MixFrame(float* mix, float left, float right, uint64_t step, 
   mix[0] += l * left;
   mix[1] += r * right;
   m_position += step;
-  if (m_position >= end) {
-    if (m_looping) {
-      m_position %= end;
-    } else {
-      // A one-shot stops with its play cursor at its end.
-      m_playing = false;
-      m_position = end;
-      return false;
-    }
+  return KeepWithin(end);
+}
+
+bool DSoundBuffer::KeepWithin(uint64_t end) {
+  if (m_position < end) return true;
+  if (m_looping) {
+    m_position %= end;
+    return true;
   }
-  return true;
+  // A one-shot stops with its play cursor at its end.
+  m_playing = false;
+  m_position = end;
+  return false;
 }
 
 namespace {
@@ -596,16 +598,7 @@ size_t DSoundBuffer::MixRun(float* mix, size_t frames, float left, float right, 
     done += n;
   }
   m_position = position;
-  // Only the run's last step can reach the end (a step of more than one frame).
-  const uint64_t end = uint64_t(m_frames) << 32;
-  if (m_position >= end) {
-    if (m_looping) {
-      m_position %= end;
-    } else {
-      m_playing = false;
-      m_position = end;
-      return frames;
-    }
-  }
-  return size_t(count);
+  // Only the run's last step can reach the end (a step of more than one frame); a one-shot that
+  // stops there mixes nothing more.
+  return KeepWithin(uint64_t(m_frames) << 32) ? size_t(count) : frames;
 }
