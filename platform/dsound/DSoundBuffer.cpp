@@ -440,8 +440,8 @@ void MixStaged(const float* __restrict staged, float* __restrict mix, size_t cou
     for (; n + 2 <= count; n += 2) {
       Float4 pair, sum;
       std::memcpy(&pair, f + n, sizeof pair);
-      const Float4 from = __builtin_shuffle(pair, Int4{0, 1, 0, 1});
-      const Float4 to = __builtin_shuffle(pair, Int4{2, 3, 2, 3});
+      const Float4 from = __builtin_shufflevector(pair, pair, 0, 1, 0, 1);
+      const Float4 to = __builtin_shufflevector(pair, pair, 2, 3, 2, 3);
       std::memcpy(&sum, mix + 2 * n, sizeof sum);
       sum += (from + (to - from) * t) * gain;
       std::memcpy(mix + 2 * n, &sum, sizeof sum);
@@ -459,10 +459,10 @@ void MixStaged(const float* __restrict staged, float* __restrict mix, size_t cou
     std::memcpy(&b, staged + 2 * (p1 >> 32), sizeof b);
     std::memcpy(&c, staged + 2 * (p2 >> 32), sizeof c);
     std::memcpy(&d, staged + 2 * (p3 >> 32), sizeof d);
-    const Float4 t01 = __builtin_shuffle(t, Int4{0, 0, 1, 1});
-    const Float4 t23 = __builtin_shuffle(t, Int4{2, 2, 3, 3});
-    const Float4 from01 = __builtin_shuffle(a, b, Int4{0, 1, 4, 5}), to01 = __builtin_shuffle(a, b, Int4{2, 3, 6, 7});
-    const Float4 from23 = __builtin_shuffle(c, d, Int4{0, 1, 4, 5}), to23 = __builtin_shuffle(c, d, Int4{2, 3, 6, 7});
+    const Float4 t01 = __builtin_shufflevector(t, t, 0, 0, 1, 1);
+    const Float4 t23 = __builtin_shufflevector(t, t, 2, 2, 3, 3);
+    const Float4 from01 = __builtin_shufflevector(a, b, 0, 1, 4, 5), to01 = __builtin_shufflevector(a, b, 2, 3, 6, 7);
+    const Float4 from23 = __builtin_shufflevector(c, d, 0, 1, 4, 5), to23 = __builtin_shufflevector(c, d, 2, 3, 6, 7);
     std::memcpy(&sum01, mix + 2 * n, sizeof sum01);
     std::memcpy(&sum23, mix + 2 * n + 4, sizeof sum23);
     sum01 += (from01 + (to01 - from01) * t01) * gain;
@@ -479,8 +479,8 @@ void MixStaged(const float* __restrict staged, float* __restrict mix, size_t cou
     const float ta = float(uint32_t(position)) * (1.0f / 4294967296.0f);
     const float tb = float(uint32_t(second)) * (1.0f / 4294967296.0f);
     const Float4 t = {ta, ta, tb, tb};
-    const Float4 from = __builtin_shuffle(a, b, Int4{0, 1, 4, 5});
-    const Float4 to = __builtin_shuffle(a, b, Int4{2, 3, 6, 7});
+    const Float4 from = __builtin_shufflevector(a, b, 0, 1, 4, 5);
+    const Float4 to = __builtin_shufflevector(a, b, 2, 3, 6, 7);
     Float4 sum;
     std::memcpy(&sum, mix + 2 * n, sizeof sum);
     sum += (from + (to - from) * t) * gain;
