@@ -7,6 +7,7 @@
 #include "CFlashlight.h"
 #include "CMenuDialog.h"
 #include "CTouchScreen.h"
+#include "ScreenLayeredLevelKvo.h"
 #include "ScreenLayeredTooltipInventory.h"
 #include "ScreenLayeredTooltipSimple.h"
 
@@ -22,9 +23,23 @@ void ReleaseTooltip(ScreenLayeredTooltipBase* screen) {
   delete screen;
 }
 
-// Filled as the screen kinds are built; a code absent from them makes the construction fail.
-const LevelFactoryEntry* const kLevelEntries = nullptr;
-constexpr int kLevelEntryCount = 0;
+// ---- Level kinds: filled as the screen kinds are built; a code absent from them makes the
+// construction fail ----
+template <class Kind>
+ScreenLayeredLevelBase* CreateLevel(WorldData* worldData, DWORD index) {
+  return new (std::nothrow) Kind(worldData, WORD(index));
+}
+
+void ReleaseLevel(ScreenLayeredLevelBase* screen) {
+  screen->Unload();
+  delete screen;
+}
+
+const LevelFactoryEntry kLevelEntries[] = {
+    // The find-the-objects scene.
+    {kScreenTypeScene, CreateLevel<ScreenLayeredLevelKvo>, ReleaseLevel},
+};
+constexpr int kLevelEntryCount = int(sizeof kLevelEntries / sizeof kLevelEntries[0]);
 const TooltipFactoryEntry kTooltipEntries[] = {
     {kScreenTypeTooltipSimple, CreateTooltip<ScreenLayeredTooltipSimple>, ReleaseTooltip},
     {kScreenTypeTooltipInventory, CreateTooltip<ScreenLayeredTooltipInventory>, ReleaseTooltip},

@@ -11,6 +11,7 @@
 #include "OrvaneResult.h"
 #include "SaveWorldFixture.h"
 #include "ScreenFactory.h"
+#include "ScreenLayeredLevelBase.h"
 #include "ScreenLayeredTooltipBase.h"
 
 namespace {
@@ -111,7 +112,14 @@ TEST_F(Construction, UnknownCodesAndDamagedFilesFailBeforeAnythingIsMade) {
 
 TEST(ScreenFactory, CodesWithoutAnEntryAreUnknownAndComponentsNotYetBuiltAreNull) {
   ScreenFactory* factory = GameScreenFactory();
-  for (DWORD code : {0x4001u, 0xC002u, 0xC005u, 0xC006u, 0u}) EXPECT_EQ(factory->FindLevel(code), nullptr) << code;
+  for (DWORD code : {0xC002u, 0xC005u, 0xC006u, 0u}) EXPECT_EQ(factory->FindLevel(code), nullptr) << code;
+  const LevelFactoryEntry* scene = factory->FindLevel(0x4001);
+  ASSERT_NE(scene, nullptr);
+  ScreenLayeredLevelBase* level = scene->create(nullptr, 2);
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ(level->GetTypeCode(), 0x4001u);
+  EXPECT_EQ(level->GetScreenIndex(), 2);
+  scene->release(level);
   for (DWORD code : {0x2000u, 0x2003u, 0x4001u}) EXPECT_EQ(factory->FindTooltip(code), nullptr) << code;
   for (DWORD code : {0x2001u, 0x2002u}) {
     const TooltipFactoryEntry* entry = factory->FindTooltip(code);
