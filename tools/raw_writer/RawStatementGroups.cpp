@@ -10,6 +10,7 @@ const std::vector<RawGroupMaker>& RawStatementGroupMakers() {
       MakeRawTimerGroup,
       MakeRawLevelGroup,
       MakeRawTooltipGroup,
+      MakeRawSceneGroup,
   };
   return makers;
 }
