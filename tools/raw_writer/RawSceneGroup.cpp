@@ -85,6 +85,17 @@ bool ParseSigned32(const std::string& text, int32_t* out) {
   return true;
 }
 
+// Signed 32-bit values separated by commas, kept as their bits.
+bool ParseSignedList(const std::string& value, std::vector<uint32_t>* numbers) {
+  numbers->clear();
+  for (const std::string& part : SplitRawCommas(value)) {
+    int32_t n;
+    if (!ParseSigned32(part, &n)) return false;
+    numbers->push_back(uint32_t(n));
+  }
+  return true;
+}
+
 bool ParseList(const std::string& value, ActionList* list) {
   const uint64_t limit = list->width == 4 ? 0xFFFFFFFFull : (uint64_t(1) << (8 * list->width)) - 1;
   return ParseRawNumberList(value, limit, &list->elements) && list->elements.size() <= kMaxActions;
@@ -291,7 +302,7 @@ class RawSceneGroup : public RawStatementGroup {
       } else if (lists.count(k)) {
         ok = ParseList(v, lists.at(k));
       } else if (k == "parts") {
-        ok = ParseRawNumberList(v, 0xFFFFFFFFull, &m.parts) && m.parts.size() <= kMaxParts;
+        ok = ParseSignedList(v, &m.parts) && m.parts.size() <= kMaxParts;
       } else {
         return RawFail(error, "unknown mode field " + k);
       }
