@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +68,45 @@ class ProbeTooltip : public ScreenLayeredTooltipBase {
   std::vector<DWORD> opened;
   bool openAnswer = true;
   int itemHints = 0;
+};
+
+// The game's particles, whose bursts and trails are noted ("ExplosionUp 15 5 1 7", position,
+// texture and quad; "AddTrail 1 2 3 4 5 6 1 6": start, end, texture and quad) and whose sparkles
+// (EmitKind4) are made for real, so that their ids live and die as the game's do.
+class RecordingParticles : public CParticules {
+ public:
+  using CParticules::CParticules;
+  HRESULT ExplosionUp(const float* p, UINT texture, UINT quad, DWORD fade, float life, DWORD color,
+                      Matrix4* parent) override {
+    calls.push_back("ExplosionUp " + Number(p[0]) + " " + Number(p[1]) + " " + std::to_string(texture) + " " +
+                    std::to_string(quad));
+    return CParticules::ExplosionUp(p, texture, quad, fade, life, color, parent);
+  }
+  HRESULT AddTrail(const float* start, const float* end, UINT texture, UINT quad, DWORD fade, float life, DWORD color,
+                   Matrix4* parent) override {
+    calls.push_back("AddTrail " + Number(start[0]) + " " + Number(start[1]) + " " + Number(end[0]) + " " +
+                    Number(end[1]) + " " + std::to_string(texture) + " " + std::to_string(quad));
+    return CParticules::AddTrail(start, end, texture, quad, fade, life, color, parent);
+  }
+  ParticleId EmitKind4(const float* p, UINT texture, UINT quad, DWORD fade, float period, bool randomStart,
+                       DWORD color, Matrix4* parent) override {
+    calls.push_back("EmitKind4 " + Number(p[0]) + " " + Number(p[1]) + " " + std::to_string(texture) + " " +
+                    std::to_string(quad));
+    return CParticules::EmitKind4(p, texture, quad, fade, period, randomStart, color, parent);
+  }
+  std::vector<std::string> TakeCalls() {
+    std::vector<std::string> out;
+    out.swap(calls);
+    return out;
+  }
+  std::vector<std::string> calls;
+
+ private:
+  static std::string Number(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(v));
+    return text;
+  }
 };
 
 // A level file: the layer block (its layer lines, then per parameter "param" or a table), the
@@ -156,7 +197,7 @@ class SceneTest : public testing::Test {
     world->m_currentLevel = 0;
     toolbar.reset(new FakeToolbar(wd));
     world->m_pToolbar = toolbar.get();
-    particles.reset(new CParticules(wd));
+    particles.reset(new RecordingParticles(wd));
     world->m_pParticules = particles.get();
     if (o.tooltips > 0) {
       world->m_tooltipCount = DWORD(o.tooltips);
@@ -246,7 +287,7 @@ class SceneTest : public testing::Test {
   RecordingGameWorld* world = nullptr;
   std::unique_ptr<TestScene> scene;
   std::unique_ptr<FakeToolbar> toolbar;
-  std::unique_ptr<CParticules> particles;
+  std::unique_ptr<RecordingParticles> particles;
   std::unique_ptr<CHint> hint;
   std::unique_ptr<CScreenLayeredTimer> countdown;
   std::vector<std::unique_ptr<ProbeTooltip>> tooltips;
