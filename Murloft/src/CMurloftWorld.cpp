@@ -15,6 +15,7 @@
 #include "OrvaneLog.h"
 #include "OrvaneResult.h"
 #include "OrvaneStrings.h"
+#include "ScreenLayeredLevelKvo.h"
 #include "WorldData.h"
 #include "win32/Win32.h"
 
@@ -389,7 +390,13 @@ bool CMurloftWorld::IsLevelPointerPanning() { return false; }
 
 void CMurloftWorld::PushLevelPopupText(INT) {}
 
-HRESULT CMurloftWorld::TakeScenePart(INT, WORD, BYTE, WORD) { return RESULT_FAIL; }
+// ---- The find-the-objects scene's take, for the inventory tooltips ----
+HRESULT CMurloftWorld::TakeScenePart(INT level, WORD part, BYTE silent, WORD source) {
+  ScreenLayeredLevelBase* screen = GetLevel(level);
+  if (!screen || screen->GetTypeCode() != kScreenTypeScene) return RESULT_FAIL;
+  static_cast<ScreenLayeredLevelKvo*>(screen)->TakePart(part, silent, source);
+  return RESULT_OK;
+}
 
 void CMurloftWorld::LockTooltip(BYTE) {}
 

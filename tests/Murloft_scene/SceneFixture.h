@@ -33,6 +33,7 @@ class TestScene : public ScreenLayeredLevelKvo {
   using ScreenLayeredLevelKvo::m_progress;
   using ScreenLayeredLevelKvo::m_quizSelection;
   using ScreenLayeredLevelKvo::m_timedOut;
+  void SetTypeCodeForTest(DWORD code) { m_typeCode = code; }
 };
 
 // A tooltip with layers of its own that notes what the scene asks of it.

@@ -430,3 +430,13 @@ TEST_F(ScenePickTest, AHintPointsAtAWantedShownPartOrTheOpenInventory) {
   EXPECT_EQ(tooltips[0]->itemHints, 1);
   EXPECT_EQ(hint->GetSpriteState(), kHintSpriteIdle);
 }
+
+TEST_F(ScenePickTest, TheWorldHandsAnInventorysTakeToTheScene) {
+  Make("kind=FG", 1, {12});
+  EXPECT_EQ(world->CMurloftWorld::TakeScenePart(0, 3, 0, kSelfSource), RESULT_OK);
+  EXPECT_EQ(Taken(), std::vector<DWORD>{3});
+  EXPECT_EQ(world->CMurloftWorld::TakeScenePart(1, 3, 0, kSelfSource), RESULT_FAIL) << "no such level";
+  world->m_pLevelTypeCodes[0] = kScreenTypeMatchThree;
+  scene->SetTypeCodeForTest(kScreenTypeMatchThree);
+  EXPECT_EQ(world->CMurloftWorld::TakeScenePart(0, 1, 0, kSelfSource), RESULT_FAIL) << "not a scene";
+}
