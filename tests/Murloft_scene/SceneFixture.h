@@ -129,7 +129,8 @@ inline std::string LayerLines(const std::vector<std::string>& lines) {
 }
 
 struct SceneWorldOptions {
-  // The scene's layers as mesh-writer quads (scene, collision and silhouette models alike).
+  // The scene's layers as mesh-writer quads (scene, collision and silhouette models alike); empty:
+  // the models come with the pack entries.
   std::string mesh = LayerQuads(4);
   int tooltips = 0;
   DWORD tooltipType = kScreenTypeTooltipSimple;
@@ -141,6 +142,9 @@ struct SceneWorldOptions {
   std::vector<PackEntry> pack;
   // Real image files are decoded (else a texture is one texel high and as wide as its bytes).
   bool realTextures = false;
+  // The language file's and the common file's strings.
+  std::vector<std::u16string> strings = {u"Murloft", u"Murloft"};
+  std::vector<std::u16string> commonStrings = {u"OK"};
 };
 
 class SceneTest : public testing::Test {
@@ -170,12 +174,16 @@ class SceneTest : public testing::Test {
   void MakeWorld(const SceneWorldOptions& o = SceneWorldOptions()) {
     Release();
     GameWorldOptions w;
-    const Bytes mesh = MeshBytesOf(o.mesh);
     w.pack = o.pack;
-    w.pack.push_back({"_raw.full.Win32/_level_0.obj.3dx", mesh});
-    w.pack.push_back({"_raw.full.Win32/_level_0.col.3dx", mesh});
-    w.pack.push_back({"_raw.full.Win32/_level_0.sil.3dx", mesh});
-    w.pack.push_back({"_raw.full.Win32/_level_0.ani.3dx", AnimationBytesOf(o.mesh)});
+    if (!o.mesh.empty()) {
+      const Bytes mesh = MeshBytesOf(o.mesh);
+      w.pack.push_back({"_raw.full.Win32/_level_0.obj.3dx", mesh});
+      w.pack.push_back({"_raw.full.Win32/_level_0.col.3dx", mesh});
+      w.pack.push_back({"_raw.full.Win32/_level_0.sil.3dx", mesh});
+      w.pack.push_back({"_raw.full.Win32/_level_0.ani.3dx", AnimationBytesOf(o.mesh)});
+    }
+    w.strings = o.strings;
+    w.commonStrings = o.commonStrings;
     w.audio = o.audio;
     w.sounds = o.sounds;
     w.gameSettings = o.gameSettings;
