@@ -11,6 +11,7 @@
 #include "OrvaneResult.h"
 #include "RawFileHeader.h"
 #include "ScreenFactory.h"
+#include "ScreenLayeredLevelBase.h"
 #include "ScreenLayeredTooltipBase.h"
 #include "WorldData.h"
 
@@ -45,7 +46,17 @@ CStream* CMurloftWorld::OpenGameRaw(const WCHAR* suffix, const WCHAR* failureFor
   return stream;
 }
 
-HRESULT CMurloftWorld::PrepareLevel(INT) { return RESULT_FAIL; }
+// ---- The level screens: loaded, then their level file read (their models wait for the level's
+// entry) ----
+HRESULT CMurloftWorld::PrepareLevel(INT index) {
+  ScreenLayeredLevelBase* level = GetLevel(index);
+  if (!level || level->Load() < 0) return RESULT_FAIL;
+  WCHAR suffix[64];
+  FormatString(suffix, 64, u"_level_%d.raw", index);
+  RawStream stream(OpenGameRaw(suffix, u"# CMurloftWorld::OnPrepareGame failed! \"%s\" is missing !!!\n"));
+  if (!stream.get() || level->ReadReleaseData(stream.get()) < 0) return RESULT_FAIL;
+  return RESULT_OK;
+}
 
 HRESULT CMurloftWorld::PrepareTooltip(INT index) {
   ScreenLayeredTooltipBase* tooltip = GetTooltip(index);

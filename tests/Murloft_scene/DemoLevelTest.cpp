@@ -43,6 +43,15 @@ Bytes Mesh(const std::string& file, bool animations = false) {
   return animations ? AnimationBytesOf(description) : MeshBytesOf(description);
 }
 
+// A raw file of demo/raw built by the raw writer.
+Bytes RawFile(const std::string& file) {
+  const Bytes text = FileBytes(Demo() + "/raw/" + file);
+  RawWriter writer;
+  std::string error;
+  EXPECT_TRUE(writer.Parse(std::string(text.begin(), text.end()), &error)) << error;
+  return writer.GetBytes();
+}
+
 class DemoLevelTest : public ScenePlayFixture {
  protected:
   void SetUp() override {
@@ -61,13 +70,16 @@ class DemoLevelTest : public ScenePlayFixture {
 
     SceneWorldOptions o;
     o.mesh.clear();
+    o.pack = {{"_raw.full.Win32/_level_0.raw", level_},
+              {"_raw.full.Win32/_construct.raw", RawFile("construct.txt")},
+              {"_raw.full.Win32/_menu_tuto.raw", RawFile("menu_tuto.txt")}};
     o.realTextures = true;
     o.hint = true;
     o.strings = Strings("en.txt");
-    o.pack = {{"_raw.full.Win32/_level_0.obj.3dx", Mesh("level_0.obj.txt")},
-              {"_raw.full.Win32/_level_0.ani.3dx", Mesh("level_0.obj.txt", true)},
-              {"_raw.full.Win32/_level_0.col.3dx", Mesh("level_0.col.txt")},
-              {"_raw.full.Win32/_level_0.sil.3dx", Mesh("level_0.sil.txt")}};
+    o.pack.push_back({"_raw.full.Win32/_level_0.obj.3dx", Mesh("level_0.obj.txt")});
+    o.pack.push_back({"_raw.full.Win32/_level_0.ani.3dx", Mesh("level_0.obj.txt", true)});
+    o.pack.push_back({"_raw.full.Win32/_level_0.col.3dx", Mesh("level_0.col.txt")});
+    o.pack.push_back({"_raw.full.Win32/_level_0.sil.3dx", Mesh("level_0.sil.txt")});
     for (const auto& entry : fs::directory_iterator(art.outputFolder)) {
       if (entry.is_regular_file())
         o.pack.push_back({entry.path().filename().string(), FileBytes(entry.path().string())});
@@ -134,4 +146,21 @@ TEST_F(DemoLevelTest, TheLevelIsPlayedThroughItsThreeSearchesAndItsQuizToTheEndO
   EXPECT_EQ(flow, (std::vector<std::string>{"SelectLevel 1", "FinishGame 0"}));
   WorldFrame();
   EXPECT_EQ(texts, (std::vector<INT>{42, 43, 44, 45, 46, 51}));
+}
+
+TEST_F(DemoLevelTest, TheWorldMakesTheLevelTheConstructionFileListsAndReadsItsFile) {
+  // The world makes its own screens: the fixture's scene leaves its list first.
+  world->DetachScreens();
+  ASSERT_EQ(world->OnPrepareGame(0), RESULT_OK);
+  ASSERT_EQ(world->GetLevelCount(), 1u);
+  ScreenLayeredLevelBase* made = world->GetLevel(0);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetTypeCode(), kScreenTypeScene);
+  EXPECT_EQ(made->GetLayerCount(), 13u);
+  EXPECT_EQ(made->GetParamCount(), 1u);
+  EXPECT_EQ(state->tutorialTable[2], 53u) << "the scene's first page";
+  EXPECT_EQ(made->LoadReleaseModel(), RESULT_OK);
+  world->DetachScreens();
+  made->Unload();
+  delete made;
 }
