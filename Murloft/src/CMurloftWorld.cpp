@@ -15,6 +15,7 @@
 #include "OrvaneLog.h"
 #include "OrvaneResult.h"
 #include "OrvaneStrings.h"
+#include "ScreenLayeredLevelBase.h"
 #include "ScreenLayeredLevelKvo.h"
 #include "WorldData.h"
 #include "win32/Win32.h"
@@ -382,13 +383,21 @@ float CMurloftWorld::GetMenubarWidth() { return 0.0f; }
 
 float CMurloftWorld::GetBarHeight() { return 0.0f; }
 
-bool CMurloftWorld::IsLevelMenubarSuppressed() { return false; }
+bool CMurloftWorld::IsLevelMenubarSuppressed() {
+  ScreenLayeredLevelBase* level = GetLevel(m_currentLevel);
+  return level && level->IsMenubarSuppressed();
+}
 
-bool CMurloftWorld::IsLevelToolbarSuppressed() { return false; }
+bool CMurloftWorld::IsLevelToolbarSuppressed() {
+  ScreenLayeredLevelBase* level = GetLevel(m_currentLevel);
+  return level && level->IsToolbarSuppressed();
+}
 
 bool CMurloftWorld::IsLevelPointerPanning() { return false; }
 
-void CMurloftWorld::PushLevelPopupText(INT) {}
+void CMurloftWorld::PushLevelPopupText(INT text) {
+  if (ScreenLayeredLevelBase* level = GetLevel(m_currentLevel)) level->PushPopupText(text);
+}
 
 // ---- The find-the-objects scene's take, for the inventory tooltips ----
 HRESULT CMurloftWorld::TakeScenePart(INT level, WORD part, BYTE silent, WORD source) {
