@@ -4,9 +4,6 @@ CToolbar::CToolbar(WorldData* worldData) : m_pWorldData(worldData) {}
 
 CToolbar::~CToolbar() = default;
 
-float CToolbar::GetMenubarWidth() { return 0.0f; }
-
-float CToolbar::GetBarHeight() { return 0.0f; }
 
 // ---- The scene's operations, neutral until the bar is built ----
 

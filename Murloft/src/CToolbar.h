@@ -1,6 +1,6 @@
 // The play screen's interface: the menubar strip at the left edge and the object bar at the
-// bottom. Only what the level screens read of it is here so far, with neutral answers; the bar
-// itself comes with its own class body.
+// bottom. Only what the find-the-objects scene calls of it is here so far, with neutral answers;
+// the bar itself comes with its own class body.
 #pragma once
 
 #include "CComponent.h"
@@ -15,11 +15,6 @@ class CToolbar : public CComponent {
   ~CToolbar() override;
   CToolbar(const CToolbar&) = delete;
   CToolbar& operator=(const CToolbar&) = delete;
-
-  // The on-screen width of the menubar strip (virtual units); 0 so far.
-  virtual float GetMenubarWidth();
-  // The height of the object bar in its current mode (virtual units); 0 so far.
-  virtual float GetBarHeight();
 
   // ---- What the find-the-objects scene calls: the item list, its layout values and the tutorial
   // pictures. Neutral bodies: an empty list that shows nothing and draws nothing ----

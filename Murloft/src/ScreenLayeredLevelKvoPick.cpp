@@ -192,7 +192,7 @@ void ScreenLayeredLevelKvo::TakePart(WORD n, BYTE silent, WORD source) {
         WorldMath(m_pWorldData)->TransformCoordXYZ(&start, from.x, from.y, from.z, SceneMatrix(m_pWorldData));
         start.x += layer.parallax.x * state->viewOffset[0];
         start.y += layer.parallax.y * state->viewOffset[1];
-        const float menubar = IsMenubarSuppressed() || !toolbar ? 0.0f : toolbar->GetMenubarWidth();
+        const float menubar = IsMenubarSuppressed() || !world ? 0.0f : world->GetMenubarWidth();
         const Vector3 end = {item->drawPos.x + trailTooltip->GetSlideDistance() + menubar, item->drawPos.y,
                              item->drawPos.z};
         particles->AddTrail(&start.x, &end.x, kBurstTexture, kBurstQuad + p->modes[kPartKindCollection].burstColour,
@@ -371,8 +371,8 @@ void ScreenLayeredLevelKvo::OfferNextStar() {
   if (CHint* hint = world ? world->GetHint() : nullptr) hint->ShowHint(&point.x, hinted.parallax.x, hinted.parallax.y, false);
   CFlashlight* flashlight = world ? world->GetFlashlight() : nullptr;
   if (IsFlashlightSearch() && flashlight) {
-    const float a = IsMenubarSuppressed() ? 0.0f : toolbar->GetMenubarWidth();
-    const float b = IsToolbarSuppressed() ? 0.0f : toolbar->GetBarHeight();
+    const float a = IsMenubarSuppressed() ? 0.0f : world->GetMenubarWidth();
+    const float b = IsToolbarSuppressed() ? 0.0f : world->GetBarHeight();
     const float W = float(m_pWorldData->virtualWidth);
     const float H = float(m_pWorldData->virtualHeight);
     flashlight->OnPointerDown(a + (W - a) * point.x / m_refWidth, (H - b) * point.y / m_refHeight);

@@ -150,7 +150,7 @@ TEST_F(DemoLevelTest, TheLevelIsPlayedThroughItsThreeSearchesAndItsQuizToTheEndO
 
 TEST_F(DemoLevelTest, TheWorldMakesTheLevelTheConstructionFileListsAndReadsItsFile) {
   // The world makes its own screens: the fixture's scene leaves its list first.
-  world->DetachScreens();
+  DetachScreens(world);
   ASSERT_EQ(world->OnPrepareGame(0), RESULT_OK);
   ASSERT_EQ(world->GetLevelCount(), 1u);
   ScreenLayeredLevelBase* made = world->GetLevel(0);
@@ -160,7 +160,7 @@ TEST_F(DemoLevelTest, TheWorldMakesTheLevelTheConstructionFileListsAndReadsItsFi
   EXPECT_EQ(made->GetParamCount(), 1u);
   EXPECT_EQ(state->tutorialTable[2], 53u) << "the scene's first page";
   EXPECT_EQ(made->LoadReleaseModel(), RESULT_OK);
-  world->DetachScreens();
+  DetachScreens(world);
   made->Unload();
   delete made;
 }

@@ -26,9 +26,6 @@ class FakeToolbar : public CToolbar {
 
   using CToolbar::CToolbar;
 
-  float GetMenubarWidth() override { return menubarWidth; }
-  float GetBarHeight() override { return barHeight; }
-
   HRESULT SetMode(DWORD m) override {
     Note("SetMode " + std::to_string(m));
     mode = m;
@@ -175,8 +172,6 @@ class FakeToolbar : public CToolbar {
   DWORD liveCount = 0;
   HRESULT setModeResult = 0;
   double frameFactor = 1.0;
-  float menubarWidth = 0.0f;
-  float barHeight = 0.0f;
 
  private:
   void Note(const std::string& call) { calls.push_back(call); }

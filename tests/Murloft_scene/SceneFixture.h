@@ -128,6 +128,13 @@ inline std::string LayerLines(const std::vector<std::string>& lines) {
   return text;
 }
 
+// Empties the world's level and tooltip lists (the arrays stay for the world to free): the screens
+// in them are the test's.
+inline void DetachScreens(RecordingGameWorld* world) {
+  for (DWORD i = 0; world->m_pLevels && i < world->m_levelCount; ++i) world->m_pLevels[i] = nullptr;
+  for (DWORD i = 0; world->m_pTooltips && i < world->m_tooltipCount; ++i) world->m_pTooltips[i] = nullptr;
+}
+
 struct SceneWorldOptions {
   // The scene's layers as mesh-writer quads (scene, collision and silhouette models alike); empty:
   // the models come with the pack entries.
@@ -153,7 +160,7 @@ class SceneTest : public testing::Test {
 
   void Release() {
     if (world) {
-      world->DetachScreens();
+      DetachScreens(world);
       world->m_pToolbar = nullptr;
       world->m_pParticules = nullptr;
       world->m_pHint = nullptr;

@@ -283,7 +283,7 @@ TEST_F(ScenePickTest, ACollectionPartFliesToItsPlaceInTheTooltip) {
   tooltips[1]->SetLocked(1);
   tooltips[0]->SetSlideDistance(30.0f);
   tooltips[0]->GetLayer(1)->drawPos = Vector3{100, 200, 0};
-  toolbar->menubarWidth = 64.0f;
+  world->menubarWidth = 64.0f;
   scene->TakePart(2, 0, kSelfSource);
   EXPECT_EQ(particles->TakeCalls(), std::vector<std::string>{"AddTrail 15 5 194 200 1 5"})
       << "to the unlocked tooltip's item, past its slide and the menubar";

@@ -80,7 +80,7 @@ class ScenePixelsTest : public ::testing::Test {
   }
   void TearDown() override {
     if (w_) {
-      w_->world->DetachScreens();
+      DetachScreens(w_->world);
       w_->world->m_pToolbar = nullptr;
     }
     if (scene_) scene_->Unload();
