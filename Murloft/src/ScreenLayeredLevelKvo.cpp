@@ -56,7 +56,8 @@ HRESULT ScreenLayeredLevelKvo::Load() {
   if (ScreenLayeredLevelBase::Load() < 0) return RESULT_FAIL;
   C3DEngine* engine = WorldEngine(m_pWorldData);
   if (!engine) return RESULT_FAIL;
-  if (!m_pSilhouetteObject) m_pSilhouetteObject = engine->CreateObject(kSilhouetteMeshKind, kSilhouetteMeshOptions);
+  if (!m_pSilhouetteObject)
+    m_pSilhouetteObject = engine->CreateObject(kSilhouetteMeshKind, kSilhouetteMeshOptions);
   return m_pSilhouetteObject ? RESULT_OK : RESULT_FAIL;
 }
 
@@ -104,7 +105,8 @@ HRESULT ScreenLayeredLevelKvo::Unload() {
 HRESULT ScreenLayeredLevelKvo::LoadReleaseModel() {
   const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
   WCHAR stem[kWorldPathLength];
-  FormatString(stem, kWorldPathLength, u"%s_level_%d", state ? state->rawFolderPrefix : u"", INT(m_screenIndex));
+  FormatString(stem, kWorldPathLength, u"%s_level_%d", state ? state->rawFolderPrefix : u"",
+               INT(m_screenIndex));
   if (LoadLayeredModels(stem) < 0) return RESULT_FAIL;
   WCHAR name[kWorldPathLength];
   if (StrLenW(stem) + StrLenW(u".sil.3dx") >= kWorldPathLength) return RESULT_FAIL;
@@ -220,7 +222,8 @@ ScreenLayeredTooltipBase* ScreenLayeredLevelKvo::InventoryTooltipOf(DWORD layer)
   CMurloftWorld* world = GameWorldOf(m_pWorldData);
   if (!l || !l->tooltipRef || !world) return nullptr;
   ScreenLayeredTooltipBase* tooltip = world->GetTooltip(INT(l->tooltipRef) - 1);
-  if (!tooltip || tooltip->IsLocked() || tooltip->GetTypeCode() != kScreenTypeTooltipInventory) return nullptr;
+  if (!tooltip || tooltip->IsLocked() || tooltip->GetTypeCode() != kScreenTypeTooltipInventory)
+    return nullptr;
   return tooltip;
 }
 
@@ -239,8 +242,8 @@ Vector3 ScreenLayeredLevelKvo::PositionWithParallax(DWORD layer) const {
   const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
   if (!l) return Vector3{0.0f, 0.0f, 0.0f};
   if (!state) return l->drawPos;
-  return Vector3{l->drawPos.x + l->parallax.x * state->viewOffset[0], l->drawPos.y + l->parallax.y * state->viewOffset[1],
-                 l->drawPos.z};
+  return Vector3{l->drawPos.x + l->parallax.x * state->viewOffset[0],
+                 l->drawPos.y + l->parallax.y * state->viewOffset[1], l->drawPos.z};
 }
 
 bool ScreenLayeredLevelKvo::DeveloperSwitch(int which) const {

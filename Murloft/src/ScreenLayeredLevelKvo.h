@@ -49,13 +49,13 @@ struct SearchMode {
   INT extraSeconds;   // time-attack seconds; -1 no countdown
   BYTE flashlight;
   BYTE reservedByte;
-  BYTE ghostsWanted;  // ghost parts count as wanted
-  INT nextParam;      // -1 none
-  INT nextLevel;      // -1 none
-  INT nextMode;       // entered when neither follow-up is set
+  BYTE ghostsWanted;                               // ghost parts count as wanted
+  INT nextParam;                                   // -1 none
+  INT nextLevel;                                   // -1 none
+  INT nextMode;                                    // entered when neither follow-up is set
   ParamActionList_LockTooltips* lockTooltips;      // applied when the mode is left
   ParamActionList_UnlockTooltips* unlockTooltips;  // likewise, after lockTooltips
-  INT* parts;      // the explicit part list (layer indices); null: the layers of the kind
+  INT* parts;  // the explicit part list (layer indices); null: the layers of the kind
   WORD partCount;
 };
 
@@ -116,10 +116,10 @@ struct KvoParam : LevelParam {
   DWORD visibleSlots;
   DWORD subsetSize;
   INT startMode;
-  BYTE* noBurst;                 // 1: taking the part shows no burst
-  BYTE* sparkleDone;             // the part's sparkle stopped for good in this search
-  BYTE* sparkles;                // 1: the part sparkles while it is wanted
-  ParticleId* sparkleHandles;    // the part's looping sparkle, kNoParticle none
+  BYTE* noBurst;               // 1: taking the part shows no burst
+  BYTE* sparkleDone;           // the part's sparkle stopped for good in this search
+  BYTE* sparkles;              // 1: the part sparkles while it is wanted
+  ParticleId* sparkleHandles;  // the part's looping sparkle, kNoParticle none
   ParamActionList_NegativeObjects* negativeObjects;
   INT negativeParam;  // -1 none
   INT negativeLevel;  // -1 none
@@ -278,7 +278,9 @@ class ScreenLayeredLevelKvo : public ScreenLayeredLevelBase {
   // The part's picture size {width, height} in reference pixels; null outside the layers.
   const float* GetPictureSize(DWORD layer) const;
   DWORD GetPickMaskCount() const { return DWORD(m_pickMasks.size()); }
-  const PickMask* GetPickMask(DWORD index) const { return index < m_pickMasks.size() ? &m_pickMasks[index] : nullptr; }
+  const PickMask* GetPickMask(DWORD index) const {
+    return index < m_pickMasks.size() ? &m_pickMasks[index] : nullptr;
+  }
   ScreenLayeredTooltipBase* GetActiveInventory() const { return m_pActiveInventory; }
   INT GetInventorySparklePart() const { return m_inventorySparklePart; }
   INT GetBlinkPart() const { return m_blinkPart; }

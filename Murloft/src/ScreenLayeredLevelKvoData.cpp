@@ -4,8 +4,8 @@
 
 #include "C3DObjectModifier.h"
 #include "C3DObjectRawBuffer.h"
-#include "CParticules.h"
 #include "CMurloftWorld.h"
+#include "CParticules.h"
 #include "CStreamMemory.h"
 #include "OrvaneMemory.h"
 #include "ParamActionLists.h"
@@ -53,7 +53,9 @@ TextItem* ModeText(SearchMode& mode, int k) {
 
 HRESULT ScreenLayeredLevelKvo::ReadReleaseData(CStream* stream) {
   if (ScreenLayeredLevelBase::ReadReleaseData(stream) < 0) return RESULT_FAIL;
-  if (!BytesFit(m_paramCount, kSceneParamMinBytes + kSceneParamLayerBytes * (unsigned long long)m_layerCount, StreamBytesLeft(stream))) return RESULT_FAIL;
+  if (!BytesFit(m_paramCount, kSceneParamMinBytes + kSceneParamLayerBytes * (unsigned long long)m_layerCount,
+                StreamBytesLeft(stream)))
+    return RESULT_FAIL;
   for (DWORD i = 0; i < m_paramCount; ++i) {
     KvoParam* p = GetKvoParam(i);
     if (!p || ReadSceneParam(stream, p) < 0) return RESULT_FAIL;
@@ -84,7 +86,8 @@ HRESULT ScreenLayeredLevelKvo::ReadSceneParam(CStream* s, KvoParam* p) {
   for (DWORD l = 0; l < n; ++l) {
     DependencyEntry& d = p->dependencies[l];
     WORD count;
-    if (!ReadWord(s, &d.reserved) || !ReadWord(s, &count) || !BytesFit(count, sizeof(DWORD), StreamBytesLeft(s)))
+    if (!ReadWord(s, &d.reserved) || !ReadWord(s, &count) ||
+        !BytesFit(count, sizeof(DWORD), StreamBytesLeft(s)))
       return RESULT_FAIL;
     if (count == 0) continue;
     if (AllocateLayerArray(wd, &d.dependents, count) < 0) return RESULT_OUT_OF_MEMORY;
@@ -93,8 +96,8 @@ HRESULT ScreenLayeredLevelKvo::ReadSceneParam(CStream* s, KvoParam* p) {
       if (!ReadDword(s, &d.dependents[k])) return RESULT_FAIL;
     }
   }
-  if (!ReadWord(s, &p->ghostSound) || !ReadByte(s, &p->ghostSparkleColour) || !ReadByte(s, &p->ghostBurstColour) ||
-      !ReadInt(s, &p->quizQuestion) || !ReadDword(s, &p->quizLayout))
+  if (!ReadWord(s, &p->ghostSound) || !ReadByte(s, &p->ghostSparkleColour) ||
+      !ReadByte(s, &p->ghostBurstColour) || !ReadInt(s, &p->quizQuestion) || !ReadDword(s, &p->quizLayout))
     return RESULT_FAIL;
   for (QuizAnswer& answer : p->answers) {
     if (ReadQuizAnswer(s, &answer) < 0) return RESULT_FAIL;
@@ -115,7 +118,8 @@ HRESULT ScreenLayeredLevelKvo::ReadSearchMode(CStream* s, SearchMode* m) {
       !ReadByte(s, &m->flashlight) || !ReadByte(s, &m->reservedByte) || !ReadByte(s, &m->ghostsWanted) ||
       !ReadInt(s, &m->nextParam) || !ReadInt(s, &m->nextLevel) || !ReadInt(s, &m->nextMode))
     return RESULT_FAIL;
-  if (ReadActionList(s, &m->lockTooltips) < 0 || ReadActionList(s, &m->unlockTooltips) < 0) return RESULT_FAIL;
+  if (ReadActionList(s, &m->lockTooltips) < 0 || ReadActionList(s, &m->unlockTooltips) < 0)
+    return RESULT_FAIL;
   WORD count;
   if (!ReadWord(s, &count) || !BytesFit(count, sizeof(INT), StreamBytesLeft(s))) return RESULT_FAIL;
   if (count == 0) return RESULT_OK;
@@ -136,7 +140,8 @@ HRESULT ScreenLayeredLevelKvo::ReadOutcomeLists(CStream* s, QuizOutcome* o) {
 }
 
 HRESULT ScreenLayeredLevelKvo::ReadQuizAnswer(CStream* s, QuizAnswer* a) {
-  if (!ReadInt(s, &a->text) || !ReadByte(s, &a->right) || !ReadInt(s, &a->rightOutcome.text)) return RESULT_FAIL;
+  if (!ReadInt(s, &a->text) || !ReadByte(s, &a->right) || !ReadInt(s, &a->rightOutcome.text))
+    return RESULT_FAIL;
   // Only a right answer's right outcome has lists in the file.
   if (a->right && ReadOutcomeLists(s, &a->rightOutcome) < 0) return RESULT_FAIL;
   if (!ReadInt(s, &a->rightOutcome.param) || !ReadInt(s, &a->rightOutcome.level) ||
@@ -156,7 +161,8 @@ HRESULT ScreenLayeredLevelKvo::ReadTail(CStream* s) {
     if (!ReadFloat(s, &size)) return RESULT_FAIL;
   }
   BYTE maskCount;
-  if (!ReadByte(s, &m_sceneView) || !ReadByte(s, &m_sweepPlayed) || !ReadByte(s, &maskCount)) return RESULT_FAIL;
+  if (!ReadByte(s, &m_sceneView) || !ReadByte(s, &m_sweepPlayed) || !ReadByte(s, &maskCount))
+    return RESULT_FAIL;
   // Masks not read when the reading stops hold no words.
   m_pickMasks.assign(maskCount, PickMask{0, {}});
   for (PickMask& mask : m_pickMasks) {
@@ -176,12 +182,13 @@ HRESULT ScreenLayeredLevelKvo::ReadTail(CStream* s) {
 
 HRESULT ScreenLayeredLevelKvo::SaveProgress(CStream* stream) {
   if (ScreenLayeredLevelBase::SaveProgress(stream) < 0) return RESULT_FAIL;
-  if (!WriteInt(stream, m_blinkPart) || !WriteByte(stream, m_busy) || !WriteByte(stream, m_blinkRestoreVisible) ||
-      !WriteDword(stream, m_paramCount))
+  if (!WriteInt(stream, m_blinkPart) || !WriteByte(stream, m_busy) ||
+      !WriteByte(stream, m_blinkRestoreVisible) || !WriteDword(stream, m_paramCount))
     return RESULT_FAIL;
   for (DWORD i = 0; i < m_paramCount; ++i) {
     KvoParam* p = GetKvoParam(i);
-    if (!p || !WriteTextItem(stream, p->negativeText) || !WriteByte(stream, p->negativeBurstColour)) return RESULT_FAIL;
+    if (!p || !WriteTextItem(stream, p->negativeText) || !WriteByte(stream, p->negativeBurstColour))
+      return RESULT_FAIL;
     for (SearchMode& mode : p->modes) {
       for (int k = 0; k < 3; ++k) {
         if (!WriteTextItem(stream, *ModeText(mode, k))) return RESULT_FAIL;

@@ -65,7 +65,8 @@ HRESULT ScreenLayeredLevelKvo::EnterMode(INT m) {
     ApplyList(p->interfaceObjects);
     target = p->startMode;
   } else {
-    if (IsSearch(m) && p->modes[m].flashlight && world && world->GetFlashlight()) world->GetFlashlight()->Reset();
+    if (IsSearch(m) && p->modes[m].flashlight && world && world->GetFlashlight())
+      world->GetFlashlight()->Reset();
     if (SearchMode* left = GetSearchMode(INT(m_mode))) {
       if (!m_paramFinished) QueueText(&left->endText, true);
       ApplyList(left->lockTooltips);
@@ -134,7 +135,8 @@ HRESULT ScreenLayeredLevelKvo::FillToolbar(INT mode) {
     const WORD* words = m_pLayerWords;
     for (DWORD k = 0; words && k < m_layerCount; ++k) {
       const DWORD layer = words[k];
-      if (layer >= m_layerCount || m_pLayers[layer].kind != DWORD(mode) || !IsPartWanted(layer) || !IsListed(layer))
+      if (layer >= m_layerCount || m_pLayers[layer].kind != DWORD(mode) || !IsPartWanted(layer) ||
+          !IsListed(layer))
         continue;
       addPart(layer);
     }
@@ -151,7 +153,8 @@ HRESULT ScreenLayeredLevelKvo::FillToolbar(INT mode) {
     for (const ToolbarGroup& g : groups) {
       const float* size = GetPictureSize(g.firstLayer);
       const float none[2] = {0.0f, 0.0f};
-      for (DWORD c = 0; c < g.count; ++c) toolbar->AddObject(g.key, m_screenIndex, WORD(g.firstLayer), size ? size : none, fadeIn);
+      for (DWORD c = 0; c < g.count; ++c)
+        toolbar->AddObject(g.key, m_screenIndex, WORD(g.firstLayer), size ? size : none, fadeIn);
     }
     toolbar->ResetScroll();
     toolbar->SetCentered(groupCount == 1 || p->visibleSlots == 1);
@@ -289,7 +292,8 @@ INT ScreenLayeredLevelKvo::UpdateGame() {
 
 INT ScreenLayeredLevelKvo::UpdatePartFades() {
   const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
-  const float step = float(m_pWorldData ? m_pWorldData->frameFactor : 0.0) * (state ? state->partFadeOutSpeed : 0.0f);
+  const float step =
+      float(m_pWorldData ? m_pWorldData->frameFactor : 0.0) * (state ? state->partFadeOutSpeed : 0.0f);
   bool fading = false;
   const DWORD n = VisitedLayerCount();
   // A fade ends when it reaches its end, not only past it: a fade out left at exactly 0.0 would

@@ -70,7 +70,8 @@ HRESULT ScreenLayeredLevelKvo::OnClick(float x, float y) {
   for (DWORD n = m_layerCount; n-- > 0;) {
     if (TryTakeStar(x, y, INT(n)) >= 0) return RESULT_OK;
     float u = 0.0f, v = 0.0f;
-    if (HitTestLayer(n, current[0], current[1], &u, &v) < 0 || HitTestLayer(n, press[0], press[1], nullptr, nullptr) < 0)
+    if (HitTestLayer(n, current[0], current[1], &u, &v) < 0 ||
+        HitTestLayer(n, press[0], press[1], nullptr, nullptr) < 0)
       continue;
     const LayerState& layer = m_pLayers[n];
     if (layer.kind == kPartKindArrow && mode != kFree) continue;
@@ -124,8 +125,10 @@ HRESULT ScreenLayeredLevelKvo::SelectPartTooltip(WORD n, BYTE colour) {
   if (!tooltip || !p) return RESULT_FAIL;
   if (!tooltip->Open(DWORD(m_screenIndex) << 16 | n)) return RESULT_FAIL;
   m_pActiveInventory = tooltip;
-  if (p->sparkleHandles && p->sparkleHandles[n] == kNoParticle) p->sparkleHandles[n] = EmitSparkle(n, colour, false);
-  if (m_inventorySparklePart != -1 && m_inventorySparklePart != INT(n)) StopSparkle(p, DWORD(m_inventorySparklePart));
+  if (p->sparkleHandles && p->sparkleHandles[n] == kNoParticle)
+    p->sparkleHandles[n] = EmitSparkle(n, colour, false);
+  if (m_inventorySparklePart != -1 && m_inventorySparklePart != INT(n))
+    StopSparkle(p, DWORD(m_inventorySparklePart));
   m_inventorySparklePart = n;
   return RESULT_OK;
 }
@@ -180,7 +183,8 @@ void ScreenLayeredLevelKvo::TakePart(WORD n, BYTE silent, WORD source) {
         }
       }
       if (IsListed(n) && toolbar &&
-          toolbar->RemoveObject(INT(layer.id), m_screenIndex, n, !IsToolbarSuppressed()) && !silent && listKind)
+          toolbar->RemoveObject(INT(layer.id), m_screenIndex, n, !IsToolbarSuppressed()) && !silent &&
+          listKind)
         PlayGameSound(m_pWorldData, p->listDoneSounds[kind], SoundForm::kPlain);
     }
     if (listKind && burst && particles) {
@@ -195,13 +199,14 @@ void ScreenLayeredLevelKvo::TakePart(WORD n, BYTE silent, WORD source) {
         const float menubar = IsMenubarSuppressed() || !world ? 0.0f : world->GetMenubarWidth();
         const Vector3 end = {item->drawPos.x + trailTooltip->GetSlideDistance() + menubar, item->drawPos.y,
                              item->drawPos.z};
-        particles->AddTrail(&start.x, &end.x, kBurstTexture, kBurstQuad + p->modes[kPartKindCollection].burstColour,
-                            kTrailFade, kBurstLife, kParticleColour, nullptr);
+        particles->AddTrail(&start.x, &end.x, kBurstTexture,
+                            kBurstQuad + p->modes[kPartKindCollection].burstColour, kTrailFade, kBurstLife,
+                            kParticleColour, nullptr);
       } else {
         const BYTE colour = negative ? p->negativeBurstColour : p->modes[kind].burstColour;
         const Vector3 at = PositionWithParallax(n);
-        particles->ExplosionUp(&at.x, kBurstTexture, kBurstQuad + colour, kBurstFade, kBurstLife, kParticleColour,
-                               SceneMatrix(m_pWorldData));
+        particles->ExplosionUp(&at.x, kBurstTexture, kBurstQuad + colour, kBurstFade, kBurstLife,
+                               kParticleColour, SceneMatrix(m_pWorldData));
       }
     }
   }
@@ -232,8 +237,8 @@ ParticleId ScreenLayeredLevelKvo::EmitSparkle(DWORD layer, BYTE colour, bool ran
   CParticules* particles = Particles(m_pWorldData);
   const LayerState* l = GetLayer(layer);
   if (!particles || !l) return kNoParticle;
-  return particles->EmitKind4(&l->pickPos.x, kSparkleTexture, kSparkleQuad + colour, kSparkleFade, kSparklePeriod,
-                              randomStart, kParticleColour, SceneMatrix(m_pWorldData));
+  return particles->EmitKind4(&l->pickPos.x, kSparkleTexture, kSparkleQuad + colour, kSparkleFade,
+                              kSparklePeriod, randomStart, kParticleColour, SceneMatrix(m_pWorldData));
 }
 
 void ScreenLayeredLevelKvo::StopSparkle(KvoParam* p, DWORD layer) {
@@ -267,7 +272,8 @@ void ScreenLayeredLevelKvo::StartPartSparkles() {
     // A part already taken has nothing left to show a sparkle over.
     if (search && l.kind == DWORD(mode) && (l.flags & LAYER_ACTIVE) && !(l.flags & LAYER_ARMED)) {
       p->sparkleHandles[i] = EmitSparkle(i, search->sparkleColour, true);
-    } else if (l.kind == kPartKindGhost && ((search && search->ghostsWanted) || mode > kSearchModeCount - 1) &&
+    } else if (l.kind == kPartKindGhost &&
+               ((search && search->ghostsWanted) || mode > kSearchModeCount - 1) &&
                ((l.flags & LAYER_VISIBLE) || ((l.flags & LAYER_FADE_IN) && l.alpha < 1.0f))) {
       p->sparkleHandles[i] = EmitSparkle(i, p->ghostSparkleColour, true);
     }
@@ -325,7 +331,8 @@ HRESULT ScreenLayeredLevelKvo::IsPartMaskHit(DWORD layer, float u, float v) {
   if (u == 0.0f && v == 0.0f) return RESULT_FAIL;
   const LayerState* l = GetLayer(layer);
   if (!l || !m_pSceneObject || l->maskIndex >= m_pickMasks.size()) return RESULT_FAIL;
-  C3DTexture* texture = layer < m_pSceneObject->GetGroupCount() ? m_pSceneObject->GetTexture(layer, 0) : nullptr;
+  C3DTexture* texture =
+      layer < m_pSceneObject->GetGroupCount() ? m_pSceneObject->GetTexture(layer, 0) : nullptr;
   const PickMask& mask = m_pickMasks[l->maskIndex];
   if (!texture || mask.words.empty()) return RESULT_FAIL;
   // The mask was made from the picture's file: a texture reduced at load is addressed as it was.
@@ -368,7 +375,8 @@ void ScreenLayeredLevelKvo::OfferNextStar() {
   const GameState* state = m_pWorldData->gameState;
   if (state && state->developer) toolbar->HighlightObject(INT(hinted.id), m_screenIndex, WORD(part));
   CMurloftWorld* world = GameWorldOf(m_pWorldData);
-  if (CHint* hint = world ? world->GetHint() : nullptr) hint->ShowHint(&point.x, hinted.parallax.x, hinted.parallax.y, false);
+  if (CHint* hint = world ? world->GetHint() : nullptr)
+    hint->ShowHint(&point.x, hinted.parallax.x, hinted.parallax.y, false);
   CFlashlight* flashlight = world ? world->GetFlashlight() : nullptr;
   if (IsFlashlightSearch() && flashlight) {
     const float a = IsMenubarSuppressed() ? 0.0f : world->GetMenubarWidth();

@@ -34,13 +34,16 @@ struct SlotPlace {
   float x, y;
 };
 constexpr SlotPlace kQuestionPlace = {0.0f, 0.0625f};
-constexpr SlotPlace kOneColumn[kQuizAnswerCount] = {{0.0f, 0.25f}, {0.0f, 0.40625f}, {0.0f, 0.5625f}, {0.0f, 0.71875f}};
+constexpr SlotPlace kOneColumn[kQuizAnswerCount] = {
+    {0.0f, 0.25f}, {0.0f, 0.40625f}, {0.0f, 0.5625f}, {0.0f, 0.71875f}};
 constexpr SlotPlace kTwoColumns[kQuizAnswerCount] = {
     {-0.25f, 0.421875f}, {0.25f, 0.296875f}, {-0.25f, 0.671875f}, {0.25f, 0.546875f}};
 
 DWORD WithAlpha(DWORD colour, BYTE alpha) { return (colour & 0x00FFFFFF) | DWORD(alpha) << 24; }
 
-WORD WrapWidth(float width) { return width <= 0.0f ? WORD(0) : width >= 65535.0f ? WORD(65535) : WORD(width); }
+WORD WrapWidth(float width) {
+  return width <= 0.0f ? WORD(0) : width >= 65535.0f ? WORD(65535) : WORD(width);
+}
 
 // The game string into the buffer: '|' made a line break, wrapped to the width and its lines
 // centred, cut to the buffer.
@@ -53,7 +56,8 @@ void WrapQuizText(WorldData* wd, INT index, WCHAR* buffer, float width) {
   const WCHAR* text = strings && index >= 0 ? strings->GetGameString(DWORD(index)) : nullptr;
   WCHAR* scratch = wd->textBuffer;
   StrCopy(scratch, kWorldTextLength, text ? text : kMissingGameString);
-  const SymbolCoder coder = strings ? SymbolCoder(strings->GetSymbols(), strings->GetSymbolCount()) : SymbolCoder(nullptr, 0);
+  const SymbolCoder coder =
+      strings ? SymbolCoder(strings->GetSymbols(), strings->GetSymbolCount()) : SymbolCoder(nullptr, 0);
   const WCHAR bar = coder.Coded(u'|');
   for (WCHAR* c = scratch; *c; ++c) {
     if (*c == bar) *c = 10;
@@ -63,10 +67,11 @@ void WrapQuizText(WorldData* wd, INT index, WCHAR* buffer, float width) {
     return;
   }
   const WCHAR breakChar = strings ? strings->GetBreakCharacter(strings->GetLanguage()) : coder.Coded(u' ');
-  font->WordWrap(state->gameTextSize[0], state->gameTextSize[1], scratch, buffer, kQuizTextLength, WrapWidth(width),
-                 breakChar, strings ? strings->GetNoBreakAfter() : nullptr, strings ? strings->GetNoBreakBefore() : nullptr,
-                 0);
-  font->PadLines(buffer, kQuizTextLength, state->gameTextSize[0], state->gameTextSize[1], coder.Coded(u' '), 10);
+  font->WordWrap(state->gameTextSize[0], state->gameTextSize[1], scratch, buffer, kQuizTextLength,
+                 WrapWidth(width), breakChar, strings ? strings->GetNoBreakAfter() : nullptr,
+                 strings ? strings->GetNoBreakBefore() : nullptr, 0);
+  font->PadLines(buffer, kQuizTextLength, state->gameTextSize[0], state->gameTextSize[1], coder.Coded(u' '),
+                 10);
 }
 
 }  // namespace
@@ -83,7 +88,8 @@ void ScreenLayeredLevelKvo::PrepareQuiz() {
   int filled = 0;
   for (int a = 0; a < kQuizAnswerCount; ++a) {
     if (p->answers[a].text == -1) continue;
-    WrapQuizText(m_pWorldData, p->answers[a].text, state->quizTexts[1 + a], answerWidth - float(state->quizAnswersBorder));
+    WrapQuizText(m_pWorldData, p->answers[a].text, state->quizTexts[1 + a],
+                 answerWidth - float(state->quizAnswersBorder));
     ++filled;
   }
 
@@ -163,10 +169,12 @@ HRESULT ScreenLayeredLevelKvo::RunQuiz() {
       const BYTE a = m_quizOrder[k];
       if (a >= kQuizAnswerCount || p->answers[a].text == -1) continue;
       DWORD colour = WithAlpha(a == m_quizSelection ? state->quizTextColor : state->gameTextColor, alpha);
-      if (overlay && a != m_quizSelection) colour = p->answers[a].right ? kRightAnswerColour : kWrongAnswerColour;
+      if (overlay && a != m_quizSelection)
+        colour = p->answers[a].right ? kRightAnswerColour : kWrongAnswerColour;
       const Vector3 at = {places[k].x * W, places[k].y * H, 0.0f};
-      const Vector3 printed = font->Print(state->quizTexts[1 + a], &at, kAnswerTextFlags, colour, state->gameTextSize[0],
-                                          state->gameTextSize[1], &pointer, nullptr, 0);
+      const Vector3 printed =
+          font->Print(state->quizTexts[1 + a], &at, kAnswerTextFlags, colour, state->gameTextSize[0],
+                      state->gameTextSize[1], &pointer, nullptr, 0);
       hover[k] = printed.z;
     }
   }

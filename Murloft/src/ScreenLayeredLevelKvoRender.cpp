@@ -290,21 +290,31 @@ INT ScreenLayeredLevelKvo::GetTutorialContext() {
 
 INT ScreenLayeredLevelKvo::GetFirstTutorialPage() {
   switch (GetTutorialContext()) {
-    case 1: return 3;
-    case 2: return 4;
-    case 3: return 5;
-    case 4: return 8;
-    default: return kFullRangeFirst;
+    case 1:
+      return 3;
+    case 2:
+      return 4;
+    case 3:
+      return 5;
+    case 4:
+      return 8;
+    default:
+      return kFullRangeFirst;
   }
 }
 
 INT ScreenLayeredLevelKvo::GetLastTutorialPage() {
   switch (GetTutorialContext()) {
-    case 1: return 4;
-    case 2: return 4;
-    case 3: return 5;
-    case 4: return 8;
-    default: return kFullRangeLast;
+    case 1:
+      return 4;
+    case 2:
+      return 4;
+    case 3:
+      return 5;
+    case 4:
+      return 8;
+    default:
+      return kFullRangeLast;
   }
 }
 
@@ -314,14 +324,22 @@ bool ScreenLayeredLevelKvo::IsTutorialPageLocked(INT page) {
   const BYTE* F = state->profileSlots[state->currentSlot].tutorialFlags;
   CMurloftWorld* world = GameWorldOf(m_pWorldData);
   switch (page) {
-    case 3: return !(F[0] && m_sceneView);
-    case 4: return (world && world->GetOptionFlag2()) || !(F[0] && m_sceneView);
-    case 5: return !(F[0] && IsFlashlightSearch());
-    case 7: return state->constructionBytes[0] == 0;
-    case 8: return !(F[0] && state->constructionBytes[1] && IsSearch(INT(m_mode)) && m_pActiveInventory);
-    case 9: return true;
-    case 13: return AreStarsDisabled();
-    default: return false;
+    case 3:
+      return !(F[0] && m_sceneView);
+    case 4:
+      return (world && world->GetOptionFlag2()) || !(F[0] && m_sceneView);
+    case 5:
+      return !(F[0] && IsFlashlightSearch());
+    case 7:
+      return state->constructionBytes[0] == 0;
+    case 8:
+      return !(F[0] && state->constructionBytes[1] && IsSearch(INT(m_mode)) && m_pActiveInventory);
+    case 9:
+      return true;
+    case 13:
+      return AreStarsDisabled();
+    default:
+      return false;
   }
 }
 
@@ -375,10 +393,12 @@ void ScreenLayeredLevelKvo::RenderTutorialPage() {
       return;
     case 7:
     case 8: {
-      const DWORD kind = state->currentTutorialPage == 7 ? kScreenTypeTooltipSimple : kScreenTypeTooltipInventory;
+      const DWORD kind =
+          state->currentTutorialPage == 7 ? kScreenTypeTooltipSimple : kScreenTypeTooltipInventory;
       for (DWORD t = 0; t < world->GetTooltipCount(); ++t) {
         ScreenLayeredTooltipBase* tooltip = world->GetTooltip(INT(t));
-        if (tooltip && tooltip->GetTypeCode() == kind) tooltip->RenderParts(kind == kScreenTypeTooltipInventory);
+        if (tooltip && tooltip->GetTypeCode() == kind)
+          tooltip->RenderParts(kind == kScreenTypeTooltipInventory);
       }
       break;
     }
@@ -417,7 +437,8 @@ void ScreenLayeredLevelKvo::RenderSwitchPage() {
   if (toolbar) toolbar->RenderSwitchAt(0.15f * H, true);
   const WCHAR* text = popup ? popup->GetPageText() : nullptr;
   const CStringsManager* strings = world->GetStringsManager();
-  const SymbolCoder coder = strings ? SymbolCoder(strings->GetSymbols(), strings->GetSymbolCount()) : SymbolCoder(nullptr, 0);
+  const SymbolCoder coder =
+      strings ? SymbolCoder(strings->GetSymbols(), strings->GetSymbolCount()) : SymbolCoder(nullptr, 0);
   const WCHAR dollar = coder.Coded(u'$');
   if (font && text) {
     // The text up to the first '$' above, after the last one below.
@@ -437,8 +458,8 @@ void ScreenLayeredLevelKvo::RenderSwitchPage() {
     const WCHAR* after = last ? last + 1 : nullptr;
     if (first) *first = 0;
     const Vector3 top = {0.0f, 0.25f * H, 0.0f};
-    font->Print(copy, &top, kTextScreenCentreX, state->gameTextColor, state->gameTextSize[0], state->gameTextSize[1],
-                nullptr, nullptr, 0);
+    font->Print(copy, &top, kTextScreenCentreX, state->gameTextColor, state->gameTextSize[0],
+                state->gameTextSize[1], nullptr, nullptr, 0);
     if (toolbar) toolbar->RenderSwitchAt(0.5f * H, false);
     if (after) {
       const Vector3 below = {0.0f, 0.6f * H, 0.0f};
@@ -471,11 +492,21 @@ void ScreenLayeredLevelKvo::RenderButtonsPage() {
     const Vector3 at = {0.25f * W, kRows[k] * H, 0.0f};
     if (toolbar) {
       switch (k) {
-        case 0: toolbar->RenderButton0(&at); break;
-        case 1: toolbar->RenderButton1(&at); break;
-        case 2: toolbar->RenderButton2(&at); break;
-        case 3: toolbar->RenderButton3(&at); break;
-        default: toolbar->RenderButton4(&at); break;
+        case 0:
+          toolbar->RenderButton0(&at);
+          break;
+        case 1:
+          toolbar->RenderButton1(&at);
+          break;
+        case 2:
+          toolbar->RenderButton2(&at);
+          break;
+        case 3:
+          toolbar->RenderButton3(&at);
+          break;
+        default:
+          toolbar->RenderButton4(&at);
+          break;
       }
     }
     if (!line || !font) continue;
@@ -484,8 +515,8 @@ void ScreenLayeredLevelKvo::RenderButtonsPage() {
     WCHAR* next = *end ? end + 1 : nullptr;
     *end = 0;
     const Vector3 textAt = {at.x + 2.0f * half, at.y + state->gameTextSize[1] / 4.0f - half, 0.0f};
-    font->Print(line, &textAt, 0, state->gameTextColor, state->gameTextSize[0], state->gameTextSize[1], nullptr,
-                nullptr, 0);
+    font->Print(line, &textAt, 0, state->gameTextColor, state->gameTextSize[0], state->gameTextSize[1],
+                nullptr, nullptr, 0);
     line = next;
   }
 }

@@ -29,8 +29,8 @@ struct FuzzWorld {
 
 bool RecordComplete(const KvoParam* p, DWORD layers) {
   if (layers == 0) return true;
-  return p->noBurst && p->sparkleDone && p->sparkles && p->sparkleHandles && p->dependencies && p->dependencyCounts &&
-         p->negativeObjects && p->interfaceObjects;
+  return p->noBurst && p->sparkleDone && p->sparkles && p->sparkleHandles && p->dependencies &&
+         p->dependencyCounts && p->negativeObjects && p->interfaceObjects;
 }
 
 }  // namespace

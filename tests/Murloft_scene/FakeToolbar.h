@@ -32,20 +32,27 @@ class FakeToolbar : public CToolbar {
     return setModeResult;
   }
   void AddObject(INT key, WORD level, WORD layer, const float* imageSize, bool fadeIn) override {
-    Note("AddObject " + std::to_string(key) + " " + std::to_string(level) + " " + std::to_string(layer) + " " +
-         std::to_string(int(imageSize[0])) + "x" + std::to_string(int(imageSize[1])) + " " + std::to_string(int(fadeIn)));
+    Note("AddObject " + std::to_string(key) + " " + std::to_string(level) + " " + std::to_string(layer) +
+         " " + std::to_string(int(imageSize[0])) + "x" + std::to_string(int(imageSize[1])) + " " +
+         std::to_string(int(fadeIn)));
     if (Entry* e = Find(key)) {
       e->image[0] = std::max(e->image[0], imageSize[0]);
       e->image[1] = std::max(e->image[1], imageSize[1]);
       ++e->count;
       return;
     }
-    entries.push_back(Entry{key, level, layer, 1, false, fadeIn ? DWORD(kFadeIn) : DWORD(kShown), 0.0f,
+    entries.push_back(Entry{key,
+                            level,
+                            layer,
+                            1,
+                            false,
+                            fadeIn ? DWORD(kFadeIn) : DWORD(kShown),
+                            0.0f,
                             {imageSize[0], imageSize[1]}});
   }
   bool RemoveObject(INT key, WORD level, WORD layer, bool animate) override {
-    Note("RemoveObject " + std::to_string(key) + " " + std::to_string(level) + " " + std::to_string(layer) + " " +
-         std::to_string(int(animate)));
+    Note("RemoveObject " + std::to_string(key) + " " + std::to_string(level) + " " + std::to_string(layer) +
+         " " + std::to_string(int(animate)));
     const size_t n = barVisible ? 2 : std::min<size_t>(entries.size(), 2);
     Entry* e = Find(key);
     if (!e) return false;

@@ -122,7 +122,8 @@ class ScenePlayFixture : public SceneTest {
       if (scene->GetQuizOrder()[k] == answer) slot = k;
     ASSERT_GE(slot, 0);
     const float oneColumn[4][2] = {{0, 0.25f}, {0, 0.40625f}, {0, 0.5625f}, {0, 0.71875f}};
-    const float twoColumns[4][2] = {{-0.25f, 0.421875f}, {0.25f, 0.296875f}, {-0.25f, 0.671875f}, {0.25f, 0.546875f}};
+    const float twoColumns[4][2] = {
+        {-0.25f, 0.421875f}, {0.25f, 0.296875f}, {-0.25f, 0.671875f}, {0.25f, 0.546875f}};
     const float* place = layout == 1 ? oneColumn[slot] : twoColumns[slot];
     wd->pressPosition[0] = wd->pointerPosition[0] = 512.0f + place[0] * 1024.0f;
     wd->pressPosition[1] = wd->pointerPosition[1] = place[1] * 768.0f + 5.0f;

@@ -23,8 +23,8 @@ class QuizFont : public COrvaneFont {
                      pointer->y < position->y + 30.0f;
     return Vector3{0.0f, 0.0f, hit ? 1.0f : 0.0f};
   }
-  DWORD WordWrap(float, float, const WCHAR* source, WCHAR* destination, size_t capacity, WORD width, WCHAR, const WCHAR*,
-                 const WCHAR*, BYTE) override {
+  DWORD WordWrap(float, float, const WCHAR* source, WCHAR* destination, size_t capacity, WORD width, WCHAR,
+                 const WCHAR*, const WCHAR*, BYTE) override {
     widths.push_back(width);
     size_t n = 0;
     for (; source[n] && n + 1 < capacity; ++n) destination[n] = source[n];
@@ -46,11 +46,11 @@ class QuizDialog : public CMenuDialog {
  public:
   using CMenuDialog::CMenuDialog;
   void ShowButtons(bool previous, bool next, bool cancel, bool ok) override {
-    shown.push_back(std::to_string(previous) + std::to_string(next) + std::to_string(cancel) + std::to_string(ok));
+    shown.push_back(std::to_string(previous) + std::to_string(next) + std::to_string(cancel) +
+                    std::to_string(ok));
     CMenuDialog::ShowButtons(previous, next, cancel, ok);
   }
   void ReplaySound() override { ++clicks; }
   std::vector<std::string> shown;
   int clicks = 0;
 };
-

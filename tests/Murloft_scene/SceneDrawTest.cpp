@@ -11,12 +11,10 @@
 namespace {
 
 // 0 background, 1 main part, 2 an effect, 3 an arrow, 4 a sound layer, 5 an extra part.
-const std::vector<std::string> kLayers = {"kind=BG flags=visible|active",
-                                          "kind=MU flags=visible|active id=10 draw=100,50,0 parallax=10,20",
-                                          "kind=FX flags=visible|active",
-                                          "kind=AO flags=visible|active",
-                                          "kind=SO flags=visible|active",
-                                          "kind=XO flags=visible|active id=20"};
+const std::vector<std::string> kLayers = {
+    "kind=BG flags=visible|active", "kind=MU flags=visible|active id=10 draw=100,50,0 parallax=10,20",
+    "kind=FX flags=visible|active", "kind=AO flags=visible|active",
+    "kind=SO flags=visible|active", "kind=XO flags=visible|active id=20"};
 
 class SceneDrawTest : public SceneTest {
  protected:
@@ -24,7 +22,8 @@ class SceneDrawTest : public SceneTest {
     SceneWorldOptions o;
     o.mesh = LayerQuads(6);
     MakeWorld(o);
-    ASSERT_EQ(Read(SceneDescription(LayerLines(kLayers), "param\n", 1, sceneOpen + "\nsceneparam " + sceneParam + "\n")),
+    ASSERT_EQ(Read(SceneDescription(LayerLines(kLayers), "param\n", 1,
+                                    sceneOpen + "\nsceneparam " + sceneParam + "\n")),
               RESULT_OK);
     game->renderer->recordPlacements = true;
     game->renderer->ClearCalls();
@@ -150,8 +149,8 @@ TEST_F(SceneDrawTest, TheDeveloperOverlayDrawsEveryCollisionGroupInItsState) {
     if (c.rfind("Place ", 0) == 0 && c.find("0x28010/0x24429") != std::string::npos)
       colours.push_back(c.substr(c.find("color ") + 6));
   }
-  EXPECT_EQ(colours, (std::vector<std::string>{"0xFF808080", "0xFF00FF00", "0xFF808080", "0xFF808080", "0xFF808080",
-                                               "0xFF00FFFF"}));
+  EXPECT_EQ(colours, (std::vector<std::string>{"0xFF808080", "0xFF00FF00", "0xFF808080", "0xFF808080",
+                                               "0xFF808080", "0xFF00FFFF"}));
 }
 
 TEST_F(SceneDrawTest, TheSceneAnswersTheWorldsQuestionsForItsMode) {

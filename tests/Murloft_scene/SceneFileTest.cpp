@@ -3,24 +3,25 @@
 // quiz and sparkles, and the sounds the scene loads ahead.
 #include "C3DObjectRawBuffer.h"
 #include "CAudioObject.h"
-#include "GameSounds.h"
 #include "CSoundsManager.h"
+#include "GameSounds.h"
 #include "ParamActionLists.h"
 #include "SceneFixture.h"
 
 namespace {
 
 // Three layers: a background, a main part with mask 1 and an extra part.
-const std::string kLayers = LayerLines({"kind=BG flags=visible|active id=100",
-                                        "kind=MU flags=visible|active id=10 mask=1",
-                                        "kind=XO flags=visible|active id=11"});
+const std::string kLayers =
+    LayerLines({"kind=BG flags=visible|active id=100", "kind=MU flags=visible|active id=10 mask=1",
+                "kind=XO flags=visible|active id=11"});
 // Parameter 1 has a table: layer 1 unlisted and linked to layer 2.
 const std::string kTables = "param\nparam table\nentry 0\nentry 1 2\nentry 0\n";
 
 const std::string kScene =
     "scene view=1 played=0\n"
     "sceneparam visibleslots=3 subset=2 startmode=1 negative=0x0002 negparam=1 neglevel=-1 negmode=0 "
-    "negtext=40,1 interface=0x0001 noburst=2 sparkles=1,2 ghostsound=7 ghostsparkle=1 ghostburst=2 question=50 "
+    "negtext=40,1 interface=0x0001 noburst=2 sparkles=1,2 ghostsound=7 ghostsparkle=1 ghostburst=2 "
+    "question=50 "
     "layout=2 found=1,2,3,4 listdone=5,6,7,8\n"
     "mode 1 sparkle=3 burst=4 starttext=41 endtext=42,1 random=1 seconds=30 flashlight=1 reserved=9 ghosts=1 "
     "nextparam=1 nextlevel=-1 nextmode=0 locktooltips=0 unlocktooltips=1 parts=1,2\n"
@@ -172,7 +173,8 @@ TEST_F(SceneFileTest, AFileCutAnywhereIsRefusedAndWhatWasReadIsFreed) {
     const Bytes head(file.begin(), file.begin() + long(cut));
     ByteStream in(head);
     EXPECT_EQ(s.ReadReleaseData(in.get()), RESULT_FAIL);
-    for (DWORD m = 0; m < s.GetPickMaskCount(); ++m) EXPECT_EQ(s.GetPickMask(m)->words.size(), s.GetPickMask(m)->wordCount);
+    for (DWORD m = 0; m < s.GetPickMaskCount(); ++m)
+      EXPECT_EQ(s.GetPickMask(m)->words.size(), s.GetPickMask(m)->wordCount);
     EXPECT_EQ(s.Unload(), RESULT_OK);
   }
   // A word count beyond the bytes left is refused before anything is allocated for it.
@@ -247,8 +249,9 @@ TEST_F(SceneFileTest, ARefusedProgressBlockLeavesTheSceneAsItWas) {
 
 TEST_F(SceneFileTest, TheStateBlockPreparesTheQuizAgainAndRestartsTheSparkles) {
   state->quizTexts[0][0] = u'x';
-  ASSERT_EQ(Read(SceneDescription(kLayers, kTables, 2,
-                                  "scene\nsceneparam startmode=1 sparkles=1 question=3\nanswer text=4\nsceneparam\n")),
+  ASSERT_EQ(Read(SceneDescription(
+                kLayers, kTables, 2,
+                "scene\nsceneparam startmode=1 sparkles=1 question=3\nanswer text=4\nsceneparam\n")),
             RESULT_OK);
   scene->SnapshotLayerFlags();
   C3DObjectRawBuffer out;
@@ -278,11 +281,12 @@ TEST_F(SceneSoundsTest, TheSceneLoadsItsAnswerFoundListDoneAndGhostSoundsAhead) 
   SceneWorldOptions o;
   o.mesh = LayerQuads(3);
   o.audio = true;
-  o.sounds = {"s0.wav", "s1.wav", "s2.wav", "s3.wav", "s4.wav", "s5.wav", "s6.wav", "s7.wav", "s8.wav", "s9.wav"};
+  o.sounds = {"s0.wav", "s1.wav", "s2.wav", "s3.wav", "s4.wav",
+              "s5.wav", "s6.wav", "s7.wav", "s8.wav", "s9.wav"};
   MakeWorld(o);
   ASSERT_EQ(Read(SceneDescription(kLayers, kTables, 2,
-                                    "scene\nsceneparam found=1,65535,2,65535 listdone=65535,3,65535,65535 "
-                                    "ghostsound=4\nanswer rsound=5 wsound=6\nanswer wsound=7\nsceneparam\n")),
+                                  "scene\nsceneparam found=1,65535,2,65535 listdone=65535,3,65535,65535 "
+                                  "ghostsound=4\nanswer rsound=5 wsound=6\nanswer wsound=7\nsceneparam\n")),
             RESULT_OK);
   scene->PreloadSounds();
   CSoundsManager* sounds = world->GetSoundsManager();

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,11 +27,11 @@
 // The scene with its protected parts open to the tests.
 class TestScene : public ScreenLayeredLevelKvo {
  public:
-  using ScreenLayeredLevelKvo::ScreenLayeredLevelKvo;
   using ScreenLayeredLevelKvo::m_paramFinished;
   using ScreenLayeredLevelKvo::m_progress;
   using ScreenLayeredLevelKvo::m_quizSelection;
   using ScreenLayeredLevelKvo::m_timedOut;
+  using ScreenLayeredLevelKvo::ScreenLayeredLevelKvo;
   void SetTypeCodeForTest(DWORD code) { m_typeCode = code; }
 };
 
@@ -83,8 +82,8 @@ class RecordingParticles : public CParticules {
                     std::to_string(quad));
     return CParticules::ExplosionUp(p, texture, quad, fade, life, color, parent);
   }
-  HRESULT AddTrail(const float* start, const float* end, UINT texture, UINT quad, DWORD fade, float life, DWORD color,
-                   Matrix4* parent) override {
+  HRESULT AddTrail(const float* start, const float* end, UINT texture, UINT quad, DWORD fade, float life,
+                   DWORD color, Matrix4* parent) override {
     calls.push_back("AddTrail " + Number(start[0]) + " " + Number(start[1]) + " " + Number(end[0]) + " " +
                     Number(end[1]) + " " + std::to_string(texture) + " " + std::to_string(quad));
     return CParticules::AddTrail(start, end, texture, quad, fade, life, color, parent);
@@ -113,7 +112,8 @@ class RecordingParticles : public CParticules {
 // A level file: the layer block (its layer lines, then per parameter "param" or a table), the
 // level block with one levelparam per parameter, then the scene's own statements.
 inline std::string SceneDescription(const std::string& layers, const std::string& paramTables, int params,
-                                    const std::string& scene, const std::vector<std::string>& levelParams = {},
+                                    const std::string& scene,
+                                    const std::vector<std::string>& levelParams = {},
                                     const std::string& levelLine = "level") {
   std::string text = "layers\n" + layers + paramTables + levelLine + "\n";
   for (int i = 0; i < params; ++i)
@@ -208,7 +208,7 @@ class SceneTest : public testing::Test {
     WorldMath(wd)->Identity(AsMatrix(state->interfaceMatrix));
     scene.reset(new TestScene(wd, 0));
     world->m_levelCount = 1;
-    world->m_pLevels = new ScreenLayeredLevelBase*[1]{scene.get()};
+    world->m_pLevels = new ScreenLayeredLevelBase* [1] { scene.get() };
     world->m_pLevelTypeCodes = new DWORD[1]{kScreenTypeScene};
     world->m_currentLevel = 0;
     toolbar.reset(new FakeToolbar(wd));

@@ -11,12 +11,14 @@ namespace {
 
 // 0 background, 1 and 2 main parts of one id, 3 another main part, 4 an extra part, 5 a bonus part.
 const std::vector<std::string> kLayers = {
-    "kind=BG flags=visible|active id=100", "kind=MU flags=visible|active id=10", "kind=MU flags=visible|active id=10",
-    "kind=MU flags=visible|active id=12",  "kind=XO flags=visible|active id=20", "kind=BO flags=visible|active id=30"};
+    "kind=BG flags=visible|active id=100", "kind=MU flags=visible|active id=10",
+    "kind=MU flags=visible|active id=10",  "kind=MU flags=visible|active id=12",
+    "kind=XO flags=visible|active id=20",  "kind=BO flags=visible|active id=30"};
 
 class SceneModesTest : public SceneTest {
  protected:
-  void Make(const std::string& sceneText, std::vector<std::string> layers = kLayers, bool countdownLayer = false) {
+  void Make(const std::string& sceneText, std::vector<std::string> layers = kLayers,
+            bool countdownLayer = false) {
     SceneWorldOptions o;
     o.mesh = LayerQuads(int(layers.size()));
     o.countdown = countdownLayer;
@@ -55,16 +57,18 @@ TEST_F(SceneModesTest, ChainsEndInTheFirstModeThatCanBeEntered) {
     std::vector<std::string> layers;
     INT mode;
   } cases[] = {
-      {"explicit parts all taken: the next mode", "sceneparam startmode=1\nmode 1 parts=1 nextmode=3\n",
-       {"kind=BG flags=visible|active", "kind=MU flags=visible|active|armed id=10", "kind=BO flags=visible|active id=30"},
+      {"explicit parts all taken: the next mode",
+       "sceneparam startmode=1\nmode 1 parts=1 nextmode=3\n",
+       {"kind=BG flags=visible|active", "kind=MU flags=visible|active|armed id=10",
+        "kind=BO flags=visible|active id=30"},
        3},
       {"a quiz without a question: the free mode", "sceneparam startmode=7\n", kLayers, INT(kLevelModeFree)},
       {"a cycle of searches with nothing wanted: the free mode",
        "sceneparam startmode=0\nmode 0 nextmode=3\nmode 3 nextmode=0\n",
        {"kind=BG flags=visible|active", "kind=MU flags=visible|active id=10"},
        INT(kLevelModeFree)},
-      {"a mode outside the searches with nothing of its kind: the free mode", "sceneparam startmode=9\n", kLayers,
-       INT(kLevelModeFree)},
+      {"a mode outside the searches with nothing of its kind: the free mode", "sceneparam startmode=9\n",
+       kLayers, INT(kLevelModeFree)},
       {"a search with parts", "sceneparam startmode=1\n", kLayers, 1},
   };
   for (const Case& c : cases) {
@@ -83,7 +87,11 @@ TEST_F(SceneModesTest, TheEndOfASearchGoesToItsLevelParamOrNextMode) {
     std::vector<std::string> calls;
     INT mode;
   } cases[] = {
-      {"a level the world refuses ends the story", "nextlevel=5", "SelectLevel", {"SelectLevel 5", "FinishGame 0"}, 1},
+      {"a level the world refuses ends the story",
+       "nextlevel=5",
+       "SelectLevel",
+       {"SelectLevel 5", "FinishGame 0"},
+       1},
       {"a level the world takes", "nextlevel=0", "", {"SelectLevel 0"}, 1},
       {"a param", "nextparam=0", "", {"SelectParam 0"}, 1},
       {"the next mode", "nextmode=3", "", {}, 3},
@@ -117,7 +125,8 @@ TEST_F(SceneModesTest, PartsOfOneIdMakeOneEntryAndTheToolbarTakesTheModesLayout)
   toolbar->TakeCalls();
   Enter();
   EXPECT_EQ(toolbar->mode, 1u) << "an explicit list shows pictures";
-  EXPECT_EQ(toolbar->Keys(), (std::vector<std::string>{"12x1", "10x2"})) << "indices outside the layers name nothing";
+  EXPECT_EQ(toolbar->Keys(), (std::vector<std::string>{"12x1", "10x2"}))
+      << "indices outside the layers name nothing";
   std::vector<std::string> adds;
   for (const std::string& call : toolbar->TakeCalls())
     if (call.rfind("AddObject", 0) == 0) adds.push_back(call);
@@ -132,8 +141,9 @@ TEST_F(SceneModesTest, PartsOfOneIdMakeOneEntryAndTheToolbarTakesTheModesLayout)
 
 TEST_F(SceneModesTest, ARandomSubsetKeepsItsLimitOfGroupsInARandomOrder) {
   const std::vector<std::string> layers = {
-      "kind=BG flags=visible|active",      "kind=MU flags=visible|active id=1", "kind=MU flags=visible|active id=2",
-      "kind=MU flags=visible|active id=3", "kind=MU flags=visible|active id=4"};
+      "kind=BG flags=visible|active", "kind=MU flags=visible|active id=1",
+      "kind=MU flags=visible|active id=2", "kind=MU flags=visible|active id=3",
+      "kind=MU flags=visible|active id=4"};
   struct Case {
     DWORD subset;
     BYTE developer;
@@ -143,7 +153,8 @@ TEST_F(SceneModesTest, ARandomSubsetKeepsItsLimitOfGroupsInARandomOrder) {
     SCOPED_TRACE(c.subset);
     std::set<std::string> orders;
     for (DWORD seed = 1; seed <= 12; ++seed) {
-      Make("sceneparam startmode=1 subset=" + std::to_string(c.subset) + "\nmode 1 random=1 nextmode=6\n", layers);
+      Make("sceneparam startmode=1 subset=" + std::to_string(c.subset) + "\nmode 1 random=1 nextmode=6\n",
+           layers);
       state->developer = c.developer;
       CRandom::Seed(wd, seed);
       Enter();
@@ -191,9 +202,10 @@ TEST_F(SceneModesTest, ASearchEndsOnlyOnceNoPartFadesUnlessItHasAFollowUpParam) 
     SceneWorldOptions o;
     o.mesh = LayerQuads(6);
     MakeWorld(o);
-    ASSERT_EQ(Read(SceneDescription(LayerLines(kLayers), "param\n", 1,
-                                    "scene\nsceneparam startmode=1\nmode 1 parts=3 nextparam=0\n", {c.levelParam})),
-              RESULT_OK);
+    ASSERT_EQ(
+        Read(SceneDescription(LayerLines(kLayers), "param\n", 1,
+                              "scene\nsceneparam startmode=1\nmode 1 parts=3 nextparam=0\n", {c.levelParam})),
+        RESULT_OK);
     Enter();
     Frame();
     scene->TakePart(3, 0, kSelfSource);
@@ -225,8 +237,9 @@ TEST_F(SceneModesTest, NothingEndsWhileATooltipIsBusyOrTheTimeRanOut) {
 }
 
 TEST_F(SceneModesTest, ModesQueueTheirTextsAndObjectivesAndApplyTheirTooltipListsWhenLeft) {
-  Make("sceneparam startmode=1\nmode 1 parts=3 starttext=40 endtext=41 nextmode=0 locktooltips=0 "
-       "unlocktooltips=0\nmode 0 starttext=42,1\n");
+  Make(
+      "sceneparam startmode=1\nmode 1 parts=3 starttext=40 endtext=41 nextmode=0 locktooltips=0 "
+      "unlocktooltips=0\nmode 0 starttext=42,1\n");
   Param(0)->modes[1].objective = TextItem{50, 0, 0, 0};
   Enter();
   EXPECT_EQ(PoppedTexts(), std::vector<INT>{40});
@@ -285,7 +298,8 @@ TEST_F(SceneModesTest, TheDepthSweepPlaysOnceOnTheFirstSearchOfASceneViewScene) 
   EXPECT_EQ(scene->GetSweepProgress(), 0.0f) << "never again";
 
   MakeWorld(o);
-  ASSERT_EQ(Read(SceneDescription(LayerLines(kLayers), "param\n", 1, "scene view=1 played=1\nsceneparam startmode=1\n")),
+  ASSERT_EQ(Read(SceneDescription(LayerLines(kLayers), "param\n", 1,
+                                  "scene view=1 played=1\nsceneparam startmode=1\n")),
             RESULT_OK);
   Enter();
   EXPECT_EQ(scene->GetSweepProgress(), 0.0f) << "a file that says it was played";
@@ -293,13 +307,15 @@ TEST_F(SceneModesTest, TheDepthSweepPlaysOnceOnTheFirstSearchOfASceneViewScene) 
 
 TEST_F(SceneModesTest, ANegativePartBlinksThenItsParamFollowsUnlessTheListIsDone) {
   // Layer 4 is made the negative part of mode 0 (extra) at the param start.
-  const std::vector<std::string> layers = {"kind=BG flags=visible|active", "kind=XO flags=visible|active id=20",
-                                           "kind=XO flags=visible|active id=21", "kind=XO flags=visible|active id=22",
-                                           "kind=XO flags=visible|active id=23"};
+  const std::vector<std::string> layers = {
+      "kind=BG flags=visible|active", "kind=XO flags=visible|active id=20",
+      "kind=XO flags=visible|active id=21", "kind=XO flags=visible|active id=22",
+      "kind=XO flags=visible|active id=23"};
   Make("sceneparam startmode=0 negative=0x0004 negparam=0 negtext=44\n", layers);
   Enter();
   ASSERT_TRUE(Layer(4)->flags & LAYER_NEGATIVE);
-  EXPECT_EQ(toolbar->Keys(), (std::vector<std::string>{"20x1", "21x1", "22x1"})) << "a negative part is not listed";
+  EXPECT_EQ(toolbar->Keys(), (std::vector<std::string>{"20x1", "21x1", "22x1"}))
+      << "a negative part is not listed";
   Frame();
   EXPECT_EQ(Click(QuadX(4), kQuadY), RESULT_OK);
   EXPECT_EQ(scene->GetBlinkPart(), 4);

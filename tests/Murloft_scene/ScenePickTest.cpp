@@ -23,18 +23,19 @@ constexpr const char* kMesh =
 class ScenePickTest : public SceneTest {
  protected:
   // The four layers (the middle one's line given), in the mode, with the keys shown.
-  void Make(const std::string& layer2, INT mode, const std::vector<INT>& shown, const std::string& sceneOpen = "scene",
-            const std::string& extra = "", const std::string& tables = "param\n",
-            const std::string& levelParam = "", int tooltipCount = 0) {
+  void Make(const std::string& layer2, INT mode, const std::vector<INT>& shown,
+            const std::string& sceneOpen = "scene", const std::string& extra = "",
+            const std::string& tables = "param\n", const std::string& levelParam = "", int tooltipCount = 0) {
     SceneWorldOptions o;
     o.mesh = kMesh;
     o.pack = {{"m4.png", Bytes(4, 1)}};
     o.tooltips = tooltipCount;
     MakeWorld(o);
-    const std::string layers = LayerLines({"kind=BG flags=visible|active id=100",
-                                           "kind=MU flags=visible|active id=10", layer2,
-                                           "kind=MU flags=visible|active id=12"});
-    ASSERT_EQ(Read(SceneDescription(layers, tables, 1, sceneOpen + "\nsceneparam\n" + extra, {levelParam})), RESULT_OK);
+    const std::string layers =
+        LayerLines({"kind=BG flags=visible|active id=100", "kind=MU flags=visible|active id=10", layer2,
+                    "kind=MU flags=visible|active id=12"});
+    ASSERT_EQ(Read(SceneDescription(layers, tables, 1, sceneOpen + "\nsceneparam\n" + extra, {levelParam})),
+              RESULT_OK);
     scene->SetMode(DWORD(mode));
     for (INT key : shown) {
       const float size[2] = {1, 1};
@@ -73,37 +74,201 @@ TEST_F(ScenePickTest, AClickTakesTheWantedPartItFallsOn) {
     DWORD layer3Flags = LAYER_VISIBLE | LAYER_ACTIVE;
   } cases[] = {
       {"a shown part", "kind=FG", 1, {12}, "scene", "", "param\n", "", 45, 45, RESULT_OK, {3}},
-      {"press and release on different layers", "kind=FG", 1, {10, 12}, "scene", "", "param\n", "", 45, 15,
-       RESULT_FAIL, {}},
+      {"press and release on different layers",
+       "kind=FG",
+       1,
+       {10, 12},
+       "scene",
+       "",
+       "param\n",
+       "",
+       45,
+       15,
+       RESULT_FAIL,
+       {}},
       {"a part not shown", "kind=FG", 1, {10}, "scene", "", "param\n", "", 45, 45, RESULT_FAIL, {}},
-      {"a part of another kind than the mode", "kind=FG", 0, {12}, "scene", "", "param\n", "", 45, 45, RESULT_FAIL, {}},
-      {"a part taken already", "kind=FG", 1, {12}, "scene", "", "param\n", "", 45, 45, RESULT_FAIL, {3},
+      {"a part of another kind than the mode",
+       "kind=FG",
+       0,
+       {12},
+       "scene",
+       "",
+       "param\n",
+       "",
+       45,
+       45,
+       RESULT_FAIL,
+       {}},
+      {"a part taken already",
+       "kind=FG",
+       1,
+       {12},
+       "scene",
+       "",
+       "param\n",
+       "",
+       45,
+       45,
+       RESULT_FAIL,
+       {3},
        LAYER_VISIBLE | LAYER_ACTIVE | LAYER_ARMED},
-      {"an inactive part", "kind=FG", 1, {12}, "scene", "", "param\n", "", 45, 45, RESULT_FAIL, {}, LAYER_VISIBLE},
-      {"a part shown through its linked part", "kind=FG", 1, {10}, "scene", "",
-       "param table\nentry 0\nentry 0\nentry 0\nentry 0 1\n", "", 45, 45, RESULT_OK, {1, 3}},
-      {"a blocking layer above, outside a scene-view scene", "kind=FG flags=visible|active block=1", 1, {10},
-       "scene", "", "param\n", "", 15, 15, RESULT_OK, {1}},
-      {"a blocking layer above in a scene-view scene", "kind=FG flags=visible|active block=1", 1, {10},
-       "scene view=1", "", "param\n", "", 15, 15, RESULT_FAIL, {}},
-      {"the second blocking byte", "kind=FG flags=visible|active block2=1", 1, {10}, "scene view=1", "",
-       "param\n", "", 15, 15, RESULT_FAIL, {}},
-      {"a hidden blocking layer", "kind=FG flags=active block=1", 1, {10}, "scene view=1", "", "param\n", "", 15,
-       15, RESULT_OK, {1}},
-      {"a set mask bit above", "kind=FG flags=visible|active", 1, {10}, "scene view=1", "mask rows=1111\n",
-       "param\n", "", 15, 15, RESULT_FAIL, {}},
-      {"a clear mask bit above", "kind=FG flags=visible|active", 1, {10}, "scene view=1", "mask rows=1101\n",
-       "param\n", "", 15, 15, RESULT_OK, {1}},
-      {"an arrow outside the free mode", "kind=AO flags=visible|active", 1, {10}, "scene", "", "param\n", "", 15,
-       15, RESULT_OK, {1}},
-      {"a ghost in a search that does not want ghosts", "kind=GO flags=visible|active", 1, {10}, "scene", "",
-       "param\n", "", 15, 15, RESULT_OK, {1}},
-      {"a ghost in a search that wants ghosts", "kind=GO flags=visible|active", 1, {}, "scene", "mode 1 ghosts=1\n",
-       "param\n", "", 15, 15, RESULT_OK, {2}},
-      {"a ghost in the free mode", "kind=GO flags=visible|active", 6, {}, "scene", "", "param\n", "ghosts=1", 15,
-       15, RESULT_OK, {2}},
-      {"a ghost in the free mode that keeps its ghosts", "kind=GO flags=visible|active", 6, {}, "scene", "",
-       "param\n", "", 15, 15, RESULT_FAIL, {}},
+      {"an inactive part",
+       "kind=FG",
+       1,
+       {12},
+       "scene",
+       "",
+       "param\n",
+       "",
+       45,
+       45,
+       RESULT_FAIL,
+       {},
+       LAYER_VISIBLE},
+      {"a part shown through its linked part",
+       "kind=FG",
+       1,
+       {10},
+       "scene",
+       "",
+       "param table\nentry 0\nentry 0\nentry 0\nentry 0 1\n",
+       "",
+       45,
+       45,
+       RESULT_OK,
+       {1, 3}},
+      {"a blocking layer above, outside a scene-view scene",
+       "kind=FG flags=visible|active block=1",
+       1,
+       {10},
+       "scene",
+       "",
+       "param\n",
+       "",
+       15,
+       15,
+       RESULT_OK,
+       {1}},
+      {"a blocking layer above in a scene-view scene",
+       "kind=FG flags=visible|active block=1",
+       1,
+       {10},
+       "scene view=1",
+       "",
+       "param\n",
+       "",
+       15,
+       15,
+       RESULT_FAIL,
+       {}},
+      {"the second blocking byte",
+       "kind=FG flags=visible|active block2=1",
+       1,
+       {10},
+       "scene view=1",
+       "",
+       "param\n",
+       "",
+       15,
+       15,
+       RESULT_FAIL,
+       {}},
+      {"a hidden blocking layer",
+       "kind=FG flags=active block=1",
+       1,
+       {10},
+       "scene view=1",
+       "",
+       "param\n",
+       "",
+       15,
+       15,
+       RESULT_OK,
+       {1}},
+      {"a set mask bit above",
+       "kind=FG flags=visible|active",
+       1,
+       {10},
+       "scene view=1",
+       "mask rows=1111\n",
+       "param\n",
+       "",
+       15,
+       15,
+       RESULT_FAIL,
+       {}},
+      {"a clear mask bit above",
+       "kind=FG flags=visible|active",
+       1,
+       {10},
+       "scene view=1",
+       "mask rows=1101\n",
+       "param\n",
+       "",
+       15,
+       15,
+       RESULT_OK,
+       {1}},
+      {"an arrow outside the free mode",
+       "kind=AO flags=visible|active",
+       1,
+       {10},
+       "scene",
+       "",
+       "param\n",
+       "",
+       15,
+       15,
+       RESULT_OK,
+       {1}},
+      {"a ghost in a search that does not want ghosts",
+       "kind=GO flags=visible|active",
+       1,
+       {10},
+       "scene",
+       "",
+       "param\n",
+       "",
+       15,
+       15,
+       RESULT_OK,
+       {1}},
+      {"a ghost in a search that wants ghosts",
+       "kind=GO flags=visible|active",
+       1,
+       {},
+       "scene",
+       "mode 1 ghosts=1\n",
+       "param\n",
+       "",
+       15,
+       15,
+       RESULT_OK,
+       {2}},
+      {"a ghost in the free mode",
+       "kind=GO flags=visible|active",
+       6,
+       {},
+       "scene",
+       "",
+       "param\n",
+       "ghosts=1",
+       15,
+       15,
+       RESULT_OK,
+       {2}},
+      {"a ghost in the free mode that keeps its ghosts",
+       "kind=GO flags=visible|active",
+       6,
+       {},
+       "scene",
+       "",
+       "param\n",
+       "",
+       15,
+       15,
+       RESULT_FAIL,
+       {}},
       {"the quiz", "kind=FG", 7, {12}, "scene", "", "param\n", "", 45, 45, RESULT_FAIL, {}},
   };
   for (const Case& c : cases) {
@@ -129,9 +294,11 @@ TEST_F(ScenePickTest, InTheFreeModeAnArrowFollowsItsLink) {
   o.mesh = kMesh;
   o.pack = {{"m4.png", Bytes(4, 1)}};
   MakeWorld(o);
-  const std::string layers = LayerLines({"kind=BG flags=visible|active", "kind=MU flags=visible|active id=10",
-                                         "kind=AO flags=visible|active", "kind=MU flags=visible|active id=12"});
-  ASSERT_EQ(Read(SceneDescription(layers, "param\n", 1, "scene\nsceneparam\n", {}, "level\nlink 2 0")), RESULT_OK);
+  const std::string layers =
+      LayerLines({"kind=BG flags=visible|active", "kind=MU flags=visible|active id=10",
+                  "kind=AO flags=visible|active", "kind=MU flags=visible|active id=12"});
+  ASSERT_EQ(Read(SceneDescription(layers, "param\n", 1, "scene\nsceneparam\n", {}, "level\nlink 2 0")),
+            RESULT_OK);
   scene->SetMode(kLevelModeFree);
   EXPECT_EQ(Click(15, kQuadY), RESULT_OK);
   EXPECT_EQ(world->CountCalls("SelectLevel 0"), 1);
@@ -182,15 +349,16 @@ TEST_F(ScenePickTest, AMaskWithFewerWordsThanThePictureMissesPastItsEnd) {
 
 TEST_F(ScenePickTest, ThePartUnderAPointIsTheTopmostLayerOfLayer0sPlaneWhenNothingAboveIsHit) {
   SceneWorldOptions o;
-  o.mesh = "layer bg 0 0 100 100 list\nlayer a 10 10 10 10 list\nlayer b 50 50 10 10 list\n"
-           "layer c 50 50 10 10 list\nlayer d 0 0 100 100 list\nlayer e 0 0 100 100 list\n";
+  o.mesh =
+      "layer bg 0 0 100 100 list\nlayer a 10 10 10 10 list\nlayer b 50 50 10 10 list\n"
+      "layer c 50 50 10 10 list\nlayer d 0 0 100 100 list\nlayer e 0 0 100 100 list\n";
   MakeWorld(o);
   // Layer 1 on plane (5, 0); 2 and 3 on plane (9, 1), 3 an effect; 4 on layer 0's plane; 5 an
   // interface layer on it. No layer has a picture, so no mask test holds above layer 0.
-  ASSERT_EQ(Read(SceneDescription(LayerLines({"flags=visible", "flags=visible parallax=5,0",
-                                              "flags=visible parallax=9,1", "kind=FX flags=visible parallax=9,1",
-                                              "kind=FG", "flags=visible|interface"}),
-                                  "param\n", 1, "scene\nsceneparam\nmask words=0xFFFFFFFF\n")),
+  ASSERT_EQ(Read(SceneDescription(
+                LayerLines({"flags=visible", "flags=visible parallax=5,0", "flags=visible parallax=9,1",
+                            "kind=FX flags=visible parallax=9,1", "kind=FG", "flags=visible|interface"}),
+                "param\n", 1, "scene\nsceneparam\nmask words=0xFFFFFFFF\n")),
             RESULT_OK);
   EXPECT_EQ(scene->PickPartAt(15, 15), 4);
   EXPECT_EQ(scene->PickPartAt(500, 500), 4) << "never -1 while there are layers";
@@ -203,14 +371,16 @@ TEST_F(ScenePickTest, ThePartUnderAPointIsTheTopmostLayerOfLayer0sPlaneWhenNothi
 
 TEST_F(ScenePickTest, PickPartAtFindsTheMaskedPartsPlane) {
   SceneWorldOptions o;
-  o.mesh = "layer bg 0 0 100 100 texture m4.png list\nlayer a 10 10 10 10 texture m4.png list\n"
-           "layer b 50 50 10 10 texture m4.png list\nlayer c 80 80 10 10 texture m4.png list\n";
+  o.mesh =
+      "layer bg 0 0 100 100 texture m4.png list\nlayer a 10 10 10 10 texture m4.png list\n"
+      "layer b 50 50 10 10 texture m4.png list\nlayer c 80 80 10 10 texture m4.png list\n";
   o.pack = {{"m4.png", Bytes(4, 1)}};
   MakeWorld(o);
-  ASSERT_EQ(Read(SceneDescription(LayerLines({"flags=visible", "flags=visible parallax=5,0",
-                                              "flags=visible parallax=9,1", "kind=FG flags=visible parallax=5,0"}),
-                                  "param\n", 1, "scene\nsceneparam\nmask rows=1111\n")),
-            RESULT_OK);
+  ASSERT_EQ(
+      Read(SceneDescription(LayerLines({"flags=visible", "flags=visible parallax=5,0",
+                                        "flags=visible parallax=9,1", "kind=FG flags=visible parallax=5,0"}),
+                            "param\n", 1, "scene\nsceneparam\nmask rows=1111\n")),
+      RESULT_OK);
   EXPECT_EQ(scene->PickPartAt(15, 15), 3) << "layer 1's plane ends at layer 3";
   EXPECT_EQ(scene->PickPartAt(55, 55), 2);
   Layer(2)->flags = 0;
@@ -224,9 +394,10 @@ TEST_F(ScenePickTest, TakingAPartPlaysItsSoundTakesItOffTheListAndBurstsWithItsM
   o.audio = true;
   o.sounds = {"s0.wav", "s1.wav", "s2.wav", "s3.wav"};
   MakeWorld(o);
-  const std::string layers = LayerLines({"kind=BG flags=visible|active", "kind=MU flags=visible|active id=10 draw=15,5,0",
-                                         "kind=MU flags=visible|active id=11 draw=15,5,0 parallax=10,20",
-                                         "kind=MU flags=visible|active id=12"});
+  const std::string layers =
+      LayerLines({"kind=BG flags=visible|active", "kind=MU flags=visible|active id=10 draw=15,5,0",
+                  "kind=MU flags=visible|active id=11 draw=15,5,0 parallax=10,20",
+                  "kind=MU flags=visible|active id=12"});
   ASSERT_EQ(Read(SceneDescription(layers, "param\n", 1,
                                   "scene\nsceneparam found=65535,1,65535,65535 listdone=65535,2,65535,65535 "
                                   "noburst=1\nmode 1 burst=3 sparkle=2\n")),
@@ -263,21 +434,24 @@ TEST_F(ScenePickTest, TakingAPartPlaysItsSoundTakesItOffTheListAndBurstsWithItsM
 
 TEST_F(ScenePickTest, LinkedPartsGoWithThePartAndCollectionPartsOnlyOnceTheListIsDone) {
   // Layer 1 links layers 2 (a collection part) and 3 (a main part).
-  Make("kind=CO flags=visible|active id=11", 1, {10}, "scene", "", "param table\nentry 0\nentry 0 2 3\nentry 1\nentry 1\n");
+  Make("kind=CO flags=visible|active id=11", 1, {10}, "scene", "",
+       "param table\nentry 0\nentry 0 2 3\nentry 1\nentry 1\n");
   const float size[2] = {1, 1};
   toolbar->AddObject(30, 0, 0, size, false);
   scene->TakePart(1, 0, kSelfSource);
   EXPECT_EQ(Taken(), (std::vector<DWORD>{1, 3})) << "the collection part waits while entries remain";
 
-  Make("kind=CO flags=visible|active id=11", 1, {10}, "scene", "", "param table\nentry 0\nentry 0 2 3 7\nentry 1\nentry 1\n",
-       "", 1);
+  Make("kind=CO flags=visible|active id=11", 1, {10}, "scene", "",
+       "param table\nentry 0\nentry 0 2 3 7\nentry 1\nentry 1\n", "", 1);
   scene->TakePart(1, 0, kSelfSource);
   EXPECT_EQ(Taken(), (std::vector<DWORD>{1, 2, 3})) << "a link outside the layers names nothing";
-  EXPECT_EQ(tooltips[0]->toggles, std::vector<std::string>{"0 2 1"}) << "the collection part goes to the tooltips";
+  EXPECT_EQ(tooltips[0]->toggles, std::vector<std::string>{"0 2 1"})
+      << "the collection part goes to the tooltips";
 }
 
 TEST_F(ScenePickTest, ACollectionPartFliesToItsPlaceInTheTooltip) {
-  Make("kind=CO flags=visible|active id=11 draw=15,5,0", 2, {11}, "scene", "mode 2 burst=1\n", "param\n", "", 2);
+  Make("kind=CO flags=visible|active id=11 draw=15,5,0", 2, {11}, "scene", "mode 2 burst=1\n", "param\n", "",
+       2);
   tooltips[0]->toggleAnswer = 1;
   tooltips[1]->toggleAnswer = 2;
   tooltips[1]->SetLocked(1);
@@ -316,11 +490,12 @@ TEST_F(ScenePickTest, SparklesFollowTheirPartsAndAStaleIdMovesNothing) {
   SceneWorldOptions o;
   o.mesh = LayerQuads(3);
   MakeWorld(o);
-  ASSERT_EQ(Read(SceneDescription(LayerLines({"kind=BG flags=visible|active",
-                                              "kind=MU flags=visible|active id=10 pick=5,6,0 parallax=10,0",
-                                              "kind=MU flags=visible|active|armed id=11"}),
-                                  "param\nparam\n", 2,
-                                  "scene\nsceneparam startmode=1 sparkles=1,2\nsceneparam startmode=1 sparkles=1\n")),
+  ASSERT_EQ(Read(SceneDescription(
+                LayerLines({"kind=BG flags=visible|active",
+                            "kind=MU flags=visible|active id=10 pick=5,6,0 parallax=10,0",
+                            "kind=MU flags=visible|active|armed id=11"}),
+                "param\nparam\n", 2,
+                "scene\nsceneparam startmode=1 sparkles=1,2\nsceneparam startmode=1 sparkles=1\n")),
             RESULT_OK);
   ASSERT_TRUE(scene->SetCurrentParam(1));
   Enter();
@@ -359,8 +534,9 @@ TEST_F(ScenePickTest, APartWithAnInventoryTooltipOpensItInsteadOfBeingTaken) {
   o.tooltips = 2;
   o.tooltipType = kScreenTypeTooltipInventory;
   MakeWorld(o);
-  const std::string layers = LayerLines({"kind=BG flags=visible|active", "kind=MU flags=visible|active id=10 tooltip=2",
-                                         "kind=FG", "kind=MU flags=visible|active id=12 tooltip=1"});
+  const std::string layers =
+      LayerLines({"kind=BG flags=visible|active", "kind=MU flags=visible|active id=10 tooltip=2", "kind=FG",
+                  "kind=MU flags=visible|active id=12 tooltip=1"});
   ASSERT_EQ(Read(SceneDescription(layers, "param\n", 1, "scene\nsceneparam\nmode 1 sparkle=3\n")), RESULT_OK);
   scene->SetMode(1);
   toolbar->visibleSlots = 5;

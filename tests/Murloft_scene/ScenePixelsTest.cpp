@@ -23,9 +23,7 @@ constexpr const char* kMesh =
     "layer key -20 -20 40 40 list color 0xFFE02020\n"
     "layer cup -20 -20 40 40 list color 0xFF20C040\n"
     "layer book -20 -20 40 40 list color 0xFF3040E0\n";
-const struct {
-  int x, y;
-} kParts[] = {{200, 300}, {700, 500}, {400, 150}};
+const struct { int x, y; } kParts[] = {{200, 300}, {700, 500}, {400, 150}};
 
 void RegisterDirect3D8(WorldData* wd) {
   ModuleRegistration* r = RegisterModule(MODULE_3D, wd);
@@ -61,7 +59,7 @@ class ScenePixelsTest : public ::testing::Test {
     scene_.reset(new TestScene(wd, 0));
     toolbar_.reset(new FakeToolbar(wd));
     w_->world->m_levelCount = 1;
-    w_->world->m_pLevels = new ScreenLayeredLevelBase*[1]{scene_.get()};
+    w_->world->m_pLevels = new ScreenLayeredLevelBase* [1] { scene_.get() };
     w_->world->m_pLevelTypeCodes = new DWORD[1]{kScreenTypeScene};
     w_->world->m_currentLevel = 0;
     w_->world->m_pToolbar = toolbar_.get();

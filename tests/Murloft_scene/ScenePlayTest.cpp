@@ -17,22 +17,22 @@ constexpr const char* kMesh =
 
 // Param 0: a list by name of two main parts, then the silhouettes of an extra part, then param 1:
 // a bonus part, then a quiz whose right answer leads past the last level.
-const std::string kLevel = SceneDescription(
-    LayerLines({"kind=BG flags=visible|active id=100 draw=512,384,0 pick=512,384,0",
-                "kind=MU flags=visible|active id=10 draw=200,300,0 pick=200,300,0",
-                "kind=MU flags=visible|active id=11 draw=700,500,0 pick=700,500,0",
-                "kind=XO flags=visible|active id=12 draw=400,150,0 pick=400,150,0",
-                "kind=BO flags=visible|active id=13 draw=850,250,0 pick=850,250,0"}),
-    "param\nparam\n", 2,
-    "scene\n"
-    "sceneparam startmode=1 sparkles=1,2\n"
-    "mode 1 starttext=20 endtext=21 nextmode=0\n"
-    "mode 0 parts=3 nextparam=1\n"
-    "sceneparam startmode=3 question=0 layout=1\n"
-    "mode 3 nextmode=7\n"
-    "answer text=1 wtext=30\n"
-    "answer text=0 right=1 rtext=31 rlevel=1\n"
-    "picture 3 40 40\n");
+const std::string kLevel =
+    SceneDescription(LayerLines({"kind=BG flags=visible|active id=100 draw=512,384,0 pick=512,384,0",
+                                 "kind=MU flags=visible|active id=10 draw=200,300,0 pick=200,300,0",
+                                 "kind=MU flags=visible|active id=11 draw=700,500,0 pick=700,500,0",
+                                 "kind=XO flags=visible|active id=12 draw=400,150,0 pick=400,150,0",
+                                 "kind=BO flags=visible|active id=13 draw=850,250,0 pick=850,250,0"}),
+                     "param\nparam\n", 2,
+                     "scene\n"
+                     "sceneparam startmode=1 sparkles=1,2\n"
+                     "mode 1 starttext=20 endtext=21 nextmode=0\n"
+                     "mode 0 parts=3 nextparam=1\n"
+                     "sceneparam startmode=3 question=0 layout=1\n"
+                     "mode 3 nextmode=7\n"
+                     "answer text=1 wtext=30\n"
+                     "answer text=0 right=1 rtext=31 rlevel=1\n"
+                     "picture 3 40 40\n");
 
 class ScenePlayTest : public ScenePlayFixture {
  protected:

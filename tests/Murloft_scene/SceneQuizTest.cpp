@@ -10,9 +10,9 @@
 #include "COrvaneFont.h"
 #include "CRandom.h"
 #include "CWorld.h"
-#include "win32/Win32Keyboard.h"
 #include "QuizDoubles.h"
 #include "SceneFixture.h"
+#include "win32/Win32Keyboard.h"
 
 namespace {
 
@@ -29,9 +29,10 @@ class SceneQuizTest : public SceneTest {
     world->m_pMenuDialog = dialog.get();
     std::string sceneText = "scene\nsceneparam startmode=7 " + sceneParam + "\n";
     for (const std::string& a : answers) sceneText += "answer " + a + "\n";
-    ASSERT_EQ(Read(SceneDescription(LayerLines({"kind=BG flags=visible|active", "kind=MU flags=visible|active id=10",
-                                                "kind=MU flags=active id=11"}),
-                                    "param\n", 1, sceneText)),
+    ASSERT_EQ(Read(SceneDescription(
+                  LayerLines({"kind=BG flags=visible|active", "kind=MU flags=visible|active id=10",
+                              "kind=MU flags=active id=11"}),
+                  "param\n", 1, sceneText)),
               RESULT_OK);
   }
   void TearDown() override {
@@ -69,8 +70,15 @@ TEST_F(SceneQuizTest, FilledAnswersTakeTheirFixedSlotsWhateverTheShuffle) {
     std::vector<int> filled;  // answer indices with a text
     std::set<int> slots;      // the slots that show them
   } cases[] = {
-      {{}, {}}, {{2}, {2}}, {{0}, {2}}, {{3}, {2}}, {{0, 3}, {1, 3}}, {{1, 2}, {1, 3}}, {{0, 1, 2}, {1, 2, 3}},
-      {{1, 2, 3}, {1, 2, 3}}, {{0, 1, 2, 3}, {0, 1, 2, 3}},
+      {{}, {}},
+      {{2}, {2}},
+      {{0}, {2}},
+      {{3}, {2}},
+      {{0, 3}, {1, 3}},
+      {{1, 2}, {1, 3}},
+      {{0, 1, 2}, {1, 2, 3}},
+      {{1, 2, 3}, {1, 2, 3}},
+      {{0, 1, 2, 3}, {0, 1, 2, 3}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> answers(4, "text=-1");
@@ -167,7 +175,8 @@ TEST_F(SceneQuizTest, TheConfirmButtonAppliesAWrongAnswersOutcomeAndItsFollowUp)
   std::vector<std::string> flow;
   for (const std::string& c : TakeWorldCalls())
     if (c.rfind("Select", 0) == 0 || c.rfind("Finish", 0) == 0) flow.push_back(c);
-  EXPECT_EQ(flow, (std::vector<std::string>{"SelectLevel 3", "FinishGame 0"})) << "a refused level ends the story";
+  EXPECT_EQ(flow, (std::vector<std::string>{"SelectLevel 3", "FinishGame 0"}))
+      << "a refused level ends the story";
 }
 
 TEST_F(SceneQuizTest, TheDeveloperOverlayColoursTheAnswersButTheSelection) {

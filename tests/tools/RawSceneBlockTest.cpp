@@ -114,10 +114,12 @@ TEST(RawSceneBlock, AMaskRecordOfTheArtBuilderIsTakenFromTheIncludeFolder) {
   const Bytes b = Written(kHead + "scene\nsceneparam\nmask file=m.mask\n", folder.File(""));
   EXPECT_EQ(Bytes(b.end() - long(record.size()), b.end()), record);
   ASSERT_TRUE(WriteFileReplacing(folder.File("bad.mask"), {3, 0, 0, 0, 1, 0, 0, 0}, &error)) << error;
-  EXPECT_NE(Refused(kHead + "scene\nsceneparam\nmask file=bad.mask\n", folder.File("")).find("not a mask record"),
-            std::string::npos);
-  EXPECT_NE(Refused(kHead + "scene\nsceneparam\nmask file=../m.mask\n", folder.File("")).find("below the include"),
-            std::string::npos);
+  EXPECT_NE(
+      Refused(kHead + "scene\nsceneparam\nmask file=bad.mask\n", folder.File("")).find("not a mask record"),
+      std::string::npos);
+  EXPECT_NE(
+      Refused(kHead + "scene\nsceneparam\nmask file=../m.mask\n", folder.File("")).find("below the include"),
+      std::string::npos);
   Refused(kHead + "scene\nsceneparam\nmask file=missing.mask\n", folder.File(""));
 }
 
@@ -132,7 +134,8 @@ TEST(RawSceneBlock, MistakesAreRefusedWithTheirLine) {
       {"scene\nsceneparam\nmode 4\n", "line 9: mode takes a search mode 0 to 3"},
       {"scene\nsceneparam\ndepends 2 0\n", "line 9: depends takes a layer of the layer block"},
       {"scene\nsceneparam\nanswer rshow=1\n", "line 9: only a right answer's right outcome has lists"},
-      {"scene\nsceneparam\nanswer\nanswer\nanswer\nanswer\nanswer\n", "line 13: a parameter has four answers"},
+      {"scene\nsceneparam\nanswer\nanswer\nanswer\nanswer\nanswer\n",
+       "line 13: a parameter has four answers"},
       {"scene\nsceneparam colour=1\n", "line 8: unknown sceneparam field colour"},
       {"scene\nsceneparam found=1,2\n", "line 8: bad found 1,2"},
       {"scene\nsceneparam\npicture 2 1 1\n", "line 9: picture takes a layer of the layer block"},

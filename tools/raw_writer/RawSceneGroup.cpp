@@ -148,7 +148,8 @@ bool MaskFromFile(const std::string& folder, const std::string& name, std::vecto
   const std::string path = folder.empty() ? name : folder + "/" + name;
   if (!ReadWholeFile(path, &bytes, &reason)) return RawFail(error, reason);
   auto word = [&bytes](size_t i) {
-    return uint32_t(bytes[i]) | uint32_t(bytes[i + 1]) << 8 | uint32_t(bytes[i + 2]) << 16 | uint32_t(bytes[i + 3]) << 24;
+    return uint32_t(bytes[i]) | uint32_t(bytes[i + 1]) << 8 | uint32_t(bytes[i + 2]) << 16 |
+           uint32_t(bytes[i + 3]) << 24;
   };
   if (bytes.size() < 4 || (bytes.size() - 4) / 4 != word(0) || bytes.size() % 4 != 0)
     return RawFail(error, "not a mask record: " + name);
@@ -160,8 +161,8 @@ bool MaskFromFile(const std::string& folder, const std::string& name, std::vecto
 class RawSceneGroup : public RawStatementGroup {
  public:
   bool Takes(const std::string& verb) const override {
-    return verb == "scene" || verb == "sceneparam" || verb == "mode" || verb == "depends" || verb == "answer" ||
-           verb == "picture" || verb == "mask";
+    return verb == "scene" || verb == "sceneparam" || verb == "mode" || verb == "depends" ||
+           verb == "answer" || verb == "picture" || verb == "mask";
   }
 
   bool Apply(const RawStatement& s, RawOutput* out, std::string* error) override {
@@ -184,8 +185,8 @@ class RawSceneGroup : public RawStatementGroup {
     if (!m_open) return true;
     m_open = false;
     if (m_params.size() != out->paramCount)
-      return RawFail(error, "the scene block has " + std::to_string(m_params.size()) + " parameters, its layer block " +
-                                std::to_string(out->paramCount));
+      return RawFail(error, "the scene block has " + std::to_string(m_params.size()) +
+                                " parameters, its layer block " + std::to_string(out->paramCount));
     for (const SceneParam& p : m_params) WriteParam(out, p);
     for (size_t l = 0; l < m_layers; ++l) {
       auto size = m_pictures.find(uint32_t(l));
@@ -230,15 +231,18 @@ class RawSceneGroup : public RawStatementGroup {
     std::map<std::string, std::string> values;
     if (!ParseRawKeyValues(s.words, 1, &values, error)) return false;
     SceneParam p;
-    const std::map<std::string, uint32_t*> words32 = {{"visibleslots", &p.visibleSlots}, {"subset", &p.subset},
-                                                      {"layout", &p.layout}};
-    const std::map<std::string, uint32_t*> bytes = {{"ghostsparkle", &p.ghostSparkle}, {"ghostburst", &p.ghostBurst}};
-    const std::map<std::string, int32_t*> signeds = {{"startmode", &p.startMode}, {"negparam", &p.negParam},
-                                                     {"neglevel", &p.negLevel},   {"negmode", &p.negMode},
+    const std::map<std::string, uint32_t*> words32 = {
+        {"visibleslots", &p.visibleSlots}, {"subset", &p.subset}, {"layout", &p.layout}};
+    const std::map<std::string, uint32_t*> bytes = {{"ghostsparkle", &p.ghostSparkle},
+                                                    {"ghostburst", &p.ghostBurst}};
+    const std::map<std::string, int32_t*> signeds = {{"startmode", &p.startMode},
+                                                     {"negparam", &p.negParam},
+                                                     {"neglevel", &p.negLevel},
+                                                     {"negmode", &p.negMode},
                                                      {"question", &p.question}};
     const std::map<std::string, ActionList*> lists = {{"negative", &p.negative}, {"interface", &p.interface}};
     const std::map<std::string, std::vector<uint32_t>*> layerSets = {{"noburst", &p.noBurst},
-                                                                      {"sparkles", &p.sparkles}};
+                                                                     {"sparkles", &p.sparkles}};
     const std::map<std::string, uint32_t*> sounds = {{"ghostsound", &p.ghostSound}};
     const std::map<std::string, uint32_t*> soundRows = {{"found", p.found}, {"listdone", p.listDone}};
     for (const auto& kv : values) {
@@ -279,9 +283,9 @@ class RawSceneGroup : public RawStatementGroup {
     std::map<std::string, std::string> values;
     if (!ParseRawKeyValues(s.words, 2, &values, error)) return false;
     SearchMode m;
-    const std::map<std::string, uint32_t*> bytes = {{"sparkle", &m.sparkle},       {"burst", &m.burst},
-                                                    {"random", &m.random},         {"flashlight", &m.flashlight},
-                                                    {"reserved", &m.reserved},     {"ghosts", &m.ghosts}};
+    const std::map<std::string, uint32_t*> bytes = {{"sparkle", &m.sparkle},   {"burst", &m.burst},
+                                                    {"random", &m.random},     {"flashlight", &m.flashlight},
+                                                    {"reserved", &m.reserved}, {"ghosts", &m.ghosts}};
     const std::map<std::string, int32_t*> signeds = {{"seconds", &m.seconds},
                                                      {"nextparam", &m.nextParam},
                                                      {"nextlevel", &m.nextLevel},
@@ -378,8 +382,8 @@ class RawSceneGroup : public RawStatementGroup {
   bool AddPicture(const RawStatement& s, const RawOutput* out, std::string* error) {
     uint32_t layer;
     float w, h;
-    if (s.words.size() != 4 || !ParseUnsigned32(s.words[1], 0xFFFFFFFFull, &layer) || layer >= out->layerCount ||
-        !ParseRawFloat(s.words[2], &w) || !ParseRawFloat(s.words[3], &h))
+    if (s.words.size() != 4 || !ParseUnsigned32(s.words[1], 0xFFFFFFFFull, &layer) ||
+        layer >= out->layerCount || !ParseRawFloat(s.words[2], &w) || !ParseRawFloat(s.words[3], &h))
       return RawFail(error, "picture takes a layer of the layer block, its width and its height");
     m_pictures[layer] = {w, h};
     return true;
@@ -400,7 +404,8 @@ class RawSceneGroup : public RawStatementGroup {
         if (!MaskFromFile(out->includeFolder, kv.second, &words, error)) return false;
       } else if (kv.first == "words") {
         ++sources;
-        if (!ParseRawNumberList(kv.second, 0xFFFFFFFFull, &words)) return RawFail(error, "bad words " + kv.second);
+        if (!ParseRawNumberList(kv.second, 0xFFFFFFFFull, &words))
+          return RawFail(error, "bad words " + kv.second);
       } else if (kv.first != "count") {
         return RawFail(error, "unknown mask field " + kv.first);
       }
@@ -480,4 +485,6 @@ class RawSceneGroup : public RawStatementGroup {
 
 }  // namespace
 
-std::unique_ptr<RawStatementGroup> MakeRawSceneGroup() { return std::unique_ptr<RawStatementGroup>(new RawSceneGroup()); }
+std::unique_ptr<RawStatementGroup> MakeRawSceneGroup() {
+  return std::unique_ptr<RawStatementGroup>(new RawSceneGroup());
+}
