@@ -45,8 +45,6 @@ CStream* CMurloftWorld::OpenGameRaw(const WCHAR* suffix, const WCHAR* failureFor
   return stream;
 }
 
-HRESULT CMurloftWorld::PrepareLevel(INT) { return RESULT_FAIL; }
-
 HRESULT CMurloftWorld::PrepareTooltip(INT index) {
   ScreenLayeredTooltipBase* tooltip = GetTooltip(index);
   if (!tooltip || tooltip->Load() < 0) return RESULT_FAIL;
@@ -58,8 +56,6 @@ HRESULT CMurloftWorld::PrepareTooltip(INT index) {
   }
   return tooltip->LoadReleaseModel();
 }
-
-HRESULT CMurloftWorld::PrepareLayers() { return RESULT_OK; }
 
 HRESULT CMurloftWorld::OnPrepareGame(DWORD) {
   static const WCHAR* const kMissing = u"# CMurloftWorld::OnPrepareGame failed! \"%s\" is missing !!!\n";

@@ -7,6 +7,7 @@
 #include "win32/Win32Types.h"
 
 struct WorldData;
+class CStream;
 
 class CToolbar : public CComponent {
  public:
@@ -19,6 +20,30 @@ class CToolbar : public CComponent {
   virtual float GetMenubarWidth();
   // The height of the object bar in its current mode (virtual units); 0 so far.
   virtual float GetBarHeight();
+
+  // ---- What the world's screen states call, neutral until the bar is built ----
+  // The buttons shown by the world's state (objective, zoom).
+  virtual void UpdateButtons() {}
+  virtual void RenderTexts() {}
+  virtual void RenderBackground() {}
+  virtual void RenderItems() {}
+  virtual void RenderSwitch() {}
+  virtual void RenderFrame() {}
+  // Every entry measured again (a language change).
+  virtual void MeasureItems() {}
+  virtual bool IsCollapsed() { return false; }
+  // The current level's scene-view flag, written by the world when a level is entered.
+  virtual void SetSceneViewFlag(BYTE flag) { (void)flag; }
+  // The profile block: none so far (0 written, 0 read).
+  virtual HRESULT SaveState(CStream* stream) {
+    (void)stream;
+    return 0;
+  }
+  virtual HRESULT LoadState(CStream* stream, DWORD version) {
+    (void)stream;
+    (void)version;
+    return 0;
+  }
 
  protected:
   WorldData* m_pWorldData;

@@ -7,6 +7,15 @@
 #include "CFlashlight.h"
 #include "CMenuDialog.h"
 #include "CTouchScreen.h"
+// ---- The components, layers and popups the world makes ----
+#include "CBubbleText.h"
+#include "CHint.h"
+#include "CInertiaPosition.h"
+#include "CParticules.h"
+#include "CPopupText.h"
+#include "CScreenLayeredTimer.h"
+#include "CStars.h"
+#include "ScreenLayeredLabels.h"
 #include "ScreenLayeredTooltipInventory.h"
 #include "ScreenLayeredTooltipSimple.h"
 
@@ -47,8 +56,8 @@ const TooltipFactoryEntry* ScreenFactory::FindTooltip(DWORD code) const {
   return nullptr;
 }
 
-CHint* ScreenFactory::CreateHint(WorldData*) { return nullptr; }
-CStars* ScreenFactory::CreateStars(WorldData*) { return nullptr; }
+CHint* ScreenFactory::CreateHint(WorldData* worldData) { return new (std::nothrow) CHint(worldData); }
+CStars* ScreenFactory::CreateStars(WorldData* worldData) { return new (std::nothrow) CStars(worldData); }
 CToolbar* ScreenFactory::CreateToolbar(WorldData*) { return nullptr; }
 CBorders* ScreenFactory::CreateBorders(WorldData* worldData) {
   return new (std::nothrow) CBorders(worldData);
@@ -56,21 +65,38 @@ CBorders* ScreenFactory::CreateBorders(WorldData* worldData) {
 CBackground* ScreenFactory::CreateBackground(WorldData* worldData) {
   return new (std::nothrow) CBackground(worldData);
 }
-CParticules* ScreenFactory::CreateParticules(WorldData*) { return nullptr; }
+CParticules* ScreenFactory::CreateParticules(WorldData* worldData) {
+  return new (std::nothrow) CParticules(worldData);
+}
 CFlashlight* ScreenFactory::CreateFlashlight(WorldData* worldData) {
   return new (std::nothrow) CFlashlight(worldData);
 }
 CTouchScreen* ScreenFactory::CreateTouchScreen(WorldData* worldData) {
   return new (std::nothrow) CTouchScreen(worldData);
 }
-CBubbleText* ScreenFactory::CreateBubbleText(WorldData*) { return nullptr; }
+CBubbleText* ScreenFactory::CreateBubbleText(WorldData* worldData) {
+  return new (std::nothrow) CBubbleText(worldData);
+}
 CWebScoring* ScreenFactory::CreateWebScoring(WorldData*) { return nullptr; }
 CMenuDialog* ScreenFactory::CreateMenuDialog(WorldData* worldData) {
   return new (std::nothrow) CMenuDialog(worldData);
 }
-CPopupText* ScreenFactory::CreatePopup(WorldData*) { return nullptr; }
-ScreenLayeredLabels* ScreenFactory::CreateLabels(WorldData*, DWORD) { return nullptr; }
-CScreenLayeredTimer* ScreenFactory::CreateCountdown(WorldData*, DWORD) { return nullptr; }
+CPopupText* ScreenFactory::CreatePopup(WorldData* worldData) { return new (std::nothrow) CPopupText(worldData); }
+ScreenLayeredLabels* ScreenFactory::CreateLabels(WorldData* worldData, DWORD index) {
+  return new (std::nothrow) ScreenLayeredLabels(worldData, WORD(index));
+}
+CScreenLayeredTimer* ScreenFactory::CreateCountdown(WorldData* worldData, DWORD index) {
+  return new (std::nothrow) CScreenLayeredTimer(worldData, WORD(index));
+}
+
+// ---- The screen flow's parts ----
+CInertiaPosition* ScreenFactory::CreateInertia(WorldData* worldData) {
+  return new (std::nothrow) CInertiaPosition(worldData);
+}
+// The menu scenes and the more pages are not built yet: the world does without them.
+CScreenLayeredMenu* ScreenFactory::CreateMenu(WorldData*, DWORD) { return nullptr; }
+CMoreGames* ScreenFactory::CreateMoreGames(WorldData*) { return nullptr; }
+CMoreBonus* ScreenFactory::CreateMoreBonus(WorldData*) { return nullptr; }
 
 ScreenFactory* GameScreenFactory() {
   static ScreenFactory factory;

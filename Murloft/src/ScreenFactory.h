@@ -20,6 +20,10 @@ class CMenuDialog;
 class CPopupText;
 class ScreenLayeredLabels;
 class CScreenLayeredTimer;
+class CInertiaPosition;
+class CScreenLayeredMenu;
+class CMoreGames;
+class CMoreBonus;
 class ScreenLayeredLevelBase;
 class ScreenLayeredTooltipBase;
 struct WorldData;
@@ -66,6 +70,13 @@ class ScreenFactory {
   virtual CPopupText* CreatePopup(WorldData* worldData);
   virtual ScreenLayeredLabels* CreateLabels(WorldData* worldData, DWORD index);
   virtual CScreenLayeredTimer* CreateCountdown(WorldData* worldData, DWORD index);
+
+  // ---- The screen flow's parts: the drag inertias, the menu scenes (0 intro, 1 outro) and the
+  // more pages ----
+  virtual CInertiaPosition* CreateInertia(WorldData* worldData);
+  virtual CScreenLayeredMenu* CreateMenu(WorldData* worldData, DWORD index);
+  virtual CMoreGames* CreateMoreGames(WorldData* worldData);
+  virtual CMoreBonus* CreateMoreBonus(WorldData* worldData);
 };
 
 // The factory of the game: the entries of the screen kinds that are built.

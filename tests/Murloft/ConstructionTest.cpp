@@ -24,6 +24,18 @@ class PlainRawWorld : public SaveWorld {
   }
   using CMurloftWorld::OnPrepareGame;
   DWORD LevelCount() const { return m_levelCount; }
+
+ protected:
+  // The construction alone: no labels or countdown layer is made.
+  class NoLayersFactory : public ScreenFactory {
+   public:
+    ScreenLayeredLabels* CreateLabels(WorldData*, DWORD) override { return nullptr; }
+    CScreenLayeredTimer* CreateCountdown(WorldData*, DWORD) override { return nullptr; }
+  };
+  ScreenFactory* GetScreenFactory() const override {
+    static NoLayersFactory factory;
+    return &factory;
+  }
 };
 
 class Construction : public SaveTest {
@@ -109,7 +121,7 @@ TEST_F(Construction, UnknownCodesAndDamagedFilesFailBeforeAnythingIsMade) {
   EXPECT_EQ(world.OnPrepareGame(0), RESULT_FAIL) << "another game's file";
 }
 
-TEST(ScreenFactory, CodesWithoutAnEntryAreUnknownAndComponentsNotYetBuiltAreNull) {
+TEST(ScreenFactory, CodesWithoutAnEntryAreUnknownAndPartsNotYetBuiltAreNull) {
   ScreenFactory* factory = GameScreenFactory();
   for (DWORD code : {0x4001u, 0xC002u, 0xC005u, 0xC006u, 0u}) EXPECT_EQ(factory->FindLevel(code), nullptr) << code;
   for (DWORD code : {0x2000u, 0x2003u, 0x4001u}) EXPECT_EQ(factory->FindTooltip(code), nullptr) << code;
@@ -122,6 +134,9 @@ TEST(ScreenFactory, CodesWithoutAnEntryAreUnknownAndComponentsNotYetBuiltAreNull
     EXPECT_EQ(tooltip->GetScreenIndex(), 3);
     entry->release(tooltip);
   }
-  EXPECT_EQ(factory->CreateHint(nullptr), nullptr);
-  EXPECT_EQ(factory->CreateCountdown(nullptr, 0), nullptr);
+  EXPECT_EQ(factory->CreateToolbar(nullptr), nullptr);
+  EXPECT_EQ(factory->CreateWebScoring(nullptr), nullptr);
+  EXPECT_EQ(factory->CreateMenu(nullptr, 0), nullptr);
+  EXPECT_EQ(factory->CreateMoreGames(nullptr), nullptr);
+  EXPECT_EQ(factory->CreateMoreBonus(nullptr), nullptr);
 }
