@@ -1,5 +1,5 @@
 // The play screen's interface: the menubar strip at the left edge and the object bar at the
-// bottom. Only what the level screens read of it is here so far, with neutral answers; the bar
+// bottom. Only what the world's screen states call is here so far, with neutral answers; the bar
 // itself comes with its own class body.
 #pragma once
 
@@ -11,15 +11,15 @@ class CStream;
 
 class CToolbar : public CComponent {
  public:
-  explicit CToolbar(WorldData* worldData);
-  ~CToolbar() override;
+  explicit CToolbar(WorldData* worldData) : m_pWorldData(worldData) {}
+  ~CToolbar() override = default;
   CToolbar(const CToolbar&) = delete;
   CToolbar& operator=(const CToolbar&) = delete;
 
-  // The on-screen width of the menubar strip (virtual units); 0 so far.
-  virtual float GetMenubarWidth();
-  // The height of the object bar in its current mode (virtual units); 0 so far.
-  virtual float GetBarHeight();
+  // The on-screen width of the menubar strip and the height of the object bar in its current mode
+  // (virtual units); 0 so far.
+  virtual float GetMenubarWidth() { return 0.0f; }
+  virtual float GetBarHeight() { return 0.0f; }
 
   // ---- What the world's screen states call, neutral until the bar is built ----
   // The buttons shown by the world's state (objective, zoom).
