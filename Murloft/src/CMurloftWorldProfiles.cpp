@@ -200,6 +200,8 @@ void CMurloftWorld::EraseProfileSlot(BYTE slot, BYTE clearName) {
     for (WCHAR& unit : gs->profileNames[slot]) unit = 0;
   }
   ProfileSlot& record = gs->profileSlots[slot];
+  // An erased story does not come back when a bonus replay ends.
+  if (m_storyRecordKept && slot == m_keptStorySlot) m_storyRecordKept = false;
   ResetProfileRecord(&record, m_levelTimeCount);
   for (BYTE& flag : record.tutorialFlags) flag = 0;
 }

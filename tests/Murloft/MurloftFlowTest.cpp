@@ -180,3 +180,14 @@ TEST_F(Flow, FinishingAStoryDatesAndSavesItOnlyInStoryMode) {
   EXPECT_EQ(gs->profileSlots[0].dateValid, 1);
   EXPECT_TRUE(std::filesystem::exists(folder.File(SavedFile("profile_full_0.sav"))));
 }
+
+TEST_F(Flow, AStoryErasedDuringABonusReplayStaysErased) {
+  WriteVirginProfile();
+  ProfileSlot& slot = gs->profileSlots[0];
+  slot.inUse = 1;
+  gs->gameMode = kGameModeStory;
+  ASSERT_EQ(world.StartGameAtLevel(0), RESULT_OK);
+  world.EraseProfileSlot(0, 0);
+  world.SetGameMode(kGameModeNone);
+  EXPECT_EQ(slot.inUse, 0);
+}
