@@ -508,7 +508,8 @@ class CMurloftWorld : public CManagedWorld {
   void RenderMainMenu();
   void RenderLevelLoading();
   void RenderDeveloperOverlay();
-  // The popup's frame with the navigation buttons (previous, next, c, d); its Advance result.
+  // The popup's step of the frame with the dialog's previous and next buttons shown: its Advance
+  // result for the button pressed.
   INT AdvancePopup(CPopupText* popup, bool previous, bool next);
   // The view offset from the pointer (the menus' parallax); copied into the active menu's camera
   // when asked.
@@ -549,7 +550,7 @@ class CMurloftWorld : public CManagedWorld {
   ProfileSlot m_keptStoryRecord = {};
   BYTE m_keptStorySlot = 0;
   std::vector<PlayTime> m_keptStoryTimes;
-  // The camera's input of the frame.
+  // The camera's input of the frame, written by the pointer operations.
   float m_wheelDelta = 0.0f;
   bool m_zoomStepAsked = false;
   bool m_touching = false;
