@@ -7,6 +7,8 @@
 #include "CFlashlight.h"
 #include "CMenuDialog.h"
 #include "CTouchScreen.h"
+#include "CWebScoring.h"
+#include "ScoringKey.h"
 // ---- The components, layers and popups the world makes ----
 #include "CBubbleText.h"
 #include "CHint.h"
@@ -77,7 +79,9 @@ CTouchScreen* ScreenFactory::CreateTouchScreen(WorldData* worldData) {
 CBubbleText* ScreenFactory::CreateBubbleText(WorldData* worldData) {
   return new (std::nothrow) CBubbleText(worldData);
 }
-CWebScoring* ScreenFactory::CreateWebScoring(WorldData*) { return nullptr; }
+CWebScoring* ScreenFactory::CreateWebScoring(WorldData* worldData) {
+  return new (std::nothrow) CWebScoring(worldData, BuiltScoringKey());
+}
 CMenuDialog* ScreenFactory::CreateMenuDialog(WorldData* worldData) {
   return new (std::nothrow) CMenuDialog(worldData);
 }

@@ -135,7 +135,6 @@ TEST(ScreenFactory, CodesWithoutAnEntryAreUnknownAndPartsNotYetBuiltAreNull) {
     entry->release(tooltip);
   }
   EXPECT_EQ(factory->CreateToolbar(nullptr), nullptr);
-  EXPECT_EQ(factory->CreateWebScoring(nullptr), nullptr);
   EXPECT_EQ(factory->CreateMenu(nullptr, 0), nullptr);
   EXPECT_EQ(factory->CreateMoreGames(nullptr), nullptr);
   EXPECT_EQ(factory->CreateMoreBonus(nullptr), nullptr);
