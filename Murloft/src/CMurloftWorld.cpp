@@ -7,6 +7,7 @@
 #include "CMusicManager.h"
 #include "CParameters.h"
 #include "CSoundsManager.h"
+#include "CToolbar.h"
 #include "CStringsManager.h"
 #include "CTimerFactor.h"
 #include "ConstructionFile.h"
@@ -117,18 +118,6 @@ HRESULT CMurloftWorld::MakeWindowTitle(const WCHAR*, const WCHAR* defaultText, W
   if (title && m_fontType == kFontTypeIndexed) m_pStrings->EncodeSymbols(output);
   return RESULT_OK;
 }
-
-HRESULT CMurloftWorld::OnPointerDown(float, float, DWORD) { return RESULT_FAIL; }
-
-HRESULT CMurloftWorld::OnPointerMove(float, float, DWORD) { return RESULT_FAIL; }
-
-HRESULT CMurloftWorld::OnPointerCancel() { return RESULT_FAIL; }
-
-HRESULT CMurloftWorld::OnPointerUp(float, float, DWORD) { return RESULT_FAIL; }
-
-HRESULT CMurloftWorld::OnTwoPointerMove(float, float, float, float) { return RESULT_OK; }
-
-HRESULT CMurloftWorld::OnPointerWheel(float) { return RESULT_FAIL; }
 
 void CMurloftWorld::Configure(const WCHAR* applicationName, const WCHAR* dataPath, BYTE option1, BYTE option2) {
   StrCopy(m_dataPath, kWorldPathLength, dataPath ? dataPath : kDefaultDataPath);
@@ -341,45 +330,13 @@ HRESULT CMurloftWorld::ShowTutorial(DWORD) { return RESULT_FAIL; }
 
 void CMurloftWorld::ShowObjectivePopup() {}
 
-void CMurloftWorld::RequestZoomToggle() {}
-
-void CMurloftWorld::SkipCurrentStep() {}
-
 void CMurloftWorld::SetObjectiveText(const TextItem*) {}
 
 HRESULT CMurloftWorld::ShowNextInGameText(INT) { return RESULT_FAIL; }
 
-void CMurloftWorld::AutoCenterOn(const Vector3*, float) {}
+float CMurloftWorld::GetMenubarWidth() { return m_pToolbar ? m_pToolbar->GetMenubarWidth() : 0.0f; }
 
-void CMurloftWorld::AutoCenterToMaxXMinY() {}
-
-void CMurloftWorld::AutoCenterToMaxXMaxY() {}
-
-void CMurloftWorld::ResetCameraView() {}
-
-void CMurloftWorld::SetCameraPan(const Vector3*) {}
-
-void CMurloftWorld::SetViewOffset(const Vector3*) {}
-
-float CMurloftWorld::ComputeFitZoom(float, float, bool, bool) { return 1.0f; }
-
-float CMurloftWorld::ComputeFitZoomX(float, bool) { return 1.0f; }
-
-float CMurloftWorld::ComputeFitZoomY(float, bool) { return 1.0f; }
-
-void CMurloftWorld::ComputeBackgroundSize(float* size, bool, bool) {
-  if (!size) return;
-  size[0] = 0.0f;
-  size[1] = 0.0f;
-}
-
-bool CMurloftWorld::IsZoomDisabled() { return true; }
-
-BYTE CMurloftWorld::GetSceneViewFlag() { return 0; }
-
-float CMurloftWorld::GetMenubarWidth() { return 0.0f; }
-
-float CMurloftWorld::GetBarHeight() { return 0.0f; }
+float CMurloftWorld::GetBarHeight() { return m_pToolbar ? m_pToolbar->GetBarHeight() : 0.0f; }
 
 bool CMurloftWorld::IsLevelMenubarSuppressed() { return false; }
 
@@ -394,8 +351,6 @@ HRESULT CMurloftWorld::TakeScenePart(INT, WORD, BYTE, WORD) { return RESULT_FAIL
 void CMurloftWorld::LockTooltip(BYTE) {}
 
 void CMurloftWorld::UnlockTooltip(BYTE) {}
-
-HRESULT CMurloftWorld::TryTooltipClick(float, float) { return RESULT_FAIL; }
 
 void CMurloftWorld::UpdateTooltips() {}
 
@@ -412,6 +367,12 @@ void CMurloftWorld::OpenUrl(const WCHAR*) {}
 void CMurloftWorld::OpenUrlAndQuit() {}
 
 void CMurloftWorld::RequestLanguage(INT) {}
+
+// ---- The screen-state machine's changes: neutral until the machine fills them ----
+
+HRESULT CMurloftWorld::GoToState(INT, bool) { return RESULT_OK; }
+
+void CMurloftWorld::ApplyPendingState() {}
 
 // ---- What the screens read ----
 
