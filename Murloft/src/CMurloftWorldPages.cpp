@@ -50,8 +50,8 @@ constexpr float kLegalsLeft = 0.1f;
 // The legal text scrolls until its end stands at this share of the screen's height.
 constexpr float kLegalsEnd = 0.75f;
 // The companies behind the three credits logos.
-constexpr const WCHAR* kCreditsLogoAddresses[] = {u"https://www.example.org/studio", u"https://www.example.org/publisher",
-                                                  u"https://www.example.org/partner"};
+constexpr const WCHAR* kCreditsLogoAddresses[] = {u"https://studio.murloft.example/", u"https://publisher.murloft.example/",
+                                                  u"https://partner.murloft.example/"};
 constexpr INT kFirstCreditsLogo = 6;
 // A scroll this many loops away is brought back at once rather than one loop at a time.
 constexpr float kWrapLoops = 64.0f;
