@@ -10,6 +10,7 @@
 
 #include "C3DEngineDX81.h"
 #include "DX81TestWorld.h"
+#include "FrameClicks.h"
 #include "LayeredFixture.h"
 #include "PlayFixture.h"
 #include "WorldAccess.h"
@@ -59,24 +60,6 @@ class ClickScene : public PlayScene {
   TestLayeredScreen* layers_;
 };
 
-struct ReadFrame {
-  std::vector<DWORD> pixels;
-  UINT width = 0, height = 0;
-  DWORD At(int x, int y) const {
-    if (x < 0 || y < 0 || UINT(x) >= width || UINT(y) >= height) return 0xDEADBEEFu;
-    return pixels[size_t(y) * width + size_t(x)] | 0xFF000000u;
-  }
-  bool Span(int y, DWORD color, int* first, int* last) const {
-    *first = *last = -1;
-    for (int x = 0; x < int(width); ++x) {
-      if (!Near(At(x, y), color, 8)) continue;
-      if (*first < 0) *first = x;
-      *last = x;
-    }
-    return *first >= 0;
-  }
-};
-
 class ClickUnits : public PlayTest {
  protected:
   void SetUp() override {
@@ -108,63 +91,23 @@ class ClickUnits : public PlayTest {
     if (sdl_) SDL_DestroyWindow(sdl_);
   }
 
-  // Each layer drawn as the scenes draw it: the camera layer through the scene matrix at its draw
-  // position shifted by the view offset, the interface layer through the interface matrix.
-  ReadFrame Draw() {
-    const C3DMath* math = WorldMath(wd);
-    TestLayeredScreen& s = layers_->screen;
-    C3DObject* mesh = s.GetSceneObject();
-    wd->clearColor = kBlack;
-    ReadFrame frame;
-    EXPECT_EQ(engine_->BeginScene(), RESULT_OK);
-    for (DWORD i = 0; i < 2; ++i) {
-      const LayerState& l = *s.GetLayer(i);
-      const bool ui = (l.flags & LAYER_INTERFACE) != 0;
-      Matrix4 m = *AsMatrix(ui ? state->interfaceMatrix : state->sceneMatrix);
-      float x = l.drawPos.x, y = l.drawPos.y;
-      if (!ui) {
-        x += state->viewOffset[0] * l.parallax.x;
-        y += state->viewOffset[1] * l.parallax.y;
-      }
-      math->Translate(&m, x, y, l.drawPos.z);
-      mesh->SetMatrix(&m);
-      mesh->RenderGroup(i);
-    }
-    frame.pixels = ReadBackBuffer(engine_->GetState().device, &frame.width, &frame.height);
-    EXPECT_EQ(engine_->EndScene(), RESULT_OK);
-    return frame;
-  }
+  ReadFrame Draw() { return DrawLayersAsScenes(wd, engine_, &layers_->screen, 2, kBlack); }
 
   // A click on back-buffer pixel (x, y), sent as the window sends it; true when the scene's click
   // found the layer under the point the world's pointer handling gave it.
   bool ClickHits(const ReadFrame& frame, DWORD layer, int x, int y) {
-    int windowWidth = 0, windowHeight = 0;
-    SDL_GetWindowSize(sdl_, &windowWidth, &windowHeight);
-    const int wx = int((float(x) + 0.5f) * float(windowWidth) / float(frame.width));
-    const int wy = int((float(y) + 0.5f) * float(windowHeight) / float(frame.height));
     clickScene_->layer = layer;
     const int before = clickScene_->clicks;
     for (UINT message : {UINT(WM_LBUTTONDOWN), UINT(WM_LBUTTONUP)}) {
-      WorldMessage m{window_, message, 0, MAKELPARAM(wx, wy), {0, 0, 0}};
+      WorldMessage m{window_, message, 0, WindowPointOfPixel(sdl_, frame, x, y), {0, 0, 0}};
       world->OnMessage(&m);
     }
     EXPECT_EQ(clickScene_->clicks, before + 1) << "the release reached the scene";
     return clickScene_->result == RESULT_OK;
   }
 
-  // Along the middle row of a layer's colour: a pixel two inside each edge shows the layer and a
-  // click on it hits; one three beside the edge shows none and a click there misses.
   void CheckEdges(const ReadFrame& frame, DWORD layer, DWORD color, int row) {
-    int first, last;
-    ASSERT_TRUE(frame.Span(row, color, &first, &last)) << "the layer is drawn on row " << row;
-    for (int x : {first + 2, last - 2}) {
-      EXPECT_TRUE(Near(frame.At(x, row), color, 8)) << x;
-      EXPECT_TRUE(ClickHits(frame, layer, x, row)) << "inside at " << x << "," << row;
-    }
-    for (int x : {first - 3, last + 3}) {
-      EXPECT_TRUE(Near(frame.At(x, row), kBlack, 8)) << x;
-      EXPECT_FALSE(ClickHits(frame, layer, x, row)) << "beside at " << x << "," << row;
-    }
+    CheckLayerEdges(frame, color, kBlack, row, [&](int x, int y) { return ClickHits(frame, layer, x, y); });
   }
 
   SDL_Window* sdl_ = nullptr;
