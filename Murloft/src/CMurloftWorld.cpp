@@ -16,6 +16,7 @@
 #include "OrvaneLog.h"
 #include "OrvaneResult.h"
 #include "OrvaneStrings.h"
+#include "ScreenLayeredLevelBase.h"
 #include "WorldData.h"
 #include "win32/Win32.h"
 
@@ -338,13 +339,21 @@ float CMurloftWorld::GetMenubarWidth() { return m_pToolbar ? m_pToolbar->GetMenu
 
 float CMurloftWorld::GetBarHeight() { return m_pToolbar ? m_pToolbar->GetBarHeight() : 0.0f; }
 
-bool CMurloftWorld::IsLevelMenubarSuppressed() { return false; }
+bool CMurloftWorld::IsLevelMenubarSuppressed() {
+  ScreenLayeredLevelBase* level = GetLevel(m_currentLevel);
+  return level && level->IsMenubarSuppressed();
+}
 
-bool CMurloftWorld::IsLevelToolbarSuppressed() { return false; }
+bool CMurloftWorld::IsLevelToolbarSuppressed() {
+  ScreenLayeredLevelBase* level = GetLevel(m_currentLevel);
+  return level && level->IsToolbarSuppressed();
+}
 
 bool CMurloftWorld::IsLevelPointerPanning() { return false; }
 
-void CMurloftWorld::PushLevelPopupText(INT) {}
+void CMurloftWorld::PushLevelPopupText(INT text) {
+  if (ScreenLayeredLevelBase* level = GetLevel(m_currentLevel)) level->PushPopupText(text);
+}
 
 HRESULT CMurloftWorld::TakeScenePart(INT, WORD, BYTE, WORD) { return RESULT_FAIL; }
 

@@ -206,8 +206,9 @@ class CMurloftWorld : public CManagedWorld {
   virtual void OpenUrl(const WCHAR* address);
   virtual void OpenUrlAndQuit();
 
-  // ---- What the interface asks of the toolbar, the current level and the find-the-objects scene,
-  // whose classes are not built yet: neutral answers until they are, then each forwards ----
+  // ---- What the interface asks of the toolbar, the current level and the find-the-objects scene:
+  // the level's questions forward to it; the toolbar's and the scene's answer neutrally until their
+  // classes are built, then each forwards ----
   // The toolbar's menubar width (its strip at the left edge) and the bar height of its current
   // mode; 0 without a toolbar.
   virtual float GetMenubarWidth();

@@ -51,7 +51,8 @@ HRESULT CParamActionListBase::Load(CStream* stream) {
 void CParamActionListBase::SetElements(const std::vector<DWORD>& elements) {
   const DWORD mask = WidthMask(GetElementWidth());
   m_elements.clear();
-  for (size_t i = 0; i < elements.size() && i < kMaxActionElements; ++i) m_elements.push_back(elements[i] & mask);
+  for (size_t i = 0; i < elements.size() && i < kMaxActionElements; ++i)
+    m_elements.push_back(elements[i] & mask);
 }
 
 CMurloftWorld* CParamActionListBase::World() const { return GameWorldOf(m_pWorldData); }

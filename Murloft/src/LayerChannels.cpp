@@ -17,9 +17,11 @@ constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
 
 BYTE PlaceLayerByChannels(const ScreenLayeredBase* screen, C3DObject* mesh, DWORD layer, Vector3 position) {
   for (INT kind : {MODIFIER_VERTEX_POSITION, MODIFIER_VERTEX_TEXTURE}) {
-    if (auto* channel = static_cast<C3DObjectModifierVertex*>(screen->GetAnimation(layer, kind))) channel->Apply();
+    if (auto* channel = static_cast<C3DObjectModifierVertex*>(screen->GetAnimation(layer, kind)))
+      channel->Apply();
   }
-  if (auto* channel = static_cast<C3DObjectModifierPosition*>(screen->GetAnimation(layer, MODIFIER_POSITION))) {
+  if (auto* channel =
+          static_cast<C3DObjectModifierPosition*>(screen->GetAnimation(layer, MODIFIER_POSITION))) {
     Vector3 offset;
     channel->Apply(&offset);
     position.x += offset.x;
@@ -29,14 +31,17 @@ BYTE PlaceLayerByChannels(const ScreenLayeredBase* screen, C3DObject* mesh, DWOR
   mesh->TranslateV(&position);
   if (auto* channel = static_cast<C3DObjectModifierScale*>(screen->GetAnimation(layer, MODIFIER_SCALE)))
     mesh->ScaleUniform(channel->Apply());
-  if (auto* channel = static_cast<C3DObjectModifierRotation*>(screen->GetAnimation(layer, MODIFIER_ROTATION))) {
+  if (auto* channel =
+          static_cast<C3DObjectModifierRotation*>(screen->GetAnimation(layer, MODIFIER_ROTATION))) {
     Vector3 rotation;
     channel->Apply(&rotation);
     mesh->RotateZLocal(rotation.z);
   }
-  auto* color = static_cast<C3DObjectModifierDirectColor*>(screen->GetAnimation(layer, MODIFIER_DIRECT_COLOR));
+  auto* color =
+      static_cast<C3DObjectModifierDirectColor*>(screen->GetAnimation(layer, MODIFIER_DIRECT_COLOR));
   mesh->SetColor(color ? color->Apply() : kOpaqueWhite);
-  auto* alpha = static_cast<C3DObjectModifierDirectAlpha*>(screen->GetAnimation(layer, MODIFIER_DIRECT_ALPHA));
+  auto* alpha =
+      static_cast<C3DObjectModifierDirectAlpha*>(screen->GetAnimation(layer, MODIFIER_DIRECT_ALPHA));
   if (!alpha) return 255;
   const INT value = alpha->Apply();
   return BYTE(value < 0 ? 0 : value > 255 ? 255 : value);

@@ -39,15 +39,21 @@ HRESULT ParamActionListObjects::Apply(INT) {
 }
 
 void ParamActionList_UnlockObjects::ApplyToTooltipLayer(DWORD* flags) { *flags |= LAYER_ARMED; }
-void ParamActionList_UnlockObjects::ApplyToLevelLayer(DWORD* flags) { *flags = (*flags | LAYER_ACTIVE) & ~LAYER_ARMED; }
+void ParamActionList_UnlockObjects::ApplyToLevelLayer(DWORD* flags) {
+  *flags = (*flags | LAYER_ACTIVE) & ~LAYER_ARMED;
+}
 
 void ParamActionList_LockObjects::ApplyToTooltipLayer(DWORD* flags) { *flags &= ~LAYER_ARMED; }
 void ParamActionList_LockObjects::ApplyToLevelLayer(DWORD* flags) { *flags &= ~(LAYER_ACTIVE | LAYER_ARMED); }
 
-void ParamActionList_HideObjects::ApplyToTooltipLayer(DWORD* flags) { *flags &= ~(LAYER_VISIBLE | kFadeBits); }
+void ParamActionList_HideObjects::ApplyToTooltipLayer(DWORD* flags) {
+  *flags &= ~(LAYER_VISIBLE | kFadeBits);
+}
 void ParamActionList_HideObjects::ApplyToLevelLayer(DWORD* flags) { ApplyToTooltipLayer(flags); }
 
-void ParamActionList_ShowObjects::ApplyToTooltipLayer(DWORD* flags) { *flags = (*flags | LAYER_VISIBLE) & ~kFadeBits; }
+void ParamActionList_ShowObjects::ApplyToTooltipLayer(DWORD* flags) {
+  *flags = (*flags | LAYER_VISIBLE) & ~kFadeBits;
+}
 void ParamActionList_ShowObjects::ApplyToLevelLayer(DWORD* flags) { ApplyToTooltipLayer(flags); }
 
 HRESULT ParamActionList_UnlockParams::Apply(INT) {
@@ -84,25 +90,24 @@ HRESULT ParamActionList_AddinTooltips::Apply(INT target) {
   for (DWORD element : m_elements) {
     ScreenLayeredTooltipBase* tooltip = world->GetTooltip(INT(element >> 16));
     // A tooltip without layers is left as it is.
-    if (tooltip && tooltip->GetLayerCount() > 0) tooltip->TogglePart(WORD(target), WORD(element & 0xFFFF), true);
+    if (tooltip && tooltip->GetLayerCount() > 0) tooltip->TogglePart(WORD(target), WORD(element), true);
   }
   return RESULT_OK;
 }
 
-HRESULT ParamActionList_UnlockTooltips::Apply(INT) {
+HRESULT ParamActionListTooltips::Apply(INT) {
   CMurloftWorld* world = World();
   if (!world) return RESULT_OK;
   for (DWORD element : m_elements) {
-    if (element < world->GetTooltipCount()) world->UnlockTooltip(BYTE(element));
+    if (element < world->GetTooltipCount()) ApplyToTooltip(world, BYTE(element));
   }
   return RESULT_OK;
 }
 
-HRESULT ParamActionList_LockTooltips::Apply(INT) {
-  CMurloftWorld* world = World();
-  if (!world) return RESULT_OK;
-  for (DWORD element : m_elements) {
-    if (element < world->GetTooltipCount()) world->LockTooltip(BYTE(element));
-  }
-  return RESULT_OK;
+void ParamActionList_UnlockTooltips::ApplyToTooltip(CMurloftWorld* world, BYTE tooltip) {
+  world->UnlockTooltip(tooltip);
+}
+
+void ParamActionList_LockTooltips::ApplyToTooltip(CMurloftWorld* world, BYTE tooltip) {
+  world->LockTooltip(tooltip);
 }

@@ -93,7 +93,8 @@ class ParamActionList_UnlockParams : public CParamActionListBase {
 // A flag given to a layer of any level kind.
 class ParamActionListLevelFlag : public CParamActionListBase {
  public:
-  ParamActionListLevelFlag(WorldData* worldData, DWORD flag) : CParamActionListBase(worldData), m_flag(flag) {}
+  ParamActionListLevelFlag(WorldData* worldData, DWORD flag)
+      : CParamActionListBase(worldData), m_flag(flag) {}
   HRESULT Apply(INT target) override;
   UINT GetElementWidth() const override { return 2; }
 
@@ -118,16 +119,29 @@ class ParamActionList_AddinTooltips : public CParamActionListBase {
   UINT GetElementWidth() const override { return 4; }
 };
 
-class ParamActionList_UnlockTooltips : public CParamActionListBase {
+// The two tooltip actions share their element: a tooltip of the world's list.
+class ParamActionListTooltips : public CParamActionListBase {
  public:
   using CParamActionListBase::CParamActionListBase;
   HRESULT Apply(INT target) override;
   UINT GetElementWidth() const override { return 1; }
+
+ protected:
+  virtual void ApplyToTooltip(CMurloftWorld* world, BYTE tooltip) = 0;
 };
 
-class ParamActionList_LockTooltips : public CParamActionListBase {
+class ParamActionList_UnlockTooltips : public ParamActionListTooltips {
  public:
-  using CParamActionListBase::CParamActionListBase;
-  HRESULT Apply(INT target) override;
-  UINT GetElementWidth() const override { return 1; }
+  using ParamActionListTooltips::ParamActionListTooltips;
+
+ protected:
+  void ApplyToTooltip(CMurloftWorld* world, BYTE tooltip) override;
+};
+
+class ParamActionList_LockTooltips : public ParamActionListTooltips {
+ public:
+  using ParamActionListTooltips::ParamActionListTooltips;
+
+ protected:
+  void ApplyToTooltip(CMurloftWorld* world, BYTE tooltip) override;
 };

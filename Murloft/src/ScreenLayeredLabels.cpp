@@ -6,13 +6,10 @@
 #include "C3DEngine.h"
 #include "C3DObject.h"
 #include "C3DObjectModifier.h"
-#include "C3DObjectModifierDirectColor.h"
-#include "C3DObjectModifierScalar.h"
-#include "C3DObjectModifierVector.h"
-#include "C3DObjectModifierVertex.h"
 #include "CStream.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
+#include "LayerChannels.h"
 #include "OrvaneMemory.h"
 #include "OrvaneResult.h"
 #include "ScreenSceneModel.h"
@@ -25,7 +22,6 @@ namespace {
 constexpr DWORD kBarKind = 0x8010;
 constexpr DWORD kBarOptions = 0x421;
 constexpr DWORD kOpaqueBlack = 0xFF000000;
-constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
 constexpr INT kStrip = 0;
 constexpr INT kNoCulling = 1;
 constexpr DWORD kGroupSlideLeft = 1;
@@ -233,28 +229,7 @@ bool ScreenLayeredLabels::PlaceLabelLayer(const LabelRecord& label, DWORD layer,
   if (label.bottomAnchored) position.y -= 2.0f * GetBottomBand() / UniformScale(m_pWorldData);
 
   // The channels as the level base applies them to its arrows.
-  for (INT kind : {MODIFIER_VERTEX_POSITION, MODIFIER_VERTEX_TEXTURE}) {
-    if (auto* channel = static_cast<C3DObjectModifierVertex*>(GetAnimation(layer, kind))) channel->Apply();
-  }
-  if (auto* channel = static_cast<C3DObjectModifierPosition*>(GetAnimation(layer, MODIFIER_POSITION))) {
-    Vector3 offset;
-    channel->Apply(&offset);
-    position.x += offset.x;
-    position.y += offset.y;
-    position.z += offset.z;
-  }
-  scene->TranslateV(&position);
-  if (auto* channel = static_cast<C3DObjectModifierScale*>(GetAnimation(layer, MODIFIER_SCALE)))
-    scene->ScaleUniform(channel->Apply());
-  if (auto* channel = static_cast<C3DObjectModifierRotation*>(GetAnimation(layer, MODIFIER_ROTATION))) {
-    Vector3 rotation;
-    channel->Apply(&rotation);
-    scene->RotateZLocal(rotation.z);
-  }
-  auto* color = static_cast<C3DObjectModifierDirectColor*>(GetAnimation(layer, MODIFIER_DIRECT_COLOR));
-  scene->SetColor(color ? color->Apply() : kOpaqueWhite);
-  auto* alpha = static_cast<C3DObjectModifierDirectAlpha*>(GetAnimation(layer, MODIFIER_DIRECT_ALPHA));
-  scene->SetAlpha(alpha ? BYTE(alpha->Apply()) : BYTE(255));
+  scene->SetAlpha(PlaceLayerByChannels(this, scene, layer, position));
   return true;
 }
 

@@ -83,7 +83,8 @@ HRESULT ScreenLayeredLevelBase::Unload() {
 HRESULT ScreenLayeredLevelBase::LoadReleaseModel() {
   const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
   WCHAR stem[kWorldPathLength];
-  FormatString(stem, kWorldPathLength, u"%s_level_%d", state ? state->rawFolderPrefix : u"", INT(m_screenIndex));
+  FormatString(stem, kWorldPathLength, u"%s_level_%d", state ? state->rawFolderPrefix : u"",
+               INT(m_screenIndex));
   return LoadLayeredModels(stem) < 0 ? RESULT_FAIL : RESULT_OK;
 }
 
@@ -288,7 +289,8 @@ void ScreenLayeredLevelBase::ResetParam() {
     LayerState& layer = m_pLayers[i];
     CompleteFade(&layer);
     if (layer.kind == kLayerKindMain && (layer.flags & LAYER_ARMED)) {
-      layer.flags = ((layer.flags | LAYER_ACTIVE) & ~(LAYER_ARMED | LAYER_FADE_IN | LAYER_FADE_OUT)) ^ LAYER_VISIBLE;
+      layer.flags =
+          ((layer.flags | LAYER_ACTIVE) & ~(LAYER_ARMED | LAYER_FADE_IN | LAYER_FADE_OUT)) ^ LAYER_VISIBLE;
     }
     layer.flags &= ~(LAYER_NEGATIVE | LAYER_INTERFACE);
   }

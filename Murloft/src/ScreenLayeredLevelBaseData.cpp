@@ -34,12 +34,14 @@ bool ReadAmbient(CStream* stream, AmbientChannel* channel) {
 
 bool ReadStar(CStream* stream, StarRecord* star) {
   return ReadFloat(stream, &star->x) && ReadFloat(stream, &star->y) && ReadFloat(stream, &star->z) &&
-         ReadDword(stream, &star->flags) && ReadFloat(stream, &star->alpha) && ReadInt(stream, &star->anchorLayer);
+         ReadDword(stream, &star->flags) && ReadFloat(stream, &star->alpha) &&
+         ReadInt(stream, &star->anchorLayer);
 }
 
 bool WriteStar(CStream* stream, const StarRecord& star) {
   return WriteFloat(stream, star.x) && WriteFloat(stream, star.y) && WriteFloat(stream, star.z) &&
-         WriteDword(stream, star.flags) && WriteFloat(stream, star.alpha) && WriteInt(stream, star.anchorLayer);
+         WriteDword(stream, star.flags) && WriteFloat(stream, star.alpha) &&
+         WriteInt(stream, star.anchorLayer);
 }
 
 // The five items of a parameter that travel in the progress block, in their order.
@@ -52,8 +54,8 @@ TextItem* ProgressItem(LevelParam* p, int i) {
 }  // namespace
 
 bool ReadTextItem(CStream* stream, TextItem* item) {
-  return ReadInt(stream, &item->value) && ReadByte(stream, &item->repeat) && ReadDword(stream, &item->spare) &&
-         ReadByte(stream, &item->done);
+  return ReadInt(stream, &item->value) && ReadByte(stream, &item->repeat) &&
+         ReadDword(stream, &item->spare) && ReadByte(stream, &item->done);
 }
 
 bool WriteTextItem(CStream* stream, const TextItem& item) {
@@ -85,10 +87,11 @@ HRESULT ScreenLayeredLevelBase::ReadReleaseData(CStream* stream) {
 
 HRESULT ScreenLayeredLevelBase::ReadLevelParam(CStream* s, LevelParam* p) {
   if (!ReadByte(s, &p->overClickIgnored) || !ReadInt(s, &p->zoomMode) || !ReadByte(s, &p->cameraFixed) ||
-      !ReadByte(s, &p->panInverted) || !ReadByte(s, &p->menubarSuppressed) || !ReadByte(s, &p->toolbarSuppressed) ||
-      !ReadFloat(s, &p->extraZoom) || !ReadFloat(s, &p->zoomRatio) || !ReadByte(s, &p->startsAtPositiveEnd) ||
-      !ReadWord(s, &p->waitingSound) || !ReadTextItem(s, &p->waitingText) || !ReadName(s, p->waitingBackground) ||
-      !ReadName(s, p->musicFile) || !ReadTextItem(s, &p->startText))
+      !ReadByte(s, &p->panInverted) || !ReadByte(s, &p->menubarSuppressed) ||
+      !ReadByte(s, &p->toolbarSuppressed) || !ReadFloat(s, &p->extraZoom) || !ReadFloat(s, &p->zoomRatio) ||
+      !ReadByte(s, &p->startsAtPositiveEnd) || !ReadWord(s, &p->waitingSound) ||
+      !ReadTextItem(s, &p->waitingText) || !ReadName(s, p->waitingBackground) || !ReadName(s, p->musicFile) ||
+      !ReadTextItem(s, &p->startText))
     return RESULT_FAIL;
   if (ReadActionList(s, &p->startShowObjects) < 0 || ReadActionList(s, &p->startHideObjects) < 0 ||
       ReadActionList(s, &p->startLockObjects) < 0 || ReadActionList(s, &p->startUnlockObjects) < 0 ||
@@ -118,13 +121,14 @@ HRESULT ScreenLayeredLevelBase::ReadLevelParam(CStream* s, LevelParam* p) {
 
 HRESULT ScreenLayeredLevelBase::SaveProgress(CStream* stream) {
   if (ScreenLayeredBase::SaveProgress(stream) < 0) return RESULT_FAIL;
-  if (!WriteDword(stream, m_mode) || !WriteDword(stream, m_currentParam) || !WriteInt(stream, m_waitingTextIndex) ||
-      !WriteDword(stream, DWORD(m_pendingTexts.size())))
+  if (!WriteDword(stream, m_mode) || !WriteDword(stream, m_currentParam) ||
+      !WriteInt(stream, m_waitingTextIndex) || !WriteDword(stream, DWORD(m_pendingTexts.size())))
     return RESULT_FAIL;
   for (DWORD text : m_pendingTexts) {
     if (!WriteDword(stream, text)) return RESULT_FAIL;
   }
-  if (!WriteByte(stream, m_paramFinished) || !WriteByte(stream, m_timedOut) || !WriteDword(stream, m_paramCount))
+  if (!WriteByte(stream, m_paramFinished) || !WriteByte(stream, m_timedOut) ||
+      !WriteDword(stream, m_paramCount))
     return RESULT_FAIL;
   for (DWORD i = 0; i < m_paramCount; ++i) {
     LevelParam* p = GetLevelParam(i);
@@ -148,7 +152,8 @@ HRESULT ScreenLayeredLevelBase::LoadProgress(CStream* stream, DWORD version) {
   std::vector<DWORD> pending;
   std::vector<TextItem> items;
   bool ok = ReadDword(stream, &mode) && ReadDword(stream, &current) && ReadInt(stream, &waiting) &&
-            ReadDword(stream, &pendingCount) && BytesFit(pendingCount, sizeof(DWORD), StreamBytesLeft(stream));
+            ReadDword(stream, &pendingCount) &&
+            BytesFit(pendingCount, sizeof(DWORD), StreamBytesLeft(stream));
   if (ok) {
     pending.resize(pendingCount);
     for (DWORD& text : pending) ok = ok && ReadDword(stream, &text);
@@ -187,8 +192,8 @@ HRESULT ScreenLayeredLevelBase::SaveState(CStream* stream) {
   if (ScreenLayeredBase::SaveState(stream) < 0) return RESULT_FAIL;
   const LevelParam* p = GetCurrentLevelParam();
   for (int c = 0; c < 2; ++c) {
-    if (!WriteFloat(stream, m_ambientTimers[c].elapsed) || !WriteFloat(stream, m_ambientTimers[c].threshold) ||
-        !WriteByte(stream, p ? p->ambient[c].done : 0))
+    if (!WriteFloat(stream, m_ambientTimers[c].elapsed) ||
+        !WriteFloat(stream, m_ambientTimers[c].threshold) || !WriteByte(stream, p ? p->ambient[c].done : 0))
       return RESULT_FAIL;
   }
   if (!WriteWord(stream, GetStarCount()) || !WriteWord(stream, m_currentStar)) return RESULT_FAIL;
@@ -224,7 +229,8 @@ HRESULT ScreenLayeredLevelBase::LoadState(CStream* stream, DWORD version) {
     m_pFlagSnapshot = nullptr;
     m_snapshotLength = 0;
     if (hadSnapshot) {
-      m_pFlagSnapshot = static_cast<DWORD*>(ENGINE_CALLOC(snapshot.size() ? snapshot.size() : 1, sizeof(DWORD)));
+      m_pFlagSnapshot =
+          static_cast<DWORD*>(ENGINE_CALLOC(snapshot.size() ? snapshot.size() : 1, sizeof(DWORD)));
       if (m_pFlagSnapshot) {
         if (!snapshot.empty()) std::memcpy(m_pFlagSnapshot, snapshot.data(), snapshot.size() * sizeof(DWORD));
         m_snapshotLength = DWORD(snapshot.size());

@@ -9,10 +9,9 @@
 #include "COrvaneFont.h"
 #include "CPopupText.h"
 #include "CScreenLayeredTimer.h"
-#include "CStars.h"
 #include "CSoundsManager.h"
+#include "CStars.h"
 #include "CStringsManager.h"
-#include "CToolbar.h"
 #include "GameRandom.h"
 #include "GameSounds.h"
 #include "GameState.h"
@@ -106,11 +105,10 @@ void ScreenLayeredLevelBase::PlaceStar() {
   if (GetZoomMode() != 0 || maximum == 1.0f) {
     const bool menubar = IsMenubarSuppressed();
     const bool toolbarOff = IsToolbarSuppressed();
-    CToolbar* toolbar = world->GetToolbar();
     const float W = float(wd->virtualWidth);
     const float H = float(wd->virtualHeight);
-    const float M = menubar || !toolbar ? 0.0f : toolbar->GetMenubarWidth();
-    const float T = toolbarOff || !toolbar ? 0.0f : toolbar->GetBarHeight();
+    const float M = menubar ? 0.0f : world->GetMenubarWidth();
+    const float T = toolbarOff ? 0.0f : world->GetBarHeight();
     float wr = (W - M) / m_refWidth;
     float hr = (H - T) / m_refHeight;
     if (wr != 1.0f && hr != 1.0f) {
@@ -137,7 +135,8 @@ void ScreenLayeredLevelBase::PlaceStar() {
       const Vector3 candidate = DrawStarPlace(box);
       float nearest = INFINITY;
       for (size_t k = 0; k < i; ++k) {
-        const Vector3 between = {candidate.x - m_stars[k].x, candidate.y - m_stars[k].y, candidate.z - m_stars[k].z};
+        const Vector3 between = {candidate.x - m_stars[k].x, candidate.y - m_stars[k].y,
+                                 candidate.z - m_stars[k].z};
         const float distance = math->Length(&between);
         if (distance < nearest) nearest = distance;
       }
@@ -260,7 +259,8 @@ void ScreenLayeredLevelBase::RenderStarTutorialPage() {
   const WCHAR* text = popup ? popup->GetPageText() : nullptr;
   if (!font || !text) return;
   const CStringsManager* strings = world->GetStringsManager();
-  const SymbolCoder coder = strings ? SymbolCoder(strings->GetSymbols(), strings->GetSymbolCount()) : SymbolCoder(nullptr, 0);
+  const SymbolCoder coder =
+      strings ? SymbolCoder(strings->GetSymbols(), strings->GetSymbolCount()) : SymbolCoder(nullptr, 0);
   const WCHAR separator = coder.Coded(kPieceSeparator);
   WCHAR* copy = wd->textBuffer;
   StrCopy(copy, kWorldTextLength, text);
@@ -272,8 +272,8 @@ void ScreenLayeredLevelBase::RenderStarTutorialPage() {
     second = c + 1;
   }
   const Vector3 top = {0.0f, 0.15f * H, 0.0f};
-  font->Print(copy, &top, kTextScreenCentreX, state->gameTextColor, state->gameTextSize[0], state->gameTextSize[1],
-              nullptr, nullptr, 0);
+  font->Print(copy, &top, kTextScreenCentreX, state->gameTextColor, state->gameTextSize[0],
+              state->gameTextSize[1], nullptr, nullptr, 0);
   if (!second) return;
   const Vector3 middle = {0.0f, 0.5f * H, 0.0f};
   font->Print(second, &middle, kTextScreenCentreX, state->gameTextColor, state->gameTextSize[0],
@@ -462,7 +462,8 @@ void ScreenLayeredLevelBase::RenderArrows(bool wobble, float t) {
     const LayerState& layer = m_pLayers[i];
     if (layer.kind != kLayerKindArrow) continue;
     scene->SetMatrix(camera);
-    const BYTE alpha = PlaceLayerByChannels(this, scene, i, OnLayer(layer.drawPos, &layer, viewOffset, wobble, t));
+    const BYTE alpha =
+        PlaceLayerByChannels(this, scene, i, OnLayer(layer.drawPos, &layer, viewOffset, wobble, t));
     if (IsFading(layer.flags, layer.alpha, LAYER_FADE_IN, LAYER_FADE_OUT)) {
       const float faded = float(alpha) * layer.alpha;
       scene->SetAlpha(BYTE(faded < 0.0f ? 0.0f : faded > 255.0f ? 255.0f : faded));
@@ -481,7 +482,8 @@ HRESULT ScreenLayeredLevelBase::ClickArrow(float, float) {
   const float* release = m_pWorldData->pointerPosition;
   for (DWORD i = m_layerCount; i-- > 0;) {
     const LayerState& layer = m_pLayers[i];
-    if (layer.kind != kLayerKindArrow || !(layer.flags & LAYER_ACTIVE) || (layer.flags & LAYER_ARMED)) continue;
+    if (layer.kind != kLayerKindArrow || !(layer.flags & LAYER_ACTIVE) || (layer.flags & LAYER_ARMED))
+      continue;
     if (HitTestLayer(i, press[0], press[1], nullptr, nullptr) < 0 ||
         HitTestLayer(i, release[0], release[1], nullptr, nullptr) < 0)
       continue;

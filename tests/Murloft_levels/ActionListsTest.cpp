@@ -40,7 +40,7 @@ class ActionListsTest : public testing::Test {
     }
   }
   void TearDown() override {
-    game.world->DetachScreens();
+    DetachScreens(game.world);
     for (auto& l : levels) l->Unload();
     for (auto& t : tooltips) t->Unload();
   }
@@ -136,7 +136,8 @@ TEST_F(ActionListsTest, ElementsNamingWhatDoesNotExistNameNothing) {
 TEST_F(ActionListsTest, TooltipListsGoThroughTheWorldAndAddinTooltipsNeedsALevel) {
   ASSERT_EQ(Apply<ParamActionList_UnlockTooltips>({3, 1}), RESULT_OK);
   ASSERT_EQ(Apply<ParamActionList_LockTooltips>({0}), RESULT_OK);
-  EXPECT_EQ(game.world->calls, (std::vector<std::string>{"UnlockTooltip 3", "UnlockTooltip 1", "LockTooltip 0"}));
+  EXPECT_EQ(game.world->calls,
+            (std::vector<std::string>{"UnlockTooltip 3", "UnlockTooltip 1", "LockTooltip 0"}));
   EXPECT_EQ(Apply<ParamActionList_AddinTooltips>({0x00020011}, -1), RESULT_FAIL);
   EXPECT_TRUE(tooltips[2]->toggles.empty());
   EXPECT_EQ(Apply<ParamActionList_AddinTooltips>({0x00020011, 0x00030004}, 2), RESULT_OK);
@@ -167,10 +168,18 @@ TEST_F(ActionListsTest, ListsRoundTripAtTheirWidthAndAShortListKeepsTheElements)
     DWORD first;  // the first element as read back
   };
   Case cases[3];
-  cases[0] = {"one byte", std::make_unique<ParamActionList_UnlockTooltips>(wd), {0x1FF, 2}, {2, 0xFF, 2}, 0xFF};
-  cases[1] = {"two bytes", std::make_unique<ParamActionList_HideObjects>(wd), {0x18312, 5}, {2, 0x12, 0x83, 5, 0}, 0x8312};
-  cases[2] = {"four bytes", std::make_unique<ParamActionList_AddinTooltips>(wd), {0x00030004},
-              {1, 4, 0, 3, 0}, 0x00030004};
+  cases[0] = {
+      "one byte", std::make_unique<ParamActionList_UnlockTooltips>(wd), {0x1FF, 2}, {2, 0xFF, 2}, 0xFF};
+  cases[1] = {"two bytes",
+              std::make_unique<ParamActionList_HideObjects>(wd),
+              {0x18312, 5},
+              {2, 0x12, 0x83, 5, 0},
+              0x8312};
+  cases[2] = {"four bytes",
+              std::make_unique<ParamActionList_AddinTooltips>(wd),
+              {0x00030004},
+              {1, 4, 0, 3, 0},
+              0x00030004};
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.list->SetElements(c.elements);

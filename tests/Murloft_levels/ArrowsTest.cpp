@@ -17,8 +17,8 @@ class ArrowsTest : public LevelTest {
  protected:
   void SetUp() override {
     LevelWorldOptions o;
-    o.meshLayers = std::string("layer a 0 0 10 10 list\n") + kChannels + "layer b 20 0 10 10 list\n" + kChannels +
-                   "layer c 40 0 10 10 list\nlayer d 60 0 10 10 list\n";
+    o.meshLayers = std::string("layer a 0 0 10 10 list\n") + kChannels + "layer b 20 0 10 10 list\n" +
+                   kChannels + "layer c 40 0 10 10 list\nlayer d 60 0 10 10 list\n";
     MakeWorld(o);
     ASSERT_EQ(ReadLevel(LevelDescription("layer kind=AO flags=visible draw=100,50,0 parallax=40,10\n"
                                          "layer kind=AO flags=fadein draw=200,50,0\n"

@@ -15,7 +15,6 @@
 #include "CParticules.h"
 #include "CScreenLayeredTimer.h"
 #include "CStars.h"
-#include "CToolbar.h"
 #include "GameSounds.h"
 #include "GameState.h"
 #include "LayeredFixture.h"
@@ -40,7 +39,9 @@ class TestLevel : public ScreenLayeredLevelBase {
   INT GetFirstTutorialPage() override { return firstPage; }
   INT GetLastTutorialPage() override { return lastPage; }
   bool IsTutorialPageLocked(INT page) override { return lockedPages.count(page) != 0; }
-  void ShowTutorialPageText() override { shownPages.push_back(INT(m_pWorldData->gameState->currentTutorialPage)); }
+  void ShowTutorialPageText() override {
+    shownPages.push_back(INT(m_pWorldData->gameState->currentTutorialPage));
+  }
 
   using ScreenLayeredLevelBase::HitTestLayerAtRest;
   using ScreenLayeredLevelBase::m_ambientTimers;
@@ -78,16 +79,6 @@ class TestTooltip : public ScreenLayeredTooltipBase {
   std::vector<std::string> toggles;
 };
 
-// A toolbar whose strip and bar sizes the test gives.
-class TestToolbar : public CToolbar {
- public:
-  using CToolbar::CToolbar;
-  float GetMenubarWidth() override { return menubarWidth; }
-  float GetBarHeight() override { return barHeight; }
-  float menubarWidth = 0.0f;
-  float barHeight = 0.0f;
-};
-
 // The layer block of count layers and params parameters, then the level block with the given
 // link lines and one levelparam line per entry of paramFields.
 inline std::string LevelDescription(const std::string& layers, const std::vector<std::string>& paramFields,
@@ -101,6 +92,12 @@ inline std::string LevelDescription(const std::string& layers, const std::vector
 
 // A hint profile block: enabled, no elapsed time, the count.
 inline Bytes HintBlock(WORD count) { return Bytes{1, 0, 0, 0, 0, BYTE(count), BYTE(count >> 8)}; }
+
+// Empties the world's level and tooltip lists (the arrays stay for the world to free).
+inline void DetachScreens(RecordingGameWorld* world) {
+  for (DWORD i = 0; world->m_pLevels && i < world->m_levelCount; ++i) world->m_pLevels[i] = nullptr;
+  for (DWORD i = 0; world->m_pTooltips && i < world->m_tooltipCount; ++i) world->m_pTooltips[i] = nullptr;
+}
 
 struct LevelWorldOptions {
   // The scene's layers as quads of the mesh writer (the models are loaded when not empty).
@@ -120,9 +117,10 @@ class LevelTest : public testing::Test {
  protected:
   void TearDown() override { Release(); }
 
-  // The level, the tooltips and the components, then the world.
+  // The level, the tooltips and the components, then the world. The screens are the test's: the
+  // world's lists forget them first, so that its release does not take them for its own.
   void Release() {
-    if (world) world->DetachScreens();
+    if (world) DetachScreens(world);
     if (level) level->Unload();
     level.reset();
     for (auto& t : tooltips) t->Unload();
@@ -132,6 +130,7 @@ class LevelTest : public testing::Test {
     countdown.reset();
     particles.reset();
     game.reset();
+    world = nullptr;
   }
 
   // The world with level 0 (of the options' kind) in its level list and the components asked for;
@@ -160,7 +159,7 @@ class LevelTest : public testing::Test {
     ReadGameSettings(state, wd->gameSettings, wd->logPath);
     level.reset(new TestLevel(wd, 0, o.typeCode));
     world->m_levelCount = 1;
-    world->m_pLevels = new ScreenLayeredLevelBase*[1]{level.get()};
+    world->m_pLevels = new ScreenLayeredLevelBase* [1] { level.get() };
     world->m_pLevelTypeCodes = new DWORD[1]{o.typeCode};
     world->m_currentLevel = 0;
     if (o.tooltips > 0) {

@@ -46,7 +46,8 @@ TEST_F(LevelFlowTest, TheIntroOfAStoryAppliesTheStartSetInItsOrder) {
   TakeCalls();
 
   ASSERT_EQ(level->EnterMode(kLevelModeIntro), RESULT_OK);
-  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"SetObjectiveText 44 0", "LockTooltip 1", "UnlockTooltip 1"}));
+  EXPECT_EQ(TakeCalls(),
+            (std::vector<std::string>{"SetObjectiveText 44 0", "LockTooltip 1", "UnlockTooltip 1"}));
   EXPECT_EQ(level->PeekPopupText(), 30);
   EXPECT_EQ(Layer(1)->flags, LAYER_ACTIVE) << "shown, then hidden";
   EXPECT_EQ(Layer(2)->flags, LAYER_ACTIVE) << "locked, then unlocked";
@@ -108,9 +109,10 @@ TEST_F(LevelFlowTest, TheWaitingTextIsHandedOutOnceUnlessItRepeats) {
 }
 
 TEST_F(LevelFlowTest, AResetAppliesTheResetSetInItsOrderWithTheParameterChangeLast) {
-  Make({"resetlocktooltips=0 resetunlocktooltips=0 resetshow=1 resethide=1 resetlock=2 resetunlock=2 "
-        "resetunlockparams=1",
-        "resethide=3"});
+  Make(
+      {"resetlocktooltips=0 resetunlocktooltips=0 resetshow=1 resethide=1 resetlock=2 resetunlock=2 "
+       "resetunlockparams=1",
+       "resethide=3"});
   Layer(2)->flags = LAYER_ARMED;
   Layer(3)->flags = LAYER_VISIBLE;
   TakeCalls();
@@ -131,10 +133,10 @@ TEST_F(LevelFlowTest, AResetCompletesFadesTogglesArmedMainPartsAndClearsTheStar)
     float alpha;
   };
   const Start starts[4] = {
-      {0, LAYER_FADE_IN | negativeInterface, 0.5f},             // a fade in not yet done
-      {1, LAYER_ARMED | LAYER_VISIBLE, 1.0f},                   // an armed main part shown
-      {1, LAYER_ARMED, 0.0f},                                   // an armed main part not shown
-      {2, LAYER_ARMED | LAYER_VISIBLE, 1.0f},                   // armed, of another kind
+      {0, LAYER_FADE_IN | negativeInterface, 0.5f},  // a fade in not yet done
+      {1, LAYER_ARMED | LAYER_VISIBLE, 1.0f},        // an armed main part shown
+      {1, LAYER_ARMED, 0.0f},                        // an armed main part not shown
+      {2, LAYER_ARMED | LAYER_VISIBLE, 1.0f},        // armed, of another kind
   };
   struct Case {
     const char* what;
@@ -142,9 +144,12 @@ TEST_F(LevelFlowTest, AResetCompletesFadesTogglesArmedMainPartsAndClearsTheStar)
     DWORD flags[4];
   };
   const Case cases[] = {
-      {"finished: the reset set is not applied", 1,
+      {"finished: the reset set is not applied",
+       1,
        {LAYER_VISIBLE, LAYER_ACTIVE, LAYER_ACTIVE | LAYER_VISIBLE, LAYER_ARMED | LAYER_VISIBLE}},
-      {"not finished", 0, {LAYER_VISIBLE, LAYER_ACTIVE, LAYER_ACTIVE | LAYER_VISIBLE, LAYER_ARMED | LAYER_VISIBLE}},
+      {"not finished",
+       0,
+       {LAYER_VISIBLE, LAYER_ACTIVE, LAYER_ACTIVE | LAYER_VISIBLE, LAYER_ARMED | LAYER_VISIBLE}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -295,4 +300,21 @@ TEST_F(LevelFlowTest, AnArrowUnderThePressAndTheReleaseFollowsItsLinkInTheFreeMo
       << "a level the world refuses ends the story";
   EXPECT_EQ(level->FollowLink(0), RESULT_FAIL) << "layer 0 has no link";
   EXPECT_EQ(level->FollowLink(0x10001), RESULT_OK) << "layers compare as 16 bits";
+}
+
+TEST_F(LevelFlowTest, TheLevelsModelsAreLoadedByItsNumberAndTheirBuffersGoWhenItIsLeft) {
+  Make({""});
+  EXPECT_EQ(level->IsModelLoaded(), 1);
+  EXPECT_EQ(level->GetSceneObject()->GetGroupCount(), 4u);
+  ASSERT_EQ(level->UnloadReleaseModel(), RESULT_OK);
+  EXPECT_EQ(level->IsModelLoaded(), 0);
+  EXPECT_EQ(level->GetSceneObject()->GetGroupCount(), 0u) << "the scene mesh's buffers are released";
+  EXPECT_EQ(level->GetCollisionObject()->GetGroupCount(), 0u);
+  ASSERT_EQ(level->LoadReleaseModel(), RESULT_OK);
+
+  TestLevel other(wd, 5);
+  ASSERT_EQ(other.Load(), RESULT_OK);
+  EXPECT_EQ(other.LoadReleaseModel(), RESULT_FAIL) << "the pack holds no models of level 5";
+  EXPECT_EQ(other.IsModelLoaded(), 0);
+  other.Unload();
 }

@@ -187,11 +187,7 @@ TEST(LevelTexts, AStartTextIsQueuedOnceUnlessItRepeatsAlsoAcrossASaveAndReload) 
     int laterQueued;   // by the entry after the profile was saved and read into a new level
   };
   const Case cases[] = {
-      {"5", 1, 0},
-      {"5,1", 1, 1},
-      {"-1,1", 0, 0},
-      {"5,0,0,1", 0, 0},
-      {"5,1,0,1", 0, 0},
+      {"5", 1, 0}, {"5,1", 1, 1}, {"-1,1", 0, 0}, {"5,0,0,1", 0, 0}, {"5,1,0,1", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);

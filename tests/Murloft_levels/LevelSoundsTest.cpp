@@ -4,10 +4,13 @@
 #include <random>
 
 #include "CAudioObject.h"
+#include "CMusicManager.h"
 #include "CRandom.h"
 #include "CSoundsManager.h"
 #include "GameSounds.h"
 #include "LevelFixture.h"
+#include "OrvaneStrings.h"
+#include "SoundFiles.h"
 
 namespace {
 
@@ -16,7 +19,7 @@ const std::vector<std::string> kSounds = {"s0.wav", "s1.wav", "s2.wav", "s3.wav"
 
 class LevelSoundsTest : public LevelTest {
  protected:
-  void Make(const std::string& param, const std::string& links = "") {
+  void Make(const std::vector<std::string>& params, const std::string& links = "") {
     LevelWorldOptions o;
     o.audio = true;
     o.sounds = kSounds;
@@ -24,7 +27,7 @@ class LevelSoundsTest : public LevelTest {
     sounds = world->GetSoundsManager();
     ASSERT_NE(sounds, nullptr);
     ASSERT_EQ(sounds->GetCount(), kSounds.size());
-    ASSERT_EQ(ReadLevel(LevelDescription("layer\nlayer\n", {param}, "level", links)), RESULT_OK);
+    ASSERT_EQ(ReadLevel(LevelDescription("layer\nlayer\n", params, "level", links)), RESULT_OK);
   }
   CAudioObject* Sound(WORD i) { return sounds->GetSound(i); }
   bool Playing(WORD i) { return Sound(i)->IsPlaying(); }
@@ -39,7 +42,7 @@ class LevelSoundsTest : public LevelTest {
 }  // namespace
 
 TEST_F(LevelSoundsTest, PreloadingLoadsEachSoundOnceAndStartsNone) {
-  Make("timeoutsound=0 ambient0=5,9,1,1 ambient1=5,9,2 linksounds=3,65535", "link 0 1\nlink 1 2\n");
+  Make({"timeoutsound=0 ambient0=5,9,1,1 ambient1=5,9,2 linksounds=3,65535"}, "link 0 1\nlink 1 2\n");
   level->PreloadSounds();
   for (WORD i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
@@ -53,7 +56,7 @@ TEST_F(LevelSoundsTest, PreloadingLoadsEachSoundOnceAndStartsNone) {
 }
 
 TEST_F(LevelSoundsTest, BonusReplayPreloadsAndPlaysNothing) {
-  Make("timeoutsound=0 ambient0=1,1,1");
+  Make({"timeoutsound=0 ambient0=1,1,1"});
   state->gameMode = kGameModeBonusReplay;
   level->PreloadSounds();
   EXPECT_EQ(sounds->GetState(0), kSoundNotLoaded);
@@ -65,7 +68,7 @@ TEST_F(LevelSoundsTest, BonusReplayPreloadsAndPlaysNothing) {
 }
 
 TEST_F(LevelSoundsTest, AChannelWithEqualBoundsPlaysOnceEvenWithoutItsOnceByte) {
-  Make("ambient0=10,10,1");
+  Make({"ambient0=10,10,1"});
   level->PreloadSounds();
   ASSERT_EQ(level->EnterMode(kLevelModeIntro), RESULT_OK);
   EXPECT_EQ(level->GetAmbientTimer(0).threshold, 10.0f);
@@ -80,7 +83,7 @@ TEST_F(LevelSoundsTest, AChannelWithEqualBoundsPlaysOnceEvenWithoutItsOnceByte) 
 }
 
 TEST_F(LevelSoundsTest, AChannelDrawsItsIntervalsBetweenItsBoundsAndSkipsAPlayingSound) {
-  Make("ambient0=2,2,1 ambient1=5,15,2");
+  Make({"ambient0=2,2,1 ambient1=5,15,2"});
   level->PreloadSounds();
   CRandom::Seed(wd, 11);
   std::mt19937 r(11);
@@ -104,7 +107,7 @@ TEST_F(LevelSoundsTest, AChannelDrawsItsIntervalsBetweenItsBoundsAndSkipsAPlayin
 }
 
 TEST_F(LevelSoundsTest, APlayOnceChannelPlaysAgainAtOnceAfterAReset) {
-  Make("ambient0=3,6,1,1 ambient1=1,1,2");
+  Make({"ambient0=3,6,1,1 ambient1=1,1,2"});
   level->PreloadSounds();
   ASSERT_EQ(level->EnterMode(kLevelModeIntro), RESULT_OK);
   Frames(7);
@@ -123,7 +126,7 @@ TEST_F(LevelSoundsTest, APlayOnceChannelPlaysAgainAtOnceAfterAReset) {
 }
 
 TEST_F(LevelSoundsTest, ALinkSoundIsMarkedWantedAndPlayedAndTheStoryEndStopsTheAmbientSounds) {
-  Make("ambient0=1,1,1 ambient1=1,1,2 linksounds=3", "link 1 7\n");
+  Make({"ambient0=1,1,1 ambient1=1,1,2 linksounds=3"}, "link 1 7\n");
   level->PreloadSounds();
   ASSERT_EQ(level->EnterMode(kLevelModeIntro), RESULT_OK);
   Frames(2);
@@ -145,7 +148,7 @@ TEST_F(LevelSoundsTest, ALinkSoundIsMarkedWantedAndPlayedAndTheStoryEndStopsTheA
 }
 
 TEST_F(LevelSoundsTest, SoundsByIndexPlayTheEntryOrEntryZeroAndMarkOnlyInTheMarkingForm) {
-  Make("");
+  Make({""});
   ASSERT_EQ(LoadGameSound(wd, 0), RESULT_OK);
   ASSERT_EQ(LoadGameSound(wd, 1), RESULT_OK);
   sounds->Purge();
@@ -172,4 +175,42 @@ TEST(LevelSoundsEmpty, AnEmptySoundListHasNoEntryZero) {
   EXPECT_FALSE(PlayGameSound(w.data, 3, SoundForm::kPlain));
   EXPECT_FALSE(PlayGameSound(w.data, 0, SoundForm::kMarking));
   MarkGameSound(w.data, 0);
+}
+
+TEST_F(LevelSoundsTest, EachModeStartsTheParametersMusicFromAFullFadeAndAStateLoadStartsItAgain) {
+  // The second parameter keeps the music in the story and takes the default one in bonus replay.
+  Make({"music=music2.wav", ""});
+  game->WriteDataFile("music.wav", Tone(4000));
+  game->WriteDataFile("music2.wav", Tone(2000));
+  ASSERT_EQ(world->LoadMusicManager(), RESULT_OK);
+  CMusicManager* music = world->GetMusicManager();
+  auto current = [&] { return std::u16string(GetFileName(music->GetMusic()->GetName())); };
+  ASSERT_EQ(current(), u"music.wav");
+  EXPECT_FALSE(music->GetMusic()->IsPlaying());
+
+  ASSERT_EQ(level->EnterMode(3), RESULT_OK);
+  EXPECT_EQ(current(), u"music2.wav");
+  EXPECT_EQ(music->GetFadeDirection(), kMusicFadeIn);
+  EXPECT_EQ(music->GetFadeLevel(), 1.0f);
+  EXPECT_TRUE(music->GetMusic()->IsPlaying());
+
+  ASSERT_TRUE(level->SetCurrentParam(1));
+  ASSERT_EQ(level->EnterMode(kLevelModeIntro), RESULT_OK);
+  EXPECT_EQ(current(), u"music2.wav") << "an empty name keeps the music in the story";
+  state->gameMode = kGameModeBonusReplay;
+  ASSERT_EQ(level->EnterMode(kLevelModeIntro), RESULT_OK);
+  EXPECT_EQ(current(), u"music.wav") << "and is the default music in bonus replay";
+
+  state->gameMode = kGameModeStory;
+  ASSERT_TRUE(level->SetCurrentParam(0));
+  C3DObjectRawBuffer out;
+  ASSERT_EQ(level->SaveState(&out), RESULT_OK);
+  const Bytes block = Written(out);
+  music->GetMusic()->Stop();
+  music->SetFadeLevel(0.0f);
+  ByteStream in(block);
+  ASSERT_EQ(level->LoadState(in.get(), 0), RESULT_OK);
+  EXPECT_EQ(current(), u"music2.wav");
+  EXPECT_EQ(music->GetFadeLevel(), 1.0f);
+  EXPECT_TRUE(music->GetMusic()->IsPlaying());
 }

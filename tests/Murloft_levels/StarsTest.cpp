@@ -99,7 +99,8 @@ TEST_F(StarsTest, StarsAreDrawnInTheArtworkBoxAwayFromEachOtherWithTheCameraLeft
     EXPECT_EQ(s->alpha, 0.0f);
     EXPECT_EQ(s->anchorLayer, kAnchor);
     EXPECT_EQ(level->picks[i].x, s->x) << "the part under the star anchors it";
-    EXPECT_TRUE(s->x >= kHalfWidth && s->x <= 1024 - kHalfWidth && s->y >= kHalfWidth && s->y <= 768 - kHalfWidth);
+    EXPECT_TRUE(s->x >= kHalfWidth && s->x <= 1024 - kHalfWidth && s->y >= kHalfWidth &&
+                s->y <= 768 - kHalfWidth);
     for (WORD k = 0; k < i; ++k) {
       const StarRecord* o = level->GetStar(k);
       EXPECT_GE(std::hypot(s->x - o->x, s->y - o->y), 2 * d);
@@ -125,10 +126,8 @@ TEST_F(StarsTest, ABoxTooSmallForTheStarsStillEndsAfterItsDraws) {
 
 TEST_F(StarsTest, AFixedZoomShrinksTheBoxToWhatTheCameraShows) {
   Make(1, "zoommode=1");
-  auto toolbar = std::make_unique<TestToolbar>(wd);
-  toolbar->menubarWidth = 100.0f;
-  toolbar->barHeight = 68.0f;
-  world->m_pToolbar = toolbar.get();
+  world->menubarWidth = 100.0f;
+  world->barHeight = 68.0f;
   world->fitZoom = 2.0f;
   CRandom::Seed(wd, 3);
   TakeCalls();
@@ -146,7 +145,6 @@ TEST_F(StarsTest, AFixedZoomShrinksTheBoxToWhatTheCameraShows) {
   Reference r(3);
   EXPECT_EQ(level->GetStar(0)->x, float(x0 + r.Unit() * (x1 - x0)));
   EXPECT_EQ(level->GetStar(0)->y, float(y0 + r.Unit() * (y1 - y0)));
-  world->m_pToolbar = nullptr;
 }
 
 TEST_F(StarsTest, TheNextStarIsAnotherOneWhenThereIsOne) {
@@ -329,7 +327,8 @@ TEST_F(StarsTest, TheCurrentStarIsDrawnOnItsLayerAtItsFadeAndItsMarkWhileNotTake
   level->RenderStarOnLayer(kAnchor, false, 0.0f);
   placed = draws();
   ASSERT_EQ(placed.size(), 1u);
-  std::snprintf(expected, sizeof expected, "Place 0 of 0x28010/0x%X at 50 60 0", (options & ~0x800u) | 0x4000u);
+  std::snprintf(expected, sizeof expected, "Place 0 of 0x28010/0x%X at 50 60 0",
+                (options & ~0x800u) | 0x4000u);
   EXPECT_EQ(placed[0].rfind(expected, 0), 0u) << placed[0];
   EXPECT_NE(placed[0].find("color 0xFF0000FF"), std::string::npos);
   EXPECT_EQ(sprite->GetRenderOptions(), options) << "the options come back";
@@ -368,7 +367,8 @@ TEST_F(StarsTest, TheStarPageShowsTheSpriteAndTheTwoPiecesOfTheTutorialText) {
   EXPECT_EQ(font->printed[1].y, 0.5f * 768.0f);
   ASSERT_EQ(game->renderer->CountCalls("Place"), 1);
   for (const std::string& c : game->renderer->Calls()) {
-    if (c.rfind("Place", 0) == 0) EXPECT_NE(c.find("at 512 307.2 0 scale 3 3"), std::string::npos) << c;
+    if (c.rfind("Place", 0) != 0) continue;
+    EXPECT_NE(c.find("at 512 307.2 0 scale 3 3"), std::string::npos) << c;
   }
   popup.Unload();
 }

@@ -99,11 +99,11 @@ class RecordingList : public CParamActionListBase {
  public:
   RecordingList(std::vector<std::string>* log, const char* name)
       : CParamActionListBase(nullptr), log_(log), name_(name) {}
-  UINT GetElementWidth() const override { return 2; }
   HRESULT Apply(INT target) override {
     log_->push_back(name_ + " " + std::to_string(target));
     return 0;
   }
+  UINT GetElementWidth() const override { return 2; }
 
  private:
   std::vector<std::string>* log_;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "RawWriter.h"
+#include "RawWriterTexts.h"
 
 namespace {
 
@@ -32,20 +32,6 @@ class Reader {
 };
 
 constexpr size_t kEmptyLayerBlock = 17;  // no parameter, no layer
-
-Bytes Written(const std::string& text) {
-  RawWriter writer;
-  std::string error;
-  EXPECT_TRUE(writer.Parse(text, &error)) << error;
-  return writer.GetBytes();
-}
-
-std::string Refused(const std::string& text) {
-  RawWriter writer;
-  std::string error;
-  EXPECT_FALSE(writer.Parse(text, &error)) << text;
-  return error;
-}
 
 TEST(RawInterfaceBlocks, LabelsFollowTheirCountAt23BytesEach) {
   const Bytes b = Written(

@@ -4,23 +4,9 @@
 
 #include <string>
 
-#include "RawWriter.h"
+#include "RawWriterTexts.h"
 
 namespace {
-
-Bytes Written(const std::string& text) {
-  RawWriter writer;
-  std::string error;
-  EXPECT_TRUE(writer.Parse(text, &error)) << error;
-  return writer.GetBytes();
-}
-
-std::string Refused(const std::string& text) {
-  RawWriter writer;
-  std::string error;
-  EXPECT_FALSE(writer.Parse(text, &error)) << text;
-  return error;
-}
 
 uint32_t At(const Bytes& b, size_t at, int width) {
   uint32_t v = 0;
@@ -49,8 +35,9 @@ TEST(RawLevelBlock, AnEmptyParameterHasItsDefaultsAtTheirOffsets) {
 }
 
 TEST(RawLevelBlock, LinksComeFirstAndEveryParameterHasOneSoundPerLink) {
-  const Bytes b = Written("layers\nparam\nparam\nlevel current=1\nlink 4 2\nlink 5 3\n"
-                         "levelparam linksounds=7,8 ghosts=1\nlevelparam\n");
+  const Bytes b = Written(
+      "layers\nparam\nparam\nlevel current=1\nlink 4 2\nlink 5 3\n"
+      "levelparam linksounds=7,8 ghosts=1\nlevelparam\n");
   const size_t start = 17 + 8;
   EXPECT_EQ(At(b, start, 4), 1u);
   EXPECT_EQ(At(b, start + 4, 4), 2u);
@@ -75,12 +62,15 @@ TEST(RawLevelBlock, MistakesAreRefusedWithTheirLine) {
       {"levelparam\n", "line 1: levelparam outside a level block"},
       {"layers\nparam\nlevel\nlevelparam\nlink 1 2\n", "line 5: links come before the parameters"},
       {"layers\nparam\nlevel\nlink 1\n", "line 4: link takes an arrow layer and a target level"},
-      {"layers\nparam\nlevel\nlink 1 2\nlevelparam linksounds=1,2\n", "linksounds needs one sound per link (1)"},
+      {"layers\nparam\nlevel\nlink 1 2\nlevelparam linksounds=1,2\n",
+       "linksounds needs one sound per link (1)"},
       {"layers\nparam\nlevel\nlevelparam color=3\n", "line 4: unknown levelparam field color"},
-      {"layers\nparam\nlevel\nlevelparam startlocktooltips=256\n", "line 4: bad startlocktooltips element in 256"},
+      {"layers\nparam\nlevel\nlevelparam startlocktooltips=256\n",
+       "line 4: bad startlocktooltips element in 256"},
       {"layers\nparam\nlevel\nlevelparam starttext=1,2,3,4,5\n",
        "line 4: starttext needs <value>[,<repeat>[,<spare>[,<done>]]]: 1,2,3,4,5"},
-      {"layers\nparam\nlevel\nlevelparam ambient0=1,2\n", "line 4: ambient0 needs <min>,<max>,<sound>[,<once>]: 1,2"},
+      {"layers\nparam\nlevel\nlevelparam ambient0=1,2\n",
+       "line 4: ambient0 needs <min>,<max>,<sound>[,<once>]: 1,2"},
       {"layers\nparam\nlevel speed=2\n", "line 3: unknown level field speed"},
   };
   for (const Case& c : cases) {

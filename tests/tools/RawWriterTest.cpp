@@ -5,17 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "RawWriter.h"
+#include "RawWriterTexts.h"
 #include "TempFolder.h"
 
 namespace {
-
-Bytes Written(const std::string& text) {
-  RawWriter writer;
-  std::string error;
-  EXPECT_TRUE(writer.Parse(text, &error)) << error;
-  return writer.GetBytes();
-}
 
 uint32_t U32At(const Bytes& b, size_t at) {
   return at + 4 <= b.size() ? uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24

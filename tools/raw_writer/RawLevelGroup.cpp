@@ -33,8 +33,9 @@ struct ActionList {
 
 // The lists of a parameter: the start set, then the reset set, in file order.
 const char* const kListNames[] = {
-    "startshow", "starthide", "startlock", "startunlock", "startlocktooltips", "startunlocktooltips",
-    "resetlocktooltips", "resetunlocktooltips", "resetunlockparams", "resetshow", "resethide", "resetlock",
+    "startshow",         "starthide",           "startlock",         "startunlock",
+    "startlocktooltips", "startunlocktooltips", "resetlocktooltips", "resetunlocktooltips",
+    "resetunlockparams", "resetshow",           "resethide",         "resetlock",
     "resetunlock",
 };
 constexpr int kStartLists = 6;
@@ -188,7 +189,8 @@ class RawLevelGroup : public RawStatementGroup {
     m_linkCount = -1;
     for (const auto& kv : values) {
       uint32_t n;
-      if (!ParseUnsigned(kv.second, 0xFFFFFFFFull, &n)) return RawFail(error, "bad " + kv.first + " " + kv.second);
+      if (!ParseUnsigned(kv.second, 0xFFFFFFFFull, &n))
+        return RawFail(error, "bad " + kv.first + " " + kv.second);
       if (kv.first == "current") {
         m_current = n;
       } else if (kv.first == "links") {
@@ -206,15 +208,17 @@ class RawLevelGroup : public RawStatementGroup {
     if (!ParseRawKeyValues(s.words, 1, &values, error)) return false;
     LevelParam p;
     p.line = s.line;
-    const std::map<std::string, uint32_t*> bytes = {
-        {"overclick", &p.overClick}, {"fixed", &p.fixed},       {"inverted", &p.inverted},
-        {"nomenubar", &p.noMenubar}, {"notoolbar", &p.noToolbar}, {"topstart", &p.topStart},
-        {"ghosts", &p.ghosts}};
-    const std::map<std::string, uint32_t*> sounds = {{"waitsound", &p.waitSound}, {"timeoutsound", &p.timeOutSound}};
+    const std::map<std::string, uint32_t*> bytes = {{"overclick", &p.overClick}, {"fixed", &p.fixed},
+                                                    {"inverted", &p.inverted},   {"nomenubar", &p.noMenubar},
+                                                    {"notoolbar", &p.noToolbar}, {"topstart", &p.topStart},
+                                                    {"ghosts", &p.ghosts}};
+    const std::map<std::string, uint32_t*> sounds = {{"waitsound", &p.waitSound},
+                                                     {"timeoutsound", &p.timeOutSound}};
     const std::map<std::string, float*> floats = {{"extrazoom", &p.extraZoom}, {"zoomratio", &p.zoomRatio}};
-    const std::map<std::string, TextItem*> texts = {
-        {"waittext", &p.waitText}, {"starttext", &p.startText}, {"timeouttext", &p.timeOutText},
-        {"donetext", &p.doneText}};
+    const std::map<std::string, TextItem*> texts = {{"waittext", &p.waitText},
+                                                    {"starttext", &p.startText},
+                                                    {"timeouttext", &p.timeOutText},
+                                                    {"donetext", &p.doneText}};
     const std::map<std::string, std::string*> names = {{"background", &p.background}, {"music", &p.music}};
     for (const auto& kv : values) {
       const std::string& k = kv.first;
@@ -248,7 +252,8 @@ class RawLevelGroup : public RawStatementGroup {
         ActionList& l = p.lists[list];
         const uint64_t limit = l.width == 1 ? 0xFF : 0xFFFF;
         if (!ParseNumbers(v, limit, &l.elements)) return RawFail(error, "bad " + k + " element in " + v);
-        if (l.elements.size() > kMaxActions) return RawFail(error, "an action list holds at most 255 elements");
+        if (l.elements.size() > kMaxActions)
+          return RawFail(error, "an action list holds at most 255 elements");
       } else {
         return RawFail(error, "unknown levelparam field " + k);
       }
@@ -296,4 +301,6 @@ class RawLevelGroup : public RawStatementGroup {
 
 }  // namespace
 
-std::unique_ptr<RawStatementGroup> MakeRawLevelGroup() { return std::unique_ptr<RawStatementGroup>(new RawLevelGroup()); }
+std::unique_ptr<RawStatementGroup> MakeRawLevelGroup() {
+  return std::unique_ptr<RawStatementGroup>(new RawLevelGroup());
+}

@@ -96,7 +96,7 @@
 //         [unlock=...] [sound=<u16>]
 //       one combo of an inventory tooltip
 //
-// Other blocks (a scene's, a mini-game's ...) come as further statement groups: a class
+// Other blocks (a scene's ...) come as further statement groups: a class
 // derived from RawStatementGroup in a file of its own, listed in RawStatementGroups.cpp. A group
 // takes its verbs; the writer closes the group in use when a statement of another group follows.
 #pragma once
