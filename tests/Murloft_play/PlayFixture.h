@@ -73,6 +73,12 @@ class PlayWorld : public RecordingGameWorld {
   }
   void ReplayDialogClick() override { calls.push_back("ReplayDialogClick"); }
 
+  // Screens the test put in the lists are the test's own: the world must not release them.
+  void DetachScreens() {
+    for (DWORD i = 0; m_pLevels && i < m_levelCount; ++i) m_pLevels[i] = nullptr;
+    for (DWORD i = 0; m_pTooltips && i < m_tooltipCount; ++i) m_pTooltips[i] = nullptr;
+  }
+
   using CMurloftWorld::m_askedLanguage;
   using CMurloftWorld::m_autoCenterPan;
   using CMurloftWorld::m_autoCenterProgress;
@@ -93,6 +99,7 @@ class PlayWorld : public RecordingGameWorld {
   using CMurloftWorld::m_pinchDistance;
   using CMurloftWorld::m_pMenuDialog;
   using CMurloftWorld::m_pTouchScreen;
+  using CMurloftWorld::m_pToolbar;
   using CMurloftWorld::m_pScreenshot;
   using CMurloftWorld::m_speedFactor;
   using CMurloftWorld::m_touching;
