@@ -286,18 +286,18 @@ class CMurloftWorld : public CManagedWorld {
   // The pan (3 floats: where the level's top-left corner lies, virtual units; with relative, a
   // position 0 to 1 across the free range) and the zoom (-1: fit) of the current level held to
   // its limits, with the wheel delta or one zoom-button step applied about the pointer or the
-  // screen centre, and while overscroll (may be null) is above 0 the touching allowance. 0, or
-  // 0x80000001 with nothing changed without a level or while its size or the zoom is not above 0.
-  // The overscroll's decay is the frame's (UpdateCamera).
-  virtual HRESULT SolveCamera(float* pan, bool relative, float* zoom, float wheel, bool step, float* overscroll,
-                              bool touching);
+  // screen centre, and while overscroll (may be null) is above 0 the touching allowance. Nothing
+  // changes without a level or while its size or the zoom is not above 0. The overscroll's decay
+  // is the frame's (UpdateCamera).
+  virtual void SolveCamera(float* pan, bool relative, float* zoom, float wheel, bool step, float* overscroll,
+                           bool touching);
   // The game state's scene, interface and background matrices for this frame.
   virtual void ApplyCamera();
   virtual void StopAutoCenter();
   // The pan at the level's start corner, the zoom at fit, no wheel delta.
   virtual void ResetCameraStart();
   // One frame of the auto-centre's glide; it stops when its progress passes 1.
-  void StepAutoCenter();
+  virtual void AdvanceAutoCenter();
   // The camera's part of every frame, in its order: the drag inertia's step on the pan (not while
   // a scene-view scene's toolbar is collapsed), in level play the auto-centre and the solve, the
   // matrices, the over-click timer, and the overscroll's decay once no pointer touches.
@@ -328,9 +328,10 @@ class CMurloftWorld : public CManagedWorld {
   // The legal lines of the language, laid out. 0, or 0x80000001 when its file cannot be read.
   virtual HRESULT Load_Legals(INT language);
   virtual void ClearLegals();
-  // The pages' steps of the frame in states 17 and 19 (Update) and 16 to 19 (Render).
-  void UpdatePages();
-  void RenderPages();
+  // The pages' steps of the frame in the state given: 17 and 19 for the update, 16 to 19 for the
+  // drawing; other states do nothing.
+  virtual void UpdateTextPages(INT state);
+  virtual void RenderTextPages(INT state);
   // The credits text and the legal lines go (the world's unload).
   void ReleasePages();
   const WCHAR* GetCreditsText() const { return m_pCreditsText.get(); }
@@ -474,6 +475,9 @@ class CMurloftWorld : public CManagedWorld {
   float LevelBarHeight(ScreenLayeredLevelBase* level);
   // The screenshot's cross-fade is running.
   bool IsCrossFadeRunning() const;
+  // The fitted zoom of the level in the free area it leaves (tw, th); 0 when its size is not above
+  // 0.
+  float LevelFitZoom(ScreenLayeredLevelBase* level, float tw, float th) const;
   // The current level as a find-the-objects scene, or null.
   ScreenLayeredLevelKvo* CurrentScene() const;
   // A scene-view scene is shown and its toolbar is collapsed: pointer moves steer the view offset.

@@ -16,6 +16,13 @@
 
 namespace {
 
+// The screen states these steps look at.
+namespace screen {
+constexpr INT kLastMenu = 30;
+constexpr INT kPenalty = 35;
+constexpr INT kMainMenuDialog = 10;
+}  // namespace screen
+
 constexpr float kPi = 3.14159265358979f;
 // A zoom this close to the fitted one counts as fitted for the zoom button.
 constexpr float kFitTolerance = 1.1920929e-7f;
@@ -24,9 +31,6 @@ constexpr float kOverscrollShare = 0.25f;
 constexpr float kOverscrollDecayPerTick = 0.1f;
 constexpr float kTicksPerSecond = 30.0f;
 // The last state without a level on screen: menus, pages and the loading screens.
-constexpr INT kLastMenuState = 30;
-constexpr INT kStatePenalty = 35;
-constexpr INT kStateMainMenuDialog = 10;
 constexpr INT kZoomModeMaximum = 2;
 // A pan beyond every limit: the start corners of the view.
 constexpr float kFarCorner = 65535.0f;
@@ -41,7 +45,9 @@ PanLimits LimitsAt(float rw, float rh, float tw, float th, float w, float h, flo
   return {rw - w * zoom, rh - th - h * zoom, tw, 0.0f};
 }
 
-float Clamp(float value, float a, float b) { return std::min(std::max(value, std::min(a, b)), std::max(a, b)); }
+float Clamp(float value, float a, float b) {
+  return std::min(std::max(value, std::min(a, b)), std::max(a, b));
+}
 
 // The zoom button's next zoom: from the fitted zoom the maximum, else the first of n steps down
 // from the maximum below the zoom, else the fitted zoom.
@@ -70,7 +76,8 @@ bool CMurloftWorld::IsCrossFadeRunning() const { return m_pScreenshot && m_pScre
 
 ScreenLayeredLevelKvo* CMurloftWorld::CurrentScene() const {
   ScreenLayeredLevelBase* level = GetLevel(m_currentLevel);
-  return level && level->GetTypeCode() == kScreenTypeScene ? dynamic_cast<ScreenLayeredLevelKvo*>(level) : nullptr;
+  return level && level->GetTypeCode() == kScreenTypeScene ? dynamic_cast<ScreenLayeredLevelKvo*>(level)
+                                                           : nullptr;
 }
 
 bool CMurloftWorld::IsSceneViewCollapsed() {
@@ -78,21 +85,27 @@ bool CMurloftWorld::IsSceneViewCollapsed() {
   return scene && scene->GetSceneView() && m_pToolbar && m_pToolbar->IsCollapsed();
 }
 
-HRESULT CMurloftWorld::SolveCamera(float* pan, bool relative, float* zoom, float wheel, bool step, float* overscroll,
-                                   bool) {
+float CMurloftWorld::LevelFitZoom(ScreenLayeredLevelBase* level, float tw, float th) const {
+  const WorldData* wd = m_pWorldData;
+  const float w = level ? level->GetRefWidth() : 0.0f, h = level ? level->GetRefHeight() : 0.0f;
+  if (!(w > 0.0f) || !(h > 0.0f)) return 0.0f;
+  return std::max(Ratio(float(wd->virtualWidth) - tw, w), Ratio(float(wd->virtualHeight) - th, h));
+}
+
+void CMurloftWorld::SolveCamera(float* pan, bool relative, float* zoom, float wheel, bool step,
+                                float* overscroll, bool) {
   WorldData* wd = m_pWorldData;
   GameState* gs = GetGameState();
   ScreenLayeredLevelBase* level = GetLevel(m_currentLevel);
-  if (!level || !gs || !pan || !zoom) return RESULT_FAIL;
-  const float w = level->GetRefWidth(), h = level->GetRefHeight();
-  if (!(w > 0.0f) || !(h > 0.0f)) return RESULT_FAIL;
-  const float rw = float(wd->virtualWidth), rh = float(wd->virtualHeight);
+  if (!level || !gs || !pan || !zoom) return;
   const float tw = LevelStripWidth(level), th = LevelBarHeight(level);
-  const float fit = std::max(Ratio(rw - tw, w), Ratio(rh - th, h));
+  const float fit = LevelFitZoom(level, tw, th);
+  const float entry = *zoom == -1.0f ? fit : *zoom;
+  if (!(fit > 0.0f) || !(entry > 0.0f)) return;
+  const float w = level->GetRefWidth(), h = level->GetRefHeight();
+  const float rw = float(wd->virtualWidth), rh = float(wd->virtualHeight);
   const float levelMaximum = level->GetMaxZoom();
   const float maximum = levelMaximum != 0.0f ? levelMaximum : gs->maximumZoom;
-  const float entry = *zoom == -1.0f ? fit : *zoom;
-  if (!(entry > 0.0f)) return RESULT_FAIL;
 
   float p[3] = {pan[0], pan[1], pan[2]};
   if (relative) {
@@ -143,7 +156,6 @@ HRESULT CMurloftWorld::SolveCamera(float* pan, bool relative, float* zoom, float
   pan[1] = p[1];
   pan[2] = p[2];
   *zoom = z;
-  return RESULT_OK;
 }
 
 void CMurloftWorld::ApplyCamera() {
@@ -157,15 +169,15 @@ void CMurloftWorld::ApplyCamera() {
   const float rw = float(wd->virtualWidth), rh = float(wd->virtualHeight);
   const float textureW = gs->backgroundTextureSize[0], textureH = gs->backgroundTextureSize[1];
   // Past the menus a level is shown; F7 reaches the pause state from the menu without one.
-  ScreenLayeredLevelBase* level = m_screenState > kLastMenuState ? GetLevel(m_currentLevel) : nullptr;
-  const float w = level ? level->GetRefWidth() : 0.0f, h = level ? level->GetRefHeight() : 0.0f;
-  if (!(w > 0.0f) || !(h > 0.0f)) {
+  ScreenLayeredLevelBase* level = m_screenState > screen::kLastMenu ? GetLevel(m_currentLevel) : nullptr;
+  const float tw = LevelStripWidth(level), th = LevelBarHeight(level);
+  const float fit = LevelFitZoom(level, tw, th);
+  if (!(fit > 0.0f)) {
     const float s = std::max(Ratio(rw, textureW), Ratio(rh, textureH));
     for (Matrix4* m : {scene, ui, background}) math->ScaleUniform(math->Identity(m), s);
     return;
   }
-  const float tw = LevelStripWidth(level), th = LevelBarHeight(level);
-  const float fit = std::max(Ratio(rw - tw, w), Ratio(rh - th, h));
+  const float w = level->GetRefWidth(), h = level->GetRefHeight();
 
   math->Identity(scene);
   if (level->GetTypeCode() & kMiniGameBit) {
@@ -195,11 +207,11 @@ void CMurloftWorld::ApplyCamera() {
 void CMurloftWorld::AutoCenterOn(const Vector3* point, float zoom) {
   ScreenLayeredLevelBase* level = GetLevel(m_currentLevel);
   if (!level || !point) return;
-  const float w = level->GetRefWidth(), h = level->GetRefHeight();
-  if (!(w > 0.0f) || !(h > 0.0f)) return;
-  float target[3] = {point->x / w, point->y / h, 0.0f};
+  const float fit = LevelFitZoom(level, LevelStripWidth(level), LevelBarHeight(level));
+  if (!(fit > 0.0f) || !((zoom == -1.0f ? fit : zoom) > 0.0f)) return;
+  float target[3] = {point->x / level->GetRefWidth(), point->y / level->GetRefHeight(), 0.0f};
   float targetZoom = zoom;
-  if (SolveCamera(target, true, &targetZoom, 0.0f, false, nullptr, false) < 0) return;
+  SolveCamera(target, true, &targetZoom, 0.0f, false, nullptr, false);
   for (int i = 0; i < 3; ++i) m_autoCenterPan[i] = target[i];
   m_autoCenterZoom = targetZoom;
   const bool moves =
@@ -220,7 +232,7 @@ void CMurloftWorld::AutoCenterToMaxXMaxY() {
   AutoCenterOn(&corner, -1.0f);
 }
 
-void CMurloftWorld::StepAutoCenter() {
+void CMurloftWorld::AdvanceAutoCenter() {
   if (!m_autoCenterRunning) return;
   m_autoCenterProgress += float(m_pWorldData->frameFactor) * m_autoCenterSpeed;
   if (m_autoCenterProgress > 1.0f) {
@@ -276,17 +288,19 @@ void CMurloftWorld::UpdateCamera() {
     }
   }
   if (m_screenState == kStateLevelPlay) {
-    if (!m_levelBusy && !m_tooltipsBusy && !IsCrossFadeRunning() && m_autoCenterRunning) StepAutoCenter();
+    if (!m_levelBusy && !m_tooltipsBusy && !IsCrossFadeRunning() && m_autoCenterRunning) AdvanceAutoCenter();
     SolveCamera(m_pan, false, &m_zoom, m_wheelDelta, m_zoomStepAsked, &m_overscroll, m_touching);
     m_wheelDelta = 0.0f;
     m_zoomStepAsked = false;
   }
   ApplyCamera();
   m_overClickTimer = std::min(m_overClickTimer + frame, gs->overClickWindow * kTicksPerSecond);
-  if (!m_touching && m_overscroll > 0.0f) m_overscroll = std::max(0.0f, m_overscroll - frame * kOverscrollDecayPerTick);
+  if (!m_touching && m_overscroll > 0.0f)
+    m_overscroll = std::max(0.0f, m_overscroll - frame * kOverscrollDecayPerTick);
 }
 
-float CMurloftWorld::ComputeFitZoom(float width, float height, bool toolbarSuppressed, bool menuStripSuppressed) {
+float CMurloftWorld::ComputeFitZoom(float width, float height, bool toolbarSuppressed,
+                                    bool menuStripSuppressed) {
   WorldData* wd = m_pWorldData;
   const float tw = menuStripSuppressed ? 0.0f : GetMenubarWidth();
   const float th = toolbarSuppressed ? 0.0f : GetBarHeight();
@@ -332,7 +346,7 @@ bool CMurloftWorld::IsZoomDisabled() {
 }
 
 void CMurloftWorld::RequestZoomToggle() {
-  if (m_screenState > kStateMainMenuDialog && m_screenState != kStatePenalty && m_pendingState == 0)
+  if (m_screenState > screen::kMainMenuDialog && m_screenState != screen::kPenalty && m_pendingState == 0)
     m_zoomStepAsked = true;
 }
 

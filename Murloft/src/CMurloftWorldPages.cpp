@@ -24,11 +24,15 @@
 
 namespace {
 
-constexpr INT kStateMenuDialog = 10;
-constexpr INT kStateCreditsOpening = 16;
-constexpr INT kStateCredits = 17;
-constexpr INT kStateLegalsOpening = 18;
-constexpr INT kStateLegals = 19;
+// The screen states these steps look at.
+namespace screen {
+constexpr INT kMenuDialog = 10;
+constexpr INT kCreditsOpening = 16;
+constexpr INT kCredits = 17;
+constexpr INT kLegalsOpening = 18;
+constexpr INT kLegals = 19;
+}  // namespace screen
+
 constexpr INT kButtonClose = 999;
 constexpr INT kButtonCancel = 998;
 constexpr DWORD kEventLoadStart = 16;
@@ -50,7 +54,8 @@ constexpr float kLegalsLeft = 0.1f;
 // The legal text scrolls until its end stands at this share of the screen's height.
 constexpr float kLegalsEnd = 0.75f;
 // The companies behind the three credits logos.
-constexpr const WCHAR* kCreditsLogoAddresses[] = {u"https://studio.murloft.example/", u"https://publisher.murloft.example/",
+constexpr const WCHAR* kCreditsLogoAddresses[] = {u"https://studio.murloft.example/",
+                                                  u"https://publisher.murloft.example/",
                                                   u"https://partner.murloft.example/"};
 constexpr INT kFirstCreditsLogo = 6;
 // A scroll this many loops away is brought back at once rather than one loop at a time.
@@ -98,7 +103,8 @@ HRESULT CMurloftWorld::OnWhoisTextEx(const WCHAR* path, WCHAR* out, DWORD) {
     case PageTextResult::kRead:
       return RESULT_OK;
     case PageTextResult::kTooBig:
-      LogMessage(m_pWorldData->logPath, 0, u"# CMurloftWorld::OnWhoisTextEx failed! \"%s\" is too big !!!\n", path);
+      LogMessage(m_pWorldData->logPath, 0, u"# CMurloftWorld::OnWhoisTextEx failed! \"%s\" is too big !!!\n",
+                 path);
       return RESULT_FAIL;
     default:
       return RESULT_FAIL;
@@ -111,31 +117,35 @@ HRESULT CMurloftWorld::LoadCredits(INT language) {
   if (!m_pStrings || !gs) return RESULT_FAIL;
   std::vector<WCHAR> text(kPageTextCapacity, 0);
   WCHAR path[kWorldPathLength];
-  if (m_pStrings->MakeStringFilePath(m_fontType, kStringsFolder, language, kCreditsPart, path, kWorldPathLength) < 0 ||
+  if (m_pStrings->MakeStringFilePath(m_fontType, kStringsFolder, language, kCreditsPart, path,
+                                     kWorldPathLength) < 0 ||
       OnWhoisTextEx(path, text.data(), 0) < 0)
     return RESULT_FAIL;
 
   WCHAR name[kExtraCreditsNameLength + 1] = {};
   if (wd->gameSettings)
-    wd->gameSettings->GetString(u"LOGOS_CREDITS", u"EXTRA_CREDITS_NAME_WIN32", u"", name, kExtraCreditsNameLength + 1);
+    wd->gameSettings->GetString(u"LOGOS_CREDITS", u"EXTRA_CREDITS_NAME_WIN32", u"", name,
+                                kExtraCreditsNameLength + 1);
   if (name[0]) {
     WCHAR part[kExtraCreditsNameLength + 2];
     FormatString(part, kExtraCreditsNameLength + 2, u".%s", name);
     std::vector<WCHAR> extra(kPageTextCapacity, 0);
     // A missing extra file leaves the credits as they are.
-    if (m_pStrings->MakeStringFilePath(m_fontType, kStringsFolder, language, part, path, kWorldPathLength) >= 0 &&
+    if (m_pStrings->MakeStringFilePath(m_fontType, kStringsFolder, language, part, path, kWorldPathLength) >=
+            0 &&
         OnWhoisTextEx(path, extra.data(), 0) >= 0)
       Append(text.data(), kPageTextCapacity, extra.data());
   }
 
   WCHAR version[64];
-  FormatString(version, 64, u"%dx%d (%dx%d)", int(wd->realWidth), int(wd->realHeight), int(gs->referenceSize[0]),
-               int(gs->referenceSize[1]));
+  FormatString(version, 64, u"%dx%d (%dx%d)", int(wd->realWidth), int(wd->realHeight),
+               int(gs->referenceSize[0]), int(gs->referenceSize[1]));
   if (m_fontType == kFontTypeIndexed) m_pStrings->DecodeSymbols(version);
   const DWORD gameStrings = m_pStrings->GetGameStringCount();
-  const WCHAR* lines[] = {gameStrings >= 2 ? m_pStrings->GetGameString(1) : kMissingGameString,
-                          m_pStrings->GetCommonCount() ? m_pStrings->GetCommonString(0) : kMissingCommonString,
-                          gameStrings ? m_pStrings->GetGameString(0) : kMissingGameString, version};
+  const WCHAR* lines[] = {
+      gameStrings >= 2 ? m_pStrings->GetGameString(1) : kMissingGameString,
+      m_pStrings->GetCommonCount() ? m_pStrings->GetCommonString(0) : kMissingCommonString,
+      gameStrings ? m_pStrings->GetGameString(0) : kMissingGameString, version};
   const WCHAR lineFeed[] = {kPageLineFeed, 0};
   for (const WCHAR* line : lines) {
     Append(text.data(), kPageTextCapacity, line);
@@ -151,7 +161,8 @@ HRESULT CMurloftWorld::LoadCredits(INT language) {
   if (m_pFont) {
     m_pFont->WordWrap(size[0], size[1], text.data(), m_pCreditsText.get(), kPageTextCapacity,
                       WORD(std::min(width, 65535.0f)), m_pStrings->GetBreakCharacter(language),
-                      wide ? nullptr : m_pStrings->GetNoBreakAfter(), wide ? nullptr : m_pStrings->GetNoBreakBefore(), 0);
+                      wide ? nullptr : m_pStrings->GetNoBreakAfter(),
+                      wide ? nullptr : m_pStrings->GetNoBreakBefore(), 0);
     const Vector3 measured = m_pFont->Measure(m_pCreditsText.get(), size[0], size[1]);
     m_creditsTextSize[0] = measured.x;
     m_creditsTextSize[1] = measured.y;
@@ -171,7 +182,8 @@ HRESULT CMurloftWorld::Load_Legals(INT language) {
   ClearLegals();
   if (!m_pStrings || !gs) return RESULT_FAIL;
   WCHAR path[kWorldPathLength];
-  if (m_pStrings->MakeStringFilePath(m_fontType, kStringsFolder, language, kLegalsPart, path, kWorldPathLength) < 0)
+  if (m_pStrings->MakeStringFilePath(m_fontType, kStringsFolder, language, kLegalsPart, path,
+                                     kWorldPathLength) < 0)
     return RESULT_FAIL;
   StreamHolder stream(OpenRawStream(path, 0));
   if (!stream) {
@@ -179,7 +191,8 @@ HRESULT CMurloftWorld::Load_Legals(INT language) {
     return RESULT_FAIL;
   }
   std::vector<PageEntry> entries;
-  if (ReadPageEntries(stream.get(), CodedSymbol(m_pStrings, u'@'), CodedSymbol(m_pStrings, u'|'), &entries) < 0)
+  if (ReadPageEntries(stream.get(), CodedSymbol(m_pStrings, u'@'), CodedSymbol(m_pStrings, u'|'), &entries) <
+      0)
     return RESULT_FAIL;
 
   const float* size = gs->legalTextSize;
@@ -230,13 +243,13 @@ void CMurloftWorld::RaiseWorldEvent(DWORD event) {
   m_worldEvent(event, m_pWindowRecord ? m_pWindowRecord->window : nullptr);
 }
 
-void CMurloftWorld::UpdatePages() {
+void CMurloftWorld::UpdateTextPages(INT state) {
   WorldData* wd = m_pWorldData;
   GameState* gs = GetGameState();
-  if (!gs || (m_screenState != kStateCredits && m_screenState != kStateLegals)) return;
+  if (!gs || (state != screen::kCredits && state != screen::kLegals)) return;
   const float rh = float(wd->virtualHeight);
   Vector3 drag = {0.0f, 0.0f, 0.0f};
-  if (m_screenState == kStateCredits) {
+  if (state == screen::kCredits) {
     const INT logo = m_pMenuDialog ? m_pMenuDialog->GetClickedCreditsLogo() : kNoCreditsLogo;
     if (logo >= kFirstCreditsLogo && logo < kFirstCreditsLogo + 3 && gs->links)
       OpenUrl(kCreditsLogoAddresses[logo - kFirstCreditsLogo]);
@@ -262,47 +275,47 @@ void CMurloftWorld::UpdatePages() {
   }
 }
 
-void CMurloftWorld::RenderPages() {
+void CMurloftWorld::RenderTextPages(INT state) {
   WorldData* wd = m_pWorldData;
   GameState* gs = GetGameState();
   if (!gs) return;
   const bool fading = IsCrossFadeRunning();
   const INT language = m_pStrings ? m_pStrings->GetLanguage() : kEnglish;
-  switch (m_screenState) {
-    case kStateCreditsOpening:
+  switch (state) {
+    case screen::kCreditsOpening:
       if (m_pBackground) m_pBackground->RenderLoadingScreen();
       if (fading) return;
-      GoToState(kStateCredits, true);
+      GoToState(screen::kCredits, true);
       if (LoadCredits(language) < 0 && LoadCredits(kEnglish) < 0) {
-        GoToState(kStateMenuDialog, true);
+        GoToState(screen::kMenuDialog, true);
       } else if (m_pMenuDialog) {
         m_pMenuDialog->LoadCreditsLogos();
       }
       return;
-    case kStateLegalsOpening:
+    case screen::kLegalsOpening:
       if (m_pBackground) m_pBackground->RenderLoadingScreen();
       if (fading) return;
-      GoToState(kStateLegals, true);
+      GoToState(screen::kLegals, true);
       RaiseWorldEvent(kEventLoadStart);
       if (Load_Legals(language) < 0 && Load_Legals(kEnglish) < 0) {
         ClearLegals();
-        GoToState(kStateMenuDialog, true);
+        GoToState(screen::kMenuDialog, true);
       }
       RaiseWorldEvent(kEventLoadEnd);
       return;
-    case kStateCredits:
-    case kStateLegals:
+    case screen::kCredits:
+    case screen::kLegals:
       break;
     default:
       return;
   }
 
-  if (m_screenState == kStateCredits && m_pMenuDialog) m_pMenuDialog->RenderCreditsLogos();
+  if (state == screen::kCredits && m_pMenuDialog) m_pMenuDialog->RenderCreditsLogos();
   if (m_pMenuDialog) m_pMenuDialog->RenderButtons();
   const INT button = m_pMenuDialog ? m_pMenuDialog->GetPressedButton() : 0;
   const float rw = float(wd->virtualWidth), rh = float(wd->virtualHeight);
   const float* size = gs->legalTextSize;
-  if (m_screenState == kStateCredits) {
+  if (state == screen::kCredits) {
     const float height = m_creditsTextSize[1];
     const float loop = rh / 2.0f + height;
     const WCHAR* text = m_pCreditsText.get();
@@ -321,7 +334,7 @@ void CMurloftWorld::RenderPages() {
       ReplayDialogClick();
       if (m_pMenuDialog) m_pMenuDialog->UnloadCreditsLogos();
       m_pCreditsText.reset();
-      GoToState(kStateMenuDialog, true);
+      GoToState(screen::kMenuDialog, true);
     }
     return;
   }
@@ -333,8 +346,9 @@ void CMurloftWorld::RenderPages() {
        line = static_cast<LegalLine*>(m_legalLines.GetNext())) {
     if (m_pFont && y < rh && y + line->height > 0.0f) {
       const Vector3 at = {rw * kLegalsLeft, y, 0.0f};
-      const Vector3 drawn = m_pFont->Print(line->text, &at, 0, line->link ? gs->linkTextColor : gs->plainTextColor,
-                                           size[0], size[1], line->link ? &pointer : nullptr, nullptr, 0);
+      const Vector3 drawn =
+          m_pFont->Print(line->text, &at, 0, line->link ? gs->linkTextColor : gs->plainTextColor, size[0],
+                         size[1], line->link ? &pointer : nullptr, nullptr, 0);
       if (line->link && drawn.z != 0.0f && wd->buttonsReleased[0] && gs->links) opened = line->address;
     }
     y += line->height;
@@ -344,6 +358,6 @@ void CMurloftWorld::RenderPages() {
   if (!fading && (button == kButtonClose || button == kButtonCancel)) {
     ReplayDialogClick();
     ClearLegals();
-    GoToState(kStateMenuDialog, true);
+    GoToState(screen::kMenuDialog, true);
   }
 }

@@ -7,6 +7,7 @@
 
 #include "C3DEngine.h"
 #include "C3DView.h"
+#include "CBackground.h"
 #include "CHint.h"
 #include "CInertiaPosition.h"
 #include "CMenuDialog.h"
@@ -16,7 +17,6 @@
 #include "CStringsManager.h"
 #include "CToolbar.h"
 #include "CTouchScreen.h"
-#include "CBackground.h"
 #include "GameState.h"
 #include "OrvaneResult.h"
 #include "ScreenLayeredLevelKvo.h"
@@ -27,6 +27,20 @@
 #include "win32/Win32Messages.h"
 
 namespace {
+
+// The screen states these steps look at.
+namespace screen {
+constexpr INT kReload = 0;
+constexpr INT kLastLogo = 4;
+constexpr INT kMenuDialog = 10;
+constexpr INT kCredits = 17;
+constexpr INT kLegals = 19;
+constexpr INT kWaitingButtons = 29;
+constexpr INT kInGamePopup = 31;
+constexpr INT kObjectivePopup = 32;
+constexpr INT kPenalty = 35;
+constexpr INT kTutorial = 37;
+}  // namespace screen
 
 constexpr float kTicksPerSecond = 30.0f;
 // A release this far from its press or farther is a drag, not a click (exactly this far: neither).
@@ -42,21 +56,10 @@ constexpr float kTiltGain = 5.0f;
 constexpr float kTiltLift = 0.1f;
 constexpr float kSpeedStep = 0.2f;
 
-constexpr INT kStateReload = 0;
-constexpr INT kStateLastLogo = 4;
-constexpr INT kStateMenuDialog = 10;
-constexpr INT kStateCredits = 17;
-constexpr INT kStateLegals = 19;
-constexpr INT kStateWaitingButtons = 29;
-constexpr INT kStateInGamePopup = 31;
-constexpr INT kStateObjectivePopup = 32;
-constexpr INT kStatePenalty = 35;
-constexpr INT kStateTutorial = 37;
-
 constexpr DWORD kModeCollection = 2;
 constexpr DWORD kModeQuiz = 7;
 constexpr DWORD kLastSearchMode = 3;
-constexpr DWORD kPartKindCollection = 2;
+constexpr DWORD kCollectionKind = 2;
 
 // The developer keys that are no virtual-key constants of their own.
 constexpr WPARAM kKeyP = 'P';
@@ -78,7 +81,7 @@ HRESULT CMurloftWorld::OnPointerDown(float x, float y, DWORD id) {
   m_lastPoint[1] = m_pressPoint[1] = y;
   m_lastPoint[2] = m_pressPoint[2] = 0.0f;
   if (m_screenState == kStateLevelPlay) StopAutoCenter();
-  if (m_pendingState == 0 && m_screenState >= 1 && m_screenState <= kStateLastLogo && m_pBackground)
+  if (m_pendingState == 0 && m_screenState >= 1 && m_screenState <= screen::kLastLogo && m_pBackground)
     m_pBackground->SkipLogo();
 
   if (m_screenState == kStateLevelPlay) {
@@ -96,7 +99,8 @@ HRESULT CMurloftWorld::OnPointerDown(float x, float y, DWORD id) {
       m_dragPressed = true;
     }
   }
-  if ((m_screenState == kStateCredits || m_screenState == kStateLegals) && m_pCreditsDrag) m_pCreditsDrag->OnPress(x, y);
+  if ((m_screenState == screen::kCredits || m_screenState == screen::kLegals) && m_pCreditsDrag)
+    m_pCreditsDrag->OnPress(x, y);
   return RESULT_FAIL;
 }
 
@@ -123,7 +127,8 @@ HRESULT CMurloftWorld::OnPointerMove(float x, float y, DWORD id) {
           GameState* gs = GetGameState();
           const Vector3 offset = {
               gs->viewOffset[0] + delta[0] / float(wd->virtualWidth) * kViewOffsetPerScreen,
-              gs->viewOffset[1] + delta[1] / float(wd->virtualHeight) * kViewOffsetPerScreen, gs->viewOffset[2]};
+              gs->viewOffset[1] + delta[1] / float(wd->virtualHeight) * kViewOffsetPerScreen,
+              gs->viewOffset[2]};
           SetViewOffset(&offset);
         } else {
           const float sign = level && level->IsPanInverted() ? -1.0f : 1.0f;
@@ -134,7 +139,7 @@ HRESULT CMurloftWorld::OnPointerMove(float x, float y, DWORD id) {
       if (!barTook && !(level && level->IsCameraFixed()) && m_pDragInertia) m_pDragInertia->OnMove(x, y);
     }
   }
-  if (m_screenState == kStateCredits || m_screenState == kStateLegals) {
+  if (m_screenState == screen::kCredits || m_screenState == screen::kLegals) {
     m_creditsScroll += delta[1];
     if (m_pCreditsDrag) m_pCreditsDrag->OnMove(x, y);
   }
@@ -192,7 +197,7 @@ HRESULT CMurloftWorld::OnPointerUp(float x, float y, DWORD) {
         m_pDragInertia->OnRelease(x, y);
     }
   }
-  if ((m_screenState == kStateCredits || m_screenState == kStateLegals) && m_pCreditsDrag)
+  if ((m_screenState == screen::kCredits || m_screenState == screen::kLegals) && m_pCreditsDrag)
     m_pCreditsDrag->OnRelease(x, y);
   return RESULT_FAIL;
 }
@@ -215,7 +220,7 @@ void CMurloftWorld::ApplyOverClickRule(ScreenLayeredLevelKvo* scene, float x, fl
     if (m_missCount < 0xFF) ++m_missCount;
     if (m_missCount >= gs->overClickLimit) {
       m_penaltyRemaining = gs->overClickPause * kTicksPerSecond;
-      GoToState(kStatePenalty, true);
+      GoToState(screen::kPenalty, true);
     }
   } else {
     m_missCount = 1;
@@ -242,7 +247,8 @@ HRESULT CMurloftWorld::OnTwoPointerMove(float x1, float y1, float x2, float y2) 
 HRESULT CMurloftWorld::OnPointerWheel(float delta) {
   if (m_screenState == kStateLevelPlay) StopAutoCenter();
   if (IsZoomDisabled()) return RESULT_FAIL;
-  if (m_screenState > kStateMenuDialog && m_screenState != kStatePenalty && m_pendingState == 0) m_wheelDelta = delta;
+  if (m_screenState > screen::kMenuDialog && m_screenState != screen::kPenalty && m_pendingState == 0)
+    m_wheelDelta = delta;
   return RESULT_FAIL;
 }
 
@@ -304,11 +310,11 @@ void CMurloftWorld::OnDeveloperKey(WPARAM key) {
   }
   switch (key) {
     case VK_ESCAPE:
-      if (m_screenState >= 1 && m_screenState <= kStateLastLogo) {
+      if (m_screenState >= 1 && m_screenState <= screen::kLastLogo) {
         GoToState(m_screenState + 1, true);
-      } else if (m_screenState == kStateMenuDialog) {
+      } else if (m_screenState == screen::kMenuDialog) {
         if (m_pMenuDialog) m_pMenuDialog->OnBack();
-      } else if (m_screenState != kStateInGamePopup && m_screenState != kStateObjectivePopup) {
+      } else if (m_screenState != screen::kInGamePopup && m_screenState != screen::kObjectivePopup) {
         ReturnToMainMenu();
         ApplyPendingState();
       }
@@ -379,7 +385,7 @@ void CMurloftWorld::OnDeveloperKey(WPARAM key) {
       if (key == VK_F9 && !KeyHeld(VK_CONTROL)) SaveProfileSlot(gs->currentSlot);
       OnLoadProfile(gs->currentSlot, true);
       SelectLevel(m_currentLevel);
-      GoToState(kStateReload, false);
+      GoToState(screen::kReload, false);
       break;
     case kKeyApostrophe:
       if (!story) break;
@@ -404,16 +410,17 @@ void CMurloftWorld::SkipCurrentStep() {
   if (!gs) return;
   const bool shift = KeyHeld(VK_SHIFT);
   switch (m_screenState) {
-    case kStateWaitingButtons:
-    case kStateInGamePopup:
+    case screen::kWaitingButtons:
+    case screen::kInGamePopup:
       if (shift) return;
-      if (CPopupText* popup = m_screenState == kStateWaitingButtons ? m_pWaitingPopup : m_pInGamePopup) popup->Clear();
+      if (CPopupText* popup = m_screenState == screen::kWaitingButtons ? m_pWaitingPopup : m_pInGamePopup)
+        popup->Clear();
       GoToState(kStateLevelPlay, false);
       return;
-    case kStateObjectivePopup:
+    case screen::kObjectivePopup:
       if (!shift) GoToState(kStateLevelPlay, false);
       return;
-    case kStateTutorial: {
+    case screen::kTutorial: {
       ScreenLayeredLevelBase* level = GetLevel(m_currentLevel);
       const INT context = level ? level->GetTutorialContext() : -1;
       // A context outside the slot's flags has none to set.
@@ -449,7 +456,8 @@ void CMurloftWorld::SkipSceneStep(ScreenLayeredLevelKvo* scene) {
       TakeLayer(layer);
       if (mode == kModeCollection) {
         for (DWORD t = 0; t < m_tooltipCount; ++t) {
-          if (ScreenLayeredTooltipBase* tooltip = GetTooltip(INT(t))) tooltip->TogglePart(levelNumber, WORD(i), false);
+          if (ScreenLayeredTooltipBase* tooltip = GetTooltip(INT(t)))
+            tooltip->TogglePart(levelNumber, WORD(i), false);
         }
       }
       if (layer->tooltipRef) GiveToInventory(i);
@@ -457,7 +465,7 @@ void CMurloftWorld::SkipSceneStep(ScreenLayeredLevelKvo* scene) {
         const DWORD dependent = scene->GetDependent(i, k) & 0xFFFF;
         LayerState* part = scene->GetLayer(dependent);
         if (!part) continue;
-        if (part->kind == kPartKindCollection) collected[dependent] = true;
+        if (part->kind == kCollectionKind) collected[dependent] = true;
         WORD* counter = scene->GetDependencyCount(dependent);
         if (counter && *counter > 0 && --*counter == 0) part->flags &= ~LAYER_FADE_OUT;
       }
@@ -465,7 +473,8 @@ void CMurloftWorld::SkipSceneStep(ScreenLayeredLevelKvo* scene) {
     for (DWORD i = 0; i < layers; ++i) {
       if (!collected[i]) continue;
       for (DWORD t = 0; t < m_tooltipCount; ++t) {
-        if (ScreenLayeredTooltipBase* tooltip = GetTooltip(INT(t))) tooltip->TogglePart(levelNumber, WORD(i), true);
+        if (ScreenLayeredTooltipBase* tooltip = GetTooltip(INT(t)))
+          tooltip->TogglePart(levelNumber, WORD(i), true);
       }
     }
     scene->EndMode(0, scene->GetFollowUp(mode));
@@ -488,7 +497,8 @@ void CMurloftWorld::SkipSceneStep(ScreenLayeredLevelKvo* scene) {
   // The part the open inventory waits to be used on is taken and handed over.
   if (auto* inventory = dynamic_cast<ScreenLayeredTooltipInventory*>(scene->GetActiveInventory())) {
     const DWORD key = inventory->GetSelectedKey();
-    LayerState* part = key != kNoTooltipText && (key >> 16) == levelNumber ? scene->GetLayer(key & 0xFFFF) : nullptr;
+    LayerState* part =
+        key != kNoTooltipText && (key >> 16) == levelNumber ? scene->GetLayer(key & 0xFFFF) : nullptr;
     if (part) {
       TakeLayer(part);
       GiveToInventory(key & 0xFFFF);
@@ -528,7 +538,7 @@ HRESULT CMurloftWorld::GiveToInventory(DWORD layerIndex) {
   HRESULT result = RESULT_FAIL;
   for (DWORD j = 0; j < inventory->GetLayerCount(); ++j) {
     const LayerState* panelLayer = inventory->GetLayer(j);
-    if (!(panelLayer->flags & LAYER_VISIBLE) || panelLayer->kind != kPartKindCollection) continue;
+    if (!(panelLayer->flags & LAYER_VISIBLE) || panelLayer->kind != kCollectionKind) continue;
     for (DWORD k = 0; k < inventory->GetItemCount(); ++k) {
       const InventoryItem* item = inventory->GetInventoryItem(k);
       if (!item || item->base.layer != j) continue;

@@ -7,9 +7,9 @@
 #include "win32/Win32Types.h"
 
 struct LegalLine {
-  BYTE link;  // the line opens its address when clicked
-  float width, height;  // the laid-out size
-  DWORD measure;        // the third value of the font's measurement
+  BYTE link;                       // the line opens its address when clicked
+  float width, height;             // the laid-out size
+  DWORD measure;                   // the third value of the font's measurement
   WCHAR text[kPageTextLength];     // word-wrapped, always ended
   WCHAR address[kPageTextLength];  // the web address of a link line, always ended
 };

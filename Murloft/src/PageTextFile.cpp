@@ -62,10 +62,12 @@ PageTextResult ReadPageText(CStream* stream, WCHAR* out, size_t capacity, WCHAR 
   return PageTextResult::kRead;
 }
 
-HRESULT ReadPageEntries(CStream* stream, WCHAR linkSymbol, WCHAR breakSymbol, std::vector<PageEntry>* entries) {
+HRESULT ReadPageEntries(CStream* stream, WCHAR linkSymbol, WCHAR breakSymbol,
+                        std::vector<PageEntry>* entries) {
   entries->clear();
   PageHeader header;
-  if (!ReadHeader(stream, &header) || header.characterSize != kCharacterSize || header.indexWidth != kIndexWidth)
+  if (!ReadHeader(stream, &header) || header.characterSize != kCharacterSize ||
+      header.indexWidth != kIndexWidth)
     return RESULT_FAIL;
   const unsigned long long units = header.length;
   if (!BytesFit(units + header.count, kIndexWidth, StreamBytesLeft(stream))) return RESULT_FAIL;
@@ -87,7 +89,8 @@ HRESULT ReadPageEntries(CStream* stream, WCHAR linkSymbol, WCHAR breakSymbol, st
       entry.link = true;
       ++p;
     }
-    for (; *p && entry.text.size() < kPageTextLength; ++p) entry.text.push_back(*p == breakSymbol ? kPageLineFeed : *p);
+    for (; *p && entry.text.size() < kPageTextLength; ++p)
+      entry.text.push_back(*p == breakSymbol ? kPageLineFeed : *p);
     read.push_back(std::move(entry));
   }
   *entries = std::move(read);

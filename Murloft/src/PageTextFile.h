@@ -32,11 +32,12 @@ PageTextResult ReadPageText(CStream* stream, WCHAR* out, size_t capacity, WCHAR 
 
 // One entry of a legal text file as it is shown.
 struct PageEntry {
-  bool link = false;   // its first character was the link symbol, which is dropped
+  bool link = false;    // its first character was the link symbol, which is dropped
   std::u16string text;  // break symbols made line feeds, at most kPageTextLength units
 };
 
 // Every entry of a legal text file from the stream's position, in order. The character size and
 // the index width must be 2, and the text and the offsets must fit in the bytes left: else
 // 0x80000001 with entries left empty. An offset not below the text's length names no entry.
-HRESULT ReadPageEntries(CStream* stream, WCHAR linkSymbol, WCHAR breakSymbol, std::vector<PageEntry>* entries);
+HRESULT ReadPageEntries(CStream* stream, WCHAR linkSymbol, WCHAR breakSymbol,
+                        std::vector<PageEntry>* entries);

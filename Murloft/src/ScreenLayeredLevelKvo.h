@@ -11,7 +11,8 @@ class ScreenLayeredTooltipBase;
 
 class ScreenLayeredLevelKvo : public ScreenLayeredLevelBase {
  public:
-  ScreenLayeredLevelKvo(WorldData* worldData, WORD screenIndex) : ScreenLayeredLevelBase(worldData, screenIndex) {
+  ScreenLayeredLevelKvo(WorldData* worldData, WORD screenIndex)
+      : ScreenLayeredLevelBase(worldData, screenIndex) {
     m_typeCode = kScreenTypeScene;
   }
 

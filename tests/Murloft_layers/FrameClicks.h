@@ -40,8 +40,8 @@ struct ReadFrame {
 // The screen's first layers (count) on a cleared frame: a camera layer through the game state's
 // scene matrix at its draw position shifted by the view offset, an interface layer through the
 // interface matrix; the frame read back.
-inline ReadFrame DrawLayersAsScenes(WorldData* wd, C3DEngineDX81* engine, ScreenLayeredBase* screen, DWORD count,
-                                    DWORD clearColor) {
+inline ReadFrame DrawLayersAsScenes(WorldData* wd, C3DEngineDX81* engine, ScreenLayeredBase* screen,
+                                    DWORD count, DWORD clearColor) {
   const C3DMath* math = WorldMath(wd);
   const GameState* gs = wd->gameState;
   C3DObject* mesh = screen->GetSceneObject();

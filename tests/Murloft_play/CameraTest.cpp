@@ -227,9 +227,7 @@ TEST_F(Camera, SolveGoldenCases) {
     float pan[3] = {c.pan[0], c.pan[1], 0.0f};
     float zoom = c.zoom;
     float overscroll = c.overscroll;
-    ASSERT_EQ(world->SolveCamera(pan, c.relative, &zoom, c.wheel, false, &overscroll, c.overscroll > 0.0f),
-              RESULT_OK)
-        << c.name;
+    world->SolveCamera(pan, c.relative, &zoom, c.wheel, false, &overscroll, c.overscroll > 0.0f);
     EXPECT_NEAR(zoom, c.zoomOut, 1e-5f) << c.name;
     EXPECT_NEAR(pan[0], c.panOut[0], 1e-3f) << c.name;
     EXPECT_NEAR(pan[1], c.panOut[1], 1e-3f) << c.name;
@@ -247,7 +245,7 @@ TEST_F(Camera, TheZoomButtonJumpsToTheMaximumThenStepsDownToFit) {
     float zoom = -1.0f;
     std::vector<float> seen;
     for (int press = 0; press < 4; ++press) {
-      ASSERT_EQ(world->SolveCamera(pan, false, &zoom, 0.0f, press > 0, nullptr, false), RESULT_OK);
+      world->SolveCamera(pan, false, &zoom, 0.0f, press > 0, nullptr, false);
       seen.push_back(zoom);
     }
     const std::vector<float> expected =
@@ -258,7 +256,7 @@ TEST_F(Camera, TheZoomButtonJumpsToTheMaximumThenStepsDownToFit) {
   float pan[3] = {0.0f, 0.0f, 0.0f};
   float zoom = 1.0f;
   state->zoomStepCount = 1;
-  ASSERT_EQ(world->SolveCamera(pan, false, &zoom, 0.0f, true, nullptr, false), RESULT_OK);
+  world->SolveCamera(pan, false, &zoom, 0.0f, true, nullptr, false);
   EXPECT_FLOAT_EQ(pan[0], -512.0f);
   EXPECT_FLOAT_EQ(pan[1], -384.0f);
 }
@@ -270,8 +268,8 @@ TEST_F(Camera, NothingChangesWithoutALevelASizeOrAZoomAboveZero) {
     scene->m_refWidth = i == 1 ? 0.0f : 2048.0f;
     scene->m_refHeight = i == 2 ? -5.0f : 2048.0f;
     world->m_currentLevel = i == 0 ? -1 : 0;
-    EXPECT_EQ(world->SolveCamera(pan, false, &zoom, 0.5f, false, nullptr, false), RESULT_FAIL) << i;
-    EXPECT_EQ(pan[0], -10.0f);
+    world->SolveCamera(pan, false, &zoom, 0.5f, false, nullptr, false);
+    EXPECT_EQ(pan[0], -10.0f) << i;
     EXPECT_EQ(pan[1], -20.0f);
     EXPECT_EQ(zoom, i == 3 ? 0.0f : -1.0f);
   }

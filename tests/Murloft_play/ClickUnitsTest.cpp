@@ -44,7 +44,8 @@ void RegisterDirect3D8(WorldData* wd) {
 // The scene of level play: its clicks ask the layered screen whether the point is on the layer.
 class ClickScene : public PlayScene {
  public:
-  ClickScene(WorldData* worldData, TestLayeredScreen* layers) : PlayScene(worldData, 2048.0f, 1536.0f), layers_(layers) {
+  ClickScene(WorldData* worldData, TestLayeredScreen* layers)
+      : PlayScene(worldData, 2048.0f, 1536.0f), layers_(layers) {
     overClickIgnored = true;
   }
   HRESULT OnClick(float x, float y) override {

@@ -138,7 +138,8 @@ TEST_F(Pages, MissingGameStringsAreNamedAndALongTextIsCutToFit) {
   EXPECT_EQ(text.substr(4091), u"MISSI") << "the first closing line, cut";
   Make({{kCreditsFile, BuildStringFile({u"x", u""}, 2)}}, false, "", {u"Only"});
   ASSERT_EQ(world->LoadCredits(0), RESULT_OK);
-  EXPECT_EQ(TextOf(world->GetCreditsText()), u"x\nMISSING GAME STRING !!!\nCommon\nOnly\n1024x768 (1024x768)\n");
+  EXPECT_EQ(TextOf(world->GetCreditsText()),
+            u"x\nMISSING GAME STRING !!!\nCommon\nOnly\n1024x768 (1024x768)\n");
 }
 
 TEST_F(Pages, TheCreditsAreWrappedToTheScreenLessThePopupBorder) {
@@ -157,10 +158,9 @@ TEST_F(Pages, TheCreditsAreWrappedToTheScreenLessThePopupBorder) {
 }
 
 TEST_F(Pages, LegalLinesAndTheirLinks) {
-  Make({{kLegalsFile,
-         BuildStringFile({u"@https://example.org/legal", u"(c) Demo", u"Plain|with a break", u"https://example.org",
-                          u"no@link"},
-                         2)}},
+  Make({{kLegalsFile, BuildStringFile({u"@https://example.org/legal", u"(c) Demo", u"Plain|with a break",
+                                       u"https://example.org", u"no@link"},
+                                      2)}},
        true);
   world->m_creditsScroll = -40.0f;
   ASSERT_EQ(world->Load_Legals(0), RESULT_OK);
@@ -198,9 +198,12 @@ TEST_F(Pages, ALegalFileIsCheckedBeforeItIsTrusted) {
     size_t lines;
   };
   const std::vector<Case> cases = {
-      {"an offset not below n names no entry", Raw(2, text, 2, {0, 999, 8}, uint32_t(text.size()), 3), RESULT_OK, 2},
-      {"an offset inside an entry starts there", Raw(2, text, 2, {1}, uint32_t(text.size()), 1), RESULT_OK, 1},
-      {"a count the bytes cannot hold", Raw(2, text, 2, {0}, uint32_t(text.size()), 1000000000), RESULT_FAIL, 0},
+      {"an offset not below n names no entry", Raw(2, text, 2, {0, 999, 8}, uint32_t(text.size()), 3),
+       RESULT_OK, 2},
+      {"an offset inside an entry starts there", Raw(2, text, 2, {1}, uint32_t(text.size()), 1), RESULT_OK,
+       1},
+      {"a count the bytes cannot hold", Raw(2, text, 2, {0}, uint32_t(text.size()), 1000000000), RESULT_FAIL,
+       0},
       {"a text longer than the file", Raw(2, text, 2, {0}, 1000000, 1), RESULT_FAIL, 0},
       {"an index width of 1", Raw(2, text, 1, {0}, uint32_t(text.size()), 1), RESULT_FAIL, 0},
       {"a character size of 1", Raw(1, text, 2, {0}, uint32_t(text.size()), 1), RESULT_FAIL, 0},
@@ -255,16 +258,16 @@ TEST_F(Pages, TheCreditsLoopWithoutEnd) {
   for (const Case& c : {Case{-2385.0f, 2383.0f}, Case{2385.0f, -2383.0f}, Case{-2384.0f, -2384.0f},
                         Case{100.0f, 100.0f}, Case{-2385.0f - 4768.0f * 3.0f, 2383.0f}}) {
     world->m_creditsScroll = c.from;
-    world->UpdatePages();
+    world->UpdateTextPages(world->GetScreenState());
     EXPECT_FLOAT_EQ(world->m_creditsScroll, c.to) << c.from;
   }
   world->m_creditsScroll = 1e30f;
-  world->UpdatePages();
+  world->UpdateTextPages(world->GetScreenState());
   EXPECT_LE(std::fabs(world->m_creditsScroll), 2384.0f) << "far away comes back at once";
   // They rise by 2 units a tick.
   wd->frameFactor = 1.5;
   world->m_creditsScroll = 0.0f;
-  world->UpdatePages();
+  world->UpdateTextPages(world->GetScreenState());
   EXPECT_FLOAT_EQ(world->m_creditsScroll, -3.0f);
 }
 
@@ -282,14 +285,14 @@ TEST_F(Pages, BeforeTheCreditsScrolledInOnceTheyCannotBeDraggedBelowTheScreen) {
   creditsDrag->OnRelease(0.0f, 80.0f);
   ASSERT_GT(creditsDrag->GetVelocityY(), 0.0f);
   world->m_creditsScroll = 800.0f;
-  world->UpdatePages();
+  world->UpdateTextPages(world->GetScreenState());
   EXPECT_FLOAT_EQ(world->m_creditsScroll, 768.0f);
   EXPECT_EQ(creditsDrag->GetVelocityY(), 0.0f);
   // Once the text's end is on the screen the loop runs freely.
-  world->RenderPages();
+  world->RenderTextPages(world->GetScreenState());
   EXPECT_TRUE(world->m_creditsRestart);
   world->m_creditsScroll = 100.0f;
-  world->RenderPages();
+  world->RenderTextPages(world->GetScreenState());
   EXPECT_FALSE(world->m_creditsRestart);
 }
 
@@ -299,11 +302,12 @@ TEST_F(Pages, ALegalTextShorterThanThreeQuartersOfTheScreenCannotBeScrolled) {
   struct Case {
     float height, from, to;
   };
-  for (const Case& c : {Case{300.0f, -50.0f, 0.0f}, Case{300.0f, 40.0f, 0.0f}, Case{1000.0f, -500.0f, -424.0f},
-                        Case{1000.0f, -100.0f, -100.0f}, Case{1000.0f, 10.0f, 0.0f}}) {
+  for (const Case& c :
+       {Case{300.0f, -50.0f, 0.0f}, Case{300.0f, 40.0f, 0.0f}, Case{1000.0f, -500.0f, -424.0f},
+        Case{1000.0f, -100.0f, -100.0f}, Case{1000.0f, 10.0f, 0.0f}}) {
     world->m_creditsTextSize[1] = c.height;
     world->m_creditsScroll = c.from;
-    world->UpdatePages();
+    world->UpdateTextPages(world->GetScreenState());
     EXPECT_FLOAT_EQ(world->m_creditsScroll, c.to) << c.height << " " << c.from;
   }
 }
@@ -316,18 +320,18 @@ TEST_F(Pages, AClickedLinkOpensItsAddressWhenLinksAreOn) {
   wd->pointerPosition[0] = 1024.0f * 0.1f + link->width / 2.0f;
   wd->pointerPosition[1] = link->height / 2.0f;
   state->links = 1;
-  world->RenderPages();
+  world->RenderTextPages(world->GetScreenState());
   EXPECT_EQ(world->CountCalls("OpenUrl"), 0) << "hovered, not released";
   wd->buttonsReleased[0] = 1;
-  world->RenderPages();
+  world->RenderTextPages(world->GetScreenState());
   EXPECT_EQ(world->CountCalls("OpenUrl https://example.org/legal"), 1);
   state->links = 0;
-  world->RenderPages();
+  world->RenderTextPages(world->GetScreenState());
   EXPECT_EQ(world->CountCalls("OpenUrl"), 1);
   // The plain line below it opens nothing.
   state->links = 1;
   wd->pointerPosition[1] = link->height * 1.5f;
-  world->RenderPages();
+  world->RenderTextPages(world->GetScreenState());
   EXPECT_EQ(world->CountCalls("OpenUrl"), 1);
 }
 
@@ -337,17 +341,17 @@ TEST_F(Pages, TheOpeningStatesLoadThePageOrReturnToTheMenu) {
   Events().clear();
   world->m_screenState = 16;
   world->m_pScreenshot->SetAlpha(0.5f);
-  world->RenderPages();
+  world->RenderTextPages(world->GetScreenState());
   EXPECT_EQ(world->CountCalls("GoToState"), 0) << "the cross-fade ends first";
   world->m_pScreenshot->SetAlpha(0.0f);
-  world->RenderPages();
+  world->RenderTextPages(world->GetScreenState());
   EXPECT_EQ(world->calls.back(), "GoToState 17 1");
   EXPECT_NE(world->GetCreditsText(), nullptr);
 
   world->calls.clear();
   world->m_pendingState = 0;
   world->m_screenState = 18;
-  world->RenderPages();
+  world->RenderTextPages(world->GetScreenState());
   EXPECT_EQ(world->calls, (std::vector<std::string>{"GoToState 19 1", "GoToState 10 1"}))
       << "no legal file in either language";
   EXPECT_EQ(Events(), (std::vector<DWORD>{16, 17}));

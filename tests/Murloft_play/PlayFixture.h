@@ -65,7 +65,9 @@ class PlayWorld : public RecordingGameWorld {
   HRESULT TryTooltipClick(float x, float y) override { return CMurloftWorld::TryTooltipClick(x, y); }
   float GetMenubarWidth() override { return CMurloftWorld::GetMenubarWidth(); }
   float GetBarHeight() override { return CMurloftWorld::GetBarHeight(); }
-  HRESULT OnPointerDown(float x, float y, DWORD id) override { return CMurloftWorld::OnPointerDown(x, y, id); }
+  HRESULT OnPointerDown(float x, float y, DWORD id) override {
+    return CMurloftWorld::OnPointerDown(x, y, id);
+  }
   HRESULT OnPointerUp(float x, float y, DWORD id) override {
     pointerUp[0] = x;
     pointerUp[1] = y;
@@ -98,15 +100,15 @@ class PlayWorld : public RecordingGameWorld {
   using CMurloftWorld::m_penaltyRemaining;
   using CMurloftWorld::m_pinchDistance;
   using CMurloftWorld::m_pMenuDialog;
-  using CMurloftWorld::m_pTouchScreen;
-  using CMurloftWorld::m_pToolbar;
   using CMurloftWorld::m_pScreenshot;
+  using CMurloftWorld::m_pStrings;
+  using CMurloftWorld::m_pToolbar;
+  using CMurloftWorld::m_pTouchScreen;
   using CMurloftWorld::m_speedFactor;
   using CMurloftWorld::m_touching;
   using CMurloftWorld::m_wheelDelta;
   using CMurloftWorld::m_zoom;
   using CMurloftWorld::m_zoomStepAsked;
-  using CMurloftWorld::m_pStrings;
 };
 
 // A find-the-objects scene of the given size whose camera answers, click results and pointer
@@ -170,13 +172,16 @@ class PlayScene : public ScreenLayeredLevelKvo {
   ScreenLayeredTooltipBase* GetActiveInventory() override { return inventory; }
   BYTE AreGhostsWanted(DWORD) override { return ghostsWanted; }
   const INT* GetFollowUp(DWORD) override { return followUp; }
-  DWORD GetDependentCount(DWORD layer) override { return layer < dependents.size() ? DWORD(dependents[layer].size()) : 0; }
+  DWORD GetDependentCount(DWORD layer) override {
+    return layer < dependents.size() ? DWORD(dependents[layer].size()) : 0;
+  }
   DWORD GetDependent(DWORD layer, DWORD index) override { return dependents[layer][index]; }
-  WORD* GetDependencyCount(DWORD layer) override { return layer < counters.size() ? &counters[layer] : nullptr; }
+  WORD* GetDependencyCount(DWORD layer) override {
+    return layer < counters.size() ? &counters[layer] : nullptr;
+  }
   HRESULT EndMode(BYTE restart, const INT* pair) override {
-    calls.push_back("EndMode " + std::to_string(restart) + " " + (pair ? std::to_string(pair[0]) + " " +
-                                                                             std::to_string(pair[1])
-                                                                       : std::string("null")));
+    calls.push_back("EndMode " + std::to_string(restart) + " " +
+                    (pair ? std::to_string(pair[0]) + " " + std::to_string(pair[1]) : std::string("null")));
     return RESULT_OK;
   }
 
@@ -294,7 +299,7 @@ class PlayTest : public testing::Test {
     world->m_overClickTimer = state->overClickWindow * 30.0f;
     scene.reset(new PlayScene(wd, width, height, layers));
     world->m_levelCount = 1;
-    world->m_pLevels = new ScreenLayeredLevelBase*[1]{scene.get()};
+    world->m_pLevels = new ScreenLayeredLevelBase* [1] { scene.get() };
     world->m_pLevelTypeCodes = new DWORD[1]{kScreenTypeScene};
     world->m_currentLevel = 0;
     world->m_screenState = kStateLevelPlay;

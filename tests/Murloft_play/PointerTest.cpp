@@ -32,7 +32,8 @@ class PlayTooltip : public ScreenLayeredTooltipBase {
     return takesClick ? RESULT_OK : RESULT_FAIL;
   }
   INT TogglePart(WORD level, WORD part, bool fade) override {
-    calls.push_back("TogglePart " + std::to_string(level) + " " + std::to_string(part) + " " + std::to_string(fade));
+    calls.push_back("TogglePart " + std::to_string(level) + " " + std::to_string(part) + " " +
+                    std::to_string(fade));
     return -1;
   }
   bool CheckCompletion() override {
@@ -194,8 +195,8 @@ TEST_F(Pointer, AReleaseIsAClickADragEndOrNeither) {
     int clicks, mouseUps;
   };
   scene->clickResult = kHit;
-  for (const Case& c : {Case{2.9f, true, 1, 0}, Case{3.0f, true, 0, 0}, Case{4.0f, true, 0, 1},
-                        Case{50.0f, false, 1, 1}}) {
+  for (const Case& c :
+       {Case{2.9f, true, 1, 0}, Case{3.0f, true, 0, 0}, Case{4.0f, true, 0, 1}, Case{50.0f, false, 1, 1}}) {
     scene->calls.clear();
     scene->canZoom = c.canZoom;
     Click(100.0f, 100.0f, 100.0f + c.dx, 100.0f);
@@ -223,8 +224,9 @@ TEST_F(Pointer, AReleaseIsOfferedInTurnAndTheFirstThatTakesItEndsIt) {
     const char* name;
     bool up, click, hit, tooltip;
   };
-  for (const Case& c : {Case{"the bar", true, false, false, false}, Case{"a button", false, true, false, false},
-                        Case{"a tooltip", false, false, false, true}, Case{"the bar's area", false, false, true, false}}) {
+  for (const Case& c :
+       {Case{"the bar", true, false, false, false}, Case{"a button", false, true, false, false},
+        Case{"a tooltip", false, false, false, true}, Case{"the bar's area", false, false, true, false}}) {
     toolbar->calls.clear();
     scene->calls.clear();
     world->calls.clear();
@@ -286,8 +288,9 @@ TEST_F(Pointer, ATakenFlashlightPressStartsNoThrow) {
   }
   wd->buttonsDown[0] = 0;
   world->OnPointerUp(220.0f, 100.0f, 0);
-  EXPECT_EQ(scene->calls, (std::vector<std::string>{"OnMouseDown 100 100", "OnMouseMove 140 100", "OnMouseMove 180 100",
-                                                    "OnMouseMove 220 100", "OnMouseUp 220 100"}));
+  EXPECT_EQ(scene->calls,
+            (std::vector<std::string>{"OnMouseDown 100 100", "OnMouseMove 140 100", "OnMouseMove 180 100",
+                                      "OnMouseMove 220 100", "OnMouseUp 220 100"}));
   EXPECT_FLOAT_EQ(world->m_pan[0], -380.0f) << "the pan stays";
   EXPECT_EQ(drag->GetVelocityX(), 0.0f) << "no throw";
 
