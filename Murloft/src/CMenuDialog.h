@@ -11,6 +11,7 @@
 class C3DContainer;
 class C3DTexture;
 class CMurloftWorld;
+class CWebScoring;
 struct GameState;
 struct ProfileSlot;
 
@@ -110,7 +111,8 @@ class CMenuDialog : public MenusManager {
   void CommitLogin(const WCHAR* text);
   void CommitPassword(const WCHAR* text);
   void CommitEmail(const WCHAR* text);
-  // Opens the sending dialog and starts the first score request.
+  // The scoring client's request state reset and its queue rebuilt from the slots, then web step 4
+  // with the sending dialog (kind 18): the first score request follows two frames later.
   void StartScoreSending();
 
   // Screen buttons.
@@ -133,6 +135,8 @@ class CMenuDialog : public MenusManager {
 
   INT GetPendingAction() const { return m_pendingAction; }
   DWORD GetWebStep() const { return m_webStep; }
+  // The scoring client ends a request's steps with 0.
+  void SetWebStep(DWORD step) { m_webStep = step; }
   const DialogLayout& GetLayout() const { return m_layout; }
   C3DContainer* GetScreenButtonContainer() const { return m_pScreenButtons; }
   C3DContainer* GetCreditsContainer() const { return m_pCredits; }
@@ -145,9 +149,14 @@ class CMenuDialog : public MenusManager {
   }
 
  protected:
-  // The scoring client's part of the web steps and of the dialog's actions.
+  // One web step of the frame. Render skips it in the frame that set the step, so that the
+  // sending dialog is on screen for a whole frame before its request blocks.
   virtual void AdvanceWebStep();
+  // The scoring client's request state back to idle, when there is a scoring client.
   virtual void ResetScoringState();
+  CWebScoring* Scoring() const;
+  // Web step 0 and the connection-failure dialog.
+  void FailWebStep();
 
   CMurloftWorld* World() const;
   GameState* State() const;

@@ -45,6 +45,7 @@ bool LooksLikeEmail(const WCHAR* text) {
 
 void CMenuDialog::Render() {
   WorldData* wd = m_pWorldData;
+  const DWORD webStepAtStart = m_webStep;
   MenusManager::Render();
   bool done = false;
   if (wd->buttonsDown[0])
@@ -71,7 +72,8 @@ void CMenuDialog::Render() {
       done = true;
     }
   }
-  AdvanceWebStep();
+  // A step set by this frame's click or entry waits: this frame drew the dialog before it.
+  if (m_webStep == webStepAtStart) AdvanceWebStep();
   if (done) ReplaySound();
 }
 

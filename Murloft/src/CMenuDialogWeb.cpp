@@ -1,10 +1,83 @@
 // The dialog box's side of the online scores: the web steps that start each request one frame
-// after its "sending" dialog is shown. The requests themselves belong to the scoring client;
-// until it is part of the game, the steps and its calls do nothing.
+// after its "sending" dialog is shown, and the resets of the scoring client's request state.
 #include "CMenuDialog.h"
+#include "CMurloftWorld.h"
+#include "CScreenshot.h"
+#include "CWebScoring.h"
 
-void CMenuDialog::AdvanceWebStep() {}
+namespace {
 
-void CMenuDialog::ResetScoringState() {}
+enum WebStep : DWORD {
+  kWebIdle = 0,
+  kWebAccountAsked = 1,
+  kWebAccountShown = 2,
+  kWebAccountSent = 3,
+  kWebScoresAsked = 4,
+  kWebScoresShown = 5,
+  kWebScoreSent = 6,
+};
 
-void CMenuDialog::StartScoreSending() {}
+}  // namespace
+
+CWebScoring* CMenuDialog::Scoring() const {
+  CMurloftWorld* world = World();
+  return world ? world->GetWebScoring() : nullptr;
+}
+
+void CMenuDialog::FailWebStep() {
+  m_webStep = kWebIdle;
+  OpenKind(kKindConnectionFailure);
+}
+
+void CMenuDialog::AdvanceWebStep() {
+  if (m_webStep == kWebIdle) return;
+  CMurloftWorld* world = World();
+  CScreenshot* screenshot = world ? world->GetScreenshot() : nullptr;
+  if (screenshot && screenshot->GetAlpha() != 0.0f) return;
+  CWebScoring* scoring = Scoring();
+  if (!world || !world->GetNetworkEngine() || !scoring) {
+    FailWebStep();
+    return;
+  }
+  if (scoring->GetRequestState() != kRequestIdle) return;
+
+  switch (m_webStep) {
+    case kWebAccountAsked:
+      m_webStep = kWebAccountShown;
+      break;
+    case kWebAccountShown:
+      m_webStep = kWebAccountSent;
+      if (scoring->SendUser() < 0) FailWebStep();
+      break;
+    case kWebScoresAsked:
+      m_webStep = kWebScoresShown;
+      break;
+    case kWebScoresShown:
+      m_webStep = kWebScoreSent;
+      if (scoring->GetQueueLength() == 0) {
+        // Nothing is left to send: the steps end with the online scores page.
+        scoring->ResetState();
+        m_webStep = kWebIdle;
+        OpenKind(kKindOnlineScores);
+      } else if (scoring->SendNextScore() < 0) {
+        FailWebStep();
+      }
+      break;
+    default:
+      // Steps 3 and 6: the answer has already moved the step on.
+      break;
+  }
+}
+
+void CMenuDialog::ResetScoringState() {
+  if (CWebScoring* scoring = Scoring()) scoring->ResetState();
+}
+
+void CMenuDialog::StartScoreSending() {
+  if (CWebScoring* scoring = Scoring()) {
+    scoring->ResetState();
+    scoring->BuildScoreQueue();
+  }
+  m_webStep = kWebScoresAsked;
+  OpenKind(kKindSendingScores);
+}

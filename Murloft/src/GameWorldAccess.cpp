@@ -1,12 +1,18 @@
 #include "GameWorldAccess.h"
 
 #include "CManagedWorld.h"
+#include "CNetworkEngine.h"
 #include "CParameters.h"
 #include "GameState.h"
 #include "WorldData.h"
 
 CManagedWorld* ManagedWorldOf(const WorldData* worldData) {
   return worldData ? dynamic_cast<CManagedWorld*>(worldData->world) : nullptr;
+}
+
+CNetworkEngine* NetworkEngineOf(const WorldData* worldData) {
+  CWorld* world = worldData ? worldData->world : nullptr;
+  return world ? dynamic_cast<CNetworkEngine*>(world->GetNetworkEngine()) : nullptr;
 }
 
 DWORD TextureSourceKind(const WorldData* worldData) {

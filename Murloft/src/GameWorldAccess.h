@@ -7,10 +7,14 @@
 struct WorldData;
 struct GameState;
 class CManagedWorld;
+class CNetworkEngine;
 class CParameters;
 
 // The world as the managed world; null when it is another kind or missing.
 CManagedWorld* ManagedWorldOf(const WorldData* worldData);
+
+// The world's network module, or null when it has none.
+CNetworkEngine* NetworkEngineOf(const WorldData* worldData);
 
 // Where textures are read from (the textures' field of the world's source kinds; 0 without a
 // managed world).

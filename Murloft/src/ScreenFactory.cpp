@@ -7,6 +7,8 @@
 #include "CFlashlight.h"
 #include "CMenuDialog.h"
 #include "CTouchScreen.h"
+#include "CWebScoring.h"
+#include "ScoringKey.h"
 #include "ScreenLayeredTooltipInventory.h"
 #include "ScreenLayeredTooltipSimple.h"
 
@@ -64,7 +66,9 @@ CTouchScreen* ScreenFactory::CreateTouchScreen(WorldData* worldData) {
   return new (std::nothrow) CTouchScreen(worldData);
 }
 CBubbleText* ScreenFactory::CreateBubbleText(WorldData*) { return nullptr; }
-CWebScoring* ScreenFactory::CreateWebScoring(WorldData*) { return nullptr; }
+CWebScoring* ScreenFactory::CreateWebScoring(WorldData* worldData) {
+  return new (std::nothrow) CWebScoring(worldData, BuiltScoringKey());
+}
 CMenuDialog* ScreenFactory::CreateMenuDialog(WorldData* worldData) {
   return new (std::nothrow) CMenuDialog(worldData);
 }

@@ -99,7 +99,7 @@ TEST_F(DialogActions, EachIdDoesItsActionByKind) {
       {"no, stay", 3, 66, none, 0, -1, {"OpenUrl "}, true},
       {"no, keep the profile", 7, 66, none, 6, -1, {}, true},
       {"yes, an account", 14, 67, none, 11, -1, {}, true},
-      {"yes, send", 15, 67, none, 15, -1, {}, true},
+      {"yes, send", 15, 67, none, 18, -1, {}, true},
       {"no, no account", 14, 68, none, 0, -1, {}, true},
       {"another language", 36, 70, none, 4, -1, {"RequestLanguage 1"}, true},
       {"the current language's flag", 36, 69 | 0x10000, none, 4, -1, {}, true},

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "CBrightnessManager.h"
 #include "CMenuDialog.h"
 #include "CMurloftWorld.h"
+#include "CNetworkEngineOS.h"
 #include "COrvaneFont.h"
 #include "CParametersStatic.h"
 #include "CStreamMemory.h"
@@ -28,6 +30,7 @@
 #include "OrvaneStrings.h"
 #include "RawWriter.h"
 #include "StringsWriter.h"
+#include "CWebScoring.h"
 #include "TestRenderer.h"
 #include "WorldData.h"
 
@@ -137,15 +140,47 @@ class DialogWorld : public CMurloftWorld {
   }
   void SetAudioPresent(bool present) { m_pAudioEngine = present ? &audio_ : nullptr; }
   void SetNetworkPresent(bool present) { m_pNetworkEngine = present ? &network_ : nullptr; }
-  // The scoring client is only asked whether it is there.
+  // A scoring client without an HTTP client, for the lines that only ask whether it is there.
   void SetWebScoringPresent(bool present) {
-    m_pWebScoring = present ? reinterpret_cast<CWebScoring*>(&network_) : nullptr;
+    idleScoring_.reset(present ? new CWebScoring(m_pWorldData, ScoringKey{}) : nullptr);
+    m_pWebScoring = idleScoring_.get();
   }
   void ForgetModules() {
     SetAudioPresent(false);
     SetNetworkPresent(false);
     SetWebScoringPresent(false);
+    m_pMenuDialog = nullptr;
+    m_pNetworkEngine = nullptr;
+    realNetwork_.reset();
   }
+
+  // ---- The online scores: a real network module, the scoring client and the dialog box the
+  // scoring client reaches, the level times of the slots ----
+  // The network module over the platform's internet client, the world's own until ForgetModules.
+  CNetworkEngine* UseNetworkEngine() {
+    realNetwork_.reset(new CNetworkEngineOS(m_pWorldData));
+    m_pNetworkEngine = realNetwork_.get();
+    return realNetwork_.get();
+  }
+  // The world without its network module for a while (the module stays, for the client's sake).
+  void HideNetworkEngine(bool hidden) { m_pNetworkEngine = hidden ? nullptr : realNetwork_.get(); }
+  // The test keeps ownership of both.
+  void SetWebScoring(CWebScoring* scoring) { m_pWebScoring = scoring; }
+  void SetMenuDialog(CMenuDialog* dialog) { m_pMenuDialog = dialog; }
+  // The level count and the slots' level times (every one none).
+  HRESULT SetLevelCount(DWORD count) {
+    m_levelCount = count;
+    return AllocateLevelTimes(count);
+  }
+  // Recorded; the slot's profile is written too when saveProfiles is set.
+  HRESULT SaveGameProgress(BYTE slot) override {
+    calls.push_back("SaveGameProgress " + std::to_string(slot));
+    return saveProfiles ? CMurloftWorld::SaveGameProgress(slot) : RESULT_OK;
+  }
+  bool saveProfiles = false;
+  // Without components a profile is its header and the world's values.
+  HRESULT SaveProfileBlocks(CStream*) override { return RESULT_OK; }
+  HRESULT LoadProfileBlocks(CStream*, WORD) override { return RESULT_OK; }
 
   static std::string Narrow(const WCHAR* text) {
     std::string out;
@@ -160,6 +195,8 @@ class DialogWorld : public CMurloftWorld {
  private:
   PresentModule audio_;
   PresentModule network_;
+  std::unique_ptr<CWebScoring> idleScoring_;
+  std::unique_ptr<CNetworkEngineOS> realNetwork_;
 };
 
 // The dialog box with its click sound counted.
