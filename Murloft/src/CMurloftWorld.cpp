@@ -123,18 +123,6 @@ HRESULT CMurloftWorld::MakeWindowTitle(const WCHAR*, const WCHAR* defaultText, W
   return RESULT_OK;
 }
 
-HRESULT CMurloftWorld::OnPointerDown(float, float, DWORD) { return RESULT_FAIL; }
-
-HRESULT CMurloftWorld::OnPointerMove(float, float, DWORD) { return RESULT_FAIL; }
-
-HRESULT CMurloftWorld::OnPointerCancel() { return RESULT_FAIL; }
-
-HRESULT CMurloftWorld::OnPointerUp(float, float, DWORD) { return RESULT_FAIL; }
-
-HRESULT CMurloftWorld::OnTwoPointerMove(float, float, float, float) { return RESULT_OK; }
-
-HRESULT CMurloftWorld::OnPointerWheel(float) { return RESULT_FAIL; }
-
 void CMurloftWorld::Configure(const WCHAR* applicationName, const WCHAR* dataPath, BYTE option1, BYTE option2) {
   StrCopy(m_dataPath, kWorldPathLength, dataPath ? dataPath : kDefaultDataPath);
   SetIdentity(kGameSourceKinds, kGameClassName, applicationName, m_dataPath, 0);
@@ -323,38 +311,6 @@ HRESULT CMurloftWorld::UnloadWorld() {
 
 // ---- Level flow, camera, tooltips and options: neutral answers until the game world fills them ----
 
-void CMurloftWorld::RequestZoomToggle() {}
-
-void CMurloftWorld::SkipCurrentStep() {}
-
-void CMurloftWorld::AutoCenterOn(const Vector3*, float) {}
-
-void CMurloftWorld::AutoCenterToMaxXMinY() {}
-
-void CMurloftWorld::AutoCenterToMaxXMaxY() {}
-
-void CMurloftWorld::ResetCameraView() {}
-
-void CMurloftWorld::SetCameraPan(const Vector3*) {}
-
-void CMurloftWorld::SetViewOffset(const Vector3*) {}
-
-float CMurloftWorld::ComputeFitZoom(float, float, bool, bool) { return 1.0f; }
-
-float CMurloftWorld::ComputeFitZoomX(float, bool) { return 1.0f; }
-
-float CMurloftWorld::ComputeFitZoomY(float, bool) { return 1.0f; }
-
-void CMurloftWorld::ComputeBackgroundSize(float* size, bool, bool) {
-  if (!size) return;
-  size[0] = 0.0f;
-  size[1] = 0.0f;
-}
-
-bool CMurloftWorld::IsZoomDisabled() { return true; }
-
-BYTE CMurloftWorld::GetSceneViewFlag() { return 0; }
-
 float CMurloftWorld::GetMenubarWidth() { return m_pToolbar ? m_pToolbar->GetMenubarWidth() : 0.0f; }
 
 float CMurloftWorld::GetBarHeight() { return m_pToolbar ? m_pToolbar->GetBarHeight() : 0.0f; }
@@ -383,7 +339,6 @@ HRESULT CMurloftWorld::TakeScenePart(INT level, WORD part, BYTE silent, WORD sou
   return RESULT_OK;
 }
 
-HRESULT CMurloftWorld::TryTooltipClick(float, float) { return RESULT_FAIL; }
 
 // ---- What the screens read ----
 

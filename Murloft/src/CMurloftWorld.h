@@ -6,11 +6,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "C3DMath.h"
 #include "CManagedWorld.h"
 #include "GameState.h"
+#include "LegalLines.h"
 #include "ProfileFile.h"
 #include "win32/Win32Types.h"
 
@@ -23,25 +25,28 @@ class CBorders;
 class CBubbleText;
 class CFlashlight;
 class CHint;
+class CInertiaPosition;
 class CMenuDialog;
 class CParticules;
 class CPopupText;
 class CScreenLayeredTimer;
 class CStars;
 class CToolbar;
+class CTouchScreen;
 class CWebScoring;
 class ScreenLayeredLabels;
 class ScreenLayeredBase;
 class ScreenLayeredLevelBase;
+class ScreenLayeredLevelKvo;
 class ScreenLayeredTooltipBase;
 struct GameState;
+struct LayerState;
 struct TextItem;
 // ---- Classes of the screen flow ----
 class CInertiaPosition;
 class CMoreBonus;
 class CMoreGames;
 class CScreenLayeredMenu;
-class CTouchScreen;
 
 // Screen states that the screens ask about.
 constexpr INT kStateLevelPlay = 33;
@@ -218,13 +223,15 @@ class CMurloftWorld : public CManagedWorld {
   virtual void SetCameraPan(const Vector3* position);
   // x and y each held to [-1, 1].
   virtual void SetViewOffset(const Vector3* offset);
-  // The zoom that fits a size to the free screen area; 1.0 until the camera is built.
+  // The zoom that fits a size to the free screen area: the larger of the free width and height
+  // over the size's (the toolbar's strip and bar leave the area unless suppressed); 1.0 for a size
+  // that is not above 0.
   virtual float ComputeFitZoom(float width, float height, bool toolbarSuppressed, bool menuStripSuppressed);
   virtual float ComputeFitZoomX(float width, bool menuStripSuppressed);
   virtual float ComputeFitZoomY(float height, bool toolbarSuppressed);
   // The drawn size of the background picture into size[0], size[1].
   virtual void ComputeBackgroundSize(float* size, bool toolbarSuppressed, bool menuStripSuppressed);
-  // True without a level (so far always).
+  // True without a level, with a zoom mode other than 0, or with a maximum zoom of 1.0.
   virtual bool IsZoomDisabled();
   // The current find-the-objects level's scene-view byte, else 0.
   virtual BYTE GetSceneViewFlag();
@@ -327,7 +334,7 @@ class CMurloftWorld : public CManagedWorld {
   // Immediate (or, in developer mode, with Ctrl held) or pending until the end of Render; both busy
   // words and the frame's pointer presses are cleared either way. 0.
   virtual HRESULT GoToState(INT state, bool deferred);
-  void ApplyPendingState();
+  virtual void ApplyPendingState();
   // The main menu dialog, entered over the loading screen.
   virtual void ShowMainMenu();
   // A new story from the virgin profile, the first level asked. 0 or 0x80000001.
@@ -358,19 +365,6 @@ class CMurloftWorld : public CManagedWorld {
   CInertiaPosition* GetDragInertia() const { return m_pDragInertia; }
   CInertiaPosition* GetCreditsDrag() const { return m_pCreditsDrag; }
 
-  // ---- Camera, pointer and text pages the screen states drive; the camera's, the pointer's and
-  // the pages' own code gives these their bodies (neutral until then) ----
-  // Clamps and steps the pan and the zoom of the current level (pan and zoom in and out).
-  virtual void SolveCamera(float* pan, bool relative, float* zoom, float wheel, bool step, float* overscroll,
-                           bool touching);
-  // The three matrices of the game state for the current state.
-  virtual void ApplyCamera();
-  // One frame of the eased camera move.
-  virtual void AdvanceAutoCenter();
-  // The credits (16, 17) and legal (18, 19) pages' update and drawing in their states.
-  virtual void UpdateTextPages(INT state);
-  virtual void RenderTextPages(INT state);
-
   // ---- What the screen states ask of the find-the-objects scene ----
   // The scene's search mode starts again (its EndMode with restart and the current mode's
   // follow-up); 0x80000001 when the level is not a scene.
@@ -379,6 +373,63 @@ class CMurloftWorld : public CManagedWorld {
   virtual HRESULT RunSceneQuiz(INT level);
   // With time attack on: each scene's search modes take their extra seconds.
   virtual void ApplyTimeAttack();
+
+  // ---- Camera pan and zoom (CMurloftWorldCamera.cpp) ----
+  // The pan (3 floats: where the level's top-left corner lies, virtual units; with relative, a
+  // position 0 to 1 across the free range) and the zoom (-1: fit) of the current level held to
+  // its limits, with the wheel delta or one zoom-button step applied about the pointer or the
+  // screen centre, and while overscroll (may be null) is above 0 the touching allowance. Nothing
+  // changes without a level or while its size or the zoom is not above 0. The overscroll's decay
+  // is the frame's (UpdateCamera).
+  virtual void SolveCamera(float* pan, bool relative, float* zoom, float wheel, bool step, float* overscroll,
+                           bool touching);
+  // The game state's scene, interface and background matrices for this frame.
+  virtual void ApplyCamera();
+  virtual void StopAutoCenter();
+  // The pan at the level's start corner, the zoom at fit, no wheel delta.
+  virtual void ResetCameraStart();
+  // One frame of the auto-centre's glide; it stops when its progress passes 1.
+  virtual void AdvanceAutoCenter();
+  // The camera's part of every frame, in its order: the drag inertia's step on the pan (not while
+  // a scene-view scene's toolbar is collapsed), in level play the auto-centre and the solve, the
+  // matrices, the over-click timer, and the overscroll's decay once no pointer touches.
+  void UpdateCamera();
+  const float* GetPan() const { return m_pan; }
+  float GetZoom() const { return m_zoom; }
+  bool IsAutoCentering() const { return m_autoCenterRunning; }
+
+  // ---- Pointer, over-click rule and developer keys (CMurloftWorldPointer.cpp) ----
+  // The managed world's handling, then in developer mode the developer keys. 0x80000001 when
+  // the managed world's fails, else 0.
+  HRESULT OnMessage(WorldMessage* message) override;
+  // 1 or 2 turns the view when it differs, and the tilt reference is taken again; others nothing.
+  void SetScreenOrientation(DWORD orientation) override;
+  // The first tilt is the reference; later ones steer the view offset.
+  void OnTilt(float x, float y, float z) override;
+  // The scene part of that layer into the unlocked inventory tooltip the layer names: 0 when an
+  // item of it takes the part, else 0x80000001.
+  virtual HRESULT GiveToInventory(DWORD layer);
+
+  // ---- Credits and legal pages (CMurloftWorldPages.cpp) ----
+  // A page text file (path as MakeStringFilePath gives it) into out, kPageTextCapacity units: 0,
+  // or 0x80000001 when it is missing, damaged or longer than kPageTextLength (logged).
+  virtual HRESULT OnWhoisTextEx(const WCHAR* path, WCHAR* out, DWORD ignored);
+  // The credits text of the language, laid out for the page. 0, or 0x80000001 when its main
+  // credits file cannot be read.
+  virtual HRESULT LoadCredits(INT language);
+  // The legal lines of the language, laid out. 0, or 0x80000001 when its file cannot be read.
+  virtual HRESULT Load_Legals(INT language);
+  virtual void ClearLegals();
+  // The pages' steps of the frame in the state given: 17 and 19 for the update, 16 to 19 for the
+  // drawing; other states do nothing.
+  virtual void UpdateTextPages(INT state);
+  virtual void RenderTextPages(INT state);
+  // The credits text and the legal lines go (the world's unload).
+  void ReleasePages();
+  const WCHAR* GetCreditsText() const { return m_pCreditsText.get(); }
+  float GetCreditsScroll() const { return m_creditsScroll; }
+  const float* GetCreditsTextSize() const { return m_creditsTextSize; }
+  LegalLines& GetLegalLines() { return m_legalLines; }
 
   // ---- Values the interface components read; the game's load sets them ----
   // The game text size pair (width, height; MAIN_FONT GAME_FONT_SIZE_WIDTH and _HEIGHT, 30 x 30
@@ -576,6 +627,43 @@ class CMurloftWorld : public CManagedWorld {
   bool m_worldLoaded = false;
   // The per-level time arrays' entry count.
   DWORD m_levelTimeCount = 0;
+
+  // ---- Camera, pointer and pages (CMurloftWorldCamera, Pointer and Pages.cpp) ----
+  // The toolbar's strip width and bar height that the level leaves them (0 where it suppresses
+  // them; the toolbar's own without a level).
+  float LevelStripWidth(ScreenLayeredLevelBase* level);
+  float LevelBarHeight(ScreenLayeredLevelBase* level);
+  // The fitted zoom of the level in the free area it leaves (tw, th); 0 when its size is not above
+  // 0.
+  float LevelFitZoom(ScreenLayeredLevelBase* level, float tw, float th) const;
+  // The current level as a find-the-objects scene, or null.
+  ScreenLayeredLevelKvo* CurrentScene() const;
+  // A scene-view scene is shown and its toolbar is collapsed: pointer moves steer the view offset.
+  bool IsSceneViewCollapsed();
+  // The over-click rule on a click released on a find-the-objects scene.
+  void ApplyOverClickRule(ScreenLayeredLevelKvo* scene, float x, float y);
+  // The skip command's steps in a find-the-objects scene.
+  void SkipSceneStep(ScreenLayeredLevelKvo* scene);
+  // A layer taken by the skip command: armed, its visibility flipped, no fade.
+  static void TakeLayer(LayerState* layer);
+  // The developer keys of a key-down message.
+  void OnDeveloperKey(WPARAM key);
+  float m_autoCenterProgress = 0.0f;
+  float m_autoCenterPan[3] = {0.0f, 0.0f, 0.0f};
+  float m_autoCenterZoom = -1.0f;
+  float m_lastPoint[3] = {0.0f, 0.0f, 0.0f};
+  float m_pressPoint[3] = {0.0f, 0.0f, 0.0f};
+  float m_pinchDistance = 0.0f;  // 0: no pinch
+  float m_tiltReference[2] = {0.0f, 0.0f};
+  float m_lastTilt[2] = {0.0f, 0.0f};
+  // The drag inertia took this drag's press (a release then may throw).
+  bool m_dragPressed = false;
+  bool m_creditsRestart = true;
+  float m_creditsScroll = 0.0f;
+  float m_creditsTextSize[2] = {0.0f, 0.0f};
+  DWORD m_creditsTextMeasure = 0;
+  std::unique_ptr<WCHAR[]> m_pCreditsText;  // only while the credits are open
+  LegalLines m_legalLines;
 };
 
 // The game world of the world data, or null when the world is another kind or missing.

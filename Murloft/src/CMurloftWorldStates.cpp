@@ -38,7 +38,6 @@
 namespace {
 
 constexpr float kTicksPerSecond = 30.0f;
-constexpr float kOverscrollDecay = 0.1f;
 constexpr INT kNoButton = 5;
 constexpr INT kButtonPrevious = 995;
 constexpr INT kButtonNextEx = 996;
@@ -278,34 +277,7 @@ HRESULT CMurloftWorld::Update() {
   }
   CManagedWorld::Update();
 
-  ScreenLayeredLevelBase* level = GetLevel(m_currentLevel);
-  // A scene-view scene steers its view offset while its toolbar is collapsed: no throw then.
-  const bool steering = GetSceneViewFlag() && m_pToolbar && m_pToolbar->IsCollapsed();
-  if (m_pDragInertia && !steering) {
-    Vector3 step = {0.0f, 0.0f, 0.0f};
-    m_pDragInertia->Step(&step);
-    if (step.x != 0.0f || step.y != 0.0f) {
-      const float sign = level && level->IsPanInverted() ? -1.0f : 1.0f;
-      m_pan[0] += sign * step.x;
-      m_pan[1] += sign * step.y;
-    }
-  }
-  if (m_screenState == kStateLevelPlay) {
-    if (!m_levelBusy && !m_tooltipsBusy && !IsCrossFading() && m_autoCenterRunning) AdvanceAutoCenter();
-    SolveCamera(m_pan, false, &m_zoom, m_wheelDelta, m_zoomStepAsked, &m_overscroll, m_touching);
-    m_wheelDelta = 0.0f;
-    m_zoomStepAsked = false;
-  }
-  ApplyCamera();
-
-  const float f = float(wd->frameFactor);
-  const float window = gs->overClickWindow * kTicksPerSecond;
-  m_overClickTimer += f;
-  if (m_overClickTimer > window) m_overClickTimer = window;
-  if (!m_touching && m_overscroll > 0.0f) {
-    m_overscroll -= f * kOverscrollDecay;
-    if (m_overscroll < 0.0f) m_overscroll = 0.0f;
-  }
+  UpdateCamera();
 
   if (m_pScreenshot) m_pScreenshot->Update();
   if (m_pTouchScreen) m_pTouchScreen->Update();
@@ -954,19 +926,6 @@ void CMurloftWorld::RenderDeveloperOverlay() {
 }
 
 // ---- Neutral until the camera, the pointer, the pages and the scene give them their bodies ----
-
-void CMurloftWorld::SolveCamera(float*, bool, float*, float, bool, float*, bool) {}
-
-void CMurloftWorld::ApplyCamera() {}
-
-void CMurloftWorld::AdvanceAutoCenter() {}
-
-void CMurloftWorld::UpdateTextPages(INT) {}
-
-void CMurloftWorld::RenderTextPages(INT state) {
-  // Without the pages the main menu comes back.
-  if (state == kStateOpenCredits || state == kStateOpenLegals) GoToState(kStateMenu, true);
-}
 
 // ---- The find-the-objects scene's part of the flow ----
 

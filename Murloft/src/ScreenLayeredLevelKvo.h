@@ -182,7 +182,7 @@ class ScreenLayeredLevelKvo : public ScreenLayeredLevelBase {
   HRESULT EnterMode(INT mode) override;
   // restart: the param starts again; else the follow-up level, else the follow-up param, else the
   // next mode of the chain. A chain that comes back to a mode it entered ends in mode 6. 0.
-  HRESULT EndMode(BYTE restart, const ModeFollowUp* followUp);
+  virtual HRESULT EndMode(BYTE restart, const ModeFollowUp* followUp);
   // 6 in the quiz and outside the search modes, else the current search's nextMode.
   INT GetNextMode();
   // The frame's game step: the fades (kPartsFading while a part fades), the end of a search once
