@@ -4,6 +4,7 @@
 
 #include "CBrightnessManager.h"
 #include "CMenuDialog.h"
+#include "ScreenLayeredBase.h"
 #include "CMusicManager.h"
 #include "CParameters.h"
 #include "CSoundsManager.h"
@@ -17,6 +18,7 @@
 #include "OrvaneResult.h"
 #include "OrvaneStrings.h"
 #include "ScreenLayeredLevelBase.h"
+#include "ScreenLayeredLevelKvo.h"
 #include "WorldData.h"
 #include "win32/Win32.h"
 
@@ -56,6 +58,7 @@ CMurloftWorld::CMurloftWorld() {
 
 CMurloftWorld::~CMurloftWorld() {
   ReleaseScreens();
+  ReleaseLayers(false);
   FreeLevelTimes();
   DeleteGameState(m_pWorldData->gameState);
   m_pWorldData->gameState = nullptr;
@@ -120,18 +123,6 @@ HRESULT CMurloftWorld::MakeWindowTitle(const WCHAR*, const WCHAR* defaultText, W
   return RESULT_OK;
 }
 
-HRESULT CMurloftWorld::OnPointerDown(float, float, DWORD) { return RESULT_FAIL; }
-
-HRESULT CMurloftWorld::OnPointerMove(float, float, DWORD) { return RESULT_FAIL; }
-
-HRESULT CMurloftWorld::OnPointerCancel() { return RESULT_FAIL; }
-
-HRESULT CMurloftWorld::OnPointerUp(float, float, DWORD) { return RESULT_FAIL; }
-
-HRESULT CMurloftWorld::OnTwoPointerMove(float, float, float, float) { return RESULT_OK; }
-
-HRESULT CMurloftWorld::OnPointerWheel(float) { return RESULT_FAIL; }
-
 void CMurloftWorld::Configure(const WCHAR* applicationName, const WCHAR* dataPath, BYTE option1, BYTE option2) {
   StrCopy(m_dataPath, kWorldPathLength, dataPath ? dataPath : kDefaultDataPath);
   SetIdentity(kGameSourceKinds, kGameClassName, applicationName, m_dataPath, 0);
@@ -176,12 +167,6 @@ HRESULT CMurloftWorld::OnLoadMoreGames() {
   gs->moreGamesParameters = ReadPackParameters(name);
   if (gs->moreGamesParameters) gs->moreGames = gs->moreGamesParameters->GetBool(u"MORE_GAMES", u"ENABLE_MORE_GAMES", 0);
   return RESULT_OK;
-}
-
-HRESULT CMurloftWorld::OnRawLanguage(INT language) {
-  if (!m_pStrings) return RESULT_FAIL;
-  if (m_pStrings->OnRawLanguage(m_fontType, kStringsFolder, language, 0) < 0) return RESULT_FAIL;
-  return m_fontType == kFontTypeIndexed ? LoadFontTextures(m_pStrings->GetLanguage()) : RESULT_OK;
 }
 
 HRESULT CMurloftWorld::LoadGameFont() {
@@ -292,12 +277,17 @@ HRESULT CMurloftWorld::LoadWorld(DWORD) {
   m_worldLoaded = false;
   if (!GetGameState()) return RESULT_FAIL;
   if (LoadWorldServices() < 0) return RESULT_FAIL;
+  if (LoadBackgroundAndDialog() < 0) return RESULT_FAIL;
   if (ReadWorldSettings() < 0) return RESULT_FAIL;
+  if (LoadComponents() < 0 || LoadPopups() < 0) return RESULT_FAIL;
   if (OnPrepareGame(0) < 0) {
     LogMessage(m_pWorldData->logPath, 0, u"# CMurloftWorld::Load failed! OnPrepareGame error\n");
     return RESULT_FAIL;
   }
+  if (GetGameState()->timeAttack) ApplyTimeAttack();
+  GetGameState()->miniGames = HasMiniGameLevel();
   if (LoadProfiles() < 0) return RESULT_FAIL;
+  if (m_pMenuDialog) m_pMenuDialog->BuildDialog(0);
   ComputeMaximumZoom();
   m_worldLoaded = true;
   return RESULT_OK;
@@ -309,75 +299,17 @@ HRESULT CMurloftWorld::UnloadWorld() {
   GameState* gs = GetGameState();
   if (gs && m_worldLoaded && gs->gameMode != kGameModeNone) SaveGameProgress(gs->currentSlot);
   m_worldLoaded = false;
-  ReleaseScreens();
-  FreeLevelTimes();
+  // Every part goes, whatever one of them answers.
+  HRESULT result = ReleaseComponents();
   if (gs) {
     delete gs->moreGamesParameters;
     gs->moreGamesParameters = nullptr;
   }
-  return RESULT_OK;
+  return result;
 }
 
 
 // ---- Level flow, camera, tooltips and options: neutral answers until the game world fills them ----
-
-HRESULT CMurloftWorld::SelectLevel(INT) { return RESULT_FAIL; }
-
-HRESULT CMurloftWorld::SelectParam(INT) { return RESULT_FAIL; }
-
-void CMurloftWorld::FinishGame(BYTE) {}
-
-HRESULT CMurloftWorld::StartGameAtLevel(INT) { return RESULT_FAIL; }
-
-void CMurloftWorld::ShowMoreBonus() {}
-
-void CMurloftWorld::ShowSolvedDialog() {}
-
-void CMurloftWorld::ReturnToMainMenu() {}
-
-void CMurloftWorld::ResumeLevel() {}
-
-void CMurloftWorld::PauseGame() {}
-
-HRESULT CMurloftWorld::ShowTutorial(DWORD) { return RESULT_FAIL; }
-
-void CMurloftWorld::ShowObjectivePopup() {}
-
-void CMurloftWorld::RequestZoomToggle() {}
-
-void CMurloftWorld::SkipCurrentStep() {}
-
-void CMurloftWorld::SetObjectiveText(const TextItem*) {}
-
-HRESULT CMurloftWorld::ShowNextInGameText(INT) { return RESULT_FAIL; }
-
-void CMurloftWorld::AutoCenterOn(const Vector3*, float) {}
-
-void CMurloftWorld::AutoCenterToMaxXMinY() {}
-
-void CMurloftWorld::AutoCenterToMaxXMaxY() {}
-
-void CMurloftWorld::ResetCameraView() {}
-
-void CMurloftWorld::SetCameraPan(const Vector3*) {}
-
-void CMurloftWorld::SetViewOffset(const Vector3*) {}
-
-float CMurloftWorld::ComputeFitZoom(float, float, bool, bool) { return 1.0f; }
-
-float CMurloftWorld::ComputeFitZoomX(float, bool) { return 1.0f; }
-
-float CMurloftWorld::ComputeFitZoomY(float, bool) { return 1.0f; }
-
-void CMurloftWorld::ComputeBackgroundSize(float* size, bool, bool) {
-  if (!size) return;
-  size[0] = 0.0f;
-  size[1] = 0.0f;
-}
-
-bool CMurloftWorld::IsZoomDisabled() { return true; }
-
-BYTE CMurloftWorld::GetSceneViewFlag() { return 0; }
 
 float CMurloftWorld::GetMenubarWidth() { return m_pToolbar ? m_pToolbar->GetMenubarWidth() : 0.0f; }
 
@@ -399,29 +331,14 @@ void CMurloftWorld::PushLevelPopupText(INT text) {
   if (ScreenLayeredLevelBase* level = GetLevel(m_currentLevel)) level->PushPopupText(text);
 }
 
-HRESULT CMurloftWorld::TakeScenePart(INT, WORD, BYTE, WORD) { return RESULT_FAIL; }
+// ---- The find-the-objects scene's take, for the inventory tooltips ----
+HRESULT CMurloftWorld::TakeScenePart(INT level, WORD part, BYTE silent, WORD source) {
+  ScreenLayeredLevelBase* screen = GetLevel(level);
+  if (!screen || screen->GetTypeCode() != kScreenTypeScene) return RESULT_FAIL;
+  static_cast<ScreenLayeredLevelKvo*>(screen)->TakePart(part, silent, source);
+  return RESULT_OK;
+}
 
-void CMurloftWorld::LockTooltip(BYTE) {}
-
-void CMurloftWorld::UnlockTooltip(BYTE) {}
-
-HRESULT CMurloftWorld::TryTooltipClick(float, float) { return RESULT_FAIL; }
-
-void CMurloftWorld::UpdateTooltips() {}
-
-HRESULT CMurloftWorld::OpenMoreGames(INT) { return RESULT_FAIL; }
-
-HRESULT CMurloftWorld::OpenMoreBonus(INT) { return RESULT_FAIL; }
-
-void CMurloftWorld::CloseMoreGames() {}
-
-void CMurloftWorld::CloseMoreBonus() {}
-
-void CMurloftWorld::OpenUrl(const WCHAR*) {}
-
-void CMurloftWorld::OpenUrlAndQuit() {}
-
-void CMurloftWorld::RequestLanguage(INT) {}
 
 // ---- What the screens read ----
 

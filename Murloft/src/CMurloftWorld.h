@@ -5,9 +5,14 @@
 // screens reach it through the world data and call its level-flow, camera and tooltip operations.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "C3DMath.h"
 #include "CManagedWorld.h"
 #include "GameState.h"
+#include "LegalLines.h"
 #include "ProfileFile.h"
 #include "win32/Win32Types.h"
 
@@ -20,18 +25,28 @@ class CBorders;
 class CBubbleText;
 class CFlashlight;
 class CHint;
+class CInertiaPosition;
 class CMenuDialog;
 class CParticules;
 class CPopupText;
 class CScreenLayeredTimer;
 class CStars;
 class CToolbar;
+class CTouchScreen;
 class CWebScoring;
 class ScreenLayeredLabels;
+class ScreenLayeredBase;
 class ScreenLayeredLevelBase;
+class ScreenLayeredLevelKvo;
 class ScreenLayeredTooltipBase;
 struct GameState;
+struct LayerState;
 struct TextItem;
+// ---- Classes of the screen flow ----
+class CInertiaPosition;
+class CMoreBonus;
+class CMoreGames;
+class CScreenLayeredMenu;
 
 // Screen states that the screens ask about.
 constexpr INT kStateLevelPlay = 33;
@@ -44,6 +59,42 @@ constexpr INT kNoLevel = -1;
 constexpr INT kNoLanguage = 12;
 // The brightness member's value when no options file gave one.
 constexpr WORD kNoBrightness = 0xFFFF;
+// ---- Screen states of the flow ----
+constexpr INT kStateDeveloperReload = 0;
+constexpr INT kStateFirstLogo = 1;
+constexpr INT kStateLastLogo = 4;
+constexpr INT kStateChooseMenu = 6;
+constexpr INT kStateMenuShift = 9;
+constexpr INT kStateMenu = 10;
+constexpr INT kStateLanguage = 11;
+constexpr INT kStateOpenMoreGames = 12;
+constexpr INT kStateMoreGames = 13;
+constexpr INT kStateOpenMoreBonus = 14;
+constexpr INT kStateMoreBonus = 15;
+constexpr INT kStateOpenCredits = 16;
+constexpr INT kStateCredits = 17;
+constexpr INT kStateOpenLegals = 18;
+constexpr INT kStateLegals = 19;
+constexpr INT kStateStoryEnd = 20;
+constexpr INT kStateOutroSetUp = 21;
+constexpr INT kStateEndText = 22;
+constexpr INT kStateOutroZoom = 23;
+constexpr INT kStateOutroShift = 24;
+constexpr INT kStateOutro = 25;
+constexpr INT kStateLevelLoading = 26;
+constexpr INT kStateWaitingFadeIn = 27;
+constexpr INT kStateWaitingEnter = 28;
+constexpr INT kStateWaiting = 29;
+constexpr INT kStateEnterWithoutText = 30;
+constexpr INT kStateInGameText = 31;
+constexpr INT kStateObjective = 32;
+constexpr INT kStatePenalty = 35;
+constexpr INT kStatePause = 36;
+constexpr INT kStateTutorial = 37;
+// World events raised around a long load inside a frame, and after a language change.
+constexpr DWORD kWorldEventLoadStart = 16;
+constexpr DWORD kWorldEventLoadEnd = 17;
+constexpr DWORD kWorldEventLanguage = 21;
 // The main font type whose strings hold the font's codes.
 constexpr INT kFontTypeIndexed = 2;
 // The name under which the scoring account's password is kept in the user's secret store.
@@ -172,13 +223,15 @@ class CMurloftWorld : public CManagedWorld {
   virtual void SetCameraPan(const Vector3* position);
   // x and y each held to [-1, 1].
   virtual void SetViewOffset(const Vector3* offset);
-  // The zoom that fits a size to the free screen area; 1.0 until the camera is built.
+  // The zoom that fits a size to the free screen area: the larger of the free width and height
+  // over the size's (the toolbar's strip and bar leave the area unless suppressed); 1.0 for a size
+  // that is not above 0.
   virtual float ComputeFitZoom(float width, float height, bool toolbarSuppressed, bool menuStripSuppressed);
   virtual float ComputeFitZoomX(float width, bool menuStripSuppressed);
   virtual float ComputeFitZoomY(float height, bool toolbarSuppressed);
   // The drawn size of the background picture into size[0], size[1].
   virtual void ComputeBackgroundSize(float* size, bool toolbarSuppressed, bool menuStripSuppressed);
-  // True without a level (so far always).
+  // True without a level, with a zoom mode other than 0, or with a maximum zoom of 1.0.
   virtual bool IsZoomDisabled();
   // The current find-the-objects level's scene-view byte, else 0.
   virtual BYTE GetSceneViewFlag();
@@ -273,10 +326,115 @@ class CMurloftWorld : public CManagedWorld {
   // The dialog box's click sound once more (its MenusManager::ReplaySound); nothing without one.
   virtual void ReplayDialogClick();
 
+  // ---- Screen states: the frame's update and drawing, the state changes and the level flow ----
+  // The frame: the common steps, then the current state's; the deferred level switch last.
+  HRESULT Update() override;
+  // The current state's drawing; a pending state is entered at its end over a capture of the frame.
+  void Render() override;
+  // Immediate (or, in developer mode, with Ctrl held) or pending until the end of Render; both busy
+  // words and the frame's pointer presses are cleared either way. 0.
+  virtual HRESULT GoToState(INT state, bool deferred);
+  virtual void ApplyPendingState();
+  // The main menu dialog, entered over the loading screen.
+  virtual void ShowMainMenu();
+  // A new story from the virgin profile, the first level asked. 0 or 0x80000001.
+  virtual HRESULT StartNewGame();
+  // The story of the current slot from its file, its current level asked; a story past its last
+  // level ends. 0 or 0x80000001.
+  virtual HRESULT ContinueGame();
+  // Enters the level asked (the loading states call it): its models, its mode, the camera and the
+  // components; the slot is saved in story mode.
+  virtual void EnterLevel(INT level);
+  // The next level's start text into the waiting popup, its first page shown: 0, else 0x80000001.
+  virtual HRESULT PrepareWaitingText();
+  // The countdown ran out.
+  virtual void OnTimeOut();
+  // The menu scene shown behind the main menu (null while the scenes are not there); no game runs
+  // afterwards.
+  virtual CScreenLayeredMenu* ActivateIntroMenu();
+  virtual CScreenLayeredMenu* ActivateOutroMenu();
+  // The game mode; the slot record kept by a bonus replay comes back when mode 1 is left.
+  void SetGameMode(DWORD mode);
+  INT GetAskedLanguage() const { return m_askedLanguage; }
+  CScreenLayeredMenu* GetActiveMenu() const { return m_pActiveMenu; }
+  CScreenLayeredMenu* GetIntroMenu() const { return m_pIntroMenu; }
+  CScreenLayeredMenu* GetOutroMenu() const { return m_pOutroMenu; }
+  CMoreGames* GetMoreGames() const { return m_pMoreGames; }
+  CMoreBonus* GetMoreBonus() const { return m_pMoreBonus; }
+  CTouchScreen* GetTouchScreen() const { return m_pTouchScreen; }
+  CInertiaPosition* GetDragInertia() const { return m_pDragInertia; }
+  CInertiaPosition* GetCreditsDrag() const { return m_pCreditsDrag; }
+
+  // ---- What the screen states ask of the find-the-objects scene ----
+  // The scene's search mode starts again (its EndMode with restart and the current mode's
+  // follow-up); 0x80000001 when the level is not a scene.
+  virtual HRESULT RestartSceneMode(INT level);
+  // The scene's quiz (RunQuiz): 0 when an answer was selected or confirmed this frame.
+  virtual HRESULT RunSceneQuiz(INT level);
+  // With time attack on: each scene's search modes take their extra seconds.
+  virtual void ApplyTimeAttack();
+
+  // ---- Camera pan and zoom (CMurloftWorldCamera.cpp) ----
+  // The pan (3 floats: where the level's top-left corner lies, virtual units; with relative, a
+  // position 0 to 1 across the free range) and the zoom (-1: fit) of the current level held to
+  // its limits, with the wheel delta or one zoom-button step applied about the pointer or the
+  // screen centre, and while overscroll (may be null) is above 0 the touching allowance. Nothing
+  // changes without a level or while its size or the zoom is not above 0. The overscroll's decay
+  // is the frame's (UpdateCamera).
+  virtual void SolveCamera(float* pan, bool relative, float* zoom, float wheel, bool step, float* overscroll,
+                           bool touching);
+  // The game state's scene, interface and background matrices for this frame.
+  virtual void ApplyCamera();
+  virtual void StopAutoCenter();
+  // The pan at the level's start corner, the zoom at fit, no wheel delta.
+  virtual void ResetCameraStart();
+  // One frame of the auto-centre's glide; it stops when its progress passes 1.
+  virtual void AdvanceAutoCenter();
+  // The camera's part of every frame, in its order: the drag inertia's step on the pan (not while
+  // a scene-view scene's toolbar is collapsed), in level play the auto-centre and the solve, the
+  // matrices, the over-click timer, and the overscroll's decay once no pointer touches.
+  void UpdateCamera();
+  const float* GetPan() const { return m_pan; }
+  float GetZoom() const { return m_zoom; }
+  bool IsAutoCentering() const { return m_autoCenterRunning; }
+
+  // ---- Pointer, over-click rule and developer keys (CMurloftWorldPointer.cpp) ----
+  // The managed world's handling, then in developer mode the developer keys. 0x80000001 when
+  // the managed world's fails, else 0.
+  HRESULT OnMessage(WorldMessage* message) override;
+  // 1 or 2 turns the view when it differs, and the tilt reference is taken again; others nothing.
+  void SetScreenOrientation(DWORD orientation) override;
+  // The first tilt is the reference; later ones steer the view offset.
+  void OnTilt(float x, float y, float z) override;
+  // The scene part of that layer into the unlocked inventory tooltip the layer names: 0 when an
+  // item of it takes the part, else 0x80000001.
+  virtual HRESULT GiveToInventory(DWORD layer);
+
+  // ---- Credits and legal pages (CMurloftWorldPages.cpp) ----
+  // A page text file (path as MakeStringFilePath gives it) into out, kPageTextCapacity units: 0,
+  // or 0x80000001 when it is missing, damaged or longer than kPageTextLength (logged).
+  virtual HRESULT OnWhoisTextEx(const WCHAR* path, WCHAR* out, DWORD ignored);
+  // The credits text of the language, laid out for the page. 0, or 0x80000001 when its main
+  // credits file cannot be read.
+  virtual HRESULT LoadCredits(INT language);
+  // The legal lines of the language, laid out. 0, or 0x80000001 when its file cannot be read.
+  virtual HRESULT Load_Legals(INT language);
+  virtual void ClearLegals();
+  // The pages' steps of the frame in the state given: 17 and 19 for the update, 16 to 19 for the
+  // drawing; other states do nothing.
+  virtual void UpdateTextPages(INT state);
+  virtual void RenderTextPages(INT state);
+  // The credits text and the legal lines go (the world's unload).
+  void ReleasePages();
+  const WCHAR* GetCreditsText() const { return m_pCreditsText.get(); }
+  float GetCreditsScroll() const { return m_creditsScroll; }
+  const float* GetCreditsTextSize() const { return m_creditsTextSize; }
+  LegalLines& GetLegalLines() { return m_legalLines; }
+
   // ---- Values the interface components read; the game's load sets them ----
   // The game text size pair (width, height; MAIN_FONT GAME_FONT_SIZE_WIDTH and _HEIGHT, 30 x 30
   // until the game's load reads them).
-  virtual const float* GetGameTextSize() const { return m_gameTextSize; }
+  virtual const float* GetGameTextSize() const { return CManagedWorld::GetGameTextSize(); }
   // The colour of the game's texts (ARGB), white until the game's load reads it.
   virtual DWORD GetTextColor() const { return m_textColor; }
 
@@ -378,6 +536,80 @@ class CMurloftWorld : public CManagedWorld {
   ScreenLayeredLabels* m_pLabels = nullptr;
   CScreenLayeredTimer* m_pCountdown = nullptr;
 
+  // ---- Screen states and level flow ----
+  // The dialog's navigation button pressed this frame; 5 (none) without the dialog box.
+  virtual INT GetPressedButton();
+  // Every part LoadWorld makes after the services, in their order, and their release (every part
+  // is released, then the first failure reported).
+  HRESULT LoadBackgroundAndDialog();
+  HRESULT LoadComponents();
+  HRESULT LoadPopups();
+  HRESULT ReleaseComponents();
+  // The labels and countdown layers, when the world made them: unloaded and deleted, or only
+  // deleted once the renderer is gone.
+  HRESULT ReleaseLayers(bool unload);
+  // One raw file of the game read by a reader; a missing file is logged with its name.
+  HRESULT ReadGameRaw(const WCHAR* suffix, const WCHAR* failureFormat, const std::function<HRESULT(CStream*)>& read);
+  // The steps of the current state in Update and Render.
+  void UpdateState();
+  void RenderState();
+  void UpdateLevelPlay();
+  void RenderLevelPlay();
+  void RenderMainMenu();
+  void RenderLevelLoading();
+  void RenderDeveloperOverlay();
+  // The popup's step of the frame with the dialog's previous and next buttons shown: its Advance
+  // result for the button pressed.
+  INT AdvancePopup(CPopupText* popup, bool previous, bool next);
+  // The view offset from the pointer (the menus' parallax); copied into the active menu's camera
+  // when asked.
+  void ViewOffsetFromPointer(bool intoMenu);
+  // The load time of a long step does not count as frame time.
+  void RestartFrameTimer();
+  void RaiseWorldEvent(DWORD event);
+  // The screenshot cross-fade runs.
+  bool IsCrossFading() const;
+  // The current slot's record, and whether it has seen the tutorial context (a context outside
+  // the nine flags counts as seen).
+  ProfileSlot* CurrentSlot() const;
+  bool HasSeenTutorial(INT context) const;
+  void MarkTutorialSeen(INT context, BYTE seen);
+  // A string of the strings manager, or "MISSING STRING !!!" beyond the table.
+  const WCHAR* StringOrMissing(INT index) const;
+  // The music fade and the sounds' volume while a new music waits (states 5, 11, 20, 26).
+  void FadeForNewMusic(const WCHAR* music, BYTE emptyMeansDefault, bool soundVolume);
+  // A level of a mini-game kind is in the level list.
+  bool HasMiniGameLevel() const;
+  // Unloads the models of a screen when they are loaded.
+  static void UnloadModels(ScreenLayeredBase* screen);
+
+  bool m_layersMade = false;
+  CScreenLayeredMenu* m_pIntroMenu = nullptr;
+  CScreenLayeredMenu* m_pOutroMenu = nullptr;
+  CScreenLayeredMenu* m_pActiveMenu = nullptr;
+  CMoreGames* m_pMoreGames = nullptr;
+  CMoreBonus* m_pMoreBonus = nullptr;
+  CTouchScreen* m_pTouchScreen = nullptr;
+  CInertiaPosition* m_pDragInertia = nullptr;
+  CInertiaPosition* m_pCreditsDrag = nullptr;
+  INT m_askedLanguage = kNoLanguage;
+  // The pause on a lost focus happens once per loss.
+  bool m_focusLossSeen = false;
+  // The slot record a bonus replay put aside, with its level times.
+  bool m_storyRecordKept = false;
+  ProfileSlot m_keptStoryRecord = {};
+  BYTE m_keptStorySlot = 0;
+  std::vector<PlayTime> m_keptStoryTimes;
+  // The camera's input of the frame, written by the pointer operations.
+  float m_wheelDelta = 0.0f;
+  bool m_zoomStepAsked = false;
+  bool m_touching = false;
+  float m_overscroll = 0.0f;
+  bool m_autoCenterRunning = false;
+  bool m_tiltReferenceSet = false;
+  // Ticks left in the over-click penalty.
+  float m_penaltyRemaining = 0.0f;
+
   // ---- Camera and over-click values kept in the profiles ----
   float m_overClickTimer = 0.0f;
   BYTE m_missCount = 1;
@@ -395,6 +627,43 @@ class CMurloftWorld : public CManagedWorld {
   bool m_worldLoaded = false;
   // The per-level time arrays' entry count.
   DWORD m_levelTimeCount = 0;
+
+  // ---- Camera, pointer and pages (CMurloftWorldCamera, Pointer and Pages.cpp) ----
+  // The toolbar's strip width and bar height that the level leaves them (0 where it suppresses
+  // them; the toolbar's own without a level).
+  float LevelStripWidth(ScreenLayeredLevelBase* level);
+  float LevelBarHeight(ScreenLayeredLevelBase* level);
+  // The fitted zoom of the level in the free area it leaves (tw, th); 0 when its size is not above
+  // 0.
+  float LevelFitZoom(ScreenLayeredLevelBase* level, float tw, float th) const;
+  // The current level as a find-the-objects scene, or null.
+  ScreenLayeredLevelKvo* CurrentScene() const;
+  // A scene-view scene is shown and its toolbar is collapsed: pointer moves steer the view offset.
+  bool IsSceneViewCollapsed();
+  // The over-click rule on a click released on a find-the-objects scene.
+  void ApplyOverClickRule(ScreenLayeredLevelKvo* scene, float x, float y);
+  // The skip command's steps in a find-the-objects scene.
+  void SkipSceneStep(ScreenLayeredLevelKvo* scene);
+  // A layer taken by the skip command: armed, its visibility flipped, no fade.
+  static void TakeLayer(LayerState* layer);
+  // The developer keys of a key-down message.
+  void OnDeveloperKey(WPARAM key);
+  float m_autoCenterProgress = 0.0f;
+  float m_autoCenterPan[3] = {0.0f, 0.0f, 0.0f};
+  float m_autoCenterZoom = -1.0f;
+  float m_lastPoint[3] = {0.0f, 0.0f, 0.0f};
+  float m_pressPoint[3] = {0.0f, 0.0f, 0.0f};
+  float m_pinchDistance = 0.0f;  // 0: no pinch
+  float m_tiltReference[2] = {0.0f, 0.0f};
+  float m_lastTilt[2] = {0.0f, 0.0f};
+  // The drag inertia took this drag's press (a release then may throw).
+  bool m_dragPressed = false;
+  bool m_creditsRestart = true;
+  float m_creditsScroll = 0.0f;
+  float m_creditsTextSize[2] = {0.0f, 0.0f};
+  DWORD m_creditsTextMeasure = 0;
+  std::unique_ptr<WCHAR[]> m_pCreditsText;  // only while the credits are open
+  LegalLines m_legalLines;
 };
 
 // The game world of the world data, or null when the world is another kind or missing.

@@ -202,7 +202,7 @@ class CToolbar : public CComponent {
   float GetSwitchDrawnHalfHeight() const { return m_switchDrawnHalfHeight; }
   float GetSwitchTravel() const { return m_switchTravel; }
   float GetSwitchSlide() const { return m_switchSlide; }
-  bool IsPressed() const { return m_pressed != 0; }
+  virtual bool IsPressed() const { return m_pressed != 0; }
   float GetScrollOffset() const { return m_scrollOffset; }
   float GetAutoScrollTimer() const { return m_autoScrollTimer; }
   DWORD GetAutoScrollState() const { return m_autoScrollState; }

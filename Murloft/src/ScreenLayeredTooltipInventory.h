@@ -81,6 +81,8 @@ class ScreenLayeredTooltipInventory : public ScreenLayeredTooltipBase {
   void PlayItemSound(WORD index);
 
   DWORD GetSelectedKey() const { return m_selectedKey; }
+  // No part waits for an item any more (the world's skip command took it).
+  void ClearSelectedKey() { m_selectedKey = kNoTooltipText; }
   const InventoryItem* GetInventoryItem(DWORD index) const;
   DWORD GetComboCount() const { return DWORD(m_combos.size()); }
   InventoryCombo* GetCombo(DWORD index);

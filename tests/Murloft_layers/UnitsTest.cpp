@@ -8,6 +8,7 @@
 
 #include "C3DEngineDX81.h"
 #include "DX81TestWorld.h"
+#include "FrameClicks.h"
 #include "GameState.h"
 #include "LayeredFixture.h"
 #include "WorldAccess.h"
@@ -37,27 +38,6 @@ void RegisterDirect3D8(WorldData* wd) {
   r->destroy = DestroyModuleInstance;
 }
 
-// The back buffer of a frame and where each of its pixels shows in the window: Present stretches
-// the buffer over the client area.
-struct ReadFrame {
-  std::vector<DWORD> pixels;
-  UINT width = 0, height = 0;
-  DWORD At(int x, int y) const {
-    if (x < 0 || y < 0 || UINT(x) >= width || UINT(y) >= height) return 0xDEADBEEFu;
-    return pixels[size_t(y) * width + size_t(x)] | 0xFF000000u;
-  }
-  // The first and last column of the colour along a row.
-  bool Span(int y, DWORD color, int* first, int* last) const {
-    *first = *last = -1;
-    for (int x = 0; x < int(width); ++x) {
-      if (!Near(At(x, y), color, 8)) continue;
-      if (*first < 0) *first = x;
-      *last = x;
-    }
-    return *first >= 0;
-  }
-};
-
 class UnitsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -86,42 +66,12 @@ class UnitsTest : public ::testing::Test {
     if (sdl_) SDL_DestroyWindow(sdl_);
   }
 
-  // Each layer drawn as the scenes draw it: the camera layer through the camera matrix at its
-  // draw position shifted by the view offset, the interface layer through the interface matrix.
-  ReadFrame Draw() {
-    WorldData* wd = w_->data;
-    const C3DMath* math = WorldMath(wd);
-    TestLayeredScreen& s = screen_->screen;
-    C3DObject* scene = s.GetSceneObject();
-    wd->clearColor = kBlack;
-    ReadFrame frame;
-    EXPECT_EQ(engine_->BeginScene(), RESULT_OK);
-    for (DWORD i = 0; i < 2; ++i) {
-      const LayerState& l = *s.GetLayer(i);
-      const bool interface = (l.flags & LAYER_INTERFACE) != 0;
-      Matrix4 m = *AsMatrix(interface ? w_->state->interfaceMatrix : w_->state->sceneMatrix);
-      float x = l.drawPos.x, y = l.drawPos.y;
-      if (!interface) {
-        x += w_->state->viewOffset[0] * l.parallax.x;
-        y += w_->state->viewOffset[1] * l.parallax.y;
-      }
-      math->Translate(&m, x, y, l.drawPos.z);
-      scene->SetMatrix(&m);
-      scene->RenderGroup(i);
-    }
-    frame.pixels = ReadBackBuffer(engine_->GetState().device, &frame.width, &frame.height);
-    EXPECT_EQ(engine_->EndScene(), RESULT_OK);
-    return frame;
-  }
+  ReadFrame Draw() { return DrawLayersAsScenes(w_->data, engine_, &screen_->screen, 2, kBlack); }
 
   // A click on back-buffer pixel (x, y) of the frame, sent as the window would send it; the layer
   // answers for the point the world's pointer operation received.
   bool ClickHits(const ReadFrame& frame, DWORD layer, int x, int y) {
-    int windowWidth = 0, windowHeight = 0;
-    SDL_GetWindowSize(sdl_, &windowWidth, &windowHeight);
-    const int wx = int((float(x) + 0.5f) * float(windowWidth) / float(frame.width));
-    const int wy = int((float(y) + 0.5f) * float(windowHeight) / float(frame.height));
-    const LPARAM at = MAKELPARAM(wx, wy);
+    const LPARAM at = WindowPointOfPixel(sdl_, frame, x, y);
     for (UINT message : {UINT(WM_LBUTTONDOWN), UINT(WM_LBUTTONUP)}) {
       WorldMessage m{window_, message, 0, at, {0, 0, 0}};
       w_->world->OnMessage(&m);
@@ -130,19 +80,8 @@ class UnitsTest : public ::testing::Test {
     return screen_->screen.HitTestLayer(layer, point[0], point[1], nullptr, nullptr) == RESULT_OK;
   }
 
-  // Along the middle row of a layer's colour: a pixel two inside each edge shows the layer and a
-  // click on it hits; one three beside the edge shows none and a click there misses.
   void CheckEdges(const ReadFrame& frame, DWORD layer, DWORD color, int row) {
-    int first, last;
-    ASSERT_TRUE(frame.Span(row, color, &first, &last)) << "the layer is drawn on row " << row;
-    for (int x : {first + 2, last - 2}) {
-      EXPECT_TRUE(Near(frame.At(x, row), color, 8)) << x;
-      EXPECT_TRUE(ClickHits(frame, layer, x, row)) << "inside at " << x << "," << row;
-    }
-    for (int x : {first - 3, last + 3}) {
-      EXPECT_TRUE(Near(frame.At(x, row), kBlack, 8)) << x;
-      EXPECT_FALSE(ClickHits(frame, layer, x, row)) << "beside at " << x << "," << row;
-    }
+    CheckLayerEdges(frame, color, kBlack, row, [&](int x, int y) { return ClickHits(frame, layer, x, y); });
   }
 
   SDL_Window* sdl_ = nullptr;

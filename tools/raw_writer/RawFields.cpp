@@ -1,11 +1,10 @@
 #include "RawFields.h"
 
+#include "RawWriter.h"
+
 #include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
-
-#include "RawWriter.h"
 
 bool ParseRawUnsigned(const std::string& text, uint64_t limit, uint64_t* value) {
   if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ') return false;
@@ -67,7 +66,9 @@ bool ParseRawKeyValues(const std::vector<std::string>& words, size_t first, std:
   return true;
 }
 
-std::vector<std::string> RawParts(const std::string& value) {
+// ---- Lists and text items of the screens' own blocks ----
+
+std::vector<std::string> SplitRawCommas(const std::string& value) {
   std::vector<std::string> parts;
   if (value.empty()) return parts;
   size_t start = 0;
@@ -79,20 +80,29 @@ std::vector<std::string> RawParts(const std::string& value) {
   }
 }
 
-bool ParseRawTextItem(const std::string& text, RawTextItem* item) {
-  std::vector<std::string> parts = RawParts(text);
+bool ParseRawNumberList(const std::string& value, uint64_t limit, std::vector<uint32_t>* numbers) {
+  numbers->clear();
+  for (const std::string& part : SplitRawCommas(value)) {
+    uint64_t n;
+    if (!ParseRawUnsigned(part, limit, &n)) return false;
+    numbers->push_back(uint32_t(n));
+  }
+  return true;
+}
+
+bool ParseRawTextItem(const std::string& value, RawTextItem* item) {
+  std::vector<std::string> parts = SplitRawCommas(value);
   if (parts.empty() || parts.size() > 4) return false;
   int64_t v;
-  uint64_t repeat = 0, spare = 0, done = 0;
   if (!ParseRawSigned(parts[0], INT32_MIN, INT32_MAX, &v)) return false;
-  if ((parts.size() >= 2 && !ParseRawUnsigned(parts[1], 0xFF, &repeat)) ||
-      (parts.size() >= 3 && !ParseRawUnsigned(parts[2], 0xFFFFFFFFull, &spare)) ||
-      (parts.size() >= 4 && !ParseRawUnsigned(parts[3], 0xFF, &done)))
-    return false;
   item->value = int32_t(v);
-  item->repeat = uint32_t(repeat);
-  item->spare = uint32_t(spare);
-  item->done = uint32_t(done);
+  uint64_t n;
+  const uint64_t limits[3] = {0xFF, 0xFFFFFFFFull, 0xFF};
+  uint32_t* fields[3] = {&item->repeat, &item->spare, &item->done};
+  for (size_t i = 1; i < parts.size(); ++i) {
+    if (!ParseRawUnsigned(parts[i], limits[i - 1], &n)) return false;
+    *fields[i - 1] = uint32_t(n);
+  }
   return true;
 }
 

@@ -72,7 +72,7 @@ bool ParseUnsigned(const std::string& text, uint64_t limit, uint32_t* out) {
 
 // <min ticks>,<max ticks>,<sound>[,<once>]
 bool ParseAmbient(const std::string& value, Ambient* ambient) {
-  std::vector<std::string> parts = RawParts(value);
+  std::vector<std::string> parts = SplitRawCommas(value);
   if (parts.size() < 3 || parts.size() > 4) return false;
   return ParseRawFloat(parts[0], &ambient->minTicks) && ParseRawFloat(parts[1], &ambient->maxTicks) &&
          ParseUnsigned(parts[2], 0xFFFF, &ambient->sound) &&
@@ -81,7 +81,7 @@ bool ParseAmbient(const std::string& value, Ambient* ambient) {
 
 bool ParseNumbers(const std::string& value, uint64_t limit, std::vector<uint32_t>* numbers) {
   numbers->clear();
-  for (const std::string& part : RawParts(value)) {
+  for (const std::string& part : SplitRawCommas(value)) {
     uint32_t n;
     if (!ParseUnsigned(part, limit, &n)) return false;
     numbers->push_back(n);

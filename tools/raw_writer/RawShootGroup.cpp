@@ -57,7 +57,7 @@ bool ParseSigned(const std::string& text, int32_t* out) {
 }
 
 bool ParseBytePair(const std::string& text, uint32_t* a, uint32_t* b) {
-  const std::vector<std::string> parts = RawParts(text);
+  const std::vector<std::string> parts = SplitRawCommas(text);
   return parts.size() == 2 && ParseUnsigned(parts[0], 0xFF, a) && ParseUnsigned(parts[1], 0xFF, b);
 }
 
@@ -183,7 +183,7 @@ class RawShootGroup : public RawStatementGroup {
     } else if (k == "types") {
       p->typesGiven = true;
       p->typeOfTarget.clear();
-      for (const std::string& part : RawParts(v)) {
+      for (const std::string& part : SplitRawCommas(v)) {
         uint32_t n;
         ok = ok && ParseUnsigned(part, 0xFF, &n);
         p->typeOfTarget.push_back(n);

@@ -17,6 +17,8 @@ const std::vector<RawGroupMaker>& RawStatementGroupMakers() {
       MakeRawJigsawGroup,
       MakeRawSlidingGroup,
       MakeRawShootGroup,
+      // The find-the-objects scene's block.
+      MakeRawSceneGroup,
   };
   return makers;
 }
