@@ -1,0 +1,74 @@
+#include "ChapterWalk.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "CScreenLayeredMenu.h"
+#include "OrvaneFormat.h"
+#include "ScreenFactory.h"
+#include "ScreenLayeredLevelBase.h"
+#include "ScreenLayeredTooltipBase.h"
+
+namespace {
+
+// A menu scene as the world makes it: loaded, its raw file read, its models loaded.
+struct MenuScene {
+  MenuScene(ChapterWorld& chapter, DWORD index)
+      : menu(chapter.world->GetScreenFactory()->CreateMenu(chapter.data, index)) {
+    if (!menu || menu->Load() < 0) return;
+    WCHAR suffix[32];
+    FormatString(suffix, 32, u"_menu_%d.raw", int(index));
+    ready = chapter.ReadRaw(suffix, menu.get()) >= 0 && menu->LoadReleaseModel() >= 0;
+  }
+  ~MenuScene() {
+    if (menu) menu->Unload();
+  }
+  std::unique_ptr<CScreenLayeredMenu> menu;
+  bool ready = false;
+};
+
+}  // namespace
+
+void WalkChapter(ChapterWorld& chapter, const std::function<void(const ChapterScreen&)>& visit) {
+  ChapterGameWorld* world = chapter.world;
+  for (DWORD i = 0; i < 2; ++i) {
+    MenuScene scene(chapter, i);
+    const std::string name = "menu_" + std::to_string(i);
+    if (!scene.ready) {
+      ADD_FAILURE() << name << " could not be made ready";
+      continue;
+    }
+    CScreenLayeredMenu* menu = scene.menu.get();
+    // The intro is seen behind the main menu, the outro in its final view.
+    visit(ChapterScreen{name, menu, [menu, i] {
+                          menu->Update();
+                          menu->RenderAtCamera(i == 0, false);
+                        }});
+  }
+  for (DWORD i = 0; i < world->m_tooltipCount; ++i) {
+    ScreenLayeredTooltipBase* tooltip = world->m_pTooltips[i];
+    const std::string name = "tooltip_" + std::to_string(i);
+    if (!tooltip) {
+      ADD_FAILURE() << name << " was not made";
+      continue;
+    }
+    visit(ChapterScreen{name, tooltip, [tooltip] {
+                          tooltip->Update();
+                          tooltip->Render();
+                        }});
+  }
+  for (DWORD i = 0; i < world->m_levelCount; ++i) {
+    ScreenLayeredLevelBase* level = world->m_pLevels[i];
+    const std::string name = "level_" + std::to_string(i);
+    if (!level || level->LoadReleaseModel() < 0) {
+      ADD_FAILURE() << name << " could not load its models";
+      continue;
+    }
+    visit(ChapterScreen{name, level, [level] {
+                          level->Update();
+                          level->Render();
+                        }});
+    level->UnloadReleaseModel();
+  }
+}

@@ -1,0 +1,22 @@
+// The screens of the demo chapter, as the construction file and the world's parts list them: each
+// made ready as the game makes it ready before showing it, handed to the visitor, then put back.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "ChapterWorld.h"
+
+class ScreenLayeredBase;
+
+struct ChapterScreen {
+  std::string name;  // "level_0", "tooltip_1", "menu_0" ...: also its picture's name
+  // Its layers, when it is a layered screen (the first one is its background).
+  ScreenLayeredBase* layers = nullptr;
+  // One frame of it, updated then drawn, between the renderer's BeginScene and EndScene.
+  std::function<void()> draw;
+};
+
+// Visits every screen of the chapter in order; a screen that cannot be made ready fails the test
+// (with its name) and is left out.
+void WalkChapter(ChapterWorld& chapter, const std::function<void(const ChapterScreen&)>& visit);
