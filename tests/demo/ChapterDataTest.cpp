@@ -11,7 +11,10 @@
 #include "CStringsManager.h"
 #include "ChapterWalk.h"
 #include "ChapterWorld.h"
-#include "TestRenderer.h"
+#include "C3DEngine.h"
+#include "LayerState.h"
+#include "ScreenLayeredLevelBase.h"
+#include "ScreenLayeredTooltipBase.h"
 
 namespace {
 
@@ -44,8 +47,10 @@ TEST(ChapterData, EveryScreenFindsItsFilesAndItsTexts) {
   C3DEngine* engine = world->Get3DEngine();
   ASSERT_NE(engine, nullptr);
   std::vector<std::string> screens;
+  std::set<DWORD> texts;
   WalkChapter(chapter, [&](const ChapterScreen& screen) {
     screens.push_back(screen.name);
+    texts.insert(screen.texts.begin(), screen.texts.end());
     ASSERT_GE(engine->BeginScene(), 0);
     engine->ClearAll();
     screen.draw();
@@ -60,8 +65,9 @@ TEST(ChapterData, EveryScreenFindsItsFilesAndItsTexts) {
     }
   }
 
-  // Every index the screens asked for has its text in both languages.
-  const std::set<DWORD> uses = ChapterWorld::StringUses();
+  // Every index the screens asked for or name has its text in both languages.
+  std::set<DWORD> uses = ChapterWorld::StringUses();
+  uses.insert(texts.begin(), texts.end());
   std::map<INT, DWORD> counts;
   for (INT language : {kEnglish, kFrench}) {
     SCOPED_TRACE(language == kEnglish ? "English" : "French");

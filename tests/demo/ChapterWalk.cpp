@@ -53,10 +53,17 @@ void WalkChapter(ChapterWorld& chapter, const std::function<void(const ChapterSc
       ADD_FAILURE() << name << " was not made";
       continue;
     }
-    visit(ChapterScreen{name, tooltip, [tooltip] {
-                          tooltip->Update();
-                          tooltip->Render();
-                        }});
+    for (DWORD k = 0; k < tooltip->GetItemCount(); ++k) {
+      const TooltipItem* item = tooltip->GetItem(k);
+      if (item && item->layer != kNoItemLayer) tooltip->TogglePart(item->level, item->part, false);
+    }
+    tooltip->CheckCompletion();
+    ChapterScreen screen{name, tooltip, [tooltip] {
+                           tooltip->Update();
+                           tooltip->Render();
+                         }};
+    screen.texts = tooltip->GetPendingTexts();
+    visit(screen);
   }
   for (DWORD i = 0; i < world->m_levelCount; ++i) {
     ScreenLayeredLevelBase* level = world->m_pLevels[i];

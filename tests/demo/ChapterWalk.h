@@ -1,9 +1,11 @@
 // The screens of the demo chapter, as the construction file and the world's parts list them: each
 // made ready as the game makes it ready before showing it, handed to the visitor, then put back.
+// A tooltip panel is shown full: every item it lists is collected first.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ChapterWorld.h"
 
@@ -15,6 +17,8 @@ struct ChapterScreen {
   ScreenLayeredBase* layers = nullptr;
   // One frame of it, updated then drawn, between the renderer's BeginScene and EndScene.
   std::function<void()> draw;
+  // The string indices its data names for the popups (a panel's item and completion texts).
+  std::vector<DWORD> texts;
 };
 
 // Visits every screen of the chapter in order; a screen that cannot be made ready fails the test
