@@ -1,7 +1,7 @@
 // The picture check of the demo chapter: each screen drawn once through the OpenGL renderer and
 // written as a PNG for a person to look at; no picture is of one colour, and each part of a
-// layered screen that hides its hidden layers shows over the background: drawn alone on it, it
-// changes the picture.
+// layered screen that hides its hidden layers shows over the background where the game takes a
+// click on it: drawn alone on it, it changes the picture on its pick shape.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -56,18 +56,29 @@ bool IsUniform(const std::vector<BYTE>& rgb) {
   return true;
 }
 
-// Pixels whose colour moved by more than rounding.
-size_t ChangedPixels(const std::vector<BYTE>& a, const std::vector<BYTE>& b) {
-  size_t changed = 0;
+// The pixels (as indices, row by row) whose colour moved by more than rounding.
+std::vector<size_t> ChangedPixels(const std::vector<BYTE>& a, const std::vector<BYTE>& b) {
+  std::vector<size_t> changed;
   for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3) {
     for (size_t c = 0; c < 3; ++c) {
       if (std::abs(int(a[i + c]) - int(b[i + c])) > 8) {
-        ++changed;
+        changed.push_back(i / 3);
         break;
       }
     }
   }
   return changed;
+}
+
+// True when some of the pixels lie on the part's pick shape: the part shows where the game
+// takes a click on it. The screen is as large as the virtual one, so a pixel is a point of it.
+bool ShowsWherePicked(ScreenLayeredBase* layers, DWORD part, const std::vector<size_t>& pixels) {
+  const size_t step = pixels.size() / 256 + 1;
+  for (size_t i = 0; i < pixels.size(); i += step) {
+    const float x = float(pixels[i] % kWidth) + 0.5f, y = float(pixels[i] / kWidth) + 0.5f;
+    if (layers->HitTestLayer(part, x, y, nullptr, nullptr) == RESULT_OK) return true;
+  }
+  return false;
 }
 
 void WritePicture(const std::string& name, const std::vector<BYTE>& rgb) {
@@ -114,15 +125,17 @@ TEST(ChapterPictures, EveryScreenIsDrawnWithItsPartsOverItsBackground) {
     const std::vector<BYTE> background = DrawOnce(engine, chapter.data, screen);
     // The menu scenes draw their layer records whatever the layers' flags: there the background
     // alone is not to be had, and the whole picture stands for the parts.
-    if (ChangedPixels(whole, background) == 0) {
+    if (ChangedPixels(whole, background).empty()) {
       for (DWORD i = 0; i < layers->GetLayerCount(); ++i) layers->GetLayer(i)->flags = flags[i];
       return;
     }
     for (DWORD part = 1; part < layers->GetLayerCount(); ++part) {
       if (!(flags[part] & LAYER_VISIBLE)) continue;
       showOnly(part);
-      EXPECT_GT(ChangedPixels(DrawOnce(engine, chapter.data, screen), background), 0u)
-          << "layer " << part << " (id " << layers->GetLayer(part)->id << ") does not show over the background";
+      const std::vector<size_t> changed = ChangedPixels(DrawOnce(engine, chapter.data, screen), background);
+      SCOPED_TRACE("layer " + std::to_string(part) + " (id " + std::to_string(layers->GetLayer(part)->id) + ")");
+      EXPECT_FALSE(changed.empty()) << "the part does not show over the background";
+      EXPECT_TRUE(changed.empty() || ShowsWherePicked(layers, part, changed)) << "the part shows away from its pick shape";
     }
     for (DWORD i = 0; i < layers->GetLayerCount(); ++i) layers->GetLayer(i)->flags = flags[i];
   });
