@@ -17,6 +17,7 @@
 #include "OrvaneResult.h"
 #include "OrvaneStrings.h"
 #include "ScreenLayeredLevelBase.h"
+#include "ScreenLayeredLevelKvo.h"
 #include "WorldData.h"
 #include "win32/Win32.h"
 
@@ -399,7 +400,13 @@ void CMurloftWorld::PushLevelPopupText(INT text) {
   if (ScreenLayeredLevelBase* level = GetLevel(m_currentLevel)) level->PushPopupText(text);
 }
 
-HRESULT CMurloftWorld::TakeScenePart(INT, WORD, BYTE, WORD) { return RESULT_FAIL; }
+// ---- The find-the-objects scene's take, for the inventory tooltips ----
+HRESULT CMurloftWorld::TakeScenePart(INT level, WORD part, BYTE silent, WORD source) {
+  ScreenLayeredLevelBase* screen = GetLevel(level);
+  if (!screen || screen->GetTypeCode() != kScreenTypeScene) return RESULT_FAIL;
+  static_cast<ScreenLayeredLevelKvo*>(screen)->TakePart(part, silent, source);
+  return RESULT_OK;
+}
 
 void CMurloftWorld::LockTooltip(BYTE) {}
 

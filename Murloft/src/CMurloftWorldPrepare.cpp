@@ -46,6 +46,8 @@ CStream* CMurloftWorld::OpenGameRaw(const WCHAR* suffix, const WCHAR* failureFor
   return stream;
 }
 
+// ---- The level screens: loaded, then their level file read (their models wait for the level's
+// entry) ----
 HRESULT CMurloftWorld::PrepareLevel(INT index) {
   ScreenLayeredLevelBase* level = GetLevel(index);
   if (!level || level->Load() < 0) return RESULT_FAIL;

@@ -10,6 +10,7 @@
 #include "CTouchScreen.h"
 #include "CWebScoring.h"
 #include "ScoringKey.h"
+#include "ScreenLayeredLevelKvo.h"
 #include "ScreenLayeredLevelMatch3.h"
 #include "ScreenLayeredTooltipInventory.h"
 #include "ScreenLayeredTooltipSimple.h"
@@ -42,6 +43,8 @@ void ReleaseLevel(ScreenLayeredLevelBase* screen) {
 
 // Filled as the screen kinds are built; a code absent from them makes the construction fail.
 const LevelFactoryEntry kLevelEntries[] = {
+    // The find-the-objects scene.
+    {kScreenTypeScene, CreateLevel<ScreenLayeredLevelKvo>, ReleaseLevel},
     // ---- The mini-games ----
     {kScreenTypeMatchThree, CreateLevel<ScreenLayeredLevelMatch3>, ReleaseLevel},
 };

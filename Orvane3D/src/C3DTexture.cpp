@@ -19,6 +19,7 @@ HRESULT C3DTexture::Init() { return RESULT_OK; }
 
 HRESULT C3DTexture::Release() {
   m_width = m_height = 0;
+  m_decodedWidth = m_decodedHeight = 0;
   m_bitsPerPixel = 0;
   return RESULT_OK;
 }
@@ -44,8 +45,8 @@ HRESULT C3DTexture::KeepName(const WCHAR* name) {
 
 HRESULT C3DTexture::Create(WORD width, WORD height, BYTE bitsPerPixel, const void* /*pixels*/,
                            const WCHAR* name) {
-  m_width = width;
-  m_height = height;
+  m_width = m_decodedWidth = width;
+  m_height = m_decodedHeight = height;
   m_bitsPerPixel = bitsPerPixel;
   return KeepName(name);
 }
@@ -70,7 +71,13 @@ HRESULT C3DTexture::CreateFromImage(C3DTextureRaw* image, HRESULT decoded, const
   if (decoded < 0) return decoded == RESULT_OUT_OF_MEMORY ? RESULT_OUT_OF_MEMORY : RESULT_FAIL;
   // A texture can be loaded again: what it held goes first.
   if (Release() < 0) return RESULT_FAIL;
-  return Create(image->GetWidth(), image->GetHeight(), image->GetBitsPerPixel(), image->GetPixels(), name);
+  HRESULT created = Create(image->GetWidth(), image->GetHeight(), image->GetBitsPerPixel(), image->GetPixels(), name);
+  if (created < 0) return created;
+  // What addresses the picture by its pixels (the pick masks) needs the file's size, not the
+  // reduced one.
+  m_decodedWidth = image->GetDecodedWidth();
+  m_decodedHeight = image->GetDecodedHeight();
+  return created;
 }
 
 HRESULT C3DTexture::MakeFromAddress(const void* address, DWORD size, const WCHAR* name) {
@@ -96,6 +103,7 @@ BOOL C3DTexture::IsCreated() { return m_bitsPerPixel != 0 || m_width != 0 || m_h
 
 HRESULT C3DTexture::ClearSize() {
   m_width = m_height = 0;
+  m_decodedWidth = m_decodedHeight = 0;
   m_bitsPerPixel = 0;
   return RESULT_OK;
 }

@@ -59,6 +59,10 @@ class C3DTexture : public CBaseObject {
   const WCHAR* GetName() const { return m_name; }
   WORD GetWidth() const { return m_width; }
   WORD GetHeight() const { return m_height; }
+  // The picture's sides as its file held them, before the texture reduction shrank it; the sides
+  // given to Create for a texture made from pixels.
+  WORD GetDecodedWidth() const { return m_decodedWidth; }
+  WORD GetDecodedHeight() const { return m_decodedHeight; }
   BYTE GetBitsPerPixel() const { return m_bitsPerPixel; }
 
  protected:
@@ -71,6 +75,8 @@ class C3DTexture : public CBaseObject {
   BYTE m_bitsPerPixel = 0;
   WORD m_width = 0;
   WORD m_height = 0;
+  WORD m_decodedWidth = 0;
+  WORD m_decodedHeight = 0;
   WCHAR* m_name = nullptr;
   INT m_refCount = 0;
 

@@ -79,8 +79,8 @@ HRESULT C3DTextureRaw::CreateCopy(WORD width, WORD height, BYTE bitsPerPixel, co
   } else {
     std::memset(copy, 0, size_t(bytes));
   }
-  m_width = width;
-  m_height = height;
+  m_width = m_decodedWidth = width;
+  m_height = m_decodedHeight = height;
   m_bitsPerPixel = bitsPerPixel;
   m_pixels = copy;
   m_ownsPixels = true;
@@ -89,8 +89,8 @@ HRESULT C3DTextureRaw::CreateCopy(WORD width, WORD height, BYTE bitsPerPixel, co
 
 HRESULT C3DTextureRaw::Attach(WORD width, WORD height, BYTE bitsPerPixel, void* pixels) {
   if (pixels != m_pixels) Release();
-  m_width = width;
-  m_height = height;
+  m_width = m_decodedWidth = width;
+  m_height = m_decodedHeight = height;
   m_bitsPerPixel = bitsPerPixel;
   m_pixels = static_cast<BYTE*>(pixels);
   m_ownsPixels = false;
@@ -99,8 +99,8 @@ HRESULT C3DTextureRaw::Attach(WORD width, WORD height, BYTE bitsPerPixel, void* 
 
 void C3DTextureRaw::Store(const DecodedImage& image) {
   m_bitsPerPixel = image.bitsPerPixel;
-  m_width = image.width;
-  m_height = image.height;
+  m_width = m_decodedWidth = image.width;
+  m_height = m_decodedHeight = image.height;
   m_pixels = image.pixels;
   m_ownsPixels = image.pixels != nullptr;
 }

@@ -45,6 +45,9 @@ class C3DTextureRaw : public CBaseObject {
   BYTE GetBitsPerPixel() const { return m_bitsPerPixel; }
   WORD GetWidth() const { return m_width; }
   WORD GetHeight() const { return m_height; }
+  // The sides the image had as it was decoded or given, before any reduction.
+  WORD GetDecodedWidth() const { return m_decodedWidth; }
+  WORD GetDecodedHeight() const { return m_decodedHeight; }
   BYTE* GetPixels() const { return m_pixels; }
   // width x height x bits/8, computed in 64 bits.
   unsigned long long GetByteCount() const;
@@ -69,6 +72,8 @@ class C3DTextureRaw : public CBaseObject {
   BYTE m_bitsPerPixel = 0;
   WORD m_width = 0;
   WORD m_height = 0;
+  WORD m_decodedWidth = 0;
+  WORD m_decodedHeight = 0;
   BYTE* m_pixels = nullptr;
   // False after Attach: a new image then leaves the caller's buffer alone.
   bool m_ownsPixels = false;

@@ -63,6 +63,8 @@ TEST_F(RealTextures, ImagesAreReducedByTheShiftAndTheDeviceLimits) {
   EXPECT_EQ(halved->GetWidth(), 2);
   EXPECT_EQ(halved->GetHeight(), 2);
   EXPECT_EQ(TexelsOf(halved), expected);
+  EXPECT_EQ(halved->GetDecodedWidth(), 4) << "the picture's own size stays known";
+  EXPECT_EQ(halved->GetDecodedHeight(), 4);
 
   // The device's largest texture bounds the sides even without a shift.
   t.data->textureSizeShift = 0;
@@ -72,6 +74,8 @@ TEST_F(RealTextures, ImagesAreReducedByTheShiftAndTheDeviceLimits) {
   ASSERT_NE(bounded, nullptr);
   EXPECT_EQ(bounded->GetWidth(), 2);
   EXPECT_EQ(bounded->GetHeight(), 4);
+  EXPECT_EQ(bounded->GetDecodedWidth(), 4);
+  EXPECT_EQ(bounded->GetDecodedHeight(), 4);
 
   // A shift far beyond the sides still leaves one texel.
   t.data->maxTextureWidth = t.data->maxTextureHeight = 4096;
@@ -80,6 +84,9 @@ TEST_F(RealTextures, ImagesAreReducedByTheShiftAndTheDeviceLimits) {
   ASSERT_NE(tiny, nullptr);
   EXPECT_EQ(tiny->GetWidth(), 1);
   EXPECT_EQ(tiny->GetHeight(), 1);
+  EXPECT_EQ(tiny->GetDecodedWidth(), 4);
+  tiny->Release();
+  EXPECT_EQ(tiny->GetDecodedWidth(), 0);
 }
 
 TEST_F(RealTextures, PowerOfTwoRuleRefusesOddSidesFromEverySource) {

@@ -1,5 +1,7 @@
 #include "RawFields.h"
 
+#include "RawWriter.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -62,4 +64,51 @@ bool ParseRawKeyValues(const std::vector<std::string>& words, size_t first, std:
     (*values)[key] = words[i].substr(equals + 1);
   }
   return true;
+}
+
+// ---- Lists and text items of the screens' own blocks ----
+
+std::vector<std::string> SplitRawCommas(const std::string& value) {
+  std::vector<std::string> parts;
+  if (value.empty()) return parts;
+  size_t start = 0;
+  for (;;) {
+    size_t comma = value.find(',', start);
+    parts.push_back(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) return parts;
+    start = comma + 1;
+  }
+}
+
+bool ParseRawNumberList(const std::string& value, uint64_t limit, std::vector<uint32_t>* numbers) {
+  numbers->clear();
+  for (const std::string& part : SplitRawCommas(value)) {
+    uint64_t n;
+    if (!ParseRawUnsigned(part, limit, &n)) return false;
+    numbers->push_back(uint32_t(n));
+  }
+  return true;
+}
+
+bool ParseRawTextItem(const std::string& value, RawTextItem* item) {
+  std::vector<std::string> parts = SplitRawCommas(value);
+  if (parts.empty() || parts.size() > 4) return false;
+  int64_t v;
+  if (!ParseRawSigned(parts[0], INT32_MIN, INT32_MAX, &v)) return false;
+  item->value = int32_t(v);
+  uint64_t n;
+  const uint64_t limits[3] = {0xFF, 0xFFFFFFFFull, 0xFF};
+  uint32_t* fields[3] = {&item->repeat, &item->spare, &item->done};
+  for (size_t i = 1; i < parts.size(); ++i) {
+    if (!ParseRawUnsigned(parts[i], limits[i - 1], &n)) return false;
+    *fields[i - 1] = uint32_t(n);
+  }
+  return true;
+}
+
+void WriteRawTextItem(RawOutput* out, const RawTextItem& item) {
+  out->U32(uint32_t(item.value));
+  out->U8(item.repeat);
+  out->U32(item.spare);
+  out->U8(item.done);
 }

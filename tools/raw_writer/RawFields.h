@@ -23,3 +23,22 @@ bool ParseRawFloats(const std::string& text, size_t count, float* values);
 // The key=value words from the first one on; false for a word without '=' or a key given twice.
 bool ParseRawKeyValues(const std::vector<std::string>& words, size_t first, std::map<std::string, std::string>* values,
                        std::string* error);
+
+// ---- Lists and text items of the screens' own blocks ----
+class RawOutput;
+
+// The comma-separated parts of a value ("1,2,3"); an empty value has none.
+std::vector<std::string> SplitRawCommas(const std::string& value);
+// Integers separated by commas, each at most limit; an empty value is an empty list.
+bool ParseRawNumberList(const std::string& value, uint64_t limit, std::vector<uint32_t>* numbers);
+
+// A text item of the level files: s32 value, byte repeat, u32 spare, byte done.
+struct RawTextItem {
+  int32_t value = -1;
+  uint32_t repeat = 0;
+  uint32_t spare = 0;
+  uint32_t done = 0;
+};
+// <value>[,<repeat>[,<spare>[,<done>]]]
+bool ParseRawTextItem(const std::string& value, RawTextItem* item);
+void WriteRawTextItem(RawOutput* out, const RawTextItem& item);

@@ -14,6 +14,8 @@ const std::vector<RawGroupMaker>& RawStatementGroupMakers() {
       MakeRawMenuGroup,
       // ---- The mini-games' blocks ----
       MakeRawMatch3Group,
+      // The find-the-objects scene's block.
+      MakeRawSceneGroup,
   };
   return makers;
 }

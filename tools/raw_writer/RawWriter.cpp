@@ -62,6 +62,7 @@ bool SplitRawLine(const std::string& line, std::vector<std::string>* words, std:
 
 bool RawWriter::Parse(const std::string& text, std::string* error) {
   m_output = RawOutput();
+  m_output.includeFolder = m_includeFolder;
   std::vector<std::unique_ptr<RawStatementGroup>> groups;
   for (RawGroupMaker make : RawStatementGroupMakers()) groups.push_back(make());
   RawStatementGroup* open = nullptr;

@@ -119,8 +119,36 @@
 //         hintdelay=<f32> (90)  reserved1=<u32> (0)  nextparam=<s32> (-1)  nextlevel=<s32> (-1)
 //         reserved2=<u32> (0)  points=<s32> (10)  goal=<s32> (300)  page40=<s32> (0)
 //         popup=<f32> (1, seconds)  movesound winsound matchsound=<u16> (0xFFFF)  hints=<u16> (0)
+// Find-the-objects scene ("%s_level_%d.raw", after its level block)
+//   scene [view=<u8>] [played=<u8>]
+//       opens the block: one sceneparam per parameter of the layer block, each followed by its
+//       mode, depends and answer statements; the tail (picture sizes, scene-view byte, sweep-played
+//       byte and the masks) is written when the block closes
+//   sceneparam [<field>=<value>]...
+//       visibleslots=<u32> (5) subset=<u32> (0) startmode=<s32> (0) negative=<e>,... (u16)
+//       negparam=<s32> (-1) neglevel=<s32> (-1) negmode=<s32> (14) negtext=<text>
+//       interface=<e>,... (u16) noburst=<layer>,... sparkles=<layer>,... (the layers whose byte
+//       is 1) ghostsound=<u16> (0xFFFF) ghostsparkle=<u8> ghostburst=<u8> question=<s32> (-1)
+//       layout=<u32> (1) found=<s>,<s>,<s>,<s> listdone=<s>,<s>,<s>,<s> (0xFFFF each)
+//   mode <0-3> [<field>=<value>]...
+//       a search mode of the last sceneparam (the others keep their defaults): sparkle=<u8>
+//       burst=<u8> starttext=<text> endtext=<text> random=<u8> seconds=<s32> (-1)
+//       flashlight=<u8> reserved=<u8> ghosts=<u8> nextparam=<s32> (-1) nextlevel=<s32> (-1)
+//       nextmode=<s32> (6) locktooltips=<e>,... unlocktooltips=<e>,... (u8) parts=<s32>,...
+//   depends <layer> [reserved=<u16>] <dependent>...
+//       the dependent parts of a layer of the last sceneparam
+//   answer [right=<u8>] [text=<s32>] [<r|w><field>=<value>]...
+//       the next of the last sceneparam's four answers (those not given stay empty: text -1):
+//       its right (r) and wrong (w) outcomes' text=<s32> param=<s32> level=<s32> (-1 each)
+//       sound=<u16> (0xFFFF) and lists addin=<e>,... (u32) show hide lock unlock params (u16);
+//       the right outcome's lists exist only with right=1
+//   picture <layer> <width> <height>   a part's picture size (every other layer 0 x 0)
+//   mask rows=<row>,... | file=<name> | words=<u32>,... [count=<u32>]
+//       a pick mask: rows of 0 and 1 (top first, stored bottom first), an art builder's mask
+//       record (u32 word count, then the words) below the include folder, or raw words; count=
+//       writes another word count (for damaged files)
 //
-// Other blocks (a scene's ...) come as further statement groups: a class
+// Other blocks (the other mini-games' ...) come as further statement groups: a class
 // derived from RawStatementGroup in a file of its own, listed in RawStatementGroups.cpp. A group
 // takes its verbs; the writer closes the group in use when a statement of another group follows.
 #pragma once
@@ -151,6 +179,9 @@ class RawOutput {
   // Of the last layer block: its layer and parameter counts as written.
   uint32_t layerCount = 0;
   uint32_t paramCount = 0;
+  // Where files that a description names are read from (the scene's masks); empty: the current
+  // folder.
+  std::string includeFolder;
 };
 
 class RawStatementGroup {
@@ -182,6 +213,8 @@ std::unique_ptr<RawStatementGroup> MakeRawTooltipGroup();
 std::unique_ptr<RawStatementGroup> MakeRawMenuGroup();
 // ---- The mini-games' blocks ----
 std::unique_ptr<RawStatementGroup> MakeRawMatch3Group();
+// The find-the-objects scene's block.
+std::unique_ptr<RawStatementGroup> MakeRawSceneGroup();
 
 // Splits a line into words (quotes and comments as above); false for an unterminated quote.
 bool SplitRawLine(const std::string& line, std::vector<std::string>* words, std::string* error);
@@ -190,10 +223,13 @@ class RawWriter {
  public:
   // Builds the file of a description; false with "line <n>: <reason>" in error.
   bool Parse(const std::string& text, std::string* error);
+  // The folder the files a description names are read from.
+  void SetIncludeFolder(const std::string& folder) { m_includeFolder = folder; }
   const Bytes& GetBytes() const { return m_output.bytes; }
   // The file written to path (temporary file renamed into place).
   bool Write(const std::string& path, std::string* error) const;
 
  private:
   RawOutput m_output;
+  std::string m_includeFolder;
 };

@@ -168,6 +168,8 @@ class MenusManager : public CComponent {
   C3DObject* GetTickMesh() const { return m_pTickMesh; }
   const NavigationButton* GetNavigationButton(int index) const;
   INT GetDialogKind() const { return m_dialogKind; }
+  // The half size of a navigation button (the normal button half-width).
+  float GetNavigationHalfSize() const { return m_navigationHalfSize; }
   WORD GetSoundIndex() const { return m_soundIndex; }
 
  protected:

@@ -1,0 +1,618 @@
+// The scene's picking and taking: which layer a click takes (press and release, scene view,
+// blocking layers and mask bits, kinds, modes, toolbar keys, linked and negative parts), the pick
+// masks and the part under a point, and what taking does: sounds, toolbar, bursts and trails,
+// linked and dependent parts, sparkles and their ids, the inventory and the hint.
+#include <algorithm>
+
+#include "CAudioObject.h"
+#include "CHint.h"
+#include "CSoundsManager.h"
+#include "ImageFiles.h"
+#include "SceneFixture.h"
+
+namespace {
+
+// 0 the background (0..100 x 0..20), 1 a part at 10..20, 2 a layer over it at the same place
+// (textured with a picture 4 texels wide and 1 high), 3 a part at 40..50.
+constexpr const char* kMesh =
+    "layer bg 0 0 100 20 list\n"
+    "layer a 10 0 10 10 list\n"
+    "layer b 10 0 10 10 texture m4.png list\n"
+    "layer c 40 0 10 10 list\n";
+
+class ScenePickTest : public SceneTest {
+ protected:
+  // The four layers (the middle one's line given), in the mode, with the keys shown.
+  void Make(const std::string& layer2, INT mode, const std::vector<INT>& shown,
+            const std::string& sceneOpen = "scene", const std::string& extra = "",
+            const std::string& tables = "param\n", const std::string& levelParam = "", int tooltipCount = 0) {
+    SceneWorldOptions o;
+    o.mesh = kMesh;
+    o.pack = {{"m4.png", Bytes(4, 1)}};
+    o.tooltips = tooltipCount;
+    MakeWorld(o);
+    const std::string layers =
+        LayerLines({"kind=BG flags=visible|active id=100", "kind=MU flags=visible|active id=10", layer2,
+                    "kind=MU flags=visible|active id=12"});
+    ASSERT_EQ(Read(SceneDescription(layers, tables, 1, sceneOpen + "\nsceneparam\n" + extra, {levelParam})),
+              RESULT_OK);
+    scene->SetMode(DWORD(mode));
+    for (INT key : shown) {
+      const float size[2] = {1, 1};
+      toolbar->AddObject(key, 0, 0, size, false);
+      toolbar->entries.back().shown = true;
+    }
+  }
+  HRESULT ClickFromTo(float px, float py, float x, float y) {
+    wd->pressPosition[0] = px;
+    wd->pressPosition[1] = py;
+    wd->pointerPosition[0] = x;
+    wd->pointerPosition[1] = y;
+    return scene->OnClick(x, y);
+  }
+  // The layers taken (armed), in index order.
+  std::vector<DWORD> Taken() {
+    std::vector<DWORD> taken;
+    for (DWORD i = 0; i < scene->GetLayerCount(); ++i)
+      if (Layer(i)->flags & LAYER_ARMED) taken.push_back(i);
+    return taken;
+  }
+};
+
+}  // namespace
+
+TEST_F(ScenePickTest, AClickTakesTheWantedPartItFallsOn) {
+  struct Case {
+    const char* what;
+    std::string layer2;
+    INT mode;
+    std::vector<INT> shown;
+    std::string sceneOpen, extra, tables, levelParam;
+    float px, x;  // press and release x, at y 5
+    HRESULT result;
+    std::vector<DWORD> taken;
+    DWORD layer3Flags = LAYER_VISIBLE | LAYER_ACTIVE;
+  } cases[] = {
+      {"a shown part", "kind=FG", 1, {12}, "scene", "", "param\n", "", 45, 45, RESULT_OK, {3}},
+      {"press and release on different layers",
+       "kind=FG",
+       1,
+       {10, 12},
+       "scene",
+       "",
+       "param\n",
+       "",
+       45,
+       15,
+       RESULT_FAIL,
+       {}},
+      {"a part not shown", "kind=FG", 1, {10}, "scene", "", "param\n", "", 45, 45, RESULT_FAIL, {}},
+      {"a part of another kind than the mode",
+       "kind=FG",
+       0,
+       {12},
+       "scene",
+       "",
+       "param\n",
+       "",
+       45,
+       45,
+       RESULT_FAIL,
+       {}},
+      {"a part taken already",
+       "kind=FG",
+       1,
+       {12},
+       "scene",
+       "",
+       "param\n",
+       "",
+       45,
+       45,
+       RESULT_FAIL,
+       {3},
+       LAYER_VISIBLE | LAYER_ACTIVE | LAYER_ARMED},
+      {"an inactive part",
+       "kind=FG",
+       1,
+       {12},
+       "scene",
+       "",
+       "param\n",
+       "",
+       45,
+       45,
+       RESULT_FAIL,
+       {},
+       LAYER_VISIBLE},
+      {"a part shown through its linked part",
+       "kind=FG",
+       1,
+       {10},
+       "scene",
+       "",
+       "param table\nentry 0\nentry 0\nentry 0\nentry 0 1\n",
+       "",
+       45,
+       45,
+       RESULT_OK,
+       {1, 3}},
+      {"a blocking layer above, outside a scene-view scene",
+       "kind=FG flags=visible|active block=1",
+       1,
+       {10},
+       "scene",
+       "",
+       "param\n",
+       "",
+       15,
+       15,
+       RESULT_OK,
+       {1}},
+      {"a blocking layer above in a scene-view scene",
+       "kind=FG flags=visible|active block=1",
+       1,
+       {10},
+       "scene view=1",
+       "",
+       "param\n",
+       "",
+       15,
+       15,
+       RESULT_FAIL,
+       {}},
+      {"the second blocking byte",
+       "kind=FG flags=visible|active block2=1",
+       1,
+       {10},
+       "scene view=1",
+       "",
+       "param\n",
+       "",
+       15,
+       15,
+       RESULT_FAIL,
+       {}},
+      {"a hidden blocking layer",
+       "kind=FG flags=active block=1",
+       1,
+       {10},
+       "scene view=1",
+       "",
+       "param\n",
+       "",
+       15,
+       15,
+       RESULT_OK,
+       {1}},
+      {"a set mask bit above",
+       "kind=FG flags=visible|active",
+       1,
+       {10},
+       "scene view=1",
+       "mask rows=1111\n",
+       "param\n",
+       "",
+       15,
+       15,
+       RESULT_FAIL,
+       {}},
+      {"a clear mask bit above",
+       "kind=FG flags=visible|active",
+       1,
+       {10},
+       "scene view=1",
+       "mask rows=1101\n",
+       "param\n",
+       "",
+       15,
+       15,
+       RESULT_OK,
+       {1}},
+      {"an arrow outside the free mode",
+       "kind=AO flags=visible|active",
+       1,
+       {10},
+       "scene",
+       "",
+       "param\n",
+       "",
+       15,
+       15,
+       RESULT_OK,
+       {1}},
+      {"a ghost in a search that does not want ghosts",
+       "kind=GO flags=visible|active",
+       1,
+       {10},
+       "scene",
+       "",
+       "param\n",
+       "",
+       15,
+       15,
+       RESULT_OK,
+       {1}},
+      {"a ghost in a search that wants ghosts",
+       "kind=GO flags=visible|active",
+       1,
+       {},
+       "scene",
+       "mode 1 ghosts=1\n",
+       "param\n",
+       "",
+       15,
+       15,
+       RESULT_OK,
+       {2}},
+      {"a ghost in the free mode",
+       "kind=GO flags=visible|active",
+       6,
+       {},
+       "scene",
+       "",
+       "param\n",
+       "ghosts=1",
+       15,
+       15,
+       RESULT_OK,
+       {2}},
+      {"a ghost in the free mode that keeps its ghosts",
+       "kind=GO flags=visible|active",
+       6,
+       {},
+       "scene",
+       "",
+       "param\n",
+       "",
+       15,
+       15,
+       RESULT_FAIL,
+       {}},
+      {"the quiz", "kind=FG", 7, {12}, "scene", "", "param\n", "", 45, 45, RESULT_FAIL, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Make(c.layer2, c.mode, c.shown, c.sceneOpen, c.extra, c.tables, c.levelParam);
+    Layer(3)->flags = c.layer3Flags;
+    EXPECT_EQ(ClickFromTo(c.px, kQuadY, c.x, kQuadY), c.result);
+    EXPECT_EQ(Taken(), c.taken);
+  }
+}
+
+TEST_F(ScenePickTest, ANegativePartIsTakenWithoutAnEntryAndBlinks) {
+  Make("kind=FG", 1, {10});
+  Layer(3)->flags |= LAYER_NEGATIVE;
+  EXPECT_EQ(Click(45, kQuadY), RESULT_OK);
+  EXPECT_EQ(Taken(), std::vector<DWORD>{3});
+  EXPECT_EQ(scene->GetBlinkPart(), 3);
+  EXPECT_EQ(toolbar->Keys(), std::vector<std::string>{"10x1"}) << "nothing comes off the list";
+}
+
+TEST_F(ScenePickTest, InTheFreeModeAnArrowFollowsItsLink) {
+  SceneWorldOptions o;
+  o.mesh = kMesh;
+  o.pack = {{"m4.png", Bytes(4, 1)}};
+  MakeWorld(o);
+  const std::string layers =
+      LayerLines({"kind=BG flags=visible|active", "kind=MU flags=visible|active id=10",
+                  "kind=AO flags=visible|active", "kind=MU flags=visible|active id=12"});
+  ASSERT_EQ(Read(SceneDescription(layers, "param\n", 1, "scene\nsceneparam\n", {}, "level\nlink 2 0")),
+            RESULT_OK);
+  scene->SetMode(kLevelModeFree);
+  EXPECT_EQ(Click(15, kQuadY), RESULT_OK);
+  EXPECT_EQ(world->CountCalls("SelectLevel 0"), 1);
+}
+
+TEST_F(ScenePickTest, TheMaskIsAddressedByThePicturesOwnSizeRowsBottomFirst) {
+  // A 4 x 2 picture, halved at load: its mask still has 4 x 2 bits. Bits set: (0, top) and
+  // (3, bottom), that is bits 4 and 3.
+  const Bytes picture = MakeTga(4, 2, 32, PatternPixels(4, 2, 4));
+  SceneWorldOptions o;
+  o.mesh = "layer bg 0 0 100 100 list\nlayer p 0 0 100 100 texture p.tga list\n";
+  o.pack = {{"p.tga", picture}};
+  o.realTextures = true;
+  MakeWorld(o);
+  wd->textureSizeShift = 1;
+  ASSERT_EQ(Read(SceneDescription(LayerLines({"", "flags=visible mask=0"}), "param\n", 1,
+                                  "scene\nsceneparam\nmask rows=1000,0001\n")),
+            RESULT_OK);
+  wd->textureSizeShift = 0;
+  ASSERT_EQ(scene->GetSceneObject()->GetTexture(1, 0)->GetWidth(), 2);
+  // v grows down the picture: near 0 it addresses the top row, the last one stored.
+  struct Case {
+    float u, v;
+    HRESULT result;
+  } cases[] = {
+      {0.1f, 0.1f, RESULT_OK},    // top row, first column
+      {0.9f, 0.9f, RESULT_OK},    // bottom row, last column
+      {0.1f, 0.9f, RESULT_FAIL},  // bottom row, first column: bit 0
+      {0.9f, 0.1f, RESULT_FAIL},  // top row, last column
+      {0.0f, 0.0f, RESULT_FAIL},  // no texture coordinates
+      {1.0f, 0.5f, RESULT_FAIL},  // outside the picture
+      {0.5f, -0.1f, RESULT_FAIL},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scene->IsPartMaskHit(1, c.u, c.v), c.result) << c.u << " " << c.v;
+  Layer(1)->maskIndex = 1;
+  EXPECT_EQ(scene->IsPartMaskHit(1, 0.1f, 0.1f), RESULT_FAIL) << "a mask index past the masks";
+  EXPECT_EQ(scene->IsPartMaskHit(0, 0.1f, 0.1f), RESULT_FAIL) << "a layer without a picture";
+  EXPECT_EQ(scene->IsPartMaskHit(7, 0.1f, 0.1f), RESULT_FAIL) << "a layer outside the layers";
+}
+
+TEST_F(ScenePickTest, AMaskWithFewerWordsThanThePictureMissesPastItsEnd) {
+  Make("kind=FG flags=visible|active mask=0", 1, {}, "scene", "mask words=0xFFFFFFFF count=1\n");
+  // The picture is 4 x 1: bit 3 lies in the one word.
+  EXPECT_EQ(scene->IsPartMaskHit(2, 0.9f, 0.5f), RESULT_OK);
+  Make("kind=FG flags=visible|active mask=0", 1, {}, "scene", "mask words=\n");
+  EXPECT_EQ(scene->IsPartMaskHit(2, 0.9f, 0.5f), RESULT_FAIL);
+}
+
+TEST_F(ScenePickTest, ThePartUnderAPointIsTheTopmostLayerOfLayer0sPlaneWhenNothingAboveIsHit) {
+  SceneWorldOptions o;
+  o.mesh =
+      "layer bg 0 0 100 100 list\nlayer a 10 10 10 10 list\nlayer b 50 50 10 10 list\n"
+      "layer c 50 50 10 10 list\nlayer d 0 0 100 100 list\nlayer e 0 0 100 100 list\n";
+  MakeWorld(o);
+  // Layer 1 on plane (5, 0); 2 and 3 on plane (9, 1), 3 an effect; 4 on layer 0's plane; 5 an
+  // interface layer on it. No layer has a picture, so no mask test holds above layer 0.
+  ASSERT_EQ(Read(SceneDescription(
+                LayerLines({"flags=visible", "flags=visible parallax=5,0", "flags=visible parallax=9,1",
+                            "kind=FX flags=visible parallax=9,1", "kind=FG", "flags=visible|interface"}),
+                "param\n", 1, "scene\nsceneparam\nmask words=0xFFFFFFFF\n")),
+            RESULT_OK);
+  EXPECT_EQ(scene->PickPartAt(15, 15), 4);
+  EXPECT_EQ(scene->PickPartAt(500, 500), 4) << "never -1 while there are layers";
+  scene->Unload();
+  scene.reset(new TestScene(wd, 0));
+  world->m_pLevels[0] = scene.get();
+  ASSERT_EQ(scene->Load(), RESULT_OK);
+  EXPECT_EQ(scene->PickPartAt(5, 5), -1) << "a scene without layers";
+}
+
+TEST_F(ScenePickTest, PickPartAtFindsTheMaskedPartsPlane) {
+  SceneWorldOptions o;
+  o.mesh =
+      "layer bg 0 0 100 100 texture m4.png list\nlayer a 10 10 10 10 texture m4.png list\n"
+      "layer b 50 50 10 10 texture m4.png list\nlayer c 80 80 10 10 texture m4.png list\n";
+  o.pack = {{"m4.png", Bytes(4, 1)}};
+  MakeWorld(o);
+  ASSERT_EQ(
+      Read(SceneDescription(LayerLines({"flags=visible", "flags=visible parallax=5,0",
+                                        "flags=visible parallax=9,1", "kind=FG flags=visible parallax=5,0"}),
+                            "param\n", 1, "scene\nsceneparam\nmask rows=1111\n")),
+      RESULT_OK);
+  EXPECT_EQ(scene->PickPartAt(15, 15), 3) << "layer 1's plane ends at layer 3";
+  EXPECT_EQ(scene->PickPartAt(55, 55), 2);
+  Layer(2)->flags = 0;
+  EXPECT_EQ(scene->PickPartAt(55, 55), 0) << "an invisible layer is not hit; layer 0's plane has only itself";
+}
+
+TEST_F(ScenePickTest, TakingAPartPlaysItsSoundTakesItOffTheListAndBurstsWithItsModesColour) {
+  SceneWorldOptions o;
+  o.mesh = kMesh;
+  o.pack = {{"m4.png", Bytes(4, 1)}};
+  o.audio = true;
+  o.sounds = {"s0.wav", "s1.wav", "s2.wav", "s3.wav"};
+  MakeWorld(o);
+  const std::string layers =
+      LayerLines({"kind=BG flags=visible|active", "kind=MU flags=visible|active id=10 draw=15,5,0",
+                  "kind=MU flags=visible|active id=11 draw=15,5,0 parallax=10,20",
+                  "kind=MU flags=visible|active id=12"});
+  ASSERT_EQ(Read(SceneDescription(layers, "param\n", 1,
+                                  "scene\nsceneparam found=65535,1,65535,65535 listdone=65535,2,65535,65535 "
+                                  "noburst=1\nmode 1 burst=3 sparkle=2\n")),
+            RESULT_OK);
+  scene->PreloadSounds();
+  scene->SetMode(1);
+  toolbar->visibleSlots = 5;
+  toolbar->mode = 1;
+  const float size[2] = {1, 1};
+  toolbar->AddObject(10, 0, 1, size, false);
+  toolbar->AddObject(11, 0, 2, size, false);
+  toolbar->Update();
+  state->viewOffset[0] = 0.5f;
+  state->viewOffset[1] = -1.0f;
+  CSoundsManager* sounds = world->GetSoundsManager();
+
+  scene->TakePart(2, 0, kSelfSource);
+  EXPECT_TRUE(Layer(2)->flags & LAYER_FADE_OUT);
+  EXPECT_EQ(Layer(2)->alpha, 1.0f);
+  EXPECT_TRUE(Layer(2)->flags & LAYER_ARMED);
+  EXPECT_TRUE(sounds->GetSound(1)->IsPlaying()) << "the found sound of its kind";
+  EXPECT_FALSE(sounds->GetSound(2)->IsPlaying());
+  EXPECT_EQ(particles->TakeCalls(), std::vector<std::string>{"ExplosionUp 20 -15 1 7"})
+      << "at the draw position with its parallax, emitter 4 + the mode's burst colour";
+  EXPECT_EQ(toolbar->Keys(), (std::vector<std::string>{"10x1", "11x0"}));
+
+  sounds->GetSound(1)->Stop();
+  for (int i = 0; i < 12; ++i) toolbar->Update();
+  scene->TakePart(1, 0, kSelfSource);
+  EXPECT_TRUE(particles->TakeCalls().empty()) << "no burst for this part";
+  EXPECT_TRUE(sounds->GetSound(1)->IsPlaying()) << "its sound all the same";
+  EXPECT_TRUE(sounds->GetSound(2)->IsPlaying()) << "the list is done";
+}
+
+TEST_F(ScenePickTest, LinkedPartsGoWithThePartAndCollectionPartsOnlyOnceTheListIsDone) {
+  // Layer 1 links layers 2 (a collection part) and 3 (a main part).
+  Make("kind=CO flags=visible|active id=11", 1, {10}, "scene", "",
+       "param table\nentry 0\nentry 0 2 3\nentry 1\nentry 1\n");
+  const float size[2] = {1, 1};
+  toolbar->AddObject(30, 0, 0, size, false);
+  scene->TakePart(1, 0, kSelfSource);
+  EXPECT_EQ(Taken(), (std::vector<DWORD>{1, 3})) << "the collection part waits while entries remain";
+
+  Make("kind=CO flags=visible|active id=11", 1, {10}, "scene", "",
+       "param table\nentry 0\nentry 0 2 3 7\nentry 1\nentry 1\n", "", 1);
+  scene->TakePart(1, 0, kSelfSource);
+  EXPECT_EQ(Taken(), (std::vector<DWORD>{1, 2, 3})) << "a link outside the layers names nothing";
+  EXPECT_EQ(tooltips[0]->toggles, std::vector<std::string>{"0 2 1"})
+      << "the collection part goes to the tooltips";
+}
+
+TEST_F(ScenePickTest, ACollectionPartFliesToItsPlaceInTheTooltip) {
+  Make("kind=CO flags=visible|active id=11 draw=15,5,0", 2, {11}, "scene", "mode 2 burst=1\n", "param\n", "",
+       2);
+  tooltips[0]->toggleAnswer = 1;
+  tooltips[1]->toggleAnswer = 2;
+  tooltips[1]->SetLocked(1);
+  tooltips[0]->SetSlideDistance(30.0f);
+  tooltips[0]->GetLayer(1)->drawPos = Vector3{100, 200, 0};
+  world->menubarWidth = 64.0f;
+  scene->TakePart(2, 0, kSelfSource);
+  EXPECT_EQ(particles->TakeCalls(), std::vector<std::string>{"AddTrail 15 5 194 200 1 5"})
+      << "to the unlocked tooltip's item, past its slide and the menubar";
+}
+
+TEST_F(ScenePickTest, DependentPartsToggleWhenTheirFirstSourceIsSetOffAndAgainWhenTheLastIsTaken) {
+  // Layers 1 and 3 are armed main parts (waiting for the trigger); both set off layer 2.
+  Make("kind=FG flags=visible|active", 1, {}, "scene", "depends 1 2\ndepends 3 2\n");
+  Layer(1)->flags = LAYER_ARMED | LAYER_VISIBLE;
+  Layer(3)->flags = LAYER_ARMED | LAYER_VISIBLE;
+  scene->SnapshotLayerFlags();
+  Layer(1)->flags |= 0x100;
+  Layer(3)->flags |= 0x100;
+  EXPECT_TRUE(scene->UpdateTriggers(1, -1));
+  EXPECT_TRUE(Layer(2)->flags & LAYER_FADE_OUT) << "set off once, by the first source";
+  EXPECT_EQ(Param()->dependencyCounts[2], 2);
+  Frame(25);
+  EXPECT_FALSE(Layer(2)->flags & LAYER_VISIBLE);
+  scene->TakePart(1, 0, kSelfSource);
+  EXPECT_EQ(Param()->dependencyCounts[2], 1);
+  EXPECT_FALSE(Layer(2)->flags & LAYER_FADE_IN);
+  scene->TakePart(3, 0, kSelfSource);
+  EXPECT_EQ(Param()->dependencyCounts[2], 0);
+  EXPECT_TRUE(Layer(2)->flags & LAYER_FADE_IN) << "back with the last";
+  scene->TakePart(3, 0, kSelfSource);
+  EXPECT_EQ(Param()->dependencyCounts[2], 0) << "never below 0";
+}
+
+TEST_F(ScenePickTest, SparklesFollowTheirPartsAndAStaleIdMovesNothing) {
+  SceneWorldOptions o;
+  o.mesh = LayerQuads(3);
+  MakeWorld(o);
+  ASSERT_EQ(Read(SceneDescription(
+                LayerLines({"kind=BG flags=visible|active",
+                            "kind=MU flags=visible|active id=10 pick=5,6,0 parallax=10,0",
+                            "kind=MU flags=visible|active|armed id=11"}),
+                "param\nparam\n", 2,
+                "scene\nsceneparam startmode=1 sparkles=1,2\nsceneparam startmode=1 sparkles=1\n")),
+            RESULT_OK);
+  ASSERT_TRUE(scene->SetCurrentParam(1));
+  Enter();
+  const ParticleId second = Param(1)->sparkleHandles[1];
+  EXPECT_TRUE(particles->IsLive(second));
+  ASSERT_TRUE(scene->SetCurrentParam(0));
+  Enter();
+  const ParticleId first = Param(0)->sparkleHandles[1];
+  EXPECT_TRUE(particles->IsLive(first));
+  EXPECT_EQ(Param(0)->sparkleHandles[2], kNoParticle) << "a taken part does not sparkle";
+  EXPECT_FALSE(particles->IsLive(second)) << "entering a param clears the particles";
+  EXPECT_EQ(Param(1)->sparkleHandles[1], kNoParticle) << "and every param's ids with them";
+
+  state->viewOffset[0] = 0.5f;
+  scene->Update();
+  // An id kept from the other param names nothing once its particle is gone: another particle in
+  // its slot stays where it is.
+  Param(1)->sparkleHandles[1] = second;
+  const float far[3] = {500, 500, 0};
+  particles->EmitKind4(far, 2, 16, 3, 4.0f, false, 0, nullptr);
+  const ParticleId other = Param(0)->sparkleHandles[1];
+  ASSERT_TRUE(scene->SetCurrentParam(1));
+  scene->Update();
+  EXPECT_FALSE(particles->IsLive(second));
+  EXPECT_TRUE(particles->IsLive(other));
+  scene->TakePart(1, 0, kSelfSource);
+  EXPECT_FALSE(particles->IsLive(second));
+  EXPECT_EQ(Param(1)->sparkleHandles[1], kNoParticle);
+  EXPECT_EQ(Param(1)->sparkleDone[1], 1);
+}
+
+TEST_F(ScenePickTest, APartWithAnInventoryTooltipOpensItInsteadOfBeingTaken) {
+  SceneWorldOptions o;
+  o.mesh = kMesh;
+  o.pack = {{"m4.png", Bytes(4, 1)}};
+  o.tooltips = 2;
+  o.tooltipType = kScreenTypeTooltipInventory;
+  MakeWorld(o);
+  const std::string layers =
+      LayerLines({"kind=BG flags=visible|active", "kind=MU flags=visible|active id=10 tooltip=2", "kind=FG",
+                  "kind=MU flags=visible|active id=12 tooltip=1"});
+  ASSERT_EQ(Read(SceneDescription(layers, "param\n", 1, "scene\nsceneparam\nmode 1 sparkle=3\n")), RESULT_OK);
+  scene->SetMode(1);
+  toolbar->visibleSlots = 5;
+  const float size[2] = {1, 1};
+  toolbar->AddObject(10, 0, 1, size, false);
+  toolbar->AddObject(12, 0, 3, size, false);
+  toolbar->Update();
+  particles->TakeCalls();
+
+  EXPECT_EQ(Click(15, kQuadY), RESULT_OK);
+  EXPECT_TRUE(Taken().empty()) << "the player has to use an item on it";
+  EXPECT_EQ(tooltips[1]->opened, std::vector<DWORD>{1});
+  EXPECT_EQ(scene->GetActiveInventory(), tooltips[1].get());
+  EXPECT_EQ(scene->GetInventorySparklePart(), 1);
+  EXPECT_EQ(particles->TakeCalls(), std::vector<std::string>{"EmitKind4 0 0 2 19"});
+  const ParticleId sparkle = Param()->sparkleHandles[1];
+  EXPECT_TRUE(particles->IsLive(sparkle));
+
+  tooltips[0]->SetLocked(1);
+  EXPECT_EQ(Click(45, kQuadY), RESULT_OK);
+  EXPECT_EQ(Taken(), std::vector<DWORD>{3}) << "a locked inventory does not open";
+
+  scene->TakePart(1, 0, kSelfSource);
+  EXPECT_EQ(scene->GetActiveInventory(), nullptr);
+  EXPECT_FALSE(particles->IsLive(sparkle));
+  EXPECT_EQ(Param()->sparkleDone[1], 1);
+}
+
+TEST_F(ScenePickTest, AHintPointsAtAWantedShownPartOrTheOpenInventory) {
+  SceneWorldOptions o;
+  o.mesh = kMesh;
+  o.pack = {{"m4.png", Bytes(4, 1)}};
+  o.hint = true;
+  o.tooltips = 1;
+  o.tooltipType = kScreenTypeTooltipInventory;
+  MakeWorld(o);
+  const std::string layers =
+      LayerLines({"kind=BG flags=visible|active", "kind=MU flags=visible|active id=10 draw=15,6,0 depth=2",
+                  "kind=FG", "kind=MU flags=visible|active id=12"});
+  ASSERT_EQ(Read(SceneDescription(layers, "param\n", 1, "scene\nsceneparam\n")), RESULT_OK);
+  scene->SetMode(1);
+  toolbar->visibleSlots = 5;
+  const float size[2] = {1, 1};
+  toolbar->AddObject(10, 0, 1, size, false);
+  toolbar->Update();
+  state->developer = 1;
+  TakeWorldCalls();
+  scene->OfferNextStar();
+  EXPECT_EQ(hint->GetSpriteState(), kHintSpriteFadeIn);
+  EXPECT_EQ(hint->GetSpritePosition()[0], 15.0f);
+  EXPECT_EQ(hint->GetSpritePosition()[2], 2.0f) << "the depth is the hint point's third coordinate";
+  EXPECT_EQ(world->CountCalls("AutoCenterOn 15 6 2 -1"), 1);
+  EXPECT_EQ(toolbar->entries[0].state, DWORD(FakeToolbar::kPulse)) << "the developer sees the entry pulse";
+
+  // Nothing shown: no hint.
+  toolbar->entries.clear();
+  hint->StopHint();
+  scene->OfferNextStar();
+  EXPECT_EQ(hint->GetSpriteState(), kHintSpriteIdle);
+
+  // An open inventory shows its own hint.
+  toolbar->AddObject(10, 0, 1, size, false);
+  toolbar->Update();
+  Layer(1)->tooltipRef = 1;
+  ASSERT_EQ(Click(15, kQuadY), RESULT_OK);
+  scene->OfferNextStar();
+  EXPECT_EQ(tooltips[0]->itemHints, 1);
+  EXPECT_EQ(hint->GetSpriteState(), kHintSpriteIdle);
+}
+
+TEST_F(ScenePickTest, TheWorldHandsAnInventorysTakeToTheScene) {
+  Make("kind=FG", 1, {12});
+  EXPECT_EQ(world->CMurloftWorld::TakeScenePart(0, 3, 0, kSelfSource), RESULT_OK);
+  EXPECT_EQ(Taken(), std::vector<DWORD>{3});
+  EXPECT_EQ(world->CMurloftWorld::TakeScenePart(1, 3, 0, kSelfSource), RESULT_FAIL) << "no such level";
+  world->m_pLevelTypeCodes[0] = kScreenTypeMatchThree;
+  scene->SetTypeCodeForTest(kScreenTypeMatchThree);
+  EXPECT_EQ(world->CMurloftWorld::TakeScenePart(0, 1, 0, kSelfSource), RESULT_FAIL) << "not a scene";
+}
