@@ -13,6 +13,7 @@
 #include "ChapterWorld.h"
 #include "C3DEngine.h"
 #include "LayerState.h"
+#include "PartKinds.h"
 #include "ScreenLayeredLevelBase.h"
 #include "ScreenLayeredTooltipBase.h"
 
@@ -81,6 +82,30 @@ TEST(ChapterData, EveryScreenFindsItsFilesAndItsTexts) {
     }
   }
   EXPECT_EQ(counts[kEnglish], counts[kFrench]) << "the two tables list the same indices";
+}
+
+// A panel fills only from the parts its items name, and the scene hands a panel only the parts of
+// the collection kind that it takes: each item must name such a part of a level of the chapter.
+TEST(ChapterData, EveryPanelItemIsACollectionPartOfItsLevel) {
+  ChapterWorld chapter;
+  ASSERT_EQ(chapter.loadResult, RESULT_OK) << "the game did not load over the built pack";
+  ChapterGameWorld* world = chapter.world;
+  for (DWORD t = 0; t < world->m_tooltipCount; ++t) {
+    ScreenLayeredTooltipBase* tooltip = world->m_pTooltips[t];
+    ASSERT_NE(tooltip, nullptr);
+    for (DWORD k = 0; k < tooltip->GetItemCount(); ++k) {
+      SCOPED_TRACE("tooltip " + std::to_string(t) + " item " + std::to_string(k));
+      const TooltipItem* item = tooltip->GetItem(k);
+      ASSERT_NE(item, nullptr);
+      if (item->layer == kNoItemLayer) continue;
+      EXPECT_NE(tooltip->GetLayer(item->layer), nullptr) << "no such panel layer " << item->layer;
+      ASSERT_LT(item->level, world->m_levelCount) << "no such level";
+      ScreenLayeredLevelBase* level = world->m_pLevels[item->level];
+      const LayerState* part = level ? level->GetLayer(item->part) : nullptr;
+      ASSERT_NE(part, nullptr) << "level " << item->level << " has no part " << item->part;
+      EXPECT_EQ(part->kind, kPartKindCollection) << "level " << item->level << " part " << item->part;
+    }
+  }
 }
 
 }  // namespace

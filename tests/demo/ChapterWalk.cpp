@@ -6,11 +6,18 @@
 
 #include "CScreenLayeredMenu.h"
 #include "OrvaneFormat.h"
+#include "GameState.h"
 #include "ScreenFactory.h"
+#include "ScreenLayeredLevelKvo.h"
+#include "WorldAccess.h"
+#include "WorldData.h"
 #include "ScreenLayeredLevelBase.h"
 #include "ScreenLayeredTooltipBase.h"
 
 namespace {
+
+// The mode every level but the scene is entered in.
+constexpr INT kLevelIntroMode = 14;
 
 // A menu scene as the world makes it: loaded, its raw file read, its models loaded.
 struct MenuScene {
@@ -27,6 +34,23 @@ struct MenuScene {
   std::unique_ptr<CScreenLayeredMenu> menu;
   bool ready = false;
 };
+
+// Enters a level as the world does when play starts on it: the scene restarts its first mode, the
+// other kinds enter their intro mode; the camera shows the level fitted to the screen, as every
+// level of the chapter fills it.
+void EnterLevel(ChapterWorld& chapter, ScreenLayeredLevelBase* level) {
+  GameState* state = chapter.data->gameState;
+  WorldMath(chapter.data)->Identity(AsMatrix(state->sceneMatrix));
+  WorldMath(chapter.data)->Identity(AsMatrix(state->interfaceMatrix));
+  if (level->GetTypeCode() == kScreenTypeScene) {
+    auto* scene = static_cast<ScreenLayeredLevelKvo*>(level);
+    const ModeFollowUp followUp = scene->GetModeFollowUp();
+    EXPECT_EQ(scene->EndMode(1, &followUp), RESULT_OK);
+  } else {
+    EXPECT_EQ(level->EnterMode(kLevelIntroMode), RESULT_OK);
+  }
+  level->SnapshotLayerFlags();
+}
 
 }  // namespace
 
@@ -72,6 +96,7 @@ void WalkChapter(ChapterWorld& chapter, const std::function<void(const ChapterSc
       ADD_FAILURE() << name << " could not load its models";
       continue;
     }
+    EnterLevel(chapter, level);
     visit(ChapterScreen{name, level, [level] {
                           level->Update();
                           level->Render();
