@@ -35,6 +35,14 @@ struct MenuScene {
   bool ready = false;
 };
 
+ChapterScreen MakeScreen(const std::string& name, ScreenLayeredBase* layers, std::function<void()> draw) {
+  ChapterScreen screen;
+  screen.name = name;
+  screen.layers = layers;
+  screen.draw = std::move(draw);
+  return screen;
+}
+
 // Enters a level as the world does when play starts on it: the scene restarts its first mode, the
 // other kinds enter their intro mode; the camera shows the level fitted to the screen, as every
 // level of the chapter fills it.
@@ -65,10 +73,10 @@ void WalkChapter(ChapterWorld& chapter, const std::function<void(const ChapterSc
     }
     CScreenLayeredMenu* menu = scene.menu.get();
     // The intro is seen behind the main menu, the outro in its final view.
-    visit(ChapterScreen{name, menu, [menu, i] {
-                          menu->Update();
-                          menu->RenderAtCamera(i == 0, false);
-                        }});
+    visit(MakeScreen(name, menu, [menu, i] {
+      menu->Update();
+      menu->RenderAtCamera(i == 0, false);
+    }));
   }
   for (DWORD i = 0; i < world->m_tooltipCount; ++i) {
     ScreenLayeredTooltipBase* tooltip = world->m_pTooltips[i];
@@ -82,10 +90,10 @@ void WalkChapter(ChapterWorld& chapter, const std::function<void(const ChapterSc
       if (item && item->layer != kNoItemLayer) tooltip->TogglePart(item->level, item->part, false);
     }
     tooltip->CheckCompletion();
-    ChapterScreen screen{name, tooltip, [tooltip] {
-                           tooltip->Update();
-                           tooltip->Render();
-                         }};
+    ChapterScreen screen = MakeScreen(name, tooltip, [tooltip] {
+      tooltip->Update();
+      tooltip->Render();
+    });
     screen.texts = tooltip->GetPendingTexts();
     visit(screen);
   }
@@ -97,10 +105,10 @@ void WalkChapter(ChapterWorld& chapter, const std::function<void(const ChapterSc
       continue;
     }
     EnterLevel(chapter, level);
-    visit(ChapterScreen{name, level, [level] {
-                          level->Update();
-                          level->Render();
-                        }});
+    visit(MakeScreen(name, level, [level] {
+      level->Update();
+      level->Render();
+    }));
     level->UnloadReleaseModel();
   }
 }
