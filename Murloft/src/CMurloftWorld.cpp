@@ -4,6 +4,7 @@
 
 #include "CBrightnessManager.h"
 #include "CMenuDialog.h"
+#include "ScreenLayeredBase.h"
 #include "CMusicManager.h"
 #include "CParameters.h"
 #include "CSoundsManager.h"
@@ -57,6 +58,7 @@ CMurloftWorld::CMurloftWorld() {
 
 CMurloftWorld::~CMurloftWorld() {
   ReleaseScreens();
+  ReleaseLayers(false);
   FreeLevelTimes();
   DeleteGameState(m_pWorldData->gameState);
   m_pWorldData->gameState = nullptr;
@@ -179,12 +181,6 @@ HRESULT CMurloftWorld::OnLoadMoreGames() {
   return RESULT_OK;
 }
 
-HRESULT CMurloftWorld::OnRawLanguage(INT language) {
-  if (!m_pStrings) return RESULT_FAIL;
-  if (m_pStrings->OnRawLanguage(m_fontType, kStringsFolder, language, 0) < 0) return RESULT_FAIL;
-  return m_fontType == kFontTypeIndexed ? LoadFontTextures(m_pStrings->GetLanguage()) : RESULT_OK;
-}
-
 HRESULT CMurloftWorld::LoadGameFont() {
   WorldData* wd = m_pWorldData;
   GameState* gs = GetGameState();
@@ -293,12 +289,17 @@ HRESULT CMurloftWorld::LoadWorld(DWORD) {
   m_worldLoaded = false;
   if (!GetGameState()) return RESULT_FAIL;
   if (LoadWorldServices() < 0) return RESULT_FAIL;
+  if (LoadBackgroundAndDialog() < 0) return RESULT_FAIL;
   if (ReadWorldSettings() < 0) return RESULT_FAIL;
+  if (LoadComponents() < 0 || LoadPopups() < 0) return RESULT_FAIL;
   if (OnPrepareGame(0) < 0) {
     LogMessage(m_pWorldData->logPath, 0, u"# CMurloftWorld::Load failed! OnPrepareGame error\n");
     return RESULT_FAIL;
   }
+  if (GetGameState()->timeAttack) ApplyTimeAttack();
+  GetGameState()->miniGames = HasMiniGameLevel();
   if (LoadProfiles() < 0) return RESULT_FAIL;
+  if (m_pMenuDialog) m_pMenuDialog->BuildDialog(0);
   ComputeMaximumZoom();
   m_worldLoaded = true;
   return RESULT_OK;
@@ -310,47 +311,21 @@ HRESULT CMurloftWorld::UnloadWorld() {
   GameState* gs = GetGameState();
   if (gs && m_worldLoaded && gs->gameMode != kGameModeNone) SaveGameProgress(gs->currentSlot);
   m_worldLoaded = false;
-  ReleaseScreens();
-  FreeLevelTimes();
+  // Every part goes, whatever one of them answers.
+  HRESULT result = ReleaseComponents();
   if (gs) {
     delete gs->moreGamesParameters;
     gs->moreGamesParameters = nullptr;
   }
-  return RESULT_OK;
+  return result;
 }
 
 
 // ---- Level flow, camera, tooltips and options: neutral answers until the game world fills them ----
 
-HRESULT CMurloftWorld::SelectLevel(INT) { return RESULT_FAIL; }
-
-HRESULT CMurloftWorld::SelectParam(INT) { return RESULT_FAIL; }
-
-void CMurloftWorld::FinishGame(BYTE) {}
-
-HRESULT CMurloftWorld::StartGameAtLevel(INT) { return RESULT_FAIL; }
-
-void CMurloftWorld::ShowMoreBonus() {}
-
-void CMurloftWorld::ShowSolvedDialog() {}
-
-void CMurloftWorld::ReturnToMainMenu() {}
-
-void CMurloftWorld::ResumeLevel() {}
-
-void CMurloftWorld::PauseGame() {}
-
-HRESULT CMurloftWorld::ShowTutorial(DWORD) { return RESULT_FAIL; }
-
-void CMurloftWorld::ShowObjectivePopup() {}
-
 void CMurloftWorld::RequestZoomToggle() {}
 
 void CMurloftWorld::SkipCurrentStep() {}
-
-void CMurloftWorld::SetObjectiveText(const TextItem*) {}
-
-HRESULT CMurloftWorld::ShowNextInGameText(INT) { return RESULT_FAIL; }
 
 void CMurloftWorld::AutoCenterOn(const Vector3*, float) {}
 
@@ -408,27 +383,7 @@ HRESULT CMurloftWorld::TakeScenePart(INT level, WORD part, BYTE silent, WORD sou
   return RESULT_OK;
 }
 
-void CMurloftWorld::LockTooltip(BYTE) {}
-
-void CMurloftWorld::UnlockTooltip(BYTE) {}
-
 HRESULT CMurloftWorld::TryTooltipClick(float, float) { return RESULT_FAIL; }
-
-void CMurloftWorld::UpdateTooltips() {}
-
-HRESULT CMurloftWorld::OpenMoreGames(INT) { return RESULT_FAIL; }
-
-HRESULT CMurloftWorld::OpenMoreBonus(INT) { return RESULT_FAIL; }
-
-void CMurloftWorld::CloseMoreGames() {}
-
-void CMurloftWorld::CloseMoreBonus() {}
-
-void CMurloftWorld::OpenUrl(const WCHAR*) {}
-
-void CMurloftWorld::OpenUrlAndQuit() {}
-
-void CMurloftWorld::RequestLanguage(INT) {}
 
 // ---- What the screens read ----
 

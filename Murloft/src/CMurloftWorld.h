@@ -5,6 +5,9 @@
 // screens reach it through the world data and call its level-flow, camera and tooltip operations.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "C3DMath.h"
 #include "CManagedWorld.h"
 #include "GameState.h"
@@ -28,10 +31,17 @@ class CStars;
 class CToolbar;
 class CWebScoring;
 class ScreenLayeredLabels;
+class ScreenLayeredBase;
 class ScreenLayeredLevelBase;
 class ScreenLayeredTooltipBase;
 struct GameState;
 struct TextItem;
+// ---- Classes of the screen flow ----
+class CInertiaPosition;
+class CMoreBonus;
+class CMoreGames;
+class CScreenLayeredMenu;
+class CTouchScreen;
 
 // Screen states that the screens ask about.
 constexpr INT kStateLevelPlay = 33;
@@ -44,6 +54,42 @@ constexpr INT kNoLevel = -1;
 constexpr INT kNoLanguage = 12;
 // The brightness member's value when no options file gave one.
 constexpr WORD kNoBrightness = 0xFFFF;
+// ---- Screen states of the flow ----
+constexpr INT kStateDeveloperReload = 0;
+constexpr INT kStateFirstLogo = 1;
+constexpr INT kStateLastLogo = 4;
+constexpr INT kStateChooseMenu = 6;
+constexpr INT kStateMenuShift = 9;
+constexpr INT kStateMenu = 10;
+constexpr INT kStateLanguage = 11;
+constexpr INT kStateOpenMoreGames = 12;
+constexpr INT kStateMoreGames = 13;
+constexpr INT kStateOpenMoreBonus = 14;
+constexpr INT kStateMoreBonus = 15;
+constexpr INT kStateOpenCredits = 16;
+constexpr INT kStateCredits = 17;
+constexpr INT kStateOpenLegals = 18;
+constexpr INT kStateLegals = 19;
+constexpr INT kStateStoryEnd = 20;
+constexpr INT kStateOutroSetUp = 21;
+constexpr INT kStateEndText = 22;
+constexpr INT kStateOutroZoom = 23;
+constexpr INT kStateOutroShift = 24;
+constexpr INT kStateOutro = 25;
+constexpr INT kStateLevelLoading = 26;
+constexpr INT kStateWaitingFadeIn = 27;
+constexpr INT kStateWaitingEnter = 28;
+constexpr INT kStateWaiting = 29;
+constexpr INT kStateEnterWithoutText = 30;
+constexpr INT kStateInGameText = 31;
+constexpr INT kStateObjective = 32;
+constexpr INT kStatePenalty = 35;
+constexpr INT kStatePause = 36;
+constexpr INT kStateTutorial = 37;
+// World events raised around a long load inside a frame, and after a language change.
+constexpr DWORD kWorldEventLoadStart = 16;
+constexpr DWORD kWorldEventLoadEnd = 17;
+constexpr DWORD kWorldEventLanguage = 21;
 // The main font type whose strings hold the font's codes.
 constexpr INT kFontTypeIndexed = 2;
 // The name under which the scoring account's password is kept in the user's secret store.
@@ -273,10 +319,71 @@ class CMurloftWorld : public CManagedWorld {
   // The dialog box's click sound once more (its MenusManager::ReplaySound); nothing without one.
   virtual void ReplayDialogClick();
 
+  // ---- Screen states: the frame's update and drawing, the state changes and the level flow ----
+  // The frame: the common steps, then the current state's; the deferred level switch last.
+  HRESULT Update() override;
+  // The current state's drawing; a pending state is entered at its end over a capture of the frame.
+  void Render() override;
+  // Immediate (or, in developer mode, with Ctrl held) or pending until the end of Render; both busy
+  // words and the frame's pointer presses are cleared either way. 0.
+  virtual HRESULT GoToState(INT state, bool deferred);
+  void ApplyPendingState();
+  // The main menu dialog, entered over the loading screen.
+  virtual void ShowMainMenu();
+  // A new story from the virgin profile, the first level asked. 0 or 0x80000001.
+  virtual HRESULT StartNewGame();
+  // The story of the current slot from its file, its current level asked; a story past its last
+  // level ends. 0 or 0x80000001.
+  virtual HRESULT ContinueGame();
+  // Enters the level asked (the loading states call it): its models, its mode, the camera and the
+  // components; the slot is saved in story mode.
+  virtual void EnterLevel(INT level);
+  // The next level's start text into the waiting popup, its first page shown: 0, else 0x80000001.
+  virtual HRESULT PrepareWaitingText();
+  // The countdown ran out.
+  virtual void OnTimeOut();
+  // The menu scene shown behind the main menu (null while the scenes are not there); no game runs
+  // afterwards.
+  virtual CScreenLayeredMenu* ActivateIntroMenu();
+  virtual CScreenLayeredMenu* ActivateOutroMenu();
+  // The game mode; the slot record kept by a bonus replay comes back when mode 1 is left.
+  void SetGameMode(DWORD mode);
+  INT GetAskedLanguage() const { return m_askedLanguage; }
+  CScreenLayeredMenu* GetActiveMenu() const { return m_pActiveMenu; }
+  CScreenLayeredMenu* GetIntroMenu() const { return m_pIntroMenu; }
+  CScreenLayeredMenu* GetOutroMenu() const { return m_pOutroMenu; }
+  CMoreGames* GetMoreGames() const { return m_pMoreGames; }
+  CMoreBonus* GetMoreBonus() const { return m_pMoreBonus; }
+  CTouchScreen* GetTouchScreen() const { return m_pTouchScreen; }
+  CInertiaPosition* GetDragInertia() const { return m_pDragInertia; }
+  CInertiaPosition* GetCreditsDrag() const { return m_pCreditsDrag; }
+
+  // ---- Camera, pointer and text pages the screen states drive; the camera's, the pointer's and
+  // the pages' own code gives these their bodies (neutral until then) ----
+  // Clamps and steps the pan and the zoom of the current level (pan and zoom in and out).
+  virtual void SolveCamera(float* pan, bool relative, float* zoom, float wheel, bool step, float* overscroll,
+                           bool touching);
+  // The three matrices of the game state for the current state.
+  virtual void ApplyCamera();
+  // One frame of the eased camera move.
+  virtual void AdvanceAutoCenter();
+  // The credits (16, 17) and legal (18, 19) pages' update and drawing in their states.
+  virtual void UpdateTextPages(INT state);
+  virtual void RenderTextPages(INT state);
+
+  // ---- What the screen states ask of the find-the-objects scene ----
+  // The scene's search mode starts again (its EndMode with restart and the current mode's
+  // follow-up); 0x80000001 when the level is not a scene.
+  virtual HRESULT RestartSceneMode(INT level);
+  // The scene's quiz (RunQuiz): 0 when an answer was selected or confirmed this frame.
+  virtual HRESULT RunSceneQuiz(INT level);
+  // With time attack on: each scene's search modes take their extra seconds.
+  virtual void ApplyTimeAttack();
+
   // ---- Values the interface components read; the game's load sets them ----
   // The game text size pair (width, height; MAIN_FONT GAME_FONT_SIZE_WIDTH and _HEIGHT, 30 x 30
   // until the game's load reads them).
-  virtual const float* GetGameTextSize() const { return m_gameTextSize; }
+  virtual const float* GetGameTextSize() const { return CManagedWorld::GetGameTextSize(); }
   // The colour of the game's texts (ARGB), white until the game's load reads it.
   virtual DWORD GetTextColor() const { return m_textColor; }
 
@@ -377,6 +484,80 @@ class CMurloftWorld : public CManagedWorld {
   CMenuDialog* m_pMenuDialog = nullptr;
   ScreenLayeredLabels* m_pLabels = nullptr;
   CScreenLayeredTimer* m_pCountdown = nullptr;
+
+  // ---- Screen states and level flow ----
+  // The dialog's navigation button pressed this frame; 5 (none) without the dialog box.
+  virtual INT GetPressedButton();
+  // Every part LoadWorld makes after the services, in their order, and their release (every part
+  // is released, then the first failure reported).
+  HRESULT LoadBackgroundAndDialog();
+  HRESULT LoadComponents();
+  HRESULT LoadPopups();
+  HRESULT ReleaseComponents();
+  // The labels and countdown layers, when the world made them: unloaded and deleted, or only
+  // deleted once the renderer is gone.
+  HRESULT ReleaseLayers(bool unload);
+  // One raw file of the game read by a reader; a missing file is logged with its name.
+  HRESULT ReadGameRaw(const WCHAR* suffix, const WCHAR* failureFormat, const std::function<HRESULT(CStream*)>& read);
+  // The steps of the current state in Update and Render.
+  void UpdateState();
+  void RenderState();
+  void UpdateLevelPlay();
+  void RenderLevelPlay();
+  void RenderMainMenu();
+  void RenderLevelLoading();
+  void RenderDeveloperOverlay();
+  // The popup's step of the frame with the dialog's previous and next buttons shown: its Advance
+  // result for the button pressed.
+  INT AdvancePopup(CPopupText* popup, bool previous, bool next);
+  // The view offset from the pointer (the menus' parallax); copied into the active menu's camera
+  // when asked.
+  void ViewOffsetFromPointer(bool intoMenu);
+  // The load time of a long step does not count as frame time.
+  void RestartFrameTimer();
+  void RaiseWorldEvent(DWORD event);
+  // The screenshot cross-fade runs.
+  bool IsCrossFading() const;
+  // The current slot's record, and whether it has seen the tutorial context (a context outside
+  // the nine flags counts as seen).
+  ProfileSlot* CurrentSlot() const;
+  bool HasSeenTutorial(INT context) const;
+  void MarkTutorialSeen(INT context, BYTE seen);
+  // A string of the strings manager, or "MISSING STRING !!!" beyond the table.
+  const WCHAR* StringOrMissing(INT index) const;
+  // The music fade and the sounds' volume while a new music waits (states 5, 11, 20, 26).
+  void FadeForNewMusic(const WCHAR* music, BYTE emptyMeansDefault, bool soundVolume);
+  // A level of a mini-game kind is in the level list.
+  bool HasMiniGameLevel() const;
+  // Unloads the models of a screen when they are loaded.
+  static void UnloadModels(ScreenLayeredBase* screen);
+
+  bool m_layersMade = false;
+  CScreenLayeredMenu* m_pIntroMenu = nullptr;
+  CScreenLayeredMenu* m_pOutroMenu = nullptr;
+  CScreenLayeredMenu* m_pActiveMenu = nullptr;
+  CMoreGames* m_pMoreGames = nullptr;
+  CMoreBonus* m_pMoreBonus = nullptr;
+  CTouchScreen* m_pTouchScreen = nullptr;
+  CInertiaPosition* m_pDragInertia = nullptr;
+  CInertiaPosition* m_pCreditsDrag = nullptr;
+  INT m_askedLanguage = kNoLanguage;
+  // The pause on a lost focus happens once per loss.
+  bool m_focusLossSeen = false;
+  // The slot record a bonus replay put aside, with its level times.
+  bool m_storyRecordKept = false;
+  ProfileSlot m_keptStoryRecord = {};
+  BYTE m_keptStorySlot = 0;
+  std::vector<PlayTime> m_keptStoryTimes;
+  // The camera's input of the frame, written by the pointer operations.
+  float m_wheelDelta = 0.0f;
+  bool m_zoomStepAsked = false;
+  bool m_touching = false;
+  float m_overscroll = 0.0f;
+  bool m_autoCenterRunning = false;
+  bool m_tiltReferenceSet = false;
+  // Ticks left in the over-click penalty.
+  float m_penaltyRemaining = 0.0f;
 
   // ---- Camera and over-click values kept in the profiles ----
   float m_overClickTimer = 0.0f;

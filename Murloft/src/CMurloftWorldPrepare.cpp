@@ -46,17 +46,6 @@ CStream* CMurloftWorld::OpenGameRaw(const WCHAR* suffix, const WCHAR* failureFor
   return stream;
 }
 
-// ---- The level screens: loaded, then their level file read (their models wait for the level's
-// entry) ----
-HRESULT CMurloftWorld::PrepareLevel(INT index) {
-  ScreenLayeredLevelBase* level = GetLevel(index);
-  if (!level || level->Load() < 0) return RESULT_FAIL;
-  WCHAR suffix[64];
-  FormatString(suffix, 64, u"_level_%d.raw", index);
-  RawStream stream(OpenGameRaw(suffix, u"# CMurloftWorld::OnPrepareGame failed! \"%s\" is missing !!!\n"));
-  return stream.get() && level->ReadReleaseData(stream.get()) >= 0 ? RESULT_OK : RESULT_FAIL;
-}
-
 HRESULT CMurloftWorld::PrepareTooltip(INT index) {
   ScreenLayeredTooltipBase* tooltip = GetTooltip(index);
   if (!tooltip || tooltip->Load() < 0) return RESULT_FAIL;
@@ -68,8 +57,6 @@ HRESULT CMurloftWorld::PrepareTooltip(INT index) {
   }
   return tooltip->LoadReleaseModel();
 }
-
-HRESULT CMurloftWorld::PrepareLayers() { return RESULT_OK; }
 
 HRESULT CMurloftWorld::OnPrepareGame(DWORD) {
   static const WCHAR* const kMissing = u"# CMurloftWorld::OnPrepareGame failed! \"%s\" is missing !!!\n";

@@ -77,12 +77,6 @@ void CMurloftWorld::ApplyProfileWorld(const ProfileWorld& world) {
   m_pan[1] = world.panY;
 }
 
-// The blocks belong to the components and screens; until their classes are built none of them
-// exists, and a profile without them cannot be whole.
-HRESULT CMurloftWorld::SaveProfileBlocks(CStream*) { return RESULT_FAIL; }
-
-HRESULT CMurloftWorld::LoadProfileBlocks(CStream*, WORD) { return RESULT_FAIL; }
-
 HRESULT CMurloftWorld::MakeProfilePath(BYTE slot, bool createFolders, WCHAR* output, size_t capacity) {
   WCHAR baseName[64];
   FormatString(baseName, 64, u"profile_%s_%d.sav", u"full", int(slot));
@@ -206,6 +200,8 @@ void CMurloftWorld::EraseProfileSlot(BYTE slot, BYTE clearName) {
     for (WCHAR& unit : gs->profileNames[slot]) unit = 0;
   }
   ProfileSlot& record = gs->profileSlots[slot];
+  // An erased story does not come back when a bonus replay ends.
+  if (m_storyRecordKept && slot == m_keptStorySlot) m_storyRecordKept = false;
   ResetProfileRecord(&record, m_levelTimeCount);
   for (BYTE& flag : record.tutorialFlags) flag = 0;
 }

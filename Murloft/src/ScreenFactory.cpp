@@ -12,6 +12,15 @@
 #include "ScoringKey.h"
 #include "ScreenLayeredLevelKvo.h"
 #include "ScreenLayeredLevelMatch3.h"
+// ---- The components, layers and popups the world makes ----
+#include "CBubbleText.h"
+#include "CHint.h"
+#include "CInertiaPosition.h"
+#include "CParticules.h"
+#include "CPopupText.h"
+#include "CScreenLayeredTimer.h"
+#include "CStars.h"
+#include "ScreenLayeredLabels.h"
 #include "ScreenLayeredTooltipInventory.h"
 #include "ScreenLayeredTooltipSimple.h"
 // The menu scenes and the more pages.
@@ -71,8 +80,8 @@ const TooltipFactoryEntry* ScreenFactory::FindTooltip(DWORD code) const {
   return nullptr;
 }
 
-CHint* ScreenFactory::CreateHint(WorldData*) { return nullptr; }
-CStars* ScreenFactory::CreateStars(WorldData*) { return nullptr; }
+CHint* ScreenFactory::CreateHint(WorldData* worldData) { return new (std::nothrow) CHint(worldData); }
+CStars* ScreenFactory::CreateStars(WorldData* worldData) { return new (std::nothrow) CStars(worldData); }
 CToolbar* ScreenFactory::CreateToolbar(WorldData* worldData) {
   return new (std::nothrow) CToolbar(worldData);
 }
@@ -82,23 +91,36 @@ CBorders* ScreenFactory::CreateBorders(WorldData* worldData) {
 CBackground* ScreenFactory::CreateBackground(WorldData* worldData) {
   return new (std::nothrow) CBackground(worldData);
 }
-CParticules* ScreenFactory::CreateParticules(WorldData*) { return nullptr; }
+CParticules* ScreenFactory::CreateParticules(WorldData* worldData) {
+  return new (std::nothrow) CParticules(worldData);
+}
 CFlashlight* ScreenFactory::CreateFlashlight(WorldData* worldData) {
   return new (std::nothrow) CFlashlight(worldData);
 }
 CTouchScreen* ScreenFactory::CreateTouchScreen(WorldData* worldData) {
   return new (std::nothrow) CTouchScreen(worldData);
 }
-CBubbleText* ScreenFactory::CreateBubbleText(WorldData*) { return nullptr; }
+CBubbleText* ScreenFactory::CreateBubbleText(WorldData* worldData) {
+  return new (std::nothrow) CBubbleText(worldData);
+}
 CWebScoring* ScreenFactory::CreateWebScoring(WorldData* worldData) {
   return new (std::nothrow) CWebScoring(worldData, BuiltScoringKey());
 }
 CMenuDialog* ScreenFactory::CreateMenuDialog(WorldData* worldData) {
   return new (std::nothrow) CMenuDialog(worldData);
 }
-CPopupText* ScreenFactory::CreatePopup(WorldData*) { return nullptr; }
-ScreenLayeredLabels* ScreenFactory::CreateLabels(WorldData*, DWORD) { return nullptr; }
-CScreenLayeredTimer* ScreenFactory::CreateCountdown(WorldData*, DWORD) { return nullptr; }
+CPopupText* ScreenFactory::CreatePopup(WorldData* worldData) { return new (std::nothrow) CPopupText(worldData); }
+ScreenLayeredLabels* ScreenFactory::CreateLabels(WorldData* worldData, DWORD index) {
+  return new (std::nothrow) ScreenLayeredLabels(worldData, WORD(index));
+}
+CScreenLayeredTimer* ScreenFactory::CreateCountdown(WorldData* worldData, DWORD index) {
+  return new (std::nothrow) CScreenLayeredTimer(worldData, WORD(index));
+}
+
+// ---- The screen flow's parts ----
+CInertiaPosition* ScreenFactory::CreateInertia(WorldData* worldData) {
+  return new (std::nothrow) CInertiaPosition(worldData);
+}
 
 // ---- The menu scenes and the more pages ----
 CScreenLayeredMenu* ScreenFactory::CreateMenu(WorldData* worldData, DWORD index) {

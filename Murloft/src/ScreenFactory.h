@@ -20,6 +20,7 @@ class CMenuDialog;
 class CPopupText;
 class ScreenLayeredLabels;
 class CScreenLayeredTimer;
+class CInertiaPosition;
 class ScreenLayeredLevelBase;
 class ScreenLayeredTooltipBase;
 class CScreenLayeredMenu;
@@ -70,6 +71,8 @@ class ScreenFactory {
   virtual ScreenLayeredLabels* CreateLabels(WorldData* worldData, DWORD index);
   virtual CScreenLayeredTimer* CreateCountdown(WorldData* worldData, DWORD index);
 
+  // ---- The screen flow's parts: the drag inertias ----
+  virtual CInertiaPosition* CreateInertia(WorldData* worldData);
   // ---- The menu scenes and the more pages ----
   // The intro (index 0) or outro (1) menu scene; the world loads it and reads "%s_menu_%d.raw".
   virtual CScreenLayeredMenu* CreateMenu(WorldData* worldData, DWORD index);

@@ -25,6 +25,18 @@ class PlainRawWorld : public SaveWorld {
   }
   using CMurloftWorld::OnPrepareGame;
   DWORD LevelCount() const { return m_levelCount; }
+
+ protected:
+  // The construction alone: no labels or countdown layer is made.
+  class NoLayersFactory : public ScreenFactory {
+   public:
+    ScreenLayeredLabels* CreateLabels(WorldData*, DWORD) override { return nullptr; }
+    CScreenLayeredTimer* CreateCountdown(WorldData*, DWORD) override { return nullptr; }
+  };
+  ScreenFactory* GetScreenFactory() const override {
+    static NoLayersFactory factory;
+    return &factory;
+  }
 };
 
 class Construction : public SaveTest {
@@ -110,7 +122,7 @@ TEST_F(Construction, UnknownCodesAndDamagedFilesFailBeforeAnythingIsMade) {
   EXPECT_EQ(world.OnPrepareGame(0), RESULT_FAIL) << "another game's file";
 }
 
-TEST(ScreenFactory, CodesWithoutAnEntryAreUnknownAndComponentsNotYetBuiltAreNull) {
+TEST(ScreenFactory, CodesWithoutAnEntryAreUnknown) {
   ScreenFactory* factory = GameScreenFactory();
   for (DWORD code : {0xC002u, 0xC006u, 0u}) EXPECT_EQ(factory->FindLevel(code), nullptr) << code;
   // ---- The scene and the mini-games the factory makes ----
@@ -133,6 +145,4 @@ TEST(ScreenFactory, CodesWithoutAnEntryAreUnknownAndComponentsNotYetBuiltAreNull
     EXPECT_EQ(tooltip->GetScreenIndex(), 3);
     entry->release(tooltip);
   }
-  EXPECT_EQ(factory->CreateHint(nullptr), nullptr);
-  EXPECT_EQ(factory->CreateCountdown(nullptr, 0), nullptr);
 }

@@ -376,6 +376,15 @@ TEST_F(Panel, RenderDrawsVisibleAndFadingLayersAtTheOffsetAndNothingWhileLocked)
 
 TEST(PanelPrepare, TheWorldMakesReadsAndModelsEachTooltipOfTheConstructionFile) {
   GameWorldOptions o = PanelWorld();
+  // The labels and countdown layers the preparation makes after the screens.
+  const std::string layerModel = "layer a 0 0 10 10\n";
+  o.pack.insert(o.pack.begin(),
+                {{"_raw.full.Win32/_labels_0.raw", RawOf("header\nlayers\nlayer\nparam table\nentry 0\nlabels\n")},
+                 {"_raw.full.Win32/_labels_0.obj.3dx", MeshOf(layerModel)},
+                 {"_raw.full.Win32/_labels_0.ani.3dx", AnimationsOf(layerModel)},
+                 {"_raw.full.Win32/_timer_0.raw", RawOf("header\nlayers\nlayer\ntimer\n")},
+                 {"_raw.full.Win32/_timer_0.obj.3dx", MeshOf(layerModel)},
+                 {"_raw.full.Win32/_timer_0.ani.3dx", AnimationsOf(layerModel)}});
   auto raw = [](const std::string& body) { return RawOf("header\n" + std::string(kPanelLayers) + body); };
   o.pack.push_back({"_raw.full.Win32/_tooltip_0.raw", raw("tooltip simple slide=10\nitem layer=1\n")});
   o.pack.push_back(

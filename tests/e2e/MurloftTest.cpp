@@ -1,7 +1,7 @@
 // The program murloft run as the player runs it, on the X server that ctest starts for this test:
-// it opens its window, presents frames cleared to the world's clear colour, ends with 0 when its
-// window is asked to close (or on SIGINT), and a second start with an empty command line raises
-// the first and ends with -1.
+// it opens its window, shows the intro pictures, then the main menu's dialog lines over the intro
+// menu scene, ends with 0 when its window is asked to close (or on SIGINT), and a second
+// start with an empty command line raises the first and ends with -1.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -30,6 +30,14 @@ constexpr int kStartMs = 60000;
 constexpr int kFrameMs = 20000;
 constexpr int kEndMs = 30000;
 constexpr int kPollMs = 50;
+
+// The dialog's lines are drawn in their frame's light paper colour.
+bool IsLight(unsigned rgb) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    if (((rgb >> shift) & 0xFF) < 0xC0) return false;
+  }
+  return true;
+}
 
 bool NearColour(unsigned a, unsigned b) {
   for (int shift = 0; shift < 24; shift += 8) {
@@ -97,30 +105,57 @@ class MurloftRun : public ::testing::Test {
     return 0;
   }
 
-  // Waits until the window's middle and four points around it show the colour; the last colour read
-  // otherwise.
-  bool WaitForColour(unsigned long window, unsigned colour, unsigned* seen) {
+  // Waits until the intro pictures show: the window's middle is neither the clear colour nor black.
+  // The last colour read otherwise.
+  bool WaitForPicture(unsigned long window, unsigned* seen) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFrameMs);
     *seen = 0xFFFFFFFFu;
     while (std::chrono::steady_clock::now() < deadline) {
       int width = 0, height = 0;
       if (!x.Size(window, &width, &height)) return false;
-      // Away from the edges, which a small screen or a panel may hide.
-      const int points[5][2] = {{width / 2, height / 2},
-                                {width / 4, height / 4},
+      if (x.Pixel(window, width / 2, height / 2, seen) && !NearColour(*seen, kClearColour) && !NearColour(*seen, 0))
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
+    return false;
+  }
+
+  // Waits until the main menu shows: four points around the middle show the intro menu scene
+  // (neither the clear colour nor black) and the rows down the middle half cross at least three
+  // separate dialog lines. What was seen otherwise.
+  bool WaitForMainMenu(unsigned long window, std::string* seen) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFrameMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+      int width = 0, height = 0;
+      if (!x.Size(window, &width, &height)) return false;
+      // Away from the edges, which a small screen or a panel may hide, and from the dialog's
+      // column of lines in the middle.
+      const int points[4][2] = {{width / 4, height / 4},
                                 {3 * width / 4, height / 4},
                                 {width / 4, 3 * height / 4},
                                 {3 * width / 4, 3 * height / 4}};
-      bool all = true;
+      bool scene = true;
       for (const auto& p : points) {
         unsigned rgb = 0;
-        if (!x.Pixel(window, p[0], p[1], &rgb) || !NearColour(rgb, colour)) {
-          all = false;
-          *seen = rgb;
+        if (!x.Pixel(window, p[0], p[1], &rgb) || NearColour(rgb, kClearColour) || NearColour(rgb, 0)) {
+          scene = false;
+          *seen = "the point (" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ") shows " + Hex(rgb);
           break;
         }
       }
-      if (all) return true;
+      int lines = 0;
+      bool inLine = false;
+      for (int gy = 8; scene && gy < 88; ++gy) {
+        bool light = false;
+        for (int gx = 8; !light && gx < 24; ++gx) {
+          unsigned rgb = 0;
+          light = x.Pixel(window, width * gx / 32, height * gy / 96, &rgb) && IsLight(rgb);
+        }
+        if (light && !inLine) ++lines;
+        inLine = light;
+      }
+      if (scene && lines >= 3) return true;
+      if (scene) *seen = std::to_string(lines) + " dialog lines";
       std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
     }
     return false;
@@ -138,15 +173,17 @@ class MurloftRun : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(MurloftRun, ShowsClearedFramesRaisesItselfForASecondStartAndEndsOnAClose) {
+TEST_F(MurloftRun, ShowsTheIntroThenTheMainMenuRaisesItselfForASecondStartAndEndsOnAClose) {
   ASSERT_TRUE(Start(first)) << "cannot start " << ORVANE_MURLOFT_PATH;
   unsigned long window = WaitForWindow(first);
   ASSERT_NE(window, 0u) << "no window titled " << kTitle << Output();
-  unsigned seen = 0;
-  EXPECT_TRUE(WaitForColour(window, kClearColour, &seen)) << "the frame shows " << Hex(seen) << Output();
-  // Still the clear colour a while later: frames keep coming.
+  unsigned colour = 0;
+  EXPECT_TRUE(WaitForPicture(window, &colour)) << "the middle shows " << Hex(colour) << Output();
+  std::string seen;
+  EXPECT_TRUE(WaitForMainMenu(window, &seen)) << seen << Output();
+  // Still the main menu a while later: frames keep coming.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_TRUE(WaitForColour(window, kClearColour, &seen)) << "the frame shows " << Hex(seen) << Output();
+  EXPECT_TRUE(WaitForMainMenu(window, &seen)) << seen << Output();
 
   // A window over the program's; the second start must bring the first one back on top. A window
   // manager may refuse a raise that it did not see a click for: the order is checked without one.

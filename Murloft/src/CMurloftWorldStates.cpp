@@ -1,0 +1,1015 @@
+// The screen-state machine: the frame's common work, each state's update and drawing, the state
+// changes, the main menu's actions and the opening of web pages.
+#include <cmath>
+
+#include "CAudioObject.h"
+#include "CBackground.h"
+#include "CHint.h"
+#include "CMenuDialog.h"
+#include "CMoreBonus.h"
+#include "CMoreGames.h"
+#include "CMurloftWorld.h"
+#include "CMusicManager.h"
+#include "CParameters.h"
+#include "COrvaneFont.h"
+#include "CParticules.h"
+#include "CPopupText.h"
+#include "CScreenLayeredMenu.h"
+#include "CScreenLayeredTimer.h"
+#include "CScreenshot.h"
+#include "CSoundsManager.h"
+#include "CStringsManager.h"
+#include "CTimerFactor.h"
+#include "CToolbar.h"
+#include "CTouchScreen.h"
+#include "CInertiaPosition.h"
+#include "MenusManager.h"
+#include "OrvaneFormat.h"
+#include "OrvaneLog.h"
+#include "OrvaneResult.h"
+#include "OrvaneStrings.h"
+#include "PartKinds.h"
+#include "ScreenLayeredLevelBase.h"
+#include "ScreenLayeredLevelKvo.h"
+#include "ScreenLayeredTooltipBase.h"
+#include "WorldData.h"
+#include "win32/Win32.h"
+
+namespace {
+
+constexpr float kTicksPerSecond = 30.0f;
+constexpr float kOverscrollDecay = 0.1f;
+constexpr INT kNoButton = 5;
+constexpr INT kButtonPrevious = 995;
+constexpr INT kButtonNextEx = 996;
+constexpr INT kButtonNext = 997;
+constexpr INT kButtonCloseEx = 998;
+constexpr INT kButtonClose = 999;
+// The navigation record of the close button 999 (the first of the five).
+constexpr int kCloseNavigationRecord = 0;
+// Dialog kinds the states open.
+constexpr INT kDialogMainMenu = 0;
+constexpr INT kDialogPause = 1;
+constexpr INT kDialogLeaveGame = 3;
+constexpr INT kDialogScoreRegister = 14;
+constexpr INT kDialogScoreSend = 15;
+// The main menu's corner buttons: web site, edition, the social pages and the rest of its row.
+constexpr DWORD kMainMenuScreenButtons = 997;
+constexpr DWORD kCountdownScreenButtons = kShowRetry;
+// The pulses, and every other particle kind.
+constexpr DWORD kPulseParticles = 4;
+constexpr DWORD kOtherParticles = ~kPulseParticles;
+constexpr DWORD kSearchModeQuiz = 7;
+// The two-letter tags of the part kinds, by search mode.
+constexpr const WCHAR* kModeTags[] = {u"XO", u"MU", u"CO", u"BO", u"BT", u"FX", u"AO",
+                                      u"QZ", u"GO", u"IT", u"SO", u"BG", u"FG", u"IO"};
+constexpr DWORD kModeTagCount = sizeof kModeTags / sizeof kModeTags[0];
+
+bool IsClose(INT button) { return button == kButtonClose || button == kButtonCloseEx; }
+
+// The length of a text, counted no further than the limit.
+size_t BoundedLength(const WCHAR* text, size_t limit) {
+  size_t n = 0;
+  while (n < limit && text[n]) ++n;
+  return n;
+}
+
+}  // namespace
+
+// ---- State changes ----
+
+HRESULT CMurloftWorld::GoToState(INT state, bool deferred) {
+  WorldData* wd = m_pWorldData;
+  const GameState* gs = GetGameState();
+  const bool controlHeld = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  if (!deferred || (gs && gs->developer && controlHeld)) {
+    m_previousState = m_screenState;
+    m_screenState = state;
+  } else {
+    m_pendingState = state;
+  }
+  m_levelBusy = 0;
+  m_tooltipsBusy = 0;
+  // The press that changed the state is not seen again by the next one.
+  wd->buttonsPressed[0] = 0;
+  wd->buttonsReleased[0] = 0;
+  return RESULT_OK;
+}
+
+void CMurloftWorld::ApplyPendingState() {
+  m_previousState = m_screenState;
+  m_screenState = m_pendingState;
+  m_pendingState = 0;
+}
+
+void CMurloftWorld::ShowMainMenu() {
+  if (m_pMenuDialog) m_pMenuDialog->BuildDialog(kDialogMainMenu);
+  GoToState(kStateMainMenu, true);
+}
+
+void CMurloftWorld::ShowSolvedDialog() { GoToState(kStateSolvedDialog, true); }
+
+void CMurloftWorld::ResumeLevel() { GoToState(kStateLevelPlay, true); }
+
+void CMurloftWorld::PauseGame() {
+  if (m_pMenuDialog) m_pMenuDialog->BuildDialog(kDialogPause);
+  GoToState(kStatePause, true);
+}
+
+void CMurloftWorld::ShowMoreBonus() { GoToState(kStateOpenMoreBonus, true); }
+
+void CMurloftWorld::RequestLanguage(INT language) {
+  m_askedLanguage = language;
+  GoToState(kStateLanguage, true);
+}
+
+void CMurloftWorld::ReturnToMainMenu() {
+  GameState* gs = GetGameState();
+  if (gs->gameMode != kGameModeNone && CurrentSlot()->inUse) SaveGameProgress(gs->currentSlot);
+  if (gs->gameMode == kGameModeBonusReplay) {
+    UnloadModels(GetLevel(m_currentLevel));
+    m_currentLevel = kNoLevel;
+  }
+  ShowMainMenu();
+}
+
+void CMurloftWorld::SetObjectiveText(const TextItem* item) {
+  if (item) {
+    if (item->repeat) {
+      m_objectiveText = kNoText;
+    } else if (item->value != kNoText) {
+      m_objectiveText = item->value;
+    }
+  }
+  if (m_pToolbar) m_pToolbar->UpdateButtons();
+}
+
+void CMurloftWorld::ShowObjectivePopup() {
+  if (m_pObjectivePopup) {
+    m_pObjectivePopup->Clear();
+    m_pObjectivePopup->SetText(m_objectiveText, StringOrMissing(m_objectiveText));
+    m_pObjectivePopup->ShowNextPage(true);
+  }
+  GoToState(kStateObjective, true);
+}
+
+HRESULT CMurloftWorld::ShowTutorial(DWORD page) {
+  ScreenLayeredLevelBase* level = GetLevel(m_currentLevel);
+  if (!level) return -1;
+  level->OpenTutorialPages(CurrentSlot()->tutorialFlags, page);
+  return GoToState(kStateTutorial, m_screenState != kStatePause);
+}
+
+void CMurloftWorld::UpdateTooltips() {
+  // Closed panels go under the open ones.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (DWORD i = 0; i < m_tooltipCount; ++i) {
+      ScreenLayeredTooltipBase* tooltip = GetTooltip(INT(i));
+      if (tooltip && (tooltip->GetState() == kTooltipClosed) == (pass == 1)) tooltip->Render();
+    }
+  }
+}
+
+void CMurloftWorld::OpenUrl(const WCHAR* address) {
+  GameState* gs = GetGameState();
+  if (!address) {
+    if (!gs->keptAddress[0]) return;
+    ShellOpenUrl(gs->keptAddress, 0, m_pWorldData);
+    gs->keptAddress[0] = 0;
+    return;
+  }
+  // A link longer than the kept address would open another page than the one shown.
+  if (BoundedLength(address, kGameTextLength) >= size_t(kGameTextLength)) {
+    LogMessage(m_pWorldData->logPath, 1, u"# CMurloftWorld::OpenUrl refused! the address is too long !!!\n");
+    gs->keptAddress[0] = 0;
+    return;
+  }
+  StrCopy(gs->keptAddress, kGameTextLength, address);
+  if (!address[0]) return;
+  if (m_pMenuDialog) m_pMenuDialog->BuildDialog(kDialogLeaveGame);
+  GoToState(kStateMenu, true);
+}
+
+void CMurloftWorld::OpenUrlAndQuit() {
+  OpenUrl(nullptr);
+  PostQuitMessage(0);
+}
+
+// ---- Helpers of the states ----
+
+INT CMurloftWorld::GetPressedButton() { return m_pMenuDialog ? m_pMenuDialog->GetPressedButton() : kNoButton; }
+
+bool CMurloftWorld::IsCrossFading() const { return m_pScreenshot && m_pScreenshot->GetAlpha() != 0.0f; }
+
+ProfileSlot* CMurloftWorld::CurrentSlot() const {
+  GameState* gs = GetGameState();
+  return &gs->profileSlots[gs->currentSlot < kProfileSlotCount ? gs->currentSlot : 0];
+}
+
+bool CMurloftWorld::HasSeenTutorial(INT context) const {
+  // A context beyond the slot's flags has no pages to show.
+  if (context < 0 || context >= kTutorialFlagCount) return true;
+  return CurrentSlot()->tutorialFlags[context] != 0;
+}
+
+void CMurloftWorld::MarkTutorialSeen(INT context, BYTE seen) {
+  if (context >= 0 && context < kTutorialFlagCount) CurrentSlot()->tutorialFlags[context] = seen;
+}
+
+const WCHAR* CMurloftWorld::StringOrMissing(INT index) const {
+  if (!m_pStrings || index < 0 || DWORD(index) >= m_pStrings->GetStringCount()) return u"MISSING STRING !!!";
+  const WCHAR* text = m_pStrings->GetString(DWORD(index));
+  return text ? text : u"MISSING STRING !!!";
+}
+
+void CMurloftWorld::RestartFrameTimer() {
+  if (m_pTimerFactor) m_pTimerFactor->Start();
+}
+
+void CMurloftWorld::RaiseWorldEvent(DWORD event) {
+  if (m_worldEvent) m_worldEvent(event, m_pWorldData->window);
+}
+
+void CMurloftWorld::UnloadModels(ScreenLayeredBase* screen) {
+  if (screen && screen->IsModelLoaded()) screen->UnloadReleaseModel();
+}
+
+void CMurloftWorld::ViewOffsetFromPointer(bool intoMenu) {
+  const WorldData* wd = m_pWorldData;
+  const float w = wd->virtualWidth ? float(wd->virtualWidth) : 1.0f;
+  const float h = wd->virtualHeight ? float(wd->virtualHeight) : 1.0f;
+  const Vector3 offset = {(wd->pointerPosition[0] / w - 0.5f) * -2.0f, (wd->pointerPosition[1] / h - 0.5f) * -2.0f,
+                          0.0f};
+  SetViewOffset(&offset);
+  if (!intoMenu || !m_pActiveMenu) return;
+  const float* v = GetGameState()->viewOffset;
+  m_pActiveMenu->SetShiftTarget(Vector3{v[0], v[1], v[2]});
+}
+
+void CMurloftWorld::FadeForNewMusic(const WCHAR* music, BYTE emptyMeansDefault, bool soundVolume) {
+  if (!m_pAudioEngine) return;
+  // The old music fades out with the cross-fade, and the sounds with it.
+  if (m_pMusic && m_pMusic->IsNewMusic(music, emptyMeansDefault)) m_pMusic->SetFadeDirection(kMusicFadeOut);
+  if (soundVolume && m_pSounds && m_pScreenshot) m_pSounds->ApplyVolume(m_pSounds->GetVolume() * m_pScreenshot->GetAlpha());
+}
+
+INT CMurloftWorld::AdvancePopup(CPopupText* popup, bool previous, bool next) {
+  if (m_pMenuDialog) {
+    m_pMenuDialog->HideButtons();
+    m_pMenuDialog->ShowButtons(previous, next, false, false);
+    m_pMenuDialog->UpdateButtons();
+  }
+  return popup ? popup->Advance(GetPressedButton(), 0.0f, true) : kButtonClose;
+}
+
+// ---- The frame ----
+
+HRESULT CMurloftWorld::Update() {
+  WorldData* wd = m_pWorldData;
+  GameState* gs = GetGameState();
+  if (!gs) return CManagedWorld::Update();
+  if (!wd->focused) {
+    if (!m_focusLossSeen && m_screenState == kStateLevelPlay) PauseGame();
+    m_focusLossSeen = true;
+    // The driver has advanced the timer; a fade in progress still runs to its end.
+    if (!IsCrossFading()) return RESULT_OK;
+  } else {
+    m_focusLossSeen = false;
+  }
+  CManagedWorld::Update();
+
+  ScreenLayeredLevelBase* level = GetLevel(m_currentLevel);
+  // A scene-view scene steers its view offset while its toolbar is collapsed: no throw then.
+  const bool steering = GetSceneViewFlag() && m_pToolbar && m_pToolbar->IsCollapsed();
+  if (m_pDragInertia && !steering) {
+    Vector3 step = {0.0f, 0.0f, 0.0f};
+    m_pDragInertia->Step(&step);
+    if (step.x != 0.0f || step.y != 0.0f) {
+      const float sign = level && level->IsPanInverted() ? -1.0f : 1.0f;
+      m_pan[0] += sign * step.x;
+      m_pan[1] += sign * step.y;
+    }
+  }
+  if (m_screenState == kStateLevelPlay) {
+    if (!m_levelBusy && !m_tooltipsBusy && !IsCrossFading() && m_autoCenterRunning) AdvanceAutoCenter();
+    SolveCamera(m_pan, false, &m_zoom, m_wheelDelta, m_zoomStepAsked, &m_overscroll, m_touching);
+    m_wheelDelta = 0.0f;
+    m_zoomStepAsked = false;
+  }
+  ApplyCamera();
+
+  const float f = float(wd->frameFactor);
+  const float window = gs->overClickWindow * kTicksPerSecond;
+  m_overClickTimer += f;
+  if (m_overClickTimer > window) m_overClickTimer = window;
+  if (!m_touching && m_overscroll > 0.0f) {
+    m_overscroll -= f * kOverscrollDecay;
+    if (m_overscroll < 0.0f) m_overscroll = 0.0f;
+  }
+
+  if (m_pScreenshot) m_pScreenshot->Update();
+  if (m_pTouchScreen) m_pTouchScreen->Update();
+  if (m_pAudioEngine && m_pMusic && m_pScreenshot) {
+    CAudioObject* music = m_pMusic->GetMusic();
+    if ((music && music->IsPlaying()) || m_pMusic->GetFadeDirection() == kMusicFadeIn)
+      m_pMusic->Fade(m_pScreenshot->GetFadeSpeed());
+  }
+
+  UpdateState();
+
+  if (m_nextLevel != kNoLevel && !m_pendingState &&
+      (m_screenState < kStateLevelLoading || m_screenState > kStateObjective) && !IsCrossFading()) {
+    if (m_pBackground) m_pBackground->RandomizeLoading();
+    GoToState(kStateLevelLoading, true);
+  }
+  return RESULT_OK;
+}
+
+void CMurloftWorld::UpdateState() {
+  GameState* gs = GetGameState();
+  const INT state = m_screenState;
+  switch (state) {
+    case 1:
+    case 2:
+    case 3: {
+      auto named = [gs](INT logo) { return gs->introLogoNames[logo][0] != 0; };
+      INT next = kStateMainMenu;
+      for (INT logo = kStateLastLogo - 1; logo >= state; --logo) {
+        if (named(logo)) next = logo + 1;
+      }
+      // Logo 1 shows the second splash screen even without a name of its own.
+      if (state == 1 && m_pBackground && m_pBackground->IsSplashPresent(2)) next = 2;
+      if (!m_pBackground || m_pBackground->UpdateLogoTimer() == 1) GoToState(next, true);
+      break;
+    }
+    case kStateLastLogo:
+      if (!m_pBackground || m_pBackground->IsLogoTimeOver()) GoToState(kStateMainMenu, true);
+      break;
+    case kStateMainMenu:
+    case kStateStoryEnd:
+      FadeForNewMusic(u"", 1, true);
+      break;
+    case kStateMenuShift:
+      if (!m_pActiveMenu || m_pActiveMenu->AdvanceFast() == 1) GoToState(kStateMenu, false);
+      break;
+    case kStateMenu:
+      ViewOffsetFromPointer(false);
+      break;
+    case kStateLanguage:
+      FadeForNewMusic(u"", 1, false);
+      break;
+    case kStateMoreGames:
+      ViewOffsetFromPointer(false);
+      if (m_pMoreGames) m_pMoreGames->Update();
+      break;
+    case kStateMoreBonus:
+      ViewOffsetFromPointer(false);
+      if (m_pMoreBonus) m_pMoreBonus->Update();
+      break;
+    case kStateCredits:
+    case kStateLegals:
+      UpdateTextPages(state);
+      break;
+    case kStateEndText:
+      if (AdvancePopup(m_pInGamePopup, m_pInGamePopup && m_pInGamePopup->HasPreviousPage(), true) != kNoButton) {
+        m_inGameText = kNoText;
+        ViewOffsetFromPointer(true);
+        GoToState(kStateOutroZoom, true);
+      }
+      break;
+    case kStateOutroZoom:
+      if (!IsCrossFading() && (!m_pActiveMenu || m_pActiveMenu->AdvanceSlow() == 1)) {
+        ViewOffsetFromPointer(true);
+        GoToState(kStateOutroShift, false);
+      }
+      break;
+    case kStateOutroShift:
+      if (!m_pActiveMenu || m_pActiveMenu->AdvanceFast() == 1) GoToState(kStateOutro, false);
+      break;
+    case kStateOutro: {
+      ViewOffsetFromPointer(false);
+      if (m_pMenuDialog) m_pMenuDialog->UpdateButtons();
+      if (!IsClose(GetPressedButton())) break;
+      ReplayDialogClick();
+      if (!m_pNetworkEngine || !gs->webScoring || gs->noScoring) {
+        ShowMainMenu();
+      } else if (gs->accountRegistered) {
+        if (CurrentSlot()->scoreSent) {
+          ShowMainMenu();
+        } else {
+          if (m_pMenuDialog) m_pMenuDialog->BuildDialog(kDialogScoreSend);
+          GoToState(kStateMainMenu, true);
+        }
+      } else {
+        if (m_pMenuDialog) m_pMenuDialog->BuildDialog(kDialogScoreRegister);
+        GoToState(kStateMainMenu, true);
+      }
+      break;
+    }
+    case kStateLevelLoading: {
+      ScreenLayeredLevelBase* next = GetLevel(m_nextLevel);
+      LevelParam* param = next ? next->GetLevelParam(m_askedParam != -1 ? DWORD(m_askedParam) : next->GetCurrentParam())
+                               : nullptr;
+      WCHAR music[kLevelNameBytes] = {};
+      if (param) {
+        for (size_t i = 0; i + 1 < kLevelNameBytes && param->musicFile[i]; ++i)
+          music[i] = WCHAR(BYTE(param->musicFile[i]));
+      }
+      if (param) FadeForNewMusic(music, 1, true);
+      break;
+    }
+    case kStateWaiting:
+      if (AdvancePopup(m_pWaitingPopup, m_pWaitingPopup && m_pWaitingPopup->HasPreviousPage(), true) != kNoButton &&
+          !IsCrossFading()) {
+        m_waitingText = kNoText;
+        GoToState(kStateLevelPlay, true);
+      }
+      AccumulatePlayTime(gs->currentSlot);
+      break;
+    case kStateInGameText:
+      if (AdvancePopup(m_pInGamePopup, m_pInGamePopup && m_pInGamePopup->HasPreviousPage(), true) != kNoButton) {
+        m_inGameText = kNoText;
+        GoToState(kStateLevelPlay, true);
+      }
+      AccumulatePlayTime(gs->currentSlot);
+      break;
+    case kStateObjective:
+      if (AdvancePopup(m_pObjectivePopup, m_pObjectivePopup && m_pObjectivePopup->HasPreviousPage(), true) !=
+          kNoButton)
+        GoToState(kStateLevelPlay, true);
+      AccumulatePlayTime(gs->currentSlot);
+      break;
+    case kStateLevelPlay:
+      UpdateLevelPlay();
+      AccumulatePlayTime(gs->currentSlot);
+      break;
+    case kStateSolvedDialog:
+      if (m_pMenuDialog) {
+        m_pMenuDialog->HideButtons();
+        m_pMenuDialog->ShowButtons(false, true, false, false);
+        m_pMenuDialog->UpdateButtons();
+      }
+      if (GetPressedButton() == kButtonNext) {
+        ReplayDialogClick();
+        GoToState(kStateLevelPlay, true);
+      }
+      break;
+    case kStatePenalty:
+      m_penaltyRemaining -= float(m_pWorldData->frameFactor);
+      if (m_penaltyRemaining < 0.0f) {
+        m_missCount = 1;
+        m_penaltyRemaining = 0.0f;
+        m_overClickTimer = gs->overClickWindow * kTicksPerSecond;
+        GoToState(kStateLevelPlay, true);
+      }
+      AccumulatePlayTime(gs->currentSlot);
+      break;
+    case kStateTutorial: {
+      ScreenLayeredLevelBase* level = GetLevel(m_currentLevel);
+      const bool previous =
+          (m_pTutorialPopup && m_pTutorialPopup->HasPreviousPage()) || (level && level->HasPrevTutorialPage());
+      if (m_pMenuDialog) {
+        m_pMenuDialog->HideButtons();
+        m_pMenuDialog->ShowButtons(previous, level && level->HasNextTutorialPage(), true, true);
+        m_pMenuDialog->UpdateButtons();
+      }
+      const INT event = GetPressedButton();
+      const INT result = m_pTutorialPopup ? m_pTutorialPopup->Advance(event, 0.0f, true) : event;
+      bool ended = false;
+      if (result == kButtonPrevious) {
+        ended = !level || level->PrevTutorialPage() < 0;
+      } else if (result == kButtonNext || result == kButtonNextEx) {
+        ended = !level || level->NextTutorialPage() < 0;
+      } else if (IsClose(result)) {
+        ended = true;
+      }
+      if (ended) {
+        if (level) MarkTutorialSeen(level->GetTutorialContext(), 1);
+        GoToState(kStateLevelPlay, true);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void CMurloftWorld::UpdateLevelPlay() {
+  m_tooltipsBusy = 0;
+  for (DWORD i = 0; i < m_tooltipCount; ++i) {
+    ScreenLayeredTooltipBase* tooltip = GetTooltip(INT(i));
+    const INT result = tooltip ? tooltip->Animate() : 0;
+    if (result) m_tooltipsBusy = result;
+  }
+  ScreenLayeredLevelBase* level = GetLevel(m_currentLevel);
+  if (!level) return;
+  m_levelBusy = level->UpdateGame();
+  level->Update();
+  level->UpdateAmbientSounds();
+  if (m_pParticules) m_pParticules->Update();
+  level->UpdateStarFade();
+  if (level->PeekPopupText() == kNoText) {
+    if (m_pToolbar) m_pToolbar->Update();
+    if (m_pHint) {
+      m_pHint->UpdateSprite();
+      if (!level->IsHintTimerPaused()) m_pHint->UpdateTimer();
+    }
+  }
+  if (m_pCountdown && (m_pCountdown->GetState() == kTimerShown || m_pCountdown->GetState() == kTimerFadingIn)) {
+    if (m_pCountdown->UpdateCountdown() == kTimerRanOut) OnTimeOut();
+  }
+}
+
+void CMurloftWorld::Render() {
+  WorldData* wd = m_pWorldData;
+  if (!GetGameState()) {
+    CManagedWorld::Render();
+    return;
+  }
+  RenderState();
+  if (m_pendingState) {
+    if (m_pScreenshot) m_pScreenshot->Capture(0, 0, 0, 0);
+    ApplyPendingState();
+  } else if (m_pScreenshot) {
+    m_pScreenshot->Render();
+  }
+  if (m_pTouchScreen) m_pTouchScreen->Render();
+  if (m_screenState == kStateOutroSetUp) {
+    // The end text shows at once over the loading screen.
+    if (m_pScreenshot) m_pScreenshot->SetAlpha(0.0f);
+    if (m_pInGamePopup) {
+      m_pInGamePopup->RenderHighlight(true, true, false);
+      m_pInGamePopup->Render();
+    }
+    if (m_pMenuDialog) m_pMenuDialog->RenderButtons();
+  }
+  if (!wd->focused && m_pBackground) {
+    m_pBackground->RenderFade(255);
+    m_pBackground->RenderFade(255);
+  }
+  RenderDeveloperOverlay();
+  CManagedWorld::Render();
+}
+
+void CMurloftWorld::RenderState() {
+  GameState* gs = GetGameState();
+  ScreenLayeredLevelBase* level = GetLevel(m_currentLevel);
+  CBackground* bg = m_pBackground;
+  auto screenshot = [this]() {
+    if (m_pScreenshot) m_pScreenshot->DrawWithAlpha(255);
+  };
+  auto loadingScreen = [bg]() {
+    if (bg) bg->RenderLoadingScreen();
+  };
+  auto renderButtons = [this]() {
+    if (m_pMenuDialog) m_pMenuDialog->RenderButtons();
+  };
+  switch (m_screenState) {
+    case 1:
+    case 2:
+    case 3:
+    case 4: {
+      if (!bg) break;
+      const INT logo = m_screenState - 1;
+      INT splash = 0;
+      if (logo == 0 && bg->IsSplashPresent(1)) splash = 1;
+      if (logo == 1 && bg->IsSplashPresent(2)) splash = 2;
+      if (bg->ShowLogo(logo, splash) >= 0) RestartFrameTimer();
+      bg->RenderLogo();
+      break;
+    }
+    case kStateMainMenu:
+      screenshot();
+      loadingScreen();
+      if (!IsCrossFading()) GoToState(kStateChooseMenu, false);
+      break;
+    case kStateChooseMenu: {
+      screenshot();
+      if (bg) bg->ReleaseLogo();
+      loadingScreen();
+      RaiseWorldEvent(kWorldEventLoadStart);
+      bool dated = false;
+      for (const ProfileSlot& slot : gs->profileSlots) dated = dated || slot.dateValid;
+      m_pActiveMenu = dated ? ActivateOutroMenu() : ActivateIntroMenu();
+      RaiseWorldEvent(kWorldEventLoadEnd);
+      GoToState(kStateMenuShift, true);
+      RestartFrameTimer();
+      break;
+    }
+    case kStateMenuShift:
+    case kStateOutroShift:
+      if (m_pActiveMenu) m_pActiveMenu->RenderShifted();
+      break;
+    case kStateMenu:
+      RenderMainMenu();
+      break;
+    case kStateLanguage:
+      screenshot();
+      loadingScreen();
+      if (IsCrossFading()) break;
+      if (OnRawLanguage(m_askedLanguage) < 0 && m_pStrings) {
+        // The language is not there after all: the one in effect comes back whole.
+        if (m_askedLanguage >= 0 && m_askedLanguage < kNoLanguage) m_pStrings->SetAvailable(m_askedLanguage, 0);
+        OnRawLanguage(m_pStrings->GetLanguage());
+      }
+      if (m_pStrings) m_askedLanguage = m_pStrings->GetLanguage();
+      GoToState(m_previousState, true);
+      break;
+    case kStateOpenMoreGames:
+    case kStateOpenMoreBonus: {
+      const bool games = m_screenState == kStateOpenMoreGames;
+      if (m_pActiveMenu) m_pActiveMenu->RenderAtCamera(true, true);
+      if (bg) bg->Render(false, true, false, false);
+      if (IsCrossFading()) break;
+      GoToState(games ? kStateMoreGames : kStateMoreBonus, true);
+      RaiseWorldEvent(kWorldEventLoadStart);
+      const INT language = m_pStrings ? m_pStrings->GetLanguage() : 0;
+      const bool opened = games ? (OpenMoreGames(language) >= 0 || OpenMoreGames(0) >= 0)
+                                : (OpenMoreBonus(language) >= 0 || OpenMoreBonus(0) >= 0);
+      if (!opened) GoToState(kStateMenu, true);
+      RaiseWorldEvent(kWorldEventLoadEnd);
+      break;
+    }
+    case kStateMoreGames:
+    case kStateMoreBonus: {
+      const bool games = m_screenState == kStateMoreGames;
+      if (m_pActiveMenu) m_pActiveMenu->RenderAtCamera(true, true);
+      if (games && m_pMoreGames) m_pMoreGames->Render();
+      if (!games && m_pMoreBonus) m_pMoreBonus->Render();
+      if (!IsClose(GetPressedButton()) || IsCrossFading()) break;
+      ReplayDialogClick();
+      if (games) {
+        CloseMoreGames();
+      } else {
+        CloseMoreBonus();
+      }
+      if (m_pMenuDialog) m_pMenuDialog->BuildDialog(kDialogMainMenu);
+      GoToState(kStateMenu, true);
+      break;
+    }
+    case kStateOpenCredits:
+    case kStateCredits:
+    case kStateOpenLegals:
+    case kStateLegals:
+      RenderTextPages(m_screenState);
+      break;
+    case kStateStoryEnd:
+      screenshot();
+      loadingScreen();
+      if (!IsCrossFading()) GoToState(kStateOutroSetUp, false);
+      break;
+    case kStateOutroSetUp:
+      screenshot();
+      loadingScreen();
+      RaiseWorldEvent(kWorldEventLoadStart);
+      m_pActiveMenu = ActivateOutroMenu();
+      RaiseWorldEvent(kWorldEventLoadEnd);
+      if (m_pInGamePopup && !m_pInGamePopup->IsIdle()) {
+        GoToState(kStateEndText, true);
+      } else {
+        ViewOffsetFromPointer(true);
+        GoToState(kStateOutroZoom, false);
+      }
+      if (m_pActiveMenu) m_pActiveMenu->RenderZoomOut();
+      RestartFrameTimer();
+      break;
+    case kStateEndText:
+    case kStateInGameText:
+      if (m_pInGamePopup) {
+        m_pInGamePopup->RenderHighlight(true, true, false);
+        m_pInGamePopup->Render();
+      }
+      renderButtons();
+      break;
+    case kStateOutroZoom:
+      if (m_pActiveMenu) m_pActiveMenu->RenderZoomOut();
+      break;
+    case kStateOutro:
+      if (m_pActiveMenu) m_pActiveMenu->RenderAtCamera(false, false);
+      if (m_pMenuDialog) {
+        m_pMenuDialog->HideButtons();
+        m_pMenuDialog->ShowButtons(false, false, true, false);
+        m_pMenuDialog->UpdateButtons();
+        m_pMenuDialog->RenderButtons();
+      }
+      break;
+    case kStateLevelLoading:
+      RenderLevelLoading();
+      break;
+    case kStateWaitingFadeIn:
+    case kStateWaitingEnter:
+      if (m_pWaitingPopup) {
+        m_pWaitingPopup->Advance(kNoButton, 0.0f, true);
+        m_pWaitingPopup->RenderHighlight(true, false, true);
+        m_pWaitingPopup->Render();
+      }
+      if (bg) bg->Render(true, false, false, false);
+      if (m_screenState == kStateWaitingFadeIn) {
+        if (!IsCrossFading()) GoToState(kStateWaitingEnter, false);
+        break;
+      }
+      GoToState(kStateWaiting, false);
+      RaiseWorldEvent(kWorldEventLoadStart);
+      EnterLevel(m_nextLevel);
+      RaiseWorldEvent(kWorldEventLoadEnd);
+      RestartFrameTimer();
+      break;
+    case kStateWaiting:
+      if (m_pWaitingPopup) {
+        m_pWaitingPopup->RenderHighlight(true, false, true);
+        m_pWaitingPopup->Render();
+      }
+      renderButtons();
+      if (m_pendingState) RestartFrameTimer();
+      break;
+    case kStateEnterWithoutText:
+      screenshot();
+      if (m_askedParam == -1 && bg) bg->Render(false, true, true, false);
+      GoToState(kStateLevelPlay, false);
+      RaiseWorldEvent(kWorldEventLoadStart);
+      EnterLevel(m_nextLevel);
+      RaiseWorldEvent(kWorldEventLoadEnd);
+      RestartFrameTimer();
+      break;
+    case kStateObjective:
+      if (m_pObjectivePopup) {
+        m_pObjectivePopup->RenderHighlight(true, true, false);
+        m_pObjectivePopup->Render();
+      }
+      renderButtons();
+      break;
+    case kStateLevelPlay:
+      RenderLevelPlay();
+      break;
+    case kStateSolvedDialog:
+      screenshot();
+      if (bg) bg->RenderFade(255);
+      if (level) level->RenderSolvedOverlay();
+      renderButtons();
+      break;
+    case kStatePenalty:
+      screenshot();
+      if (bg) bg->RenderAbuse();
+      break;
+    case kStatePause:
+      screenshot();
+      if (bg) {
+        bg->RenderFade(255);
+        bg->RenderFade(128);
+      }
+      if (m_pMenuDialog) {
+        m_pMenuDialog->Update();
+        m_pMenuDialog->Render();
+        if (m_pMenuDialog->GetPendingAction() == kActionMoreBonus) ShowMoreBonus();
+      }
+      break;
+    case kStateTutorial:
+      if (m_pTutorialPopup) m_pTutorialPopup->RenderHighlight(true, true, false);
+      if (level) level->RenderTutorialPage();
+      renderButtons();
+      break;
+    default:
+      break;
+  }
+}
+
+void CMurloftWorld::RenderMainMenu() {
+  GameState* gs = GetGameState();
+  CMenuDialog* dialog = m_pMenuDialog;
+  if (m_pActiveMenu) m_pActiveMenu->RenderAtCamera(true, dialog && dialog->GetDialogKind() != kDialogMainMenu);
+  if (!dialog) return;
+  dialog->HideScreenButtons();
+  dialog->ShowMenuScreenButtons(kMainMenuScreenButtons);
+  dialog->UpdateScreenButtons();
+  const INT button = dialog->GetClickedScreenButton();
+  dialog->RenderScreenButtons();
+  dialog->Update();
+  dialog->Render();
+  switch (dialog->GetPendingAction()) {
+    case kActionMoreGames:
+      GoToState(kStateOpenMoreGames, true);
+      return;
+    case kActionNewGame:
+      StartNewGame();
+      return;
+    case kActionContinueGame:
+      ContinueGame();
+      return;
+    case kActionMoreBonus:
+      ShowMoreBonus();
+      return;
+    case kActionCredits:
+      GoToState(kStateOpenCredits, true);
+      return;
+    case kActionLegals:
+      GoToState(kStateOpenLegals, true);
+      return;
+    default:
+      break;
+  }
+  const WCHAR* address = nullptr;
+  if (button == kScreenCollection) address = gs->webSiteAddress;
+  if (button == kScreenFirstSocial) address = gs->firstSocialPage;
+  if (button == kScreenSecondSocial) address = gs->secondSocialPage;
+  if (!address) return;
+  ReplayDialogClick();
+  if (gs->links) OpenUrl(address);
+}
+
+void CMurloftWorld::RenderLevelLoading() {
+  if (m_pScreenshot) m_pScreenshot->DrawWithAlpha(255);
+  if (IsCrossFading() && m_askedParam == -1) {
+    if (m_pBackground) m_pBackground->RenderLoadingScreen();
+    return;
+  }
+  ScreenLayeredLevelBase* current = GetLevel(m_currentLevel);
+  if (current && (m_nextLevel != m_currentLevel || m_askedParam != -1)) current->ResetParam();
+  ScreenLayeredLevelBase* next = GetLevel(m_nextLevel);
+  LevelParam* record =
+      next ? next->GetLevelParam(m_askedParam != -1 ? DWORD(m_askedParam) : next->GetCurrentParam()) : nullptr;
+  if (PrepareWaitingText() >= 0) {
+    if (record && record->waitingBackground[0] && m_pBackground) {
+      WCHAR name[kLevelNameBytes] = {};
+      for (size_t i = 0; i + 1 < kLevelNameBytes && record->waitingBackground[i]; ++i)
+        name[i] = WCHAR(BYTE(record->waitingBackground[i]));
+      m_pBackground->Load_ExtraBackground(name);
+    }
+    GoToState(kStateWaitingFadeIn, true);
+  } else {
+    GoToState(kStateEnterWithoutText, false);
+  }
+  if (m_askedParam == -1 && m_pBackground) m_pBackground->RenderLoadingScreen();
+}
+
+void CMurloftWorld::RenderLevelPlay() {
+  ScreenLayeredLevelBase* level = GetLevel(m_currentLevel);
+  if (m_pMenuDialog) m_pMenuDialog->HideScreenButtons();
+  if (!level) return;
+  level->Render();
+  level->RenderStar(-1, false, 0.0f);
+  if (m_pParticules) m_pParticules->RenderKinds(kPulseParticles);
+
+  if (m_pCountdown && (m_pCountdown->GetState() == kTimerShown || m_pCountdown->GetState() == kTimerFadingIn)) {
+    m_pCountdown->RenderCountdown();
+    INT button = kNoScreenButton;
+    if (m_pMenuDialog) {
+      if (m_pCountdown->GetRemainingTicks() > 0.0f) m_pMenuDialog->ShowMenuScreenButtons(kCountdownScreenButtons);
+      m_pMenuDialog->UpdateScreenButtons();
+      button = m_pMenuDialog->GetClickedScreenButton();
+      m_pMenuDialog->RenderScreenButtons();
+    }
+    m_pCountdown->RenderText();
+    if (button == kScreenRetry) {
+      ReplayDialogClick();
+      OnTimeOut();
+    }
+  }
+  if (m_pHint && !m_pHint->IsSpriteOnTop()) m_pHint->RenderSprite();
+  if (m_pToolbar && !level->IsToolbarSuppressed()) {
+    if (GetSceneViewFlag()) m_pToolbar->RenderSwitch();
+    m_pToolbar->RenderBackground();
+    m_pToolbar->RenderItems();
+    m_pToolbar->RenderFrame();
+  }
+  if (!level->IsMenubarSuppressed()) {
+    if (m_pToolbar) m_pToolbar->RenderTexts();
+    if (m_pHint) m_pHint->RenderTimer(0.0f);
+    UpdateTooltips();
+  }
+  if (m_pHint && m_pHint->IsSpriteOnTop()) m_pHint->RenderSprite();
+  if (m_pParticules) m_pParticules->RenderKinds(kOtherParticles);
+
+  const bool scene = GetLevelTypeCode(m_currentLevel) == kScreenTypeScene;
+  const bool quiz = scene && level->GetMode() == kSearchModeQuiz;
+  const bool free = !m_levelBusy && !m_tooltipsBusy && m_pendingState != kStateTutorial;
+  HRESULT text = RESULT_FAIL;
+  if (free) {
+    m_previousState = 0;
+    text = ShowNextInGameText(kStateInGameText);
+  }
+  if (quiz) {
+    if (free && text < 0 && !m_pendingState && !IsCrossFading()) {
+      RunSceneQuiz(m_currentLevel);
+    } else if (m_pBackground) {
+      m_pBackground->RenderFade(255);
+    }
+  }
+  if (free && text < 0 && GetGameState()->gameMode != kGameModeBonusReplay && !level->IsMenubarSuppressed()) {
+    const INT context = level->GetTutorialContext();
+    if (!HasSeenTutorial(context)) ShowTutorial(DWORD(context));
+  }
+}
+
+void CMurloftWorld::RenderDeveloperOverlay() {
+  const GameState* gs = GetGameState();
+  if (!gs->developer || !gs->overlay || m_screenState != kStateLevelPlay || !m_pFont) return;
+  const WorldData* wd = m_pWorldData;
+  const float* size = CManagedWorld::GetGameTextSize();
+  auto kind = [this](INT index, ScreenLayeredLevelBase* level) -> const WCHAR* {
+    switch (GetLevelTypeCode(index)) {
+      case kScreenTypePictureGrid:
+        return u" - JIGSAW";
+      case kScreenTypeGallery:
+        return u" - SHOOT";
+      case kScreenTypeSlidingBlocks:
+        return u" - SLIDING";
+      case kScreenTypeMatchThree:
+        return u" - MATCH3";
+      default:
+        return index == m_currentLevel && GetSceneViewFlag() && level ? u" - Kvo*" : u" - Kvo";
+    }
+  };
+  auto print = [this, size](WCHAR* text, float x, float y) {
+    if (m_fontType == kFontTypeIndexed && m_pStrings) m_pStrings->DecodeSymbols(text);
+    const Vector3 at = {x, y, 0.0f};
+    m_pFont->Print(text, &at, 0, 0xFFFFFFFF, size[0], size[1], nullptr, nullptr, 0);
+  };
+  WCHAR line[128];
+  if (gs->allLevels) {
+    const DWORD third = (m_levelCount + 2) / 3;
+    for (DWORD i = 0; i < m_levelCount; ++i) {
+      ScreenLayeredLevelBase* level = GetLevel(INT(i));
+      if (!level) continue;
+      const DWORD column = third ? i / third : 0;
+      const float x = (0.08f + 0.3f * float(column)) * float(wd->virtualWidth);
+      const float y = float(i - column * third) * size[1] * 0.77f;
+      FormatString(line, 128, INT(i) == m_currentLevel ? u"* lvl %d - param %d/%d%s" : u"lvl %d - param %d/%d%s",
+                   int(i + 1), int(level->GetCurrentParam() + 1), int(level->GetParamCount()),
+                   kind(INT(i), level));
+      print(line, x, y);
+    }
+    return;
+  }
+  ScreenLayeredLevelBase* level = GetLevel(m_currentLevel);
+  if (!level) return;
+  if (GetLevelTypeCode(m_currentLevel) == kScreenTypeScene) {
+    const DWORD mode = level->GetMode();
+    FormatString(line, 128, u"lvl %d - param %d - %s", int(m_currentLevel + 1), int(level->GetCurrentParam() + 1),
+                 mode < kModeTagCount ? kModeTags[mode] : u"--");
+  } else {
+    FormatString(line, 128, u"lvl %d - param %d%s", int(m_currentLevel + 1), int(level->GetCurrentParam() + 1),
+                 kind(m_currentLevel, level));
+  }
+  print(line, 0.0f, 0.0f);
+}
+
+// ---- Neutral until the camera, the pointer, the pages and the scene give them their bodies ----
+
+void CMurloftWorld::SolveCamera(float*, bool, float*, float, bool, float*, bool) {}
+
+void CMurloftWorld::ApplyCamera() {}
+
+void CMurloftWorld::AdvanceAutoCenter() {}
+
+void CMurloftWorld::UpdateTextPages(INT) {}
+
+void CMurloftWorld::RenderTextPages(INT state) {
+  // Without the pages the main menu comes back.
+  if (state == kStateOpenCredits || state == kStateOpenLegals) GoToState(kStateMenu, true);
+}
+
+// ---- The find-the-objects scene's part of the flow ----
+
+namespace {
+
+ScreenLayeredLevelKvo* SceneOf(ScreenLayeredLevelBase* level) {
+  return level && level->GetTypeCode() == kScreenTypeScene ? static_cast<ScreenLayeredLevelKvo*>(level) : nullptr;
+}
+
+}  // namespace
+
+HRESULT CMurloftWorld::RestartSceneMode(INT level) {
+  ScreenLayeredLevelKvo* scene = SceneOf(GetLevel(level));
+  if (!scene) return RESULT_FAIL;
+  const ModeFollowUp followUp = scene->GetModeFollowUp();
+  return scene->EndMode(1, &followUp);
+}
+
+HRESULT CMurloftWorld::RunSceneQuiz(INT level) {
+  ScreenLayeredLevelKvo* scene = SceneOf(GetLevel(level));
+  return scene ? scene->RunQuiz() : RESULT_FAIL;
+}
+
+void CMurloftWorld::ApplyTimeAttack() {
+  CParameters* settings = GetExternalParameters();
+  if (!settings) return;
+  for (DWORD l = 0; l < m_levelCount; ++l) {
+    ScreenLayeredLevelKvo* scene = SceneOf(GetLevel(INT(l)));
+    if (!scene) continue;
+    for (DWORD p = 0; p < scene->GetParamCount(); ++p) {
+      KvoParam* param = scene->GetKvoParam(p);
+      if (!param) continue;
+      // A chain that comes back to a mode already set ends there.
+      bool seen[kSearchModeCount] = {};
+      for (INT mode = param->startMode; mode >= 0 && mode < kSearchModeCount && !seen[mode];
+           mode = param->modes[mode].nextMode) {
+        seen[mode] = true;
+        WCHAR tag[4] = {};
+        for (int i = 0; i < 3 && PartKindTag(DWORD(mode))[i]; ++i) tag[i] = WCHAR(PartKindTag(DWORD(mode))[i]);
+        WCHAR key[64];
+        FormatString(key, 64, u"LEVEL_%d_PARAM_%d_EXTRA_SECONDS_ON_%s", INT(l) + 1, INT(p) + 1, tag);
+        param->modes[mode].extraSeconds = settings->GetInt(u"TIME_ATTACK", key, -1);
+      }
+    }
+  }
+}

@@ -1,0 +1,193 @@
+// The level flow through the states: a level asked and entered, a story continued or finished, a
+// bonus replay that leaves the story's profile alone, and the tooltips' locks.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "FlowWorldFixture.h"
+#include "PlayTimes.h"
+
+namespace {
+
+class Flow : public FlowTest {
+ protected:
+  // Frames until the state is reached (or the frames run out): the states seen on the way.
+  std::vector<INT> RunTo(INT state, int frames = 20) {
+    std::vector<INT> seen;
+    for (int i = 0; i < frames && world.GetScreenState() != state; ++i) {
+      Frame();
+      if (seen.empty() || seen.back() != world.GetScreenState()) seen.push_back(world.GetScreenState());
+    }
+    return seen;
+  }
+};
+
+}  // namespace
+
+TEST_F(Flow, AnAskedLevelIsEnteredThroughTheLoadingStatesWithItsWaitingText) {
+  LevelParam* param = levels[1]->GetLevelParam(0);
+  param->waitingText = TextItem{7, 0, 0, 0};
+  levels[1]->context = 9;
+  gs->gameMode = kGameModeStory;
+  world.m_screenState = kStateMenu;
+  ASSERT_EQ(world.SelectLevel(1), RESULT_OK);
+  EXPECT_EQ(world.GetNextLevel(), 1);
+  const std::vector<INT> seen = RunTo(kStateWaiting);
+  EXPECT_EQ(seen, (std::vector<INT>{kStateLevelLoading, kStateWaitingFadeIn, kStateWaitingEnter, kStateWaiting}));
+  EXPECT_EQ(world.GetCurrentLevel(), 1);
+  EXPECT_EQ(world.GetNextLevel(), kNoLevel);
+  EXPECT_EQ(popups[1]->GetStringIndex(), 7) << "the start text in the waiting popup";
+  EXPECT_EQ(levels[1]->GetWaitingTextIndex(), kNoText);
+  EXPECT_TRUE(log.Has("Level1 LoadReleaseModel"));
+  EXPECT_TRUE(log.Has("Level1 EnterMode 14"));
+  EXPECT_TRUE(log.Has("World ResetCameraView"));
+  EXPECT_EQ(FlowWorld::Events(), (std::vector<DWORD>{16, 17})) << "around the level's load";
+  EXPECT_EQ(gs->profileSlots[0].inUse, 1) << "a story keeps its slot";
+  EXPECT_TRUE(std::filesystem::exists(folder.File(SavedFile("profile_full_0.sav"))));
+
+  world.pressed = 999;
+  Frame();
+  EXPECT_EQ(world.GetScreenState(), kStateLevelPlay);
+
+  // A parameter of the same level: the level is left and entered again with it, no model load.
+  log.calls.clear();
+  world.pressed = 5;
+  ASSERT_EQ(world.SelectParam(1), RESULT_OK);
+  EXPECT_TRUE(log.Has("Level1 OnLeaveParam"));
+  Frame();
+  EXPECT_EQ(world.GetScreenState(), kStateLevelLoading);
+  RunTo(kStateLevelPlay, 6);
+  EXPECT_EQ(world.GetScreenState(), kStateLevelPlay);
+  EXPECT_EQ(levels[1]->GetCurrentParam(), 1u);
+  EXPECT_EQ(world.GetAskedParam(), -1);
+  EXPECT_TRUE(log.Has("Level1 ResetParam"));
+  EXPECT_TRUE(log.Has("Level1 EnterMode 14"));
+  EXPECT_FALSE(log.Has("Level1 UnloadReleaseModel")) << "the models stay for a parameter";
+}
+
+TEST_F(Flow, SelectLevelRefusesIndicesOutsideTheListAndDisabledLevels) {
+  EXPECT_EQ(world.SelectLevel(-1), RESULT_FAIL);
+  EXPECT_EQ(world.SelectLevel(2), RESULT_FAIL);
+  levels[1]->SetEnabled(0);
+  EXPECT_EQ(world.SelectLevel(1), RESULT_FAIL);
+  EXPECT_EQ(world.GetNextLevel(), kNoLevel);
+  EXPECT_EQ(world.SelectLevel(0), RESULT_OK);
+}
+
+TEST_F(Flow, ContinuingAFinishedStoryPlaysItsEndToTheOutroDialog) {
+  ProfileSlot& slot = gs->profileSlots[0];
+  slot.inUse = 1;
+  slot.storyFinished = 1;
+  AddPlayTime(&slot.playTime, 9000.0f);
+  ASSERT_EQ(world.SaveProfileSlot(0), RESULT_OK) << "no level is current: the story has none left";
+  world.m_screenState = kStateMenu;
+  ASSERT_EQ(world.ContinueGame(), RESULT_OK);
+  EXPECT_EQ(gs->gameMode, kGameModeStory);
+  EXPECT_EQ(world.m_pendingState, kStateStoryEnd);
+  const std::vector<INT> seen = RunTo(kStateOutro);
+  EXPECT_EQ(seen, (std::vector<INT>{kStateStoryEnd, kStateOutroSetUp, kStateOutroZoom, kStateOutroShift, kStateOutro}));
+  EXPECT_EQ(slot.storyFinished, 1);
+  EXPECT_EQ(slot.dateValid, 1) << "the end is dated";
+  EXPECT_EQ(ComparePlayTimes(slot.bestTime, slot.playTime), 0) << "and its time is the best";
+  EXPECT_EQ(slot.bestTime.minutes, 4);
+  EXPECT_EQ(gs->gameMode, kGameModeNone) << "the outro scene ends the game";
+}
+
+TEST_F(Flow, AResumedLevelKeepsItsModeAndAStoryIsSavedOnEntry) {
+  gs->profileSlots[0].inUse = 1;
+  world.m_currentLevel = 0;
+  levels[0]->SetMode(3);
+  ASSERT_EQ(world.SaveProfileSlot(0), RESULT_OK);
+  world.m_currentLevel = kNoLevel;
+  world.m_screenState = kStateMenu;
+  ASSERT_EQ(world.ContinueGame(), RESULT_OK);
+  EXPECT_EQ(world.GetCurrentLevel(), 0) << "the profile's level";
+  EXPECT_EQ(world.GetNextLevel(), 0);
+  RunTo(kStateLevelPlay, 5);
+  EXPECT_EQ(world.GetScreenState(), kStateLevelPlay);
+  EXPECT_FALSE(log.Has("Level0 EnterMode 14")) << "the level goes on where it was";
+  EXPECT_EQ(levels[0]->GetMode(), 3u);
+  EXPECT_TRUE(log.Has("Level0 LoadReleaseModel"));
+  EXPECT_EQ(gs->gameMode, kGameModeStory);
+  EXPECT_EQ(world.GetNextLevel(), kNoLevel);
+}
+
+TEST_F(Flow, ABonusReplayLeavesTheStorysFileAndSlotAsTheyWere) {
+  WriteVirginProfile();
+  ProfileSlot& slot = gs->profileSlots[0];
+  slot.inUse = 1;
+  AddPlayTime(&slot.playTime, 4000.0f);
+  AddPlayTime(&slot.levelTimes[1], 100.0f);
+  slot.tutorialFlags[4] = 1;
+  gs->gameMode = kGameModeStory;
+  world.m_currentLevel = 1;
+  ASSERT_EQ(world.SaveProfileSlot(0), RESULT_OK);
+  const std::string file = folder.Read(SavedFile("profile_full_0.sav"));
+  ASSERT_FALSE(file.empty());
+  const ProfileSlot kept = slot;
+  const PlayTime keptLevelTime = slot.levelTimes[1];
+
+  world.m_screenState = kStateMenu;
+  ASSERT_EQ(world.StartGameAtLevel(0), RESULT_OK);
+  EXPECT_EQ(gs->gameMode, kGameModeBonusReplay);
+  EXPECT_TRUE(IsNoPlayTime(slot.playTime)) << "the replay plays on the virgin profile's times";
+  RunTo(kStateLevelPlay, 6);
+  ASSERT_EQ(world.GetScreenState(), kStateLevelPlay);
+  for (int i = 0; i < 30; ++i) Frame();
+  EXPECT_EQ(folder.Read(SavedFile("profile_full_0.sav")), file) << "entering the level saves nothing";
+
+  world.ReturnToMainMenu();
+  EXPECT_EQ(world.GetCurrentLevel(), kNoLevel);
+  RunTo(kStateMenu, 6);
+  EXPECT_EQ(world.GetScreenState(), kStateMenu);
+  EXPECT_EQ(gs->gameMode, kGameModeNone);
+  EXPECT_EQ(folder.Read(SavedFile("profile_full_0.sav")), file);
+  EXPECT_EQ(slot.inUse, 1);
+  EXPECT_EQ(ComparePlayTimes(slot.playTime, kept.playTime), 0) << "the story's record is back";
+  EXPECT_EQ(ComparePlayTimes(slot.levelTimes[1], keptLevelTime), 0);
+  EXPECT_EQ(slot.tutorialFlags[4], 1);
+}
+
+TEST_F(Flow, LocksCloseOpenPanelsAndUnlocksAlwaysMarkTheTooltipsBusy) {
+  FakeTooltip& t = *tooltips[0];
+  t.SetState(kTooltipClosed);
+  world.LockTooltip(0);
+  EXPECT_EQ(world.GetTooltipsBusy(), 0) << "a closed panel is only locked";
+  EXPECT_EQ(t.IsLocked(), 1);
+  t.SetState(kTooltipOpen);
+  world.UnlockTooltip(0);
+  EXPECT_EQ(world.GetTooltipsBusy(), kTooltipLockBusy) << "set even for an open panel";
+  EXPECT_EQ(t.GetState(), kTooltipOpen);
+  EXPECT_EQ(t.IsLocked(), 0);
+  world.m_tooltipsBusy = 0;
+  world.LockTooltip(0);
+  EXPECT_EQ(world.GetTooltipsBusy(), kTooltipLockBusy);
+  EXPECT_EQ(t.GetState(), kTooltipClosing);
+  world.LockTooltip(9);
+  world.UnlockTooltip(9);
+}
+
+TEST_F(Flow, FinishingAStoryDatesAndSavesItOnlyInStoryMode) {
+  gs->gameMode = kGameModeBonusReplay;
+  world.FinishGame(0);
+  EXPECT_EQ(gs->profileSlots[0].storyFinished, 0);
+  EXPECT_EQ(world.m_pendingState, kStateStoryEnd);
+  gs->gameMode = kGameModeStory;
+  world.FinishGame(1);
+  EXPECT_EQ(gs->profileSlots[0].storyFinished, 0) << "an aborted story is not finished";
+  world.FinishGame(0);
+  EXPECT_EQ(gs->profileSlots[0].storyFinished, 1);
+  EXPECT_EQ(gs->profileSlots[0].dateValid, 1);
+  EXPECT_TRUE(std::filesystem::exists(folder.File(SavedFile("profile_full_0.sav"))));
+}
+
+TEST_F(Flow, AStoryErasedDuringABonusReplayStaysErased) {
+  WriteVirginProfile();
+  ProfileSlot& slot = gs->profileSlots[0];
+  slot.inUse = 1;
+  gs->gameMode = kGameModeStory;
+  ASSERT_EQ(world.StartGameAtLevel(0), RESULT_OK);
+  world.EraseProfileSlot(0, 0);
+  world.SetGameMode(kGameModeNone);
+  EXPECT_EQ(slot.inUse, 0);
+}

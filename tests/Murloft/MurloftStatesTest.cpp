@@ -1,0 +1,345 @@
+// The screen-state machine frame by frame: the popup, solved, penalty and tutorial states' steps,
+// deferred and immediate changes, the pause on a lost focus, the end of the story's dialog, the
+// deferred level switch, the tutorial offered in play, and the opening of web pages.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "FlowWorldFixture.h"
+#include "ShellRecorder.h"
+#include "shell/Shell.h"
+
+namespace {
+
+class States : public FlowTest {};
+
+constexpr INT kNone = 5;
+
+}  // namespace
+
+TEST_F(States, ThePopupAndDialogStatesFollowTheirButtonTheFadeAndTheBusyWords) {
+  struct Case {
+    const char* what;
+    INT state;
+    const WCHAR* text;  // shown in the state's popup; null: none
+    bool crossFade;
+    INT pressed;
+    INT pending;             // after the Update
+    const char* shown;       // the ShowButtons flags: previous, next, c, d
+  } cases[] = {
+      {"in-game text, no button", kStateInGameText, u"One", false, kNone, 0, "0100"},
+      {"in-game text closed", kStateInGameText, u"One", false, 999, kStateLevelPlay, "0100"},
+      {"in-game text closed during a fade", kStateInGameText, u"One", true, 999, kStateLevelPlay, "0100"},
+      {"in-game text, next page", kStateInGameText, u"One#Two", false, 997, 0, "0100"},
+      {"waiting text closed", kStateWaiting, u"One", false, 998, kStateLevelPlay, "0100"},
+      {"waiting text closed during a fade waits", kStateWaiting, u"One", true, 999, 0, "0100"},
+      {"objective read to its end", kStateObjective, u"One", false, 997, kStateLevelPlay, "0100"},
+      {"end text closed", kStateEndText, u"One", false, 999, kStateOutroZoom, "0100"},
+      {"solved dialog, its button", kStateSolvedDialog, nullptr, false, 997, kStateLevelPlay, "0100"},
+      {"solved dialog, another button", kStateSolvedDialog, nullptr, false, 999, 0, "0100"},
+  };
+  CScreenshot screenshot(wd);
+  for (const Case& c : cases) {
+    world.m_screenState = c.state;
+    world.m_pendingState = 0;
+    world.m_levelBusy = 3;
+    world.m_tooltipsBusy = 3;
+    CPopupText* popup = c.state == kStateWaiting ? popups[1].get() : c.state == kStateObjective ? popups[0].get() : InGame();
+    popup->Clear();
+    if (c.text) Show(popup, c.text);
+    world.SetScreenshot(c.crossFade ? &screenshot : nullptr);
+    screenshot.SetAlpha(c.crossFade ? 0.5f : 0.0f);
+    world.pressed = c.pressed;
+    log.calls.clear();
+    world.Update();
+    EXPECT_EQ(world.m_pendingState, c.pending) << c.what;
+    EXPECT_EQ(world.GetScreenState(), c.state) << c.what << ": a deferred change waits for the drawing";
+    EXPECT_EQ(dialog->shown, c.shown) << c.what;
+    if (c.pending) {
+      EXPECT_EQ(world.m_levelBusy, 0) << c.what << ": a change clears both busy words";
+      EXPECT_EQ(world.m_tooltipsBusy, 0) << c.what;
+      world.Render();
+      EXPECT_EQ(world.GetScreenState(), c.pending) << c.what;
+      EXPECT_EQ(world.GetPreviousState(), c.state) << c.what;
+      EXPECT_EQ(world.m_pendingState, 0) << c.what;
+    }
+    if (c.state == kStateSolvedDialog) EXPECT_EQ(log.Has("Dialog ReplaySound"), c.pending != 0) << c.what;
+  }
+  world.SetScreenshot(nullptr);
+}
+
+TEST_F(States, APreviousPageLightsThePreviousButtonOfThePopupStates) {
+  Show(InGame(), u"One#Two");
+  world.pressed = 997;
+  world.m_screenState = kStateInGameText;
+  world.Update();
+  world.pressed = kNone;
+  world.Update();
+  EXPECT_EQ(dialog->shown, "1100") << "the second page has one before it";
+}
+
+TEST_F(States, ThePenaltyCountsDownThenPlayGoesOnWithANewSeries) {
+  world.m_screenState = kStatePenalty;
+  world.m_penaltyRemaining = 1.5f;
+  world.m_missCount = 2;
+  world.Update();
+  EXPECT_EQ(world.m_pendingState, 0);
+  world.Update();
+  EXPECT_EQ(world.m_pendingState, kStateLevelPlay);
+  EXPECT_EQ(world.m_missCount, 1);
+  EXPECT_EQ(world.m_penaltyRemaining, 0.0f);
+  EXPECT_FLOAT_EQ(world.m_overClickTimer, 60.0f) << "the series window is full";
+}
+
+TEST_F(States, TheTutorialEndsOnCloseOrAtItsLastPageAndMarksItsContextSeen) {
+  world.m_currentLevel = 0;
+  FakeLevel& level = *levels[0];
+  level.context = 3;
+  struct Case {
+    const char* what;
+    bool previous, next;
+    INT pressed;
+    bool ended;
+    const char* shown;
+  } cases[] = {
+      {"no button", false, true, kNone, false, "0111"},
+      {"a further page", false, true, 997, false, "0111"},
+      {"past the last page", false, false, 997, true, "0011"},
+      {"back before the first", false, false, 995, true, "0011"},
+      {"back to a page", true, false, 995, false, "1011"},
+      {"closed", true, true, 999, true, "1111"},
+  };
+  for (const Case& c : cases) {
+    world.m_screenState = kStateTutorial;
+    world.m_pendingState = 0;
+    gs->profileSlots[0].tutorialFlags[3] = 0;
+    level.previousPage = c.previous;
+    level.nextPage = c.next;
+    world.pressed = c.pressed;
+    world.Update();
+    EXPECT_EQ(world.m_pendingState, c.ended ? kStateLevelPlay : 0) << c.what;
+    EXPECT_EQ(gs->profileSlots[0].tutorialFlags[3], c.ended ? 1 : 0) << c.what;
+    EXPECT_EQ(dialog->shown, c.shown) << c.what;
+  }
+}
+
+TEST_F(States, TwoDeferredChangesInAFrameGiveTheLastAndCtrlInDeveloperModeChangesAtOnce) {
+  world.m_screenState = kStateMenu;
+  world.GoToState(kStateOpenCredits, true);
+  world.GoToState(kStateOpenLegals, true);
+  EXPECT_EQ(world.GetScreenState(), kStateMenu);
+  world.Render();
+  EXPECT_EQ(world.GetScreenState(), kStateOpenLegals);
+  EXPECT_EQ(world.GetPreviousState(), kStateMenu) << "one change only";
+
+  Win32TestKeys().active = true;
+  Win32TestKeys().down[VK_CONTROL] = true;
+  world.GoToState(kStateMenu, true);
+  EXPECT_EQ(world.m_pendingState, kStateMenu) << "Ctrl alone is not developer mode";
+  EXPECT_EQ(world.GetScreenState(), kStateOpenLegals);
+  gs->developer = 1;
+  world.GoToState(kStateLevelPlay, true);
+  EXPECT_EQ(world.GetScreenState(), kStateLevelPlay);
+  EXPECT_EQ(world.m_pendingState, kStateMenu) << "the earlier pending state is left alone";
+  Win32TestKeys().down[VK_CONTROL] = false;
+}
+
+TEST_F(States, LosingTheFocusInPlayPausesOncePerLossAndStopsTheFrameUnlessAFadeRuns) {
+  world.m_screenState = kStateLevelPlay;
+  world.m_currentLevel = 0;
+  levels[0]->context = 9;
+  wd->focused = 0;
+  Frame();
+  EXPECT_EQ(world.GetScreenState(), kStatePause);
+  EXPECT_TRUE(log.Has("Dialog BuildDialog 1"));
+  world.m_screenState = kStateLevelPlay;
+  log.calls.clear();
+  Frame();
+  EXPECT_FALSE(log.Has("Dialog BuildDialog 1")) << "still the same loss";
+  EXPECT_EQ(world.GetScreenState(), kStateLevelPlay) << "nothing moves without the focus";
+  wd->focused = 1;
+  world.Update();
+  wd->focused = 0;
+  world.Update();
+  EXPECT_TRUE(log.Has("Dialog BuildDialog 1")) << "a new loss pauses again";
+
+  world.m_screenState = kStateInGameText;
+  world.m_pendingState = 0;
+  Show(InGame(), u"One");
+  world.pressed = 999;
+  world.Update();
+  EXPECT_EQ(world.m_pendingState, 0) << "without the focus and a fade the states wait";
+  CScreenshot screenshot(wd);
+  screenshot.SetAlpha(0.9f);
+  world.SetScreenshot(&screenshot);
+  world.Update();
+  EXPECT_EQ(world.m_pendingState, kStateLevelPlay) << "a fade keeps the frame going";
+  world.SetScreenshot(nullptr);
+}
+
+TEST_F(States, TheOutroDialogLeadsToTheMainMenuOrOneOfTheScoringQuestions) {
+  struct Case {
+    const char* what;
+    bool network;
+    BYTE webScoring, noScoring, registered, sent;
+    const char* dialog;
+  } cases[] = {
+      {"no network", false, 1, 0, 1, 0, "Dialog BuildDialog 0"},
+      {"scoring off", true, 0, 0, 1, 0, "Dialog BuildDialog 0"},
+      {"developer without scores", true, 1, 1, 1, 0, "Dialog BuildDialog 0"},
+      {"registered, times sent", true, 1, 0, 1, 1, "Dialog BuildDialog 0"},
+      {"registered, times to send", true, 1, 0, 1, 0, "Dialog BuildDialog 15"},
+      {"not registered", true, 1, 0, 0, 0, "Dialog BuildDialog 14"},
+  };
+  alignas(8) unsigned char module[64] = {};
+  for (const Case& c : cases) {
+    world.SetNetwork(c.network ? reinterpret_cast<CEngineModule*>(module) : nullptr);
+    gs->webScoring = c.webScoring;
+    gs->noScoring = c.noScoring;
+    gs->accountRegistered = c.registered;
+    gs->profileSlots[0].scoreSent = c.sent;
+    world.m_screenState = kStateOutro;
+    world.m_pendingState = 0;
+    log.calls.clear();
+    world.pressed = kNone;
+    world.Update();
+    EXPECT_EQ(world.m_pendingState, 0) << c.what;
+    world.pressed = 998;
+    world.Update();
+    EXPECT_EQ(world.m_pendingState, kStateMainMenu) << c.what;
+    EXPECT_TRUE(log.Has(c.dialog)) << c.what;
+    EXPECT_TRUE(log.Has("Dialog ReplaySound")) << c.what;
+  }
+}
+
+TEST_F(States, TheLevelSwitchWaitsForTheLoadingAndPopupStatesAndForTheFade) {
+  world.m_nextLevel = 1;
+  for (INT state = kStateLevelLoading; state <= kStateObjective; ++state) {
+    world.m_screenState = state;
+    world.m_pendingState = 0;
+    world.pressed = kNone;
+    InGame()->Clear();
+    Show(InGame(), u"One");
+    Show(popups[1].get(), u"One");
+    Show(popups[0].get(), u"One");
+    world.Update();
+    EXPECT_NE(world.m_pendingState, kStateLevelLoading) << state;
+  }
+  world.m_screenState = kStateMenu;
+  world.m_pendingState = 0;
+  CScreenshot screenshot(wd);
+  screenshot.SetAlpha(0.9f);
+  world.SetScreenshot(&screenshot);
+  world.Update();
+  EXPECT_EQ(world.m_pendingState, 0) << "not while the screen fades";
+  world.SetScreenshot(nullptr);
+  world.Update();
+  EXPECT_EQ(world.m_pendingState, kStateLevelLoading);
+}
+
+TEST_F(States, PlayOffersTheTutorialOfAnUnseenContextOnlyAndNotInABonusReplay) {
+  world.m_currentLevel = 0;
+  struct Case {
+    INT context;
+    DWORD mode;
+    BYTE seen;
+    bool offered;
+  } cases[] = {{2, kGameModeStory, 0, true},
+               {2, kGameModeStory, 1, false},
+               {2, kGameModeBonusReplay, 0, false},
+               {9, kGameModeStory, 0, false},
+               {-1, kGameModeStory, 0, false}};
+  for (const Case& c : cases) {
+    levels[0]->context = c.context;
+    gs->gameMode = c.mode;
+    gs->profileSlots[0].tutorialFlags[2] = c.seen;
+    world.m_screenState = kStateLevelPlay;
+    world.m_pendingState = 0;
+    log.calls.clear();
+    world.Render();
+    EXPECT_EQ(world.GetScreenState(), c.offered ? kStateTutorial : kStateLevelPlay) << c.context << " " << c.mode;
+    EXPECT_EQ(log.Has("Level0 OpenTutorialPages " + std::to_string(c.context)), c.offered) << c.context;
+  }
+  levels[0]->context = 2;
+  gs->gameMode = kGameModeStory;
+  gs->profileSlots[0].tutorialFlags[2] = 0;
+  levels[0]->PushPopupText(5);
+  world.m_screenState = kStateLevelPlay;
+  world.Render();
+  EXPECT_EQ(world.GetScreenState(), kStateInGameText) << "a pending text comes before the tutorial";
+  EXPECT_EQ(levels[0]->GetPendingTextCount(), 0u);
+  EXPECT_FALSE(InGame()->IsIdle());
+}
+
+TEST_F(States, PlayRunsTheTooltipsThenTheLevelAndKeepsTheirBusyWords) {
+  world.m_currentLevel = 0;
+  world.m_screenState = kStateLevelPlay;
+  tooltips[0]->busy = 3;
+  levels[0]->busy = 7;
+  world.Update();
+  EXPECT_EQ(world.m_tooltipsBusy, 3);
+  EXPECT_EQ(world.m_levelBusy, 7);
+  world.Render();
+  EXPECT_EQ(world.GetScreenState(), kStateLevelPlay) << "no text and no tutorial while busy";
+  tooltips[0]->busy = 0;
+  world.Update();
+  EXPECT_EQ(world.m_tooltipsBusy, 0);
+}
+
+TEST_F(States, TheMainMenuCarriesOutItsDialogsActions) {
+  struct Case {
+    INT action;
+    INT pending;
+  } cases[] = {{kActionMoreGames, kStateOpenMoreGames},
+               {kActionCredits, kStateOpenCredits},
+               {kActionLegals, kStateOpenLegals},
+               {kActionMoreBonus, kStateOpenMoreBonus},
+               {kActionNone, 0}};
+  for (const Case& c : cases) {
+    world.m_screenState = kStateMenu;
+    world.m_pendingState = 0;
+    dialog->action = c.action;
+    world.Render();
+    EXPECT_EQ(world.GetScreenState(), c.pending ? c.pending : kStateMenu) << c.action;
+  }
+  // Without the pages the main menu comes back.
+  world.m_screenState = kStateOpenCredits;
+  world.Render();
+  EXPECT_EQ(world.GetScreenState(), kStateMenu);
+  world.m_screenState = kStateOpenMoreGames;
+  world.Render();
+  EXPECT_EQ(world.GetScreenState(), kStateMenu) << "no more-games page can be opened";
+}
+
+TEST_F(States, AWebAddressIsKeptUntilThePlayerConfirmsAndOneThatDoesNotFitIsRefused) {
+  ShellUseRecorder(true);
+  ShellClearRecordedUrls();
+  world.m_screenState = kStateMenu;
+  world.OpenUrl(u"https://example.org/murloft");
+  EXPECT_EQ(std::u16string(gs->keptAddress), u"https://example.org/murloft");
+  EXPECT_TRUE(log.Has("Dialog BuildDialog 3")) << "the leave question";
+  EXPECT_EQ(world.m_pendingState, kStateMenu);
+  EXPECT_TRUE(ShellRecordedUrls().empty()) << "nothing opens before the answer";
+  world.OpenUrl(nullptr);
+  ASSERT_EQ(ShellRecordedUrls().size(), 1u);
+  EXPECT_EQ(ShellRecordedUrls()[0], "https://example.org/murloft");
+  EXPECT_EQ(gs->keptAddress[0], 0);
+  world.OpenUrl(nullptr);
+  EXPECT_EQ(ShellRecordedUrls().size(), 1u) << "nothing kept, nothing opened";
+
+  std::u16string longest(u"https://example.org/");
+  longest.resize(kGameTextLength - 1, u'a');
+  world.OpenUrl(longest.c_str());
+  EXPECT_EQ(std::u16string(gs->keptAddress), longest) << "259 units fit";
+  std::u16string tooLong = longest + u"b";
+  log.calls.clear();
+  world.OpenUrl(tooLong.c_str());
+  EXPECT_EQ(gs->keptAddress[0], 0) << "refused, and the earlier one dropped";
+  EXPECT_FALSE(log.Has("Dialog BuildDialog 3"));
+  world.OpenUrl(nullptr);
+  EXPECT_EQ(ShellRecordedUrls().size(), 1u);
+  world.OpenUrl(u"https://example.org/");
+  world.OpenUrl(u"");
+  EXPECT_EQ(gs->keptAddress[0], 0) << "an empty text drops the kept one";
+  ShellUseRecorder(false);
+}
