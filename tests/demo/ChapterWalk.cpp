@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 
+#include "CMenuDialog.h"
 #include "CScreenLayeredMenu.h"
+#include "MenuDialogTables.h"
 #include "OrvaneFormat.h"
 #include "GameState.h"
 #include "ScreenFactory.h"
@@ -19,21 +20,13 @@ namespace {
 // The mode every level but the scene is entered in.
 constexpr INT kLevelIntroMode = 14;
 
-// A menu scene as the world makes it: loaded, its raw file read, its models loaded.
-struct MenuScene {
-  MenuScene(ChapterWorld& chapter, DWORD index)
-      : menu(chapter.world->GetScreenFactory()->CreateMenu(chapter.data, index)) {
-    if (!menu || menu->Load() < 0) return;
-    WCHAR suffix[32];
-    FormatString(suffix, 32, u"_menu_%d.raw", int(index));
-    ready = chapter.ReadRaw(suffix, menu.get()) >= 0 && menu->LoadReleaseModel() >= 0;
-  }
-  ~MenuScene() {
-    if (menu) menu->Unload();
-  }
-  std::unique_ptr<CScreenLayeredMenu> menu;
-  bool ready = false;
-};
+// The dialog box's pages, every kind it builds.
+const INT kDialogKinds[] = {kKindMainMenu, kKindPause, kKindExtras, kKindLeave, kKindOptions, kKindPlayOptions,
+                            kKindProfiles, kKindEraseProfile, kKindEmpty, kKindRestartStory, kKindProfileName,
+                            kKindLogin, kKindPassword, kKindEmail, kKindCreateAccount, kKindSendScores,
+                            kKindForgetAccount, kKindOnlineScores, kKindSendingScores, kKindSendingAccount,
+                            kKindScoresSent, kKindScoresRefused, kKindAccountAccepted, kKindAccountAcceptedAgain,
+                            kKindLoginRefused, kKindEmailRefused, kKindConnectionFailure, kKindLanguages};
 
 ChapterScreen MakeScreen(const std::string& name, ScreenLayeredBase* layers, std::function<void()> draw) {
   ChapterScreen screen;
@@ -64,18 +57,36 @@ void EnterLevel(ChapterWorld& chapter, ScreenLayeredLevelBase* level) {
 
 void WalkChapter(ChapterWorld& chapter, const std::function<void(const ChapterScreen&)>& visit) {
   ChapterGameWorld* world = chapter.world;
+  CScreenLayeredMenu* menus[2] = {world->GetIntroMenu(), world->GetOutroMenu()};
   for (DWORD i = 0; i < 2; ++i) {
-    MenuScene scene(chapter, i);
+    CScreenLayeredMenu* menu = menus[i];
     const std::string name = "menu_" + std::to_string(i);
-    if (!scene.ready) {
+    // The world loads a menu scene's models when the scene comes on.
+    if (!menu || (!menu->IsModelLoaded() && menu->LoadReleaseModel() < 0)) {
       ADD_FAILURE() << name << " could not be made ready";
       continue;
     }
-    CScreenLayeredMenu* menu = scene.menu.get();
     // The intro is seen behind the main menu, the outro in its final view.
     visit(MakeScreen(name, menu, [menu, i] {
       menu->Update();
       menu->RenderAtCamera(i == 0, false);
+    }));
+  }
+  // Every page of the dialog box, over the intro scene as the main menu shows them.
+  CMenuDialog* dialog = world->GetMenuDialog();
+  if (!dialog) ADD_FAILURE() << "the world made no dialog box";
+  for (INT kind : kDialogKinds) {
+    if (!dialog) break;
+    const std::string name = "dialog_" + std::to_string(kind);
+    if (dialog->BuildDialog(kind) < 0) {
+      ADD_FAILURE() << name << " could not be built";
+      continue;
+    }
+    CScreenLayeredMenu* intro = menus[0];
+    visit(MakeScreen(name, nullptr, [dialog, intro] {
+      if (intro && intro->IsModelLoaded()) intro->RenderAtCamera(true, true);
+      dialog->Update();
+      dialog->Render();
     }));
   }
   for (DWORD i = 0; i < world->m_tooltipCount; ++i) {

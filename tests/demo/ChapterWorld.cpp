@@ -24,6 +24,7 @@ namespace {
 constexpr WORD kOpenGLDescriptor = 4;
 constexpr WORD kDirect3D8Descriptor = 2;
 constexpr WORD kAudioDescriptor = 2;
+constexpr INT kWin32Platform = 0;
 bool g_recordStrings = false;
 
 std::string Narrow(const WCHAR* text) {
@@ -84,7 +85,9 @@ ChapterWorld::ChapterWorld(const ChapterWorldOptions& o) {
                                               kBuildScrambleKey));
   const std::u16string dataPath = Utf8ToWide(DataFolder().c_str());
   world->Configure(u"Murloft", dataPath.c_str(), 0, 0);
+  // As the program sets the world up: the multi-page font, the Win32 row of the platform table.
   world->SetForceMultiPageFont(1);
+  world->SetPlatformIndex(kWin32Platform);
   const std::u16string pack = dataPath + u"Murloft_full_Win32.pak";
   if (world->SetParameters(engineSettings_.get(), gameSettings_.get(), nullptr, pack.c_str(), 0, RecordingPackLookup,
                            nullptr) < 0)
