@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct _XDisplay;
@@ -27,6 +28,13 @@ class WindowImage {
  public:
   // Reads the whole window; false (and an empty image) when it cannot be read.
   bool Capture(_XDisplay* display, unsigned long window);
+
+  // An image of the given pixels (0xRRGGBB, row by row), for the readers' own tests.
+  void Assign(int width, int height, std::vector<uint32_t> pixels) {
+    width_ = width;
+    height_ = height;
+    pixels_ = std::move(pixels);
+  }
 
   int Width() const { return width_; }
   int Height() const { return height_; }

@@ -1,0 +1,158 @@
+// The play-through's readers on inputs the tests make themselves: the dialog's panels found in a
+// drawn picture, the disk driver's recording measured, and the chapter's level descriptions read.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ChapterDescription.h"
+#include "DiskAudio.h"
+#include "WindowImage.h"
+
+namespace {
+
+constexpr uint32_t kBackground = 0x969696;
+constexpr uint32_t kPaper = 0xF3E7CC;
+constexpr uint32_t kDimmed = 0x797366;
+
+struct Picture {
+  int width, height;
+  std::vector<uint32_t> pixels;
+  Picture(int w, int h) : width(w), height(h), pixels(size_t(w) * size_t(h), kBackground) {}
+  void Fill(int x0, int y0, int x1, int y1, uint32_t colour) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) pixels[size_t(y) * size_t(width) + size_t(x)] = colour;
+  }
+  WindowImage Image() const {
+    WindowImage image;
+    image.Assign(width, height, pixels);
+    return image;
+  }
+};
+
+class TempFile {
+ public:
+  TempFile() {
+    char name[] = "/tmp/play-helpers-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd >= 0) close(fd);
+    path_ = name;
+  }
+  ~TempFile() { std::remove(path_.c_str()); }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+TEST(WindowImagePanels, FindsLitAndDimmedPanelsInReadingOrderDespiteTheirTextAndSkipsSmallShapes) {
+  Picture p(400, 300);
+  p.Fill(220, 40, 380, 80, kPaper);   // second in its row
+  p.Fill(20, 42, 180, 80, kDimmed);   // first in its row, a little lower
+  p.Fill(100, 150, 300, 200, kPaper);  // the next row
+  p.Fill(150, 165, 250, 185, 0xFFFFFF);  // its text, a hole of white
+  p.Fill(10, 250, 40, 270, kPaper);   // too small to be a panel
+  p.Fill(300, 250, 390, 290, 0x2040C0);  // a cold colour: a flag, not paper
+  auto panels = p.Image().Panels(60, 20);
+  ASSERT_EQ(panels.size(), 3u);
+  EXPECT_EQ(panels[0].box.x0, 20);
+  EXPECT_LT(panels[0].brightness, 180);
+  EXPECT_EQ(panels[1].box.x0, 220);
+  EXPECT_GT(panels[1].brightness, 180);
+  EXPECT_EQ(panels[2].box.x0, 100);
+  EXPECT_EQ(panels[2].box.y1, 200);
+}
+
+TEST(WindowImageMeasures, ChangedShareAndForegroundBoxSeeOnlyTheirRectangle) {
+  Picture a(100, 100), b(100, 100);
+  b.Fill(10, 10, 20, 20, 0x000000);
+  const WindowImage ia = a.Image(), ib = b.Image();
+  EXPECT_DOUBLE_EQ(ia.ChangedShare(ib), 0.01);
+  EXPECT_DOUBLE_EQ(ia.ChangedShare(ib, 50, 50, 100, 100), 0.0);
+  EXPECT_DOUBLE_EQ(ia.ChangedShare(ib, 10, 10, 20, 20), 1.0);
+  PixelBox box;
+  ASSERT_TRUE(ib.ForegroundBox(0, 0, 100, 100, kBackground, &box));
+  EXPECT_EQ(box.x0, 10);
+  EXPECT_EQ(box.y1, 20);
+  EXPECT_FALSE(ib.ForegroundBox(50, 50, 100, 100, kBackground, &box));
+  Picture small(50, 50);
+  EXPECT_DOUBLE_EQ(ia.ChangedShare(small.Image()), 1.0);
+}
+
+TEST(DiskAudioRecording, EnergyOfSilenceAToneAndFramesNotYetRecorded) {
+  TempFile file;
+  {
+    std::ofstream out(file.Path(), std::ios::binary);
+    // 2205 frames of silence, then 4410 of a square wave, little-endian stereo.
+    for (int i = 0; i < 2205 * DiskAudio::kFrameBytes; ++i) out.put(0);
+    for (int i = 0; i < 4410; ++i) {
+      const int16_t s = (i / 50) % 2 ? 16000 : -16000;
+      for (int c = 0; c < 2; ++c) {
+        out.put(char(s & 0xFF));
+        out.put(char((s >> 8) & 0xFF));
+      }
+    }
+  }
+  DiskAudio audio(file.Path());
+  EXPECT_EQ(audio.Frames(), 2205 + 4410);
+  EXPECT_DOUBLE_EQ(audio.Energy(0, 2205), 0.0);
+  EXPECT_NEAR(audio.Energy(2205, 2205 + 4410), 16000.0, 1.0);
+  EXPECT_NEAR(audio.PeakEnergy(0, 2205 + 4410, 441), 16000.0, 1.0);
+  EXPECT_LT(audio.Energy(0, audio.Frames() + 1), 0.0);
+  EXPECT_EQ(DiskAudio::FramesOf(500), 22050);
+  DiskAudio missing(file.Path() + ".none");
+  EXPECT_EQ(missing.Frames(), 0);
+  EXPECT_FALSE(missing.WaitForFrames(1, 0));
+}
+
+TEST(ChapterDescriptions, ReadTheRoomsPartsSearchesAndQuizAndTheBoard) {
+  TempFile scene, board;
+  {
+    std::ofstream out(scene.Path());
+    out << "header\nlayers\n"
+           "layer kind=BG flags=visible id=100 draw=512,384,0 pick=512,384,0 word=0\n"
+           "layer kind=XO flags=visible|active id=140 draw=610,556,0 pick=611,557,0 mask=0   # key\n"
+           "layer kind=MU flags=visible|active id=145 draw=500,262,0 pick=500,262,0 mask=1\n"
+           "layer kind=MU flags=visible|active id=146 draw=160,540,0 pick=160,540,0 mask=2\n"
+           "scene\n"
+           "mode 0 sparkle=1 starttext=152 nextmode=1\n"
+           "mode 1 sparkle=2 parts=3,2 nextmode=7\n"
+           "answer text=158 wtext=162\nanswer text=159 right=1 rtext=161\n";
+  }
+  SceneDescription s;
+  std::string why;
+  ASSERT_TRUE(ReadSceneDescription(scene.Path(), &s, &why)) << why;
+  ASSERT_EQ(s.layers.size(), 4u);
+  EXPECT_EQ(s.layers[1].kind, "XO");
+  EXPECT_EQ(s.layers[1].id, 140);
+  EXPECT_FLOAT_EQ(s.layers[1].x, 611.0f);
+  ASSERT_EQ(s.searches.size(), 2u);
+  EXPECT_EQ(s.searches[0].layers, std::vector<int>({1}));
+  EXPECT_EQ(s.searches[1].layers, std::vector<int>({3, 2}));
+  EXPECT_EQ(s.answers, 2);
+  EXPECT_EQ(s.rightAnswer, 1);
+  EXPECT_FALSE(ReadSceneDescription(scene.Path() + ".none", &s, &why));
+
+  {
+    std::ofstream out(board.Path());
+    out << "layers width=1024 height=1024\n"
+           "layer kind=BG flags=visible id=1 box=0,0,1024,1024\n"
+           "layer kind=FG flags=visible id=2 box=256,256,768,768\n"
+           "match3 frame=0 board=1 score=512,192\n"
+           "match3param atlas=4,2 size=8,8 kinds=5\n";
+  }
+  BoardDescription b;
+  ASSERT_TRUE(ReadBoardDescription(board.Path(), &b, &why)) << why;
+  EXPECT_FLOAT_EQ(b.pictureHeight, 1024.0f);
+  EXPECT_FLOAT_EQ(b.boxX0, 256.0f);
+  EXPECT_FLOAT_EQ(b.boxY1, 768.0f);
+  EXPECT_EQ(b.columns, 8);
+  EXPECT_FALSE(ReadSceneDescription(board.Path(), &s, &why)) << "a board is no room";
+}
