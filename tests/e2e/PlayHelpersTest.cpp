@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BoardReader.h"
 #include "ChapterDescription.h"
 #include "DiskAudio.h"
 #include "WindowImage.h"
@@ -155,4 +156,38 @@ TEST(ChapterDescriptions, ReadTheRoomsPartsSearchesAndQuizAndTheBoard) {
   EXPECT_FLOAT_EQ(b.boxY1, 768.0f);
   EXPECT_EQ(b.columns, 8);
   EXPECT_FALSE(ReadSceneDescription(board.Path(), &s, &why)) << "a board is no room";
+}
+
+TEST(BoardReading, KindsByColourAndASwapThatLinesUpThree) {
+  // A 4 x 3 board of 10-pixel cells in three colours with no run of three, where swapping the
+  // last two cells of the bottom row would make one in the third column.
+  const uint32_t colours[3] = {0xC02020, 0x20C020, 0x2020C0};
+  const int layout[12] = {1, 2, 0, 1,
+                          2, 1, 0, 2,
+                          1, 2, 1, 0};
+  Picture p(60, 50);
+  for (int i = 0; i < 12; ++i) p.Fill(10 + 10 * (i % 4), 10 + 10 * (i / 4), 20 + 10 * (i % 4), 20 + 10 * (i / 4), colours[layout[i]]);
+  const WindowImage image = p.Image();
+  const std::vector<int> kinds = ReadBoardKinds(image, PixelBox{10, 10, 50, 40}, 4, 3);
+  ASSERT_EQ(kinds.size(), 12u);
+  for (int i = 0; i < 12; ++i)
+    for (int j = 0; j < 12; ++j) EXPECT_EQ(kinds[size_t(i)] == kinds[size_t(j)], layout[i] == layout[j]) << i << " " << j;
+  int a = -1, b = -1;
+  ASSERT_TRUE(FindMatchingSwap(kinds, 4, 3, &a, &b));
+  EXPECT_TRUE(b - a == 1 || b - a == 4) << "neighbours: " << a << ", " << b;
+  std::vector<int> after = kinds;
+  std::swap(after[size_t(a)], after[size_t(b)]);
+  bool run = false;
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const int k = after[size_t(y * 4 + x)];
+      run = run || (x + 2 < 4 && after[size_t(y * 4 + x + 1)] == k && after[size_t(y * 4 + x + 2)] == k) ||
+            (y + 2 < 3 && after[size_t((y + 1) * 4 + x)] == k && after[size_t((y + 2) * 4 + x)] == k);
+    }
+  EXPECT_TRUE(run) << "the swap of " << a << " and " << b << " lines up no three";
+  int c = -1, d = -1;
+  // No line of a 2 x 2 board holds three; a board of the wrong size has no swap either.
+  EXPECT_FALSE(FindMatchingSwap({0, 1, 1, 0}, 2, 2, &c, &d));
+  EXPECT_FALSE(FindMatchingSwap(kinds, 4, 4, &c, &d));
+  EXPECT_TRUE(ReadBoardKinds(image, PixelBox{10, 10, 80, 40}, 4, 3).empty()) << "a box off the image";
 }
