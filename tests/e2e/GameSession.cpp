@@ -19,6 +19,16 @@ constexpr double kStillShare = 0.002;
 
 using Clock = std::chrono::steady_clock;
 
+// The dialog's panels stand still between the two pictures (none faded or sliding); the menu
+// scene behind them may move.
+bool StillDialog(const WindowImage& now, const WindowImage& last) {
+  const std::vector<Panel> panels = now.Panels();
+  if (panels.empty()) return now.ChangedShare(last) < kStillShare;
+  for (const Panel& p : panels)
+    if (now.ChangedShare(last, p.box.x0, p.box.y0, p.box.x1, p.box.y1) >= kStillShare) return false;
+  return true;
+}
+
 bool Expired(Clock::time_point deadline) { return Clock::now() >= deadline; }
 
 void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs)); }
@@ -96,7 +106,7 @@ bool GameSession::WaitForScreen(const std::string& what, const ScreenTest& test,
   while (true) {
     if (Capture(&now)) {
       const bool held = test(now);
-      if (held && lastHeld && now.ChangedShare(last) < kStillShare) {
+      if (held && lastHeld && StillDialog(now, last)) {
         *seen = now;
         return true;
       }

@@ -45,8 +45,8 @@ class GameSession {
   bool Size(int* width, int* height);
   bool Capture(WindowImage* image);
 
-  // Waits until the test holds on a screenshot that stays the same over the next one (no fade or
-  // slide running). seen gets that screenshot. On a timeout the last screenshot is saved as
+  // Waits until the test holds on two screenshots in a row whose dialog panels are the same (no
+  // fade or slide running; the whole picture where there are no panels). seen gets that screenshot. On a timeout the last screenshot is saved as
   // <what>.ppm among the shots and false is returned.
   bool WaitForScreen(const std::string& what, const ScreenTest& test, int timeoutMs, WindowImage* seen);
   // Waits until the screen differs from `before` in the rectangle by more than `share`.

@@ -36,7 +36,13 @@ bool Near(uint32_t a, uint32_t b, int tolerance = 6) {
   return true;
 }
 
-std::vector<Panel> PanelsOf(const WindowImage& image) { return image.Panels(image.Width() / 16, image.Height() / 40); }
+// The dialog's items are all wider than high; the moon of the menu scene is not one.
+std::vector<Panel> PanelsOf(const WindowImage& image) {
+  std::vector<Panel> panels;
+  for (const Panel& p : image.Panels(image.Width() / 16, image.Height() / 40))
+    if (2 * p.box.Width() >= 3 * p.box.Height()) panels.push_back(p);
+  return panels;
+}
 
 bool Lit(const Panel& p) { return p.brightness > 180; }
 
@@ -47,30 +53,30 @@ bool OneColumn(const std::vector<Panel>& panels) {
   return true;
 }
 
-// The four quarters' middles show the dialog's background.
-bool OverBackground(const WindowImage& image) {
-  const int w = image.Width(), h = image.Height();
-  return Near(image.At(w / 8, h / 8), kClearColour) && Near(image.At(7 * w / 8, h / 8), kClearColour) &&
-         Near(image.At(w / 8, 7 * h / 8), kClearColour);
-}
-
 // A picture of the intro: the middle is neither the background nor black.
 bool ShowsPicture(const WindowImage& image) {
   const uint32_t middle = image.At(image.Width() / 2, image.Height() / 2);
   return !Near(middle, kClearColour, 3) && !Near(middle, 0, 3);
 }
 
-// Play, options, quit: three lit panels of one width in a column.
+// Play first, options next to last, quit last (extras between them where the chapter has them):
+// lit panels of one width in a column.
 bool ShowsMainMenu(const WindowImage& image) {
   auto panels = PanelsOf(image);
-  return OverBackground(image) && panels.size() == 3 && OneColumn(panels) &&
+  return panels.size() >= 3 && panels.size() <= 4 && OneColumn(panels) &&
          std::all_of(panels.begin(), panels.end(), Lit);
 }
 
-// Three slider rows, wider than the four buttons below them.
+const Panel& PlayButton(const std::vector<Panel>& menu) { return menu.front(); }
+const Panel& OptionsButton(const std::vector<Panel>& menu) { return menu[menu.size() - 2]; }
+const Panel& QuitButton(const std::vector<Panel>& menu) { return menu.back(); }
+
+// Three slider rows (music, sounds, brightness), wider than the buttons below them: full screen,
+// language, credits and, where the chapter offers them, the legal notices.
+constexpr size_t kLanguageButton = 4;
 bool ShowsOptions(const WindowImage& image) {
   auto panels = PanelsOf(image);
-  return panels.size() == 7 && panels[0].box.Width() > panels[3].box.Width() + 20 &&
+  return panels.size() >= 6 && panels.size() <= 7 && panels[0].box.Width() > panels[3].box.Width() + 20 &&
          std::abs(panels[0].box.Width() - panels[2].box.Width()) <= 4;
 }
 
@@ -95,11 +101,21 @@ bool ShowsNameEntry(const WindowImage& image) {
          std::abs(panels[0].box.Width() - panels[1].box.Width()) <= 4;
 }
 
-// The round navigation button (close, next) in the lower-right corner, over the background.
+// The round navigation button in the lower-right corner: the red close or the green next.
 bool NavigationButton(const WindowImage& image, PixelBox* box) {
   const int w = image.Width(), h = image.Height();
-  return image.ForegroundBox(w * 4 / 5, h * 4 / 5, w, h, kClearColour, box) && box->Width() > 10 &&
-         box->Height() > 10;
+  PixelBox found{w, h, 0, 0};
+  for (int y = h * 4 / 5; y < h; ++y)
+    for (int x = w * 4 / 5; x < w; ++x) {
+      const uint32_t p = image.At(x, y);
+      const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+      if (!((r > 150 && g < 90 && b < 90) || (g > 120 && r < 110 && b < 120 && g > r + 40))) continue;
+      found.x0 = std::min(found.x0, x), found.y0 = std::min(found.y0, y);
+      found.x1 = std::max(found.x1, x + 1), found.y1 = std::max(found.y1, y + 1);
+    }
+  if (found.Width() < 10 || found.Height() < 10) return false;
+  *box = found;
+  return true;
 }
 
 // The stretch of a slider row its ticks take: the dark pixels of the row's right half.
@@ -115,6 +131,16 @@ bool SliderTicks(const WindowImage& image, const Panel& row, int* first, int* la
       }
     }
   return *first < *last;
+}
+
+// The dialog shows the same items in both pictures: same panels, same texts and slider ticks (the
+// menu scene behind them may have moved).
+bool SameDialog(const WindowImage& a, const WindowImage& b) {
+  auto panels = PanelsOf(a);
+  if (panels.size() != PanelsOf(b).size()) return false;
+  for (const Panel& p : panels)
+    if (a.ChangedShare(b, p.box.x0, p.box.y0, p.box.x1, p.box.y1) > 0.01) return false;
+  return true;
 }
 
 class PlayThrough : public ::testing::Test {
@@ -159,8 +185,8 @@ class PlayThrough : public ::testing::Test {
   // Quits through the main menu's quit and the question's yes; the program ends with 0.
   void QuitThroughTheMenu(const WindowImage& menu) {
     auto panels = PanelsOf(menu);
-    ASSERT_EQ(panels.size(), 3u);
-    ASSERT_TRUE(game_->Click(panels[2].box.CenterX(), panels[2].box.CenterY()));
+    ASSERT_GE(panels.size(), 3u);
+    ASSERT_TRUE(game_->Click(QuitButton(panels).box.CenterX(), QuitButton(panels).box.CenterY()));
     WindowImage question;
     ASSERT_TRUE(Wait("quit-question", ShowsQuestion, &question)) << game_->Output();
     auto answers = PanelsOf(question);
@@ -193,7 +219,7 @@ TEST_F(PlayThrough, FirstStartSetsTheOptionsAndQuitsThenASecondStartFindsThem) {
 
   // The options: the music slider down to its first tick silences the music.
   auto menu = PanelsOf(menuEnglish);
-  ASSERT_TRUE(game_->Click(menu[1].box.CenterX(), menu[1].box.CenterY()));
+  ASSERT_TRUE(game_->Click(OptionsButton(menu).box.CenterX(), OptionsButton(menu).box.CenterY()));
   WindowImage optionsEnglish;
   ASSERT_TRUE(Wait("options", ShowsOptions, &optionsEnglish)) << game_->Output();
   auto options = PanelsOf(optionsEnglish);
@@ -209,7 +235,7 @@ TEST_F(PlayThrough, FirstStartSetsTheOptionsAndQuitsThenASecondStartFindsThem) {
 
   // The language page, with the click heard over the muted music; French chosen.
   const int64_t clicked = game_->Audio().Frames();
-  ASSERT_TRUE(game_->Click(options[4].box.CenterX(), options[4].box.CenterY()));
+  ASSERT_TRUE(game_->Click(options[kLanguageButton].box.CenterX(), options[kLanguageButton].box.CenterY()));
   WindowImage languages;
   ASSERT_TRUE(Wait("languages", ShowsLanguages, &languages)) << game_->Output();
   EXPECT_GT(LoudestAfter(clicked), kHeard) << "no click heard";
@@ -219,8 +245,8 @@ TEST_F(PlayThrough, FirstStartSetsTheOptionsAndQuitsThenASecondStartFindsThem) {
   WindowImage optionsFrench;
   ASSERT_TRUE(Wait("options-french", ShowsOptions, &optionsFrench)) << game_->Output();
   auto french = PanelsOf(optionsFrench);
-  EXPECT_GT(optionsFrench.ChangedShare(optionsEnglish, french[4].box.x0, french[4].box.y0, french[4].box.x1,
-                                       french[4].box.y1),
+  EXPECT_GT(optionsFrench.ChangedShare(optionsEnglish, french[kLanguageButton].box.x0, french[kLanguageButton].box.y0, french[kLanguageButton].box.x1,
+                                       french[kLanguageButton].box.y1),
             0.01)
       << "the options still in the first language";
 
@@ -242,13 +268,13 @@ TEST_F(PlayThrough, FirstStartSetsTheOptionsAndQuitsThenASecondStartFindsThem) {
   ASSERT_TRUE(game_->Start(true, &why)) << why << game_->Output();
   WindowImage again;
   ASSERT_TRUE(Wait("main-menu-again", ShowsMainMenu, &again)) << game_->Output();
-  EXPECT_LT(again.ChangedShare(menuFrench), 0.01) << "the main menu looks other than the first start left it";
+  EXPECT_TRUE(SameDialog(again, menuFrench)) << "the main menu looks other than the first start left it";
   EXPECT_LT(SecondAfter(game_->Audio().Frames()), kSilent) << "music at a volume of 0";
   menu = PanelsOf(again);
-  ASSERT_TRUE(game_->Click(menu[1].box.CenterX(), menu[1].box.CenterY()));
+  ASSERT_TRUE(game_->Click(OptionsButton(menu).box.CenterX(), OptionsButton(menu).box.CenterY()));
   WindowImage optionsAgain;
   ASSERT_TRUE(Wait("options-again", ShowsOptions, &optionsAgain)) << game_->Output();
-  EXPECT_LT(optionsAgain.ChangedShare(optionsFrench), 0.01) << "the options other than they were set";
+  EXPECT_TRUE(SameDialog(optionsAgain, optionsFrench)) << "the options other than they were set";
   ASSERT_TRUE(NavigationButton(optionsAgain, &close));
   ASSERT_TRUE(game_->Click(close.CenterX(), close.CenterY()));
   ASSERT_TRUE(Wait("main-menu-closing", ShowsMainMenu, &again)) << game_->Output();

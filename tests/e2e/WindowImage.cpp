@@ -109,11 +109,12 @@ bool WindowImage::SavePpm(const std::string& path) const {
 
 namespace {
 
-// Paper, lit or dimmed: red over green over blue by a clear step, never the neutral greys of the
-// background, the text or the navigation buttons' rims.
+// Paper, lit or dimmed: a pale warm tone, red over green over blue by a small step with blue at
+// least four fifths of red; never the neutral greys of the background and the text, nor the
+// deeper browns and oranges of a picture behind the dialog.
 bool IsPaper(uint32_t rgb) {
   const int r = Channel(rgb, 16), g = Channel(rgb, 8), b = Channel(rgb, 0);
-  return r >= 0x50 && r >= g && g >= b && r - b >= 14 && r - b <= 80;
+  return r >= 0x60 && r >= g && g >= b && r - b >= 12 && r - g <= 20 && 5 * b >= 4 * r;
 }
 
 constexpr int kCell = 2;
