@@ -60,6 +60,8 @@ class GameSession {
   // Types the text a key at a time, each waiting until the entry's rectangle shows it.
   bool TypeInto(const std::string& text, const PixelBox& entry, int timeoutMs);
   bool Key(const char* keysymName) { return input_.Key(keysymName); }
+  // The window manager's close request, as the window's close button sends it.
+  bool RequestClose() { return x_.RequestClose(window_); }
 
   // The sound recorded by the current start.
   DiskAudio& Audio() { return *audio_; }

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -180,7 +182,20 @@ class PlayThrough : public ::testing::Test {
     return audio.PeakEnergy(from, to, DiskAudio::FramesOf(50));
   }
 
-  std::string OptionsFile() const { return run_ + "/data/Murloft Murloft/Murloft.v2.5.options.sav"; }
+  std::string SaveFolder() const { return run_ + "/data/Murloft Murloft/"; }
+  std::string OptionsFile() const { return SaveFolder() + "Murloft.v2.5.options.sav"; }
+
+  // The bytes of a file the program wrote; empty when there is none.
+  static std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // The game's data pack holds an entry of that name (the pack keeps its names as plain text).
+  static bool PackHolds(const std::string& name) {
+    return Contents(std::string(ORVANE_MURLOFT_FOLDER) + "/Data_full_Win32/Murloft_full_Win32.pak").find(name) !=
+           std::string::npos;
+  }
 
   // Quits through the main menu's quit and the question's yes; the program ends with 0.
   void QuitThroughTheMenu(const WindowImage& menu) {
@@ -279,4 +294,48 @@ TEST_F(PlayThrough, FirstStartSetsTheOptionsAndQuitsThenASecondStartFindsThem) {
   ASSERT_TRUE(game_->Click(close.CenterX(), close.CenterY()));
   ASSERT_TRUE(Wait("main-menu-closing", ShowsMainMenu, &again)) << game_->Output();
   ASSERT_NO_FATAL_FAILURE(QuitThroughTheMenu(again));
+}
+
+TEST_F(PlayThrough, ANameTypedIntoTheEntryIsKeptForItsProfile) {
+  std::string why;
+  ASSERT_TRUE(game_->Start(true, &why)) << why << game_->Output();
+  WindowImage image;
+  ASSERT_TRUE(Wait("main-menu", ShowsMainMenu, &image)) << game_->Output();
+  auto menu = PanelsOf(image);
+  ASSERT_TRUE(game_->Click(PlayButton(menu).box.CenterX(), PlayButton(menu).box.CenterY()));
+  WindowImage entry;
+  ASSERT_TRUE(Wait("name-entry", ShowsNameEntry, &entry)) << "no name asked on the first play" << game_->Output();
+  const PixelBox line = PanelsOf(entry)[1].box;
+  ASSERT_TRUE(game_->TypeInto("Ada", line, kScreenMs)) << "a typed letter did not show" << game_->Output();
+  WindowImage typed;
+  ASSERT_TRUE(game_->Capture(&typed));
+  // Backspace takes the last letter off, a letter typed again puts it back as it was.
+  ASSERT_TRUE(game_->Key("BackSpace"));
+  WindowImage erased;
+  ASSERT_TRUE(game_->WaitForChange("erased", typed, line, 0.0, kScreenMs, &erased)) << game_->Output();
+  ASSERT_TRUE(game_->TypeInto("a", line, kScreenMs)) << game_->Output();
+  WindowImage again;
+  ASSERT_TRUE(Wait("retyped", [&](const WindowImage& i) { return SameDialog(i, typed); }, &again))
+      << "the entry differs from the name typed first" << game_->Output();
+  ASSERT_TRUE(game_->Key("Return"));
+
+  // The story starts from the chapter's virgin profile; without one in the pack it cannot, and
+  // the entry stays.
+  const bool story = PackHolds("_raw.full.Win32/_profile.full.raw");
+  if (story) {
+    WindowImage started;
+    EXPECT_TRUE(Wait("story", [](const WindowImage& i) { return !ShowsNameEntry(i) && !ShowsMainMenu(i); }, &started))
+        << "the story did not start" << game_->Output();
+  }
+  ASSERT_TRUE(game_->RequestClose());
+  int code = -1;
+  ASSERT_TRUE(game_->WaitForExit(kEndMs, &code)) << "no end after the close request" << game_->Output();
+  EXPECT_EQ(code, 0) << game_->Output();
+
+  // The name is kept among the options (UTF-16), and the first slot's profile is written.
+  const std::string options = Contents(OptionsFile());
+  EXPECT_NE(options.find(std::string("A\0d\0a\0\0\0", 8)), std::string::npos) << "no name Ada in the options";
+  struct stat file;
+  EXPECT_EQ(stat((SaveFolder() + "Murloft.v2.5.profile_full_0.sav").c_str(), &file), 0) << "no profile for the slot";
+  if (!story) std::printf("note: the pack holds no virgin profile: the story cannot start yet\n");
 }
