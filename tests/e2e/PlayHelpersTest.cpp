@@ -58,6 +58,7 @@ TEST(WindowImagePanels, FindsLitAndDimmedPanelsInReadingOrderDespiteTheirTextAnd
   p.Fill(220, 40, 380, 80, kPaper);   // second in its row
   p.Fill(20, 42, 180, 80, kDimmed);   // first in its row, a little lower
   p.Fill(100, 150, 300, 200, kPaper);  // the next row
+  p.Fill(110, 130, 120, 150, 0xC8BBA4);  // a pale warm window of the picture behind, touching it
   p.Fill(150, 165, 250, 185, 0xFFFFFF);  // its text, a hole of white
   p.Fill(10, 250, 40, 270, kPaper);   // too small to be a panel
   p.Fill(300, 250, 390, 290, 0x2040C0);  // a cold colour: a flag, not paper
@@ -68,6 +69,7 @@ TEST(WindowImagePanels, FindsLitAndDimmedPanelsInReadingOrderDespiteTheirTextAnd
   EXPECT_EQ(panels[1].box.x0, 220);
   EXPECT_GT(panels[1].brightness, 180);
   EXPECT_EQ(panels[2].box.x0, 100);
+  EXPECT_EQ(panels[2].box.y0, 150) << "the touching window is no part of the panel";
   EXPECT_EQ(panels[2].box.y1, 200);
 }
 

@@ -125,33 +125,55 @@ std::vector<Panel> WindowImage::Panels(int minWidth, int minHeight) const {
   std::vector<Panel> panels;
   const int cw = width_ / kCell, ch = height_ / kCell;
   if (cw <= 0 || ch <= 0) return panels;
-  std::vector<unsigned char> paper(size_t(cw) * size_t(ch));
+  // 0 not paper, -1 paper not yet reached, else the number of its stretch.
+  std::vector<int> label(size_t(cw) * size_t(ch));
   for (int cy = 0; cy < ch; ++cy)
-    for (int cx = 0; cx < cw; ++cx) paper[size_t(cy) * cw + cx] = IsPaper(At(cx * kCell, cy * kCell)) ? 1 : 0;
+    for (int cx = 0; cx < cw; ++cx) label[size_t(cy) * cw + cx] = IsPaper(At(cx * kCell, cy * kCell)) ? -1 : 0;
   std::vector<int> stack;
+  int stretch = 0;
   for (int start = 0; start < cw * ch; ++start) {
-    if (paper[size_t(start)] != 1) continue;
-    paper[size_t(start)] = 2;
+    if (label[size_t(start)] != -1) continue;
+    label[size_t(start)] = ++stretch;
     stack.assign(1, start);
     int minX = cw, minY = ch, maxX = -1, maxY = -1;
-    size_t cells = 0;
-    double sum = 0;
     while (!stack.empty()) {
       const int c = stack.back();
       stack.pop_back();
       const int x = c % cw, y = c / cw;
-      ++cells;
-      const uint32_t p = At(x * kCell, y * kCell);
-      sum += (Channel(p, 16) + Channel(p, 8) + Channel(p, 0)) / 3.0;
       minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
       const int next[4] = {x > 0 ? c - 1 : -1, x + 1 < cw ? c + 1 : -1, y > 0 ? c - cw : -1, y + 1 < ch ? c + cw : -1};
       for (int n : next) {
-        if (n >= 0 && paper[size_t(n)] == 1) {
-          paper[size_t(n)] = 2;
+        if (n >= 0 && label[size_t(n)] == -1) {
+          label[size_t(n)] = stretch;
           stack.push_back(n);
         }
       }
     }
+    // A picture behind the dialog may touch a panel with a little of its own pale warm colour:
+    // rows and columns that are less than half the stretch's are trimmed off its edges.
+    auto rowShare = [&](int y) {
+      int n = 0;
+      for (int x = minX; x <= maxX; ++x) n += label[size_t(y) * cw + x] == stretch;
+      return 2 * n >= maxX - minX + 1;
+    };
+    auto columnShare = [&](int x) {
+      int n = 0;
+      for (int y = minY; y <= maxY; ++y) n += label[size_t(y) * cw + x] == stretch;
+      return 2 * n >= maxY - minY + 1;
+    };
+    while (minY < maxY && !rowShare(minY)) ++minY;
+    while (maxY > minY && !rowShare(maxY)) --maxY;
+    while (minX < maxX && !columnShare(minX)) ++minX;
+    while (maxX > minX && !columnShare(maxX)) --maxX;
+    size_t cells = 0;
+    double sum = 0;
+    for (int y = minY; y <= maxY; ++y)
+      for (int x = minX; x <= maxX; ++x) {
+        if (label[size_t(y) * cw + x] != stretch) continue;
+        const uint32_t p = At(x * kCell, y * kCell);
+        sum += (Channel(p, 16) + Channel(p, 8) + Channel(p, 0)) / 3.0;
+        ++cells;
+      }
     Panel panel;
     panel.box = {minX * kCell, minY * kCell, (maxX + 1) * kCell, (maxY + 1) * kCell};
     const double area = double(maxX - minX + 1) * double(maxY - minY + 1);
