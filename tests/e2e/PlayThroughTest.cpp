@@ -151,8 +151,11 @@ class PlayThrough : public ::testing::Test {
     char folder[] = "/tmp/murloft-play-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     run_ = folder;
-    // Failed waits leave their screenshots beside the test, for the reader of a failed run.
-    game_.reset(new GameSession(ORVANE_MURLOFT_PATH, ORVANE_MURLOFT_FOLDER, run_, "play-through-shots"));
+    // Failed waits leave their screenshots beside the test, for the reader of a failed run, one
+    // folder for each screen size.
+    const char* screen = std::getenv("ORVANE_X_SCREEN");
+    game_.reset(new GameSession(ORVANE_MURLOFT_PATH, ORVANE_MURLOFT_FOLDER, run_,
+                                std::string("play-through-shots-") + (screen ? screen : "default")));
     ASSERT_TRUE(game_->Ready()) << "no X display with the XTest extension";
   }
 
