@@ -74,6 +74,11 @@ class DemoLevelTest : public ScenePlayFixture {
               {"_raw.full.Win32/_construct.raw", RawFile("construct.txt")},
               {"_raw.full.Win32/_menu_tuto.raw", RawFile("menu_tuto.txt")},
               {"_raw.full.Win32/_level_1.raw", RawFile("level_1.txt")}};
+    // ---- The other mini-games' levels 2 to 4 ----
+    for (int l = 2; l <= 4; ++l) {
+      const std::string n = std::to_string(l);
+      o.pack.push_back({"_raw.full.Win32/_level_" + n + ".raw", RawFile("level_" + n + ".txt")});
+    }
     o.realTextures = true;
     o.hint = true;
     o.strings = Strings("en.txt");
@@ -160,9 +165,13 @@ TEST_F(DemoLevelTest, TheWorldMakesTheLevelsTheConstructionFileListsAndReadsThei
   // The world makes its own screens: the fixture's scene leaves its list first.
   DetachScreens(world);
   ASSERT_EQ(world->OnPrepareGame(0), RESULT_OK);
-  ASSERT_EQ(world->GetLevelCount(), 2u);
-  ASSERT_NE(world->GetLevel(1), nullptr);
-  EXPECT_EQ(world->GetLevel(1)->GetTypeCode(), kScreenTypeMatchThree) << "the scene leads on to the board";
+  ASSERT_EQ(world->GetLevelCount(), 5u);
+  const DWORD chapter[] = {kScreenTypeScene, kScreenTypeMatchThree, kScreenTypePictureGrid, kScreenTypeSlidingBlocks,
+                           kScreenTypeGallery};
+  for (DWORD l = 0; l < 5; ++l) {
+    ASSERT_NE(world->GetLevel(l), nullptr) << l;
+    EXPECT_EQ(world->GetLevel(l)->GetTypeCode(), chapter[l]) << "the chapter's order, level " << l;
+  }
   ScreenLayeredLevelBase* made = world->GetLevel(0);
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->GetTypeCode(), kScreenTypeScene);

@@ -137,12 +137,25 @@ bool SliderTicks(const WindowImage& image, const Panel& row, int* first, int* la
 
 // The dialog shows the same items in both pictures: same panels, same texts and slider ticks (the
 // menu scene behind them may have moved).
+// The menu scenes behind a dialog move their camera, so a lit part of the backdrop (the moon) can
+// show as a panel of its own somewhere else in each picture: the dialog is the panels both pictures
+// hold at the same place, unchanged, and at most one panel of either is left over.
 bool SameDialog(const WindowImage& a, const WindowImage& b) {
-  auto panels = PanelsOf(a);
-  if (panels.size() != PanelsOf(b).size()) return false;
-  for (const Panel& p : panels)
-    if (a.ChangedShare(b, p.box.x0, p.box.y0, p.box.x1, p.box.y1) > 0.01) return false;
-  return true;
+  const auto panelsA = PanelsOf(a), panelsB = PanelsOf(b);
+  auto near = [](const PixelBox& p, const PixelBox& q) {
+    return std::abs(p.x0 - q.x0) <= 4 && std::abs(p.y0 - q.y0) <= 4 && std::abs(p.x1 - q.x1) <= 4 &&
+           std::abs(p.y1 - q.y1) <= 4;
+  };
+  size_t matched = 0;
+  for (const Panel& p : panelsA) {
+    bool found = false;
+    for (const Panel& q : panelsB) found = found || near(p.box, q.box);
+    if (!found) continue;
+    // Inside its frame: a panel's found edge may take in a pixel or two of the moving backdrop.
+    if (a.ChangedShare(b, p.box.x0 + 4, p.box.y0 + 4, p.box.x1 - 4, p.box.y1 - 4) > 0.01) return false;
+    ++matched;
+  }
+  return matched > 0 && matched + 1 >= panelsA.size() && matched + 1 >= panelsB.size();
 }
 
 class PlayThrough : public ::testing::Test {
