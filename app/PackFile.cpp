@@ -1,69 +1,26 @@
 #include "PackFile.h"
 
-#include <cstdio>
-#include <cstring>
+#include <memory>
+#include <string_view>
 
-#include "OrvaneBytes.h"
 #include "OrvaneResult.h"
 #include "OrvaneStrings.h"
+#include "PackDirectory.h"
+#include "win32/Win32File.h"
 
 namespace {
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
 
-// The stored (scrambled) name begins with the wanted name, folded wanted[] being in lower case.
-bool StartsWithNoCase(const BYTE* stored, DWORD nameLength, const char* folded, size_t wantedLength,
-                      const BYTE key[4]) {
-  if (nameLength < wantedLength) return false;
-  for (size_t i = 0; i < wantedLength; ++i) {
-    if (FoldAscii(char(stored[i] ^ key[i & 3])) != folded[i]) return false;
-  }
+// The wanted name narrowed and folded as the stored names are; false when no entry can carry it.
+bool FoldedWanted(const WCHAR* name, const PackHandle* pack, char (&wanted)[kPackNameLimit], size_t* length) {
+  if (!name || !name[0] || !pack || !pack->file) return false;
+  *length = StrLenW(name);
+  if (*length >= kPackNameLimit) return false;
+  WideToNarrow(name, wanted, kPackNameLimit);
+  for (size_t i = 0; i < *length; ++i) wanted[i] = FoldAscii(wanted[i]);
   return true;
 }
-
-// A count entry is named "*=" and a decimal number (read as "%d" reads it). Returns false for
-// any other name.
-bool ReadCountEntry(const char* name, DWORD length, long long* count) {
-  if (length < 3 || name[0] != '*' || name[1] != '=') return false;
-  DWORD i = 2;
-  while (i < length && (name[i] == ' ' || (name[i] >= '\t' && name[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < length && (name[i] == '+' || name[i] == '-')) negative = name[i++] == '-';
-  if (i >= length || name[i] < '0' || name[i] > '9') return false;
-  long long value = 0;
-  for (; i < length && name[i] >= '0' && name[i] <= '9'; ++i) {
-    if (value <= 0x7FFFFFFF) value = value * 10 + (name[i] - '0');
-  }
-  if (value > 0x7FFFFFFF) value = 0x7FFFFFFF;
-  *count = negative ? -value : value;
-  return true;
-}
-
-// Reads the directory through a window of its own, so that walking over small entries costs no
-// seek or read of the pack file per entry.
-class DirectoryReader {
- public:
-  explicit DirectoryReader(FILE* file) : file_(file) {}
-
-  // The n bytes (n below the window's size) at position, valid until the next call; null when the
-  // file ends before them.
-  const BYTE* Peek(long long position, size_t n) {
-    const long long end = position + static_cast<long long>(n);
-    if (start_ < 0 || position < start_ || end > start_ + static_cast<long long>(length_)) {
-      if (std::fseek(file_, static_cast<long>(position), SEEK_SET) != 0) return nullptr;
-      start_ = position;
-      length_ = std::fread(buffer_, 1, sizeof buffer_, file_);
-      if (length_ < n) return nullptr;
-    }
-    return buffer_ + (position - start_);
-  }
-
- private:
-  FILE* file_;
-  BYTE buffer_[32768];
-  long long start_ = -1;
-  size_t length_ = 0;
-};
 
 HRESULT Found(PackHandle* pack, const WCHAR* name, long long dataStart, DWORD dataSize) {
   if (std::fseek(pack->file, static_cast<long>(dataStart), SEEK_SET) != 0) return RESULT_FAIL;
@@ -72,69 +29,84 @@ HRESULT Found(PackHandle* pack, const WCHAR* name, long long dataStart, DWORD da
   return RESULT_OK;
 }
 
+// The directories of the packs looked up lately, each valid while its handle, file, offset and
+// file stamp stay what they were when it was read.
+struct CachedDirectory {
+  DWORD key = 0;
+  FILE* file = nullptr;
+  DWORD directoryOffset = 0;
+  FileStamp stamp{};
+  bool readable = false;
+  PackDirectory directory;
+};
+
+constexpr size_t kCachedDirectories = 4;
+std::unique_ptr<CachedDirectory> g_cache[kCachedDirectories];
+DWORD g_lastKey = 0;
+
+CachedDirectory* DirectoryFor(PackHandle* pack, const FileStamp& stamp) {
+  size_t slot = kCachedDirectories;
+  for (size_t i = 0; i < kCachedDirectories; ++i) {
+    CachedDirectory* c = g_cache[i].get();
+    if (!c) {
+      if (slot == kCachedDirectories) slot = i;
+      continue;
+    }
+    if (pack->indexKey != 0 && c->key == pack->indexKey) {
+      if (c->file == pack->file && c->directoryOffset == pack->directoryOffset && c->stamp == stamp) return c;
+      slot = i;
+      break;
+    }
+  }
+  // Without a free slot the oldest directory (the lowest key) makes way.
+  if (slot == kCachedDirectories) {
+    slot = 0;
+    for (size_t i = 1; i < kCachedDirectories; ++i) {
+      if (g_cache[i]->key < g_cache[slot]->key) slot = i;
+    }
+  }
+  if (!g_cache[slot]) g_cache[slot].reset(new CachedDirectory());
+  CachedDirectory* c = g_cache[slot].get();
+  if (pack->indexKey == 0 || c->key != pack->indexKey) pack->indexKey = ++g_lastKey;
+  c->key = pack->indexKey;
+  c->file = pack->file;
+  c->directoryOffset = pack->directoryOffset;
+  c->readable = c->directory.Read(pack->file, pack->directoryOffset);
+  // Reading flushed whatever the stream still held, so the stamp is taken after it.
+  if (!GetFileStamp(pack->file, &c->stamp)) c->key = 0;
+  return c;
+}
+
 }  // namespace
 
 HRESULT PackFindEntry(const WCHAR* name, PackHandle* pack) {
-  if (!name || !name[0] || !pack || !pack->file) return RESULT_FAIL;
-  size_t wantedLength = StrLenW(name);
-  if (wantedLength >= kPackNameLimit) return RESULT_FAIL;
   char wanted[kPackNameLimit];
-  WideToNarrow(name, wanted, kPackNameLimit);
-  for (size_t i = 0; i < wantedLength; ++i) wanted[i] = FoldAscii(wanted[i]);
+  size_t length;
+  if (!FoldedWanted(name, pack, wanted, &length)) return RESULT_FAIL;
+  FileStamp stamp;
+  if (!GetFileStamp(pack->file, &stamp)) return PackFindEntryByWalk(name, pack);
+  CachedDirectory* c = DirectoryFor(pack, stamp);
+  if (!c->readable) return RESULT_FAIL;
+  const PackDirectory::Entry* e = c->directory.Find(std::string_view(wanted, length));
+  return e ? Found(pack, name, e->dataStart, e->dataSize) : RESULT_FAIL;
+}
 
-  FILE* file = pack->file;
-  if (std::fseek(file, 0, SEEK_END) != 0) return RESULT_FAIL;
-  long long fileSize = std::ftell(file);
-  long long position = pack->directoryOffset;
-  if (fileSize < 0 || position > fileSize) return RESULT_FAIL;
-
-  BYTE keyBytes[4];
-  ScrambleKeyBytes(kBuildScrambleKey, keyBytes);
-  bool limited = false;
-  long long entriesLeft = 0;
-  bool havePrefix = false;
-  long long prefixStart = 0;
-  DWORD prefixSize = 0;
-
-  DirectoryReader reader(file);
-  while (!limited || entriesLeft > 0) {
-    const BYTE* header = reader.Peek(position, 8);
-    if (!header) break;
-    DWORD dataSize = ReadLE32(header);
-    DWORD nameLength = ReadLE32(header + 4);
-    if (nameLength >= kPackNameLimit) break;
-    const BYTE* stored = reader.Peek(position + 8, nameLength);
-    if (!stored) break;
-    position += 8 + nameLength;
-
-    // Names are descrambled only as far as the comparison needs, and whole for a count entry.
-    long long count;
-    if (nameLength >= 2 && (stored[0] ^ keyBytes[0]) == '*' && (stored[1] ^ keyBytes[1]) == '=') {
-      char entryName[kPackNameLimit];
-      std::memcpy(entryName, stored, nameLength);
-      XorBuffer(entryName, nameLength, keyBytes, 4);
-      if (ReadCountEntry(entryName, nameLength, &count)) {
-        // A count entry has no data: the next header follows its name.
-        limited = true;
-        entriesLeft = count;
-        continue;
-      }
-    }
-    // An entry that claims more data than the file holds means a damaged pack.
-    if (dataSize > fileSize - position) break;
-    if (StartsWithNoCase(stored, nameLength, wanted, wantedLength, keyBytes)) {
-      if (nameLength == wantedLength) return Found(pack, name, position, dataSize);
-      // An earlier entry that only begins with the name (a backup copy "x.png.bak") is kept in
-      // case no entry has the whole name.
-      if (!havePrefix) {
-        havePrefix = true;
-        prefixStart = position;
-        prefixSize = dataSize;
-      }
-    }
-    position += dataSize;
-    if (limited) --entriesLeft;
-  }
-  if (havePrefix) return Found(pack, name, prefixStart, prefixSize);
-  return RESULT_FAIL;
+HRESULT PackFindEntryByWalk(const WCHAR* name, PackHandle* pack) {
+  char wanted[kPackNameLimit];
+  size_t length;
+  if (!FoldedWanted(name, pack, wanted, &length)) return RESULT_FAIL;
+  const std::string_view folded(wanted, length);
+  bool havePrefix = false, haveWhole = false;
+  PackDirectory::Entry chosen{};
+  bool readable = PackDirectory::Walk(pack->file, pack->directoryOffset, [&](std::string_view entry, long long start, DWORD size) {
+    if (entry.substr(0, folded.size()) != folded) return false;
+    // An earlier entry that only begins with the name (a backup copy "x.png.bak") is kept in
+    // case no entry has the whole name.
+    if (entry.size() == folded.size()) haveWhole = true;
+    if (haveWhole || !havePrefix) chosen = PackDirectory::Entry{start, size};
+    havePrefix = true;
+    return haveWhole;
+  });
+  if (!readable || !havePrefix) return RESULT_FAIL;
+  return Found(pack, name, chosen.dataStart, chosen.dataSize);
 }

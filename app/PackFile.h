@@ -8,4 +8,9 @@
 // whose whole name matches wins; otherwise the first entry whose name begins with the wanted
 // name is taken. Returns 0 with pack->entrySize and pack->entryName set, else 0x80000001 (also
 // for an empty name, a name of kPackNameLimit characters or more, and a damaged pack).
+// The directory is read once per handle and file state (see PackDirectory), and read again when
+// the file's stamp changes.
 HRESULT PackFindEntry(const WCHAR* name, PackHandle* pack);
+
+// The same answer found by walking the directory afresh, entry by entry.
+HRESULT PackFindEntryByWalk(const WCHAR* name, PackHandle* pack);

@@ -10,7 +10,7 @@ packages=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev libcairo2-dev
   libogg-dev libvorbis-dev libtheora-dev lib3ds-dev libmd-dev
   libcurl4-openssl-dev libssl-dev libsodium-dev xdg-utils
-  xvfb xauth x11-utils fonts-dejavu-core fonts-dejavu-extra
+  xvfb xauth x11-utils libxtst-dev fonts-dejavu-core fonts-dejavu-extra
 )
 
 missing=()

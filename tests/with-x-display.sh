@@ -5,6 +5,8 @@
 # with no client resets itself and refuses the next connection for a moment: neither happens here.
 #
 #   tests/with-x-display.sh program [arguments...]
+#
+# ORVANE_X_SCREEN sets the screen's size and depth (1280x1024x24 unless given).
 set -u
 
 if ! command -v Xvfb >/dev/null 2>&1; then
@@ -27,7 +29,7 @@ trap 'exit 143' TERM INT
 # -displayfd: the server picks a free display number and writes it once its sockets listen, so
 # the read below waits for the server itself and no two runs can pick the same number.
 mkfifo "$work/ready"
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$work/ready" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${ORVANE_X_SCREEN:-1280x1024x24}" 3>"$work/ready" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 number=
 read -r -t 30 number <"$work/ready"

@@ -165,12 +165,16 @@ void MiniGameLeaveParam(ScreenLayeredLevelBase* level) {
 // ---- Tutorial pages ----
 
 void MiniGameShowTutorialText(WorldData* worldData, INT entry, const INT* args, UINT count) {
-  CMurloftWorld* world = GameWorldOf(worldData);
-  CPopupText* popup = world ? world->GetTutorialPopup() : nullptr;
   const GameState* state = worldData ? worldData->gameState : nullptr;
-  if (!popup) return;
   INT index = -1;
   if (state && entry >= 0 && entry < kTutorialTableSize) index = INT(state->tutorialTable[entry]);
+  MiniGameShowTutorialString(worldData, index, args, count);
+}
+
+void MiniGameShowTutorialString(WorldData* worldData, INT index, const INT* args, UINT count) {
+  CMurloftWorld* world = GameWorldOf(worldData);
+  CPopupText* popup = world ? world->GetTutorialPopup() : nullptr;
+  if (!popup) return;
   const CStringsManager* strings = world->GetStringsManager();
   const WCHAR* text = strings && index >= 0 ? strings->GetString(DWORD(index)) : nullptr;
   if (!text) {

@@ -96,6 +96,9 @@ void MiniGameLeaveParam(ScreenLayeredLevelBase* level);
 // index -1); an entry outside the table, or a string the strings lack, gives "MISSING STRING !!!".
 // Then its first page is shown (ShowNextPage(true)).
 void MiniGameShowTutorialText(WorldData* worldData, INT entry, const INT* args, UINT count);
+// The same with a string index in place of the table's entry (-1 or a string the strings lack:
+// "MISSING STRING !!!").
+void MiniGameShowTutorialString(WorldData* worldData, INT index, const INT* args, UINT count);
 // Before a page is drawn: the scene mesh on its own matrix, white, placed by the camera matrix.
 void MiniGamePrepareTutorialScene(WorldData* worldData, C3DObject* scene);
 // Page one: the tutorial popup's whole text, where every coded '$' becomes a line break when the

@@ -10,8 +10,11 @@
 #include "CTouchScreen.h"
 #include "CWebScoring.h"
 #include "ScoringKey.h"
+#include "ScreenLayeredLevelJigsaw.h"
 #include "ScreenLayeredLevelKvo.h"
 #include "ScreenLayeredLevelMatch3.h"
+#include "ScreenLayeredLevelShoot.h"
+#include "ScreenLayeredLevelSliding.h"
 // ---- The components, layers and popups the world makes ----
 #include "CBubbleText.h"
 #include "CHint.h"
@@ -56,6 +59,9 @@ const LevelFactoryEntry kLevelEntries[] = {
     {kScreenTypeScene, CreateLevel<ScreenLayeredLevelKvo>, ReleaseLevel},
     // ---- The mini-games ----
     {kScreenTypeMatchThree, CreateLevel<ScreenLayeredLevelMatch3>, ReleaseLevel},
+    {kScreenTypePictureGrid, CreateLevel<ScreenLayeredLevelJigsaw>, ReleaseLevel},
+    {kScreenTypeSlidingBlocks, CreateLevel<ScreenLayeredLevelSliding>, ReleaseLevel},
+    {kScreenTypeGallery, CreateLevel<ScreenLayeredLevelShoot>, ReleaseLevel},
 };
 constexpr int kLevelEntryCount = int(sizeof kLevelEntries / sizeof kLevelEntries[0]);
 const TooltipFactoryEntry kTooltipEntries[] = {

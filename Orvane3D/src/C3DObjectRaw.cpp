@@ -96,7 +96,8 @@ HRESULT C3DObjectRaw::OutOfMemory() {
   return RESULT_OUT_OF_MEMORY;
 }
 
-HRESULT C3DObjectRaw::AllocateRecord(UINT groupCount, UINT vertexCount, UINT indexCount, C3DObjectRawData** out) {
+HRESULT C3DObjectRaw::AllocateRecord(UINT groupCount, UINT vertexCount, UINT indexCount, C3DObjectRawData** out,
+                                     DWORD overwritten) {
   *out = nullptr;
   if (groupCount > kRecordCountLimit || vertexCount > kRecordCountLimit || indexCount > kRecordCountLimit) {
     return OutOfMemory();
@@ -107,13 +108,17 @@ HRESULT C3DObjectRaw::AllocateRecord(UINT groupCount, UINT vertexCount, UINT ind
   data->vertexCount = vertexCount;
   data->groupCount = groupCount;
   bool ok = true;
-  if (indexCount > 0) ok = (data->indices = static_cast<DWORD*>(ENGINE_CALLOC(indexCount, 4))) != nullptr;
+  // Arrays that the caller fills whole need no zeroing first.
+  auto array = [overwritten](DWORD section, size_t count, size_t size) {
+    return (overwritten & section) ? ENGINE_ALLOC(count * size) : ENGINE_CALLOC(count, size);
+  };
+  if (indexCount > 0) ok = (data->indices = static_cast<DWORD*>(array(kRecordIndices, indexCount, 4))) != nullptr;
   if (ok && vertexCount > 0) {
-    data->positions = static_cast<float*>(ENGINE_CALLOC(vertexCount, 12));
-    data->colors = static_cast<DWORD*>(ENGINE_CALLOC(vertexCount, 4));
-    data->speculars = static_cast<DWORD*>(ENGINE_CALLOC(vertexCount, 4));
-    data->texCoords = static_cast<float*>(ENGINE_CALLOC(vertexCount, 8));
-    data->normals = static_cast<float*>(ENGINE_CALLOC(vertexCount, 12));
+    data->positions = static_cast<float*>(array(k3dxPosition, vertexCount, 12));
+    data->colors = static_cast<DWORD*>(array(k3dxColor, vertexCount, 4));
+    data->speculars = static_cast<DWORD*>(array(k3dxSpecular, vertexCount, 4));
+    data->texCoords = static_cast<float*>(array(k3dxTexCoord, vertexCount, 8));
+    data->normals = static_cast<float*>(array(k3dxNormal, vertexCount, 12));
     ok = data->positions && data->colors && data->speculars && data->texCoords && data->normals;
   }
   if (ok && groupCount > 0) {
@@ -425,7 +430,9 @@ HRESULT C3DObjectRaw::GetGroupBoundingBox(UINT group, Vector3* min, Vector3* max
   return RESULT_OK;
 }
 
-HRESULT C3DObjectRaw::CheckRecord(const C3DObjectRawData* d) {
+HRESULT C3DObjectRaw::CheckRecord(const C3DObjectRawData* d) { return CheckRecordIndicesBelow(d, 0xFFFFFFFF); }
+
+HRESULT C3DObjectRaw::CheckRecordIndicesBelow(const C3DObjectRawData* d, DWORD largestIndex) {
   if (!d) return RESULT_OK;
   for (UINT g = 0; g < d->groupCount; ++g) {
     const GroupRecord& r = d->groups[g];
@@ -436,9 +443,15 @@ HRESULT C3DObjectRaw::CheckRecord(const C3DObjectRawData* d) {
     INT most;
     if (!PrimitiveCountFor(r.primitiveType, UINT(r.indexCount), &most)) return RESULT_FAIL;
     if (r.primitiveCount < 0 || r.primitiveCount > most) return RESULT_FAIL;
-    for (INT k = 0; k < r.indexCount; ++k) {
-      if (static_cast<long long>(d->indices[r.firstIndex + k]) + r.firstVertex >= d->vertexCount) return RESULT_FAIL;
-    }
+    // Every index must stay below the vertices left after the group's first; the test is kept
+    // free of early exits so that the compiler can widen it.
+    const DWORD* indices = d->indices + r.firstIndex;
+    const INT count = r.indexCount;
+    const DWORD limit = DWORD(d->vertexCount - UINT(r.firstVertex));
+    if (largestIndex < limit) continue;
+    DWORD outside = 0;
+    for (INT k = 0; k < count; ++k) outside |= indices[k] >= limit ? 1u : 0u;
+    if (outside) return RESULT_FAIL;
   }
   return RESULT_OK;
 }

@@ -119,13 +119,20 @@ class C3DObjectRaw : public CBaseObject {
   // record's counts; 0x80000001 otherwise. The readers and importers refuse what fails it.
   static HRESULT CheckRecord(const C3DObjectRawData* data);
 
+
  private:
+  // CheckRecord, told that no index of the record exceeds largestIndex: groups that every such
+  // index fits are not searched index by index.
+  static HRESULT CheckRecordIndicesBelow(const C3DObjectRawData* data, DWORD largestIndex);
   HRESULT OutOfMemory();
   // Opens the stream, reads a .3dx image from it and closes it.
   HRESULT ReadOpened(CStream* stream);
-  // Makes a zeroed record of these counts with every material the default; on failure frees what
-  // it made and answers 0x80000002 with the world's last error.
-  HRESULT AllocateRecord(UINT groupCount, UINT vertexCount, UINT indexCount, C3DObjectRawData** out);
+  // Makes a zeroed record of these counts with every material the default, except the vertex
+  // sections (k3dx flags) and indices (kRecordIndices) named in overwritten, which the caller
+  // fills whole; on failure frees what it made and answers 0x80000002 with the world's last error.
+  static constexpr DWORD kRecordIndices = 1;
+  HRESULT AllocateRecord(UINT groupCount, UINT vertexCount, UINT indexCount, C3DObjectRawData** out,
+                         DWORD overwritten = 0);
   static void FreeRecord(C3DObjectRawData* data);
   // Releases the current record and keeps this one.
   void Adopt(C3DObjectRawData* data);
@@ -136,7 +143,8 @@ class C3DObjectRaw : public CBaseObject {
   HRESULT ReadVersion2(CStream* stream, UINT groupCount, UINT vertexCount, UINT indexCount, DWORD flags,
                        C3DObjectRawData* data);
   HRESULT ReadVersion4(CStream* stream, DWORD flags, C3DObjectRawData* data);
-  HRESULT ReadVersion8To32(CStream* stream, DWORD version, DWORD flags, C3DObjectRawData* data);
+  // Sets *largestIndex when it reads 16-bit indices.
+  HRESULT ReadVersion8To32(CStream* stream, DWORD version, DWORD flags, C3DObjectRawData* data, DWORD* largestIndex);
   HRESULT ReadModifiers(CStream* stream, C3DObjectRawData* data);
 
   WorldData* m_pWorldData;

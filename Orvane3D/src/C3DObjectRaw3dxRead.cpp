@@ -1,7 +1,9 @@
 // The .3dx readers of versions 2, 4, 8, 16 and 32. Each reads into a new record that replaces the
 // current one only once the whole file has been read and checked.
 
+#include <array>
 #include <cstring>
+#include <utility>
 
 #include "C3DObjectModifier.h"
 #include "C3DObjectRaw.h"
@@ -132,17 +134,20 @@ HRESULT C3DObjectRaw::Read3dx(CStream* stream) {
   if (version == 2 && (flags & k3dxVertexSections) != k3dxVertexSections) return RESULT_FAIL;
   if (!CountsFit(version, flags, groups, vertices, indices, StreamBytesLeft(stream))) return RESULT_FAIL;
 
+  // From version 8 on, every vertex of each stored section and every index is read.
+  const DWORD overwritten = version >= 8 ? (flags & k3dxVertexSections) | kRecordIndices : 0;
   C3DObjectRawData* data;
-  if (AllocateRecord(groups, vertices, indices, &data) < 0) return RESULT_FAIL;
+  if (AllocateRecord(groups, vertices, indices, &data, overwritten) < 0) return RESULT_FAIL;
   HRESULT hr;
+  DWORD largestIndex = 0xFFFFFFFF;  // unknown unless a reader finds it on the way
   if (version == 2) {
     hr = ReadVersion2(stream, groups, vertices, indices, flags, data);
   } else if (version == 4) {
     hr = ReadVersion4(stream, flags, data);
   } else {
-    hr = ReadVersion8To32(stream, version, flags, data);
+    hr = ReadVersion8To32(stream, version, flags, data, &largestIndex);
   }
-  if (hr >= 0) hr = CheckRecord(data);
+  if (hr >= 0) hr = CheckRecordIndicesBelow(data, largestIndex);
   if (hr < 0) {
     FreeRecord(data);
     return hr;
@@ -153,30 +158,89 @@ HRESULT C3DObjectRaw::Read3dx(CStream* stream) {
 
 namespace {
 
-// Decodes count vertices of the given sections from bytes into the record from vertex first.
-void DecodeVertices(const BYTE* bytes, DWORD flags, C3DObjectRawData* d, size_t first, size_t count) {
-  for (size_t i = first; i < first + count; ++i) {
-    if (flags & k3dxPosition) {
-      std::memcpy(d->positions + 3 * i, bytes, 12);
+// The vertex sections as five bits, position first, in the order a vertex stores them.
+constexpr DWORD kSectionShift = 16;
+static_assert(k3dxVertexSections >> kSectionShift == 0x1F, "the vertex sections are five bits in a row");
+
+// A 12-byte field moved as 16 bytes where both sides have 4 more bytes to spare (the next
+// vertex overwrites them in the record), in one move instead of two.
+template <bool Spare>
+void Copy12(BYTE* to, const BYTE* from) {
+  std::memcpy(to, from, Spare ? 16 : 12);
+}
+
+// Vertices [from, to) of the sections Bits, each field to its own array.
+template <DWORD Bits, bool Spare>
+void DecodeRun(const BYTE* __restrict bytes, size_t from, size_t to, BYTE* __restrict positions, BYTE* __restrict normals,
+               BYTE* __restrict colors, BYTE* __restrict speculars, BYTE* __restrict texCoords) {
+  for (size_t i = from; i < to; ++i) {
+    if constexpr ((Bits & 1) != 0) {
+      Copy12<Spare>(positions + 12 * i, bytes);
       bytes += 12;
     }
-    if (flags & k3dxNormal) {
-      std::memcpy(d->normals + 3 * i, bytes, 12);
+    if constexpr ((Bits & 2) != 0) {
+      Copy12<Spare>(normals + 12 * i, bytes);
       bytes += 12;
     }
-    if (flags & k3dxColor) {
-      std::memcpy(d->colors + i, bytes, 4);
+    if constexpr ((Bits & 4) != 0) {
+      std::memcpy(colors + 4 * i, bytes, 4);
       bytes += 4;
     }
-    if (flags & k3dxSpecular) {
-      std::memcpy(d->speculars + i, bytes, 4);
+    if constexpr ((Bits & 8) != 0) {
+      std::memcpy(speculars + 4 * i, bytes, 4);
       bytes += 4;
     }
-    if (flags & k3dxTexCoord) {
-      std::memcpy(d->texCoords + 2 * i, bytes, 8);
+    if constexpr ((Bits & 16) != 0) {
+      std::memcpy(texCoords + 8 * i, bytes, 8);
       bytes += 8;
     }
   }
+}
+
+// One pass over count interleaved vertices: all but the last may spill into the next one.
+template <DWORD Bits>
+void DecodeSections(const BYTE* bytes, size_t count, BYTE* positions, BYTE* normals, BYTE* colors, BYTE* speculars,
+                    BYTE* texCoords) {
+  if (count == 0) return;
+  constexpr size_t stride = 12 * (Bits & 1) + 12 * ((Bits >> 1) & 1) + 4 * ((Bits >> 2) & 1) + 4 * ((Bits >> 3) & 1) +
+                            8 * ((Bits >> 4) & 1);
+  DecodeRun<Bits, true>(bytes, 0, count - 1, positions, normals, colors, speculars, texCoords);
+  DecodeRun<Bits, false>(bytes + stride * (count - 1), count - 1, count, positions, normals, colors, speculars,
+                         texCoords);
+}
+
+using DecodeFunction = void (*)(const BYTE*, size_t, BYTE*, BYTE*, BYTE*, BYTE*, BYTE*);
+
+template <size_t... Bits>
+constexpr std::array<DecodeFunction, sizeof...(Bits)> DecodeTable(std::index_sequence<Bits...>) {
+  return {&DecodeSections<DWORD(Bits)>...};
+}
+
+// Decodes count vertices of the given sections from bytes into the record from vertex first.
+void DecodeVertices(const BYTE* bytes, DWORD flags, C3DObjectRawData* d, size_t first, size_t count) {
+  static constexpr std::array<DecodeFunction, 32> kDecoders = DecodeTable(std::make_index_sequence<32>());
+  kDecoders[(flags & k3dxVertexSections) >> kSectionShift](
+      bytes, count, reinterpret_cast<BYTE*>(d->positions + 3 * first), reinterpret_cast<BYTE*>(d->normals + 3 * first),
+      reinterpret_cast<BYTE*>(d->colors + first), reinterpret_cast<BYTE*>(d->speculars + first),
+      reinterpret_cast<BYTE*>(d->texCoords + 2 * first));
+}
+
+// count elements of elementSize bytes: in place where the stream allows it, else read into a copy
+// that *copy owns (element by element, so that byte swapping streams still swap). Null on a
+// short stream or without memory (*outOfMemory set).
+const BYTE* ReadElements(CStream* s, size_t elementSize, size_t count, BYTE** copy, bool* outOfMemory) {
+  *copy = nullptr;
+  *outOfMemory = false;
+  if (const void* view = s->ReadInPlace(elementSize * count)) return static_cast<const BYTE*>(view);
+  *copy = static_cast<BYTE*>(ENGINE_ALLOC(elementSize * count));
+  if (!*copy) {
+    *outOfMemory = true;
+    return nullptr;
+  }
+  if (s->Read(*copy, elementSize, count)) return *copy;
+  ENGINE_FREE(*copy);
+  *copy = nullptr;
+  return nullptr;
 }
 
 // Reads count vertices with the file's sections into the record from vertex first, in one block.
@@ -184,16 +248,30 @@ HRESULT ReadVertexBlock(CStream* s, DWORD flags, C3DObjectRawData* d, size_t fir
                                WorldData* worldData) {
   size_t stride = VertexStride(flags);
   if (count == 0 || stride == 0) return RESULT_OK;
-  BYTE* block = static_cast<BYTE*>(ENGINE_ALLOC(stride * count));
-  if (!block) {
+  BYTE* copy;
+  bool outOfMemory;
+  // Element size 4 keeps byte swapping streams working: every field is made of 32-bit words.
+  const BYTE* block = ReadElements(s, 4, stride * count / 4, &copy, &outOfMemory);
+  if (outOfMemory) {
     if (worldData) worldData->lastResult = RESULT_OUT_OF_MEMORY;
     return RESULT_OUT_OF_MEMORY;
   }
-  // Element size 4 keeps byte swapping streams working: every field is made of 32-bit words.
-  bool ok = s->Read(block, 4, stride * count / 4);
-  if (ok) DecodeVertices(block, flags, d, first, count);
-  ENGINE_FREE(block);
-  return ok ? RESULT_OK : RESULT_FAIL;
+  if (block) DecodeVertices(block, flags, d, first, count);
+  if (copy) ENGINE_FREE(copy);
+  return block ? RESULT_OK : RESULT_FAIL;
+}
+
+// Widens count 16-bit indices (in the file's byte order, as read) to the record's 32 bits;
+// returns the largest.
+DWORD WidenIndices(const BYTE* __restrict from, size_t count, DWORD* __restrict to) {
+  WORD largest = 0;
+  for (size_t i = 0; i < count; ++i) {
+    WORD value;
+    std::memcpy(&value, from + 2 * i, 2);
+    to[i] = value;
+    largest = value > largest ? value : largest;
+  }
+  return largest;
 }
 
 }  // namespace
@@ -266,7 +344,8 @@ HRESULT C3DObjectRaw::ReadVersion4(CStream* s, DWORD flags, C3DObjectRawData* d)
   return RESULT_OK;
 }
 
-HRESULT C3DObjectRaw::ReadVersion8To32(CStream* s, DWORD version, DWORD flags, C3DObjectRawData* d) {
+HRESULT C3DObjectRaw::ReadVersion8To32(CStream* s, DWORD version, DWORD flags, C3DObjectRawData* d,
+                                       DWORD* largestIndex) {
   for (UINT g = 0; g < d->groupCount; ++g) {
     GroupRecord& r = d->groups[g];
     if (!ReadGroupWords(s, version == 32, &r)) return RESULT_FAIL;
@@ -296,12 +375,13 @@ HRESULT C3DObjectRaw::ReadVersion8To32(CStream* s, DWORD version, DWORD flags, C
       if (!ReadU32(s, &width)) return RESULT_FAIL;
       d->indexWidth = width;
       if (width == 1) {
-        WORD* narrow = static_cast<WORD*>(ENGINE_ALLOC(size_t(d->indexCount) * 2));
-        if (!narrow) return OutOfMemory();
-        bool ok = s->Read(narrow, 2, d->indexCount);
-        for (UINT i = 0; ok && i < d->indexCount; ++i) d->indices[i] = narrow[i];
-        ENGINE_FREE(narrow);
-        if (!ok) return RESULT_FAIL;
+        BYTE* copy;
+        bool outOfMemory;
+        const BYTE* narrow = ReadElements(s, 2, d->indexCount, &copy, &outOfMemory);
+        if (outOfMemory) return OutOfMemory();
+        if (narrow) *largestIndex = WidenIndices(narrow, d->indexCount, d->indices);
+        if (copy) ENGINE_FREE(copy);
+        if (!narrow) return RESULT_FAIL;
       } else if (!s->Read(d->indices, 4, d->indexCount)) {
         return RESULT_FAIL;
       }

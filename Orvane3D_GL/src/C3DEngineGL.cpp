@@ -154,6 +154,7 @@ void C3DEngineGL::ReadImplementation() {
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
   wd->maxTextureWidth = wd->maxTextureHeight = DWORD(maxSize);
   wd->workingMaxTextureWidth = wd->workingMaxTextureHeight = DWORD(maxSize);
+  GLForgetState(wd);
 }
 
 HRESULT C3DEngineGL::Unload() {
@@ -246,6 +247,7 @@ HRESULT C3DEngineGL::LightInit(INT index) {
   if (index < 0 || index > 1) return RESULT_FAIL;
   WorldLight& light = m_pWorldData->lights[index];
   GLenum id = GLenum(GL_LIGHT0 + index);
+  GLOutsideCache outside(m_pWorldData);
   if (!light.enabledInUse) {
     glDisable(id);
     return RESULT_OK;
@@ -312,6 +314,7 @@ HRESULT C3DEngineGL::FogingInit() {
 
 HRESULT C3DEngineGL::SetDepthFunc(DWORD comparison) {
   if (comparison > COMPARE_ALWAYS) return RESULT_FAIL;
+  GLOutsideCache outside(m_pWorldData);
   glDepthFunc(kCompareFunctions[comparison]);
   return RESULT_OK;
 }
@@ -331,6 +334,8 @@ HRESULT C3DEngineGL::SetColorMask(BOOL red, BOOL green, BOOL blue, BOOL alpha) {
 HRESULT C3DEngineGL::BeginScene() {
   // Without a context there is nothing to draw on.
   if (!m_state.renderContext) return RESULT_FAIL;
+  // Anything may have set the context between two frames.
+  GLForgetState(m_pWorldData);
   ClearAll();
   glMatrixMode(GL_MODELVIEW);
   glLoadMatrixf(m_pWorldData->viewMatrix);
@@ -341,11 +346,14 @@ HRESULT C3DEngineGL::BeginScene() {
 }
 
 HRESULT C3DEngineGL::EndScene() {
+  // The context ends the frame with what its last object left wanted.
+  m_state.cache.Settle();
   if (m_state.deviceContext) SwapBuffers(m_state.deviceContext);
   return RESULT_OK;
 }
 
 HRESULT C3DEngineGL::ClearAll() {
+  GLOutsideCache outside(m_pWorldData);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
@@ -361,6 +369,8 @@ HRESULT C3DEngineGL::Clear(BOOL color, BOOL depth, BOOL stencil) {
   if (color) mask |= GL_COLOR_BUFFER_BIT;
   if (depth) mask |= GL_DEPTH_BUFFER_BIT;
   if (stencil) mask |= GL_STENCIL_BUFFER_BIT;
+  // The depth mask the clear obeys may still be wanted.
+  GLCache(m_pWorldData).Settle();
   if (mask) glClear(mask);
   return RESULT_OK;
 }

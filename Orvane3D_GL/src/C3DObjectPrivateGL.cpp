@@ -35,12 +35,17 @@ void ColorOf(DWORD argb, float out[4]) {
   out[3] = float(argb >> 24) / 255.0f;
 }
 
-void Switch(GLenum capability, bool on) {
-  if (on)
-    glEnable(capability);
-  else
-    glDisable(capability);
-}
+// An object's draw: its states, textures and defaults are sent with its draws, not as they are set.
+class Drawing {
+ public:
+  explicit Drawing(const WorldData* worldData) : cache_(GLCache(worldData)) { cache_.SetDrawing(true); }
+  ~Drawing() { cache_.SetDrawing(false); }
+  Drawing(const Drawing&) = delete;
+  Drawing& operator=(const Drawing&) = delete;
+
+ private:
+  GLStateCache& cache_;
+};
 
 }  // namespace
 
@@ -114,73 +119,78 @@ HRESULT C3DObjectPrivateGL::EndTransform() {
 HRESULT C3DObjectPrivateGL::RecordStates() {
   const WorldData* wd = m_pWorldData;
   DWORD options = m_renderOptions;
-  Switch(GL_FOG, (options & kOptionFog) && wd->fog.enabledInUse);
+  GLStateCache& gl = GLCache(wd);
+  gl.Want(GL_FOG, (options & kOptionFog) && wd->fog.enabledInUse);
   if (options & kOptionAlpha) {
-    glEnable(GL_ALPHA_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.Want(GL_ALPHA_TEST, true);
+    gl.Want(GL_BLEND, true);
+    gl.WantBlend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   } else {
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_BLEND);
+    gl.Want(GL_ALPHA_TEST, false);
+    gl.Want(GL_BLEND, false);
   }
   if (GetVertexKind() == kObjectVertexPointSprite) {
-    glEnable(GL_POINT_SPRITE);
-    glPointSize(m_pointSize);
+    gl.Want(GL_POINT_SPRITE, true);
+    gl.WantPointSize(m_pointSize);
   } else {
-    glDisable(GL_POINT_SPRITE);
+    gl.Want(GL_POINT_SPRITE, false);
   }
-  Switch(GL_COLOR_MATERIAL, options & kOptionMaterial);
-  Switch(GL_LIGHT0, (options & kOptionLights) && wd->lights[0].enabledInUse);
-  Switch(GL_LIGHT1, (options & kOptionLights) && wd->lights[1].enabledInUse);
-  Switch(GL_LIGHTING, options & kOptionLighting);
+  gl.Want(GL_COLOR_MATERIAL, options & kOptionMaterial);
+  gl.Want(GL_LIGHT0, (options & kOptionLights) && wd->lights[0].enabledInUse);
+  gl.Want(GL_LIGHT1, (options & kOptionLights) && wd->lights[1].enabledInUse);
+  gl.Want(GL_LIGHTING, options & kOptionLighting);
   if (options & kOptionDepthTest) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDepthMask(((options & kOptionDepthWrite) && wd->depthTestInUse) ? GL_TRUE : GL_FALSE);
+    gl.Want(GL_DEPTH_TEST, true);
+    gl.WantDepthFunc(GL_LESS);
+    gl.WantDepthMask(((options & kOptionDepthWrite) && wd->depthTestInUse) ? GL_TRUE : GL_FALSE);
   } else if ((options & kOptionDepthWrite) && wd->depthTestInUse) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_ALWAYS);
-    glDepthMask(GL_TRUE);
+    gl.Want(GL_DEPTH_TEST, true);
+    gl.WantDepthFunc(GL_ALWAYS);
+    gl.WantDepthMask(GL_TRUE);
   } else {
-    glDisable(GL_DEPTH_TEST);
-    glDepthFunc(GL_NEVER);
-    glDepthMask(GL_TRUE);
+    gl.Want(GL_DEPTH_TEST, false);
+    gl.WantDepthFunc(GL_NEVER);
+    gl.WantDepthMask(GL_TRUE);
   }
-  glPolygonMode(GL_FRONT_AND_BACK, ((options & kOptionWireframe) || wd->wireframe) ? GL_LINE : GL_FILL);
+  gl.WantPolygonMode(((options & kOptionWireframe) || wd->wireframe) ? GL_LINE : GL_FILL);
+  gl.SettleOutsideDraws();
   return RESULT_OK;
 }
 
 void C3DObjectPrivateGL::ApplyStates() { RecordStates(); }
 
+// The defaults are wanted here and sent with the next draw that does not set its own: a frame of
+// objects with states sends them at most once.
 void C3DObjectPrivateGL::SetDefaultStates() {
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glDepthMask(GL_TRUE);
-  glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SINGLE_COLOR);
+  GLStateCache& gl = GLCache(m_pWorldData);
+  gl.Want(GL_DEPTH_TEST, true);
+  gl.WantDepthFunc(GL_LESS);
+  gl.WantDepthMask(GL_TRUE);
+  gl.WantColorControl(GL_SINGLE_COLOR);
+  gl.SettleOutsideDraws();
 }
 
 void C3DObjectPrivateGL::ApplyCullMode(INT cull) {
+  GLStateCache& gl = GLCache(m_pWorldData);
   // 1 and 3 cull counter-clockwise faces, 2 clockwise ones; any other value draws both sides.
   if (cull == 1 || cull == 2 || cull == 3) {
-    glEnable(GL_CULL_FACE);
-    glFrontFace(cull == 2 ? GL_CCW : GL_CW);
+    gl.Want(GL_CULL_FACE, true);
+    gl.WantFrontFace(cull == 2 ? GL_CCW : GL_CW);
   } else {
-    glDisable(GL_CULL_FACE);
-    glFrontFace(GL_CW);
+    gl.Want(GL_CULL_FACE, false);
+    gl.WantFrontFace(GL_CW);
   }
-  glCullFace(GL_BACK);
+  gl.WantCullFace(GL_BACK);
 }
 
 void C3DObjectPrivateGL::TexturingOff() {
+  GLStateCache& gl = GLCache(m_pWorldData);
   if (GLMultitexture(m_pWorldData) && glActiveTextureARB) {
-    for (GLenum unit = 0; unit < 2; ++unit) {
-      glActiveTextureARB(GL_TEXTURE0_ARB + unit);
-      glDisable(GL_TEXTURE_2D);
-    }
+    for (int unit = 0; unit < 2; ++unit) gl.WantOnUnit(unit, GL_TEXTURE_2D, false);
     // Later texture work without a stage of its own goes to the first unit.
-    glActiveTextureARB(GL_TEXTURE0_ARB);
+    gl.ActiveUnit(0);
   } else {
-    glDisable(GL_TEXTURE_2D);
+    gl.WantOnUnit(0, GL_TEXTURE_2D, false);
   }
 }
 
@@ -199,10 +209,7 @@ void C3DObjectPrivateGL::ApplyTextures(UINT group) {
 
 BYTE* C3DObjectPrivateGL::EnableArray(UINT firstVertex, INT offset, unsigned array) {
   BYTE* at = Member(firstVertex, offset);
-  if (at)
-    glEnableClientState(array);
-  else
-    glDisableClientState(array);
+  GLCache(m_pWorldData).ClientState(array, at != nullptr);
   return at;
 }
 
@@ -321,6 +328,8 @@ HRESULT C3DObjectPrivateGL::Unlock(BYTE commit) {
 HRESULT C3DObjectPrivateGL::DrawBody(UINT group, const GroupRecord* record) {
   C3DObjectIndexGL* index = IndexGL();
   if (!index) return RESULT_FAIL;
+  GLStateCache& gl = GLCache(m_pWorldData);
+  gl.Settle();
   if (UINT list = index->GetList(group)) {
     glCallList(list);
     return RESULT_OK;
@@ -328,11 +337,12 @@ HRESULT C3DObjectPrivateGL::DrawBody(UINT group, const GroupRecord* record) {
   if (index->CheckGroup(record, C3DObjectIndexGL::ElementCount(record), m_storedVertices) < 0) return RESULT_FAIL;
   UINT first = UINT(record->firstVertex);
   SetVertexArray(first);
-  SetColorArray(first);
+  // The mesh colour stands for the vertex colours: their array stays off.
+  if (!(m_renderOptions & kOptionObjectColor)) SetColorArray(first);
   SetNormalArray(first);
   SetTexCoordArray(first);
   if (m_renderOptions & kOptionObjectColor) {
-    glDisableClientState(GL_COLOR_ARRAY);
+    gl.ClientState(GL_COLOR_ARRAY, false);
     float color[4];
     ColorOf(m_color, color);
     glColor4f(color[0], color[1], color[2], color[3]);
@@ -353,6 +363,7 @@ HRESULT C3DObjectPrivateGL::DrawPass(UINT pass, bool withStates) {
 
 void C3DObjectPrivateGL::Render() {
   m_lastDraw = RESULT_OK;
+  Drawing drawing(m_pWorldData);
   if (m_renderOptions & kOptionStates) ApplyStates();
   BeginTransform();
   TexturingOff();
@@ -363,6 +374,7 @@ void C3DObjectPrivateGL::Render() {
 
 void C3DObjectPrivateGL::RenderGroup(UINT pass) {
   m_lastDraw = RESULT_OK;
+  Drawing drawing(m_pWorldData);
   if (m_renderOptions & kOptionStates) ApplyStates();
   BeginTransform();
   TexturingOff();
@@ -387,6 +399,7 @@ void C3DObjectPrivateGL::RenderGroupRaw(UINT pass) {
 
 void C3DObjectPrivateGL::BeginGroup(UINT pass) {
   m_lastDraw = RESULT_OK;
+  Drawing drawing(m_pWorldData);
   if (m_renderOptions & kOptionStates) ApplyStates();
   BeginTransform();
   UINT group;
@@ -401,7 +414,7 @@ void C3DObjectPrivateGL::BeginGroup(UINT pass) {
   SetNormalArray(first);
   SetTexCoordArray(first);
   if (m_renderOptions & kOptionObjectColor)
-    glDisableClientState(GL_COLOR_ARRAY);
+    GLCache(m_pWorldData).ClientState(GL_COLOR_ARRAY, false);
   else
     SetColorArray(first);
   TexturingOff();
@@ -427,6 +440,7 @@ void C3DObjectPrivateGL::DrawPrimitives(INT group, INT, INT, INT, INT) {
     m_lastDraw = RESULT_FAIL;
     return;
   }
+  GLCache(m_pWorldData).Settle();
   if (UINT list = index->GetList(UINT(group))) {
     glCallList(list);
     return;

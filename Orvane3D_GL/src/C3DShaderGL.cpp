@@ -130,6 +130,7 @@ void C3DShaderGL::Disable() {
   glUseProgramObjectARB(0);
   // The meshes switch units 0 and 1 off before they draw; nothing else would switch off unit 2.
   if (m_thirdUnitOn && glActiveTextureARB) {
+    GLOutsideCache outside(m_pWorldData);
     glActiveTextureARB(GL_TEXTURE0_ARB + 2);
     glDisable(GL_TEXTURE_2D);
     glActiveTextureARB(GL_TEXTURE0_ARB);

@@ -2,6 +2,7 @@
 
 #include "C3DEngine.h"
 #include "C3DView.h"
+#include "GLRendererState.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
 #include "wgl/OpenGL.h"
@@ -30,6 +31,7 @@ void C3DStencilShadowGL::Render(UINT index) {
   if (!caster || caster->sideVertexCount == 0) return;
   C3DEngine* engine = WorldEngine(m_pWorldData);
   C3DView* view = engine ? engine->GetView() : nullptr;
+  GLOutsideCache outside(m_pWorldData);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);

@@ -50,11 +50,11 @@ const GLfloat kEyePlanes[4][4] = {
 const GLenum kCoordinates[4] = {GL_S, GL_T, GL_R, GL_Q};
 const GLenum kGenerations[4] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q};
 
-void ModulateTexture() {
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-  glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_MODULATE);
-  glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, GL_TEXTURE);
-  glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB_ARB, GL_SRC_COLOR);
+void ModulateTexture(GLStateCache& gl) {
+  gl.TexEnv(GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  gl.TexEnv(GL_COMBINE_RGB_ARB, GL_MODULATE);
+  gl.TexEnv(GL_SOURCE0_RGB_ARB, GL_TEXTURE);
+  gl.TexEnv(GL_OPERAND0_RGB_ARB, GL_SRC_COLOR);
 }
 
 }  // namespace
@@ -66,6 +66,7 @@ C3DTextureGL::~C3DTextureGL() { DeleteTextureName(); }
 void C3DTextureGL::DeleteTextureName() {
   if (!m_textureName) return;
   GLuint name = m_textureName;
+  GLOutsideCache outside(m_pWorldData);
   glDeleteTextures(1, &name);
   m_textureName = 0;
 }
@@ -89,6 +90,7 @@ HRESULT C3DTextureGL::Create(WORD width, WORD height, BYTE bitsPerPixel, const v
   glGenTextures(1, &texture);
   if (!texture) return RESULT_FAIL;
   m_textureName = texture;
+  GLOutsideCache outside(m_pWorldData);
   glBindTexture(GL_TEXTURE_2D, texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, (m_flags & kTextureRepeatU) ? GL_REPEAT : GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, (m_flags & kTextureRepeatV) ? GL_REPEAT : GL_CLAMP_TO_EDGE);
@@ -123,6 +125,7 @@ HRESULT C3DTextureGL::UpdateFromRaw(WORD width, WORD height, BYTE bitsPerPixel, 
   if (!FormatOf(bitsPerPixel, m_format, &upload) || !pixels || !m_textureName) return RESULT_FAIL;
   // The new pixels must fit the level they replace.
   if (width > m_width || height > m_height) return RESULT_FAIL;
+  GLOutsideCache outside(m_pWorldData);
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, m_textureName);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -130,10 +133,14 @@ HRESULT C3DTextureGL::UpdateFromRaw(WORD width, WORD height, BYTE bitsPerPixel, 
   return RESULT_OK;
 }
 
-void C3DTextureGL::Bind(DWORD) { glBindTexture(GL_TEXTURE_2D, m_textureName); }
+void C3DTextureGL::Bind(DWORD) {
+  GLOutsideCache outside(m_pWorldData);
+  glBindTexture(GL_TEXTURE_2D, m_textureName);
+}
 
 HRESULT C3DTextureGL::CopyFromScreen(DWORD subImage, DWORD screenSize, DWORD luminance, DWORD level) {
   const WorldData* wd = m_pWorldData;
+  GLOutsideCache outside(wd);
   glEnable(GL_TEXTURE_2D);
   Bind(level);
   DWORD width = screenSize ? wd->realWidth : m_width;
@@ -156,44 +163,43 @@ DWORD C3DTextureGL::GetPixel(float, float) { return 0; }
 
 void C3DTextureGL::Apply(DWORD renderOptions, DWORD stage) {
   const WorldData* wd = m_pWorldData;
+  GLStateCache& gl = GLCache(wd);
   bool alpha = wd->alphaInUse && (renderOptions & kOptionAlpha) && (m_format & kFormatAlpha);
-  if (alpha) {
-    glEnable(GL_BLEND);
-    glEnable(GL_ALPHA_TEST);
-  } else {
-    glDisable(GL_BLEND);
-    glDisable(GL_ALPHA_TEST);
-  }
-  glBlendFunc(GL_SRC_ALPHA, (m_format & kFormatAdditive) ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-  if (GLMultitexture(wd) && glActiveTextureARB) glActiveTextureARB(GL_TEXTURE0_ARB + stage);
-  glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, m_textureName);
-  for (GLenum generation : kGenerations) glDisable(generation);
+  gl.Want(GL_BLEND, alpha);
+  gl.Want(GL_ALPHA_TEST, alpha);
+  gl.WantBlend(GL_SRC_ALPHA, (m_format & kFormatAdditive) ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+  const bool units = GLMultitexture(wd) && glActiveTextureARB;
+  if (units) gl.ActiveUnit(int(stage));
+  const int unit = units ? int(stage) : gl.CurrentUnit();
+  gl.WantOnUnit(unit, GL_TEXTURE_2D, true);
+  gl.BindTexture(m_textureName);
+  for (GLenum generation : kGenerations) gl.WantOnUnit(unit, generation, false);
 
   if (m_format & kFormatReplace) {
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    gl.TexEnv(GL_TEXTURE_ENV_MODE, GL_REPLACE);
   } else if (m_format & kFormatInterpolate) {
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_INTERPOLATE_ARB);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, GL_PREVIOUS_ARB);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB_ARB, GL_TEXTURE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE2_RGB_ARB, GL_PRIMARY_COLOR_ARB);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB_ARB, GL_SRC_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB_ARB, GL_SRC_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_RGB_ARB, GL_SRC_COLOR);
+    gl.TexEnv(GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
+    gl.TexEnv(GL_COMBINE_RGB_ARB, GL_INTERPOLATE_ARB);
+    gl.TexEnv(GL_SOURCE0_RGB_ARB, GL_PREVIOUS_ARB);
+    gl.TexEnv(GL_SOURCE1_RGB_ARB, GL_TEXTURE);
+    gl.TexEnv(GL_SOURCE2_RGB_ARB, GL_PRIMARY_COLOR_ARB);
+    gl.TexEnv(GL_OPERAND0_RGB_ARB, GL_SRC_COLOR);
+    gl.TexEnv(GL_OPERAND1_RGB_ARB, GL_SRC_COLOR);
+    gl.TexEnv(GL_OPERAND2_RGB_ARB, GL_SRC_COLOR);
   } else if (m_format & kFormatEyePlanes) {
     glLoadIdentity();
     gluPerspective(wd->fieldOfView, 1.0, wd->nearDistance, wd->farDistance);
     glLoadIdentity();
     const float* eye = wd->lights[0].position;
     gluLookAt(eye[0], eye[1], eye[2], 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
-    ModulateTexture();
+    ModulateTexture(gl);
     for (int k = 0; k < 4; ++k) {
       glTexGeni(kCoordinates[k], GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
       glTexGenfv(kCoordinates[k], GL_EYE_PLANE, kEyePlanes[k]);
-      glEnable(kGenerations[k]);
+      gl.WantOnUnit(unit, kGenerations[k], true);
     }
   } else {
-    ModulateTexture();
+    ModulateTexture(gl);
   }
+  gl.SettleOutsideDraws();
 }

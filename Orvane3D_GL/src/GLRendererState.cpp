@@ -27,3 +27,18 @@ bool GLMultitexture(const WorldData* worldData) {
   const GLRendererState* state = GLState(worldData);
   return state && state->multitexture;
 }
+
+GLStateCache& GLCache(const WorldData* worldData) {
+  if (GLRendererState* state = GLState(worldData)) return state->cache;
+  static GLStateCache unknown;
+  unknown = GLStateCache();
+  return unknown;
+}
+
+void GLForgetState(const WorldData* worldData) {
+  GLCache(worldData).Forget(GLMultitexture(worldData) && glActiveTextureARB);
+}
+
+GLOutsideCache::GLOutsideCache(const WorldData* worldData) : worldData_(worldData) { GLCache(worldData).Settle(); }
+
+GLOutsideCache::~GLOutsideCache() { GLForgetState(worldData_); }

@@ -2,6 +2,7 @@
 // class of the renderer reaches the device context and the extension flags through it.
 #pragma once
 
+#include "GLStateCache.h"
 #include "wgl/Wgl.h"
 
 struct WorldData;
@@ -16,6 +17,7 @@ struct GLRendererState {
   BYTE extensionsLoaded;
   BYTE version14;     // GL 1.4 or later: point parameters
   BYTE multitexture;  // GL_ARB_multitexture
+  GLStateCache cache;
 };
 
 // The renderer's record in the world; null when no OpenGL renderer lives on it.
@@ -28,5 +30,25 @@ BYTE IsVersion14OrLater(const char* version);
 // True when the name occurs anywhere in the extension string.
 bool ExtensionListed(const char* extensions, const char* name);
 
+// The state cache of the renderer on this world; without one, a cache that knows nothing and
+// sends every call.
+GLStateCache& GLCache(const WorldData* worldData);
+
 // The multitexture flag of the renderer on this world: whether texture units are selected.
 bool GLMultitexture(const WorldData* worldData);
+
+// Code that sets the context itself runs inside one: what the renderer's objects still want is
+// sent first, and the cache knows nothing of the context afterwards.
+class GLOutsideCache {
+ public:
+  explicit GLOutsideCache(const WorldData* worldData);
+  ~GLOutsideCache();
+  GLOutsideCache(const GLOutsideCache&) = delete;
+  GLOutsideCache& operator=(const GLOutsideCache&) = delete;
+
+ private:
+  const WorldData* worldData_;
+};
+
+// Drops what the cache knows, after sending what is still wanted (a context made current anew).
+void GLForgetState(const WorldData* worldData);

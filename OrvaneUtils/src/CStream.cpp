@@ -20,6 +20,8 @@ bool CStream::Rewind() { return false; }
 
 bool CStream::IsEOF() { return false; }
 
+const void* CStream::ReadInPlace(size_t) { return nullptr; }
+
 bool CStream::SwapBytes(void* buffer, size_t elementSize, size_t count) {
   if (!(m_flags & STREAM_SWAP_READ)) return false;
   return SwapElements(buffer, elementSize, count);

@@ -21,6 +21,9 @@ class CStream : public CBaseObject {
   // True when all count elements were read. The base only swaps the buffer (STREAM_SWAP_READ):
   // every kind calls it after its own reading.
   virtual bool Read(void* buffer, size_t elementSize, size_t count);
+  // The next bytes in place, the position moved past them, for a stream that holds them in memory
+  // and would not swap them; null (the position unchanged) otherwise: the caller then reads a copy.
+  virtual const void* ReadInPlace(size_t bytes);
   virtual bool Write(const void* buffer, size_t elementSize, size_t count);
   // origin 0 from the start, 1 from the current position, 2 from the end.
   virtual bool Seek(LONG offset, INT origin);

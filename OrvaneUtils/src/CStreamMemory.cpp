@@ -45,6 +45,14 @@ bool CStreamMemory::Read(void* buffer, size_t elementSize, size_t count) {
   return CStream::Read(buffer, elementSize, count);
 }
 
+const void* CStreamMemory::ReadInPlace(size_t bytes) {
+  long long left = BytesLeft();
+  if ((m_flags & STREAM_SWAP_READ) || left < 0 || bytes > static_cast<unsigned long long>(left)) return nullptr;
+  const BYTE* here = m_base + m_position;
+  m_position += static_cast<long long>(bytes);
+  return here;
+}
+
 bool CStreamMemory::Write(const void* buffer, size_t elementSize, size_t count) {
   size_t bytes;
   long long left = BytesLeft();

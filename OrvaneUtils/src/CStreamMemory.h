@@ -17,6 +17,7 @@ class CStreamMemory : public CStream {
   // Fails, copying nothing, when the position lies outside [0, size] or too few bytes are left.
   bool Read(void* buffer, size_t elementSize, size_t count) override;
   bool Write(const void* buffer, size_t elementSize, size_t count) override;
+  const void* ReadInPlace(size_t bytes) override;
   bool Seek(LONG offset, INT origin) override;
   LONG Tell() override;
   bool Rewind() override;

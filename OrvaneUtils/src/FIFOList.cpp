@@ -79,19 +79,6 @@ HRESULT FIFOList::AddTail(void* value) {
   return RESULT_OK;
 }
 
-void* FIFOList::CurrentValue() const { return m_pCurrent ? m_pCurrent->value : nullptr; }
-
-void* FIFOList::GetFirst() {
-  m_pCurrent = m_pHead;
-  return CurrentValue();
-}
-
-void* FIFOList::GetNext() {
-  if (!m_pCurrent) return nullptr;
-  m_pCurrent = m_pCurrent->next;
-  return CurrentValue();
-}
-
 void* FIFOList::GetLast() {
   m_pCurrent = m_pTail;
   return CurrentValue();

@@ -25,8 +25,16 @@ class FIFOList : public CBaseObject {
   // no node could be allocated; the new node becomes the cursor.
   virtual HRESULT AddHead(void* value);
   // The get and remove operations answer the new cursor's value, or 0 when the cursor became null.
-  virtual void* GetFirst();
-  virtual void* GetNext();
+  // Defined here so that walks over a list of this very class inline them.
+  virtual void* GetFirst() {
+    m_pCurrent = m_pHead;
+    return CurrentValue();
+  }
+  virtual void* GetNext() {
+    if (!m_pCurrent) return nullptr;
+    m_pCurrent = m_pCurrent->next;
+    return CurrentValue();
+  }
   virtual void* RemoveCurrent();
   virtual HRESULT AddTail(void* value);
   virtual void* GetLast();
@@ -51,7 +59,7 @@ class FIFOList : public CBaseObject {
   FIFOListNode* m_pCurrent = nullptr;
 
  private:
-  void* CurrentValue() const;
+  void* CurrentValue() const { return m_pCurrent ? m_pCurrent->value : nullptr; }
   FIFOListNode* NewNode(void* value);
   void Unlink(FIFOListNode* node);
   void LinkBefore(FIFOListNode* node, FIFOListNode* before);

@@ -16,6 +16,7 @@ struct PackHandle {
   WCHAR path[MAX_PATH];     // the pack's path
   DWORD entrySize;          // data size of the entry last found
   WCHAR entryName[MAX_PATH];  // the name asked for when the entry was last found
+  DWORD indexKey;           // the lookup's directory index for this handle; 0 until the first lookup
 };
 
 // Positions pack->file at the first data byte of the named entry and sets entrySize and entryName;

@@ -50,6 +50,21 @@ std::vector<BYTE> GridImage(WorldData* world) {
   return std::vector<BYTE>(buffer.Bytes(), buffer.Bytes() + buffer.Size());
 }
 
+
+void BM_MemcpyGridBytes(benchmark::State& state) {
+  std::unique_ptr<WorldData> world(new WorldData());
+  std::vector<BYTE> image = GridImage(world.get());
+  std::vector<BYTE> copy(image.size());
+  for (auto _ : state) {
+    std::memcpy(copy.data(), image.data(), image.size());
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(image.size()));
+}
+BENCHMARK(BM_MemcpyGridBytes)->Unit(benchmark::kMicrosecond);
+
+// Last, so that its ratio closes the report.
 void BM_LoadGrid3dx(benchmark::State& state) {
   std::unique_ptr<WorldData> world(new WorldData());
   std::vector<BYTE> image = GridImage(world.get());
@@ -75,19 +90,6 @@ void BM_LoadGrid3dx(benchmark::State& state) {
   state.counters["load_to_copy"] = copySeconds > 0 ? loadSeconds / copySeconds : 0.0;
 }
 BENCHMARK(BM_LoadGrid3dx)->Unit(benchmark::kMicrosecond);
-
-void BM_MemcpyGridBytes(benchmark::State& state) {
-  std::unique_ptr<WorldData> world(new WorldData());
-  std::vector<BYTE> image = GridImage(world.get());
-  std::vector<BYTE> copy(image.size());
-  for (auto _ : state) {
-    std::memcpy(copy.data(), image.data(), image.size());
-    benchmark::DoNotOptimize(copy.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(image.size()));
-}
-BENCHMARK(BM_MemcpyGridBytes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // One frame of 400 textured, blended screen quads at 1024 x 768: drawn through the OpenGL renderer
 // (one interface mesh per quad, object colour and recorded states as the interface makes them),
 // and the same quads in plain immediate-mode GL with the same states. The Ratio benchmark draws a
-// frame of each in turn and reports renderer / plain.
+// frame of each in turn and reports renderer / plain; it runs last.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -131,6 +131,12 @@ void BM_RendererOverPlainRatio(benchmark::State& state) {
   Scene& s = TheScene();
   if (!Ready(state, s)) return;
   using Clock = std::chrono::steady_clock;
+  // The driver builds its programs for each combination of states on first use: both frames are
+  // drawn a few times first, so that the ratio does not depend on what ran before it.
+  for (int i = 0; i < 20; ++i) {
+    RendererFrame(s);
+    PlainFrame(s);
+  }
   double renderer = 0.0;
   double plain = 0.0;
   for (auto _ : state) {

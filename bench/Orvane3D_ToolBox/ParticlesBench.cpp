@@ -3,6 +3,7 @@
 // advances the same lives and alphas in an array.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -79,27 +80,62 @@ void BM_ParticlesUpdateAndDraw(benchmark::State& state) {
 BENCHMARK(BM_ParticlesUpdateAndDraw);
 
 // The baseline: the same lives, angles and alphas advanced in a flat array.
-void BM_PlainLoopUpdate(benchmark::State& state) {
-  struct Plain {
-    float left, total, start, angle, alpha;
-    DWORD mode;
-  };
-  std::vector<Plain> items(kParticles);
-  for (int i = 0; i < kParticles; ++i) items[size_t(i)] = Plain{1.0f, i % 2 ? 2.0f : 1e9f, 0.5f, 0.0f, 0.0f, DWORD(i % 4)};
-  const float dt = 0.033333335f;
-  for (auto _ : state) {
-    for (Plain& p : items) {
+class PlainLoop {
+ public:
+  PlainLoop() : items_(kParticles) {
+    for (int i = 0; i < kParticles; ++i) {
+      items_[size_t(i)] = Plain{1.0f, i % 2 ? 2.0f : 1e9f, 0.5f, 0.0f, 0.0f, DWORD(i % 4)};
+    }
+  }
+  void Update() {
+    const float dt = 0.033333335f;
+    for (Plain& p : items_) {
       p.left -= dt;
       if (p.left < 0.0f) p.left = p.total;
       const float t = (p.total - p.left) / p.total;
       p.angle = p.start + t * p.total * 3.14159265f;
       p.alpha = ParticleFade(p.mode, t, p.alpha);
     }
-    benchmark::DoNotOptimize(items.data());
+    benchmark::DoNotOptimize(items_.data());
   }
+
+ private:
+  struct Plain {
+    float left, total, start, angle, alpha;
+    DWORD mode;
+  };
+  std::vector<Plain> items_;
+};
+
+void BM_PlainLoopUpdate(benchmark::State& state) {
+  PlainLoop plain;
+  for (auto _ : state) plain.Update();
   state.SetItemsProcessed(state.iterations() * kParticles);
 }
 BENCHMARK(BM_PlainLoopUpdate);
+
+// Both in the same iteration; "ratio" is the particles' update time over the plain loop's.
+void BM_ParticlesUpdateOverPlainLoop(benchmark::State& state) {
+  ParticleFrame frame;
+  if (!frame.ok) {
+    state.SkipWithError("particles could not be set up");
+    return;
+  }
+  PlainLoop plain;
+  using Clock = std::chrono::steady_clock;
+  double particles = 0, loop = 0;
+  for (auto _ : state) {
+    Clock::time_point a = Clock::now();
+    frame.particles.Update();
+    Clock::time_point b = Clock::now();
+    plain.Update();
+    Clock::time_point c = Clock::now();
+    particles += std::chrono::duration<double>(b - a).count();
+    loop += std::chrono::duration<double>(c - b).count();
+  }
+  state.counters["ratio"] = loop > 0 ? particles / loop : 0;
+}
+BENCHMARK(BM_ParticlesUpdateOverPlainLoop);
 
 }  // namespace
 

@@ -1,8 +1,9 @@
-// A pack made of arbitrary bytes: lookups of a few names, then a stream and a settings reader over
-// what was found.
+// A pack made of arbitrary bytes: lookups of a few names (by the index and by the walk, which must
+// agree), then a stream and a settings reader over what was found.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -25,7 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                           std::u16string(259, u'n'), std::u16string(260, u'n')};
   uint8_t buffer[256];
   for (const std::u16string& name : kNames) {
-    if (PackFindEntry(name.c_str(), &pack) != 0) continue;
+    // The index must answer as the walk of the whole directory does.
+    HRESULT walked = PackFindEntryByWalk(name.c_str(), &pack);
+    long walkedAt = walked == 0 ? std::ftell(file) : -1;
+    DWORD walkedSize = pack.entrySize;
+    HRESULT found = PackFindEntry(name.c_str(), &pack);
+    if (found != walked || (found == 0 && (std::ftell(file) != walkedAt || pack.entrySize != walkedSize))) {
+      std::abort();
+    }
+    if (found != 0) continue;
     CStreamPacker stream(STREAM_READ | STREAM_SWAP_READ, &pack);
     if (stream.Open() != 0) continue;
     // Another lookup in between must not change what the stream reads.

@@ -597,12 +597,14 @@ HRESULT D3D8Device::EndStateBlock(DWORD* token) {
 }
 
 void D3D8Device::CopyRecorded(const D3D8StateBlock& b, const D3D8DeviceState& from, D3D8DeviceState* to) {
-  for (DWORD i = 0; i < D3D8_RENDER_STATE_COUNT; ++i) {
-    if (b.renderStates.test(i)) to->renderStates[i] = from.renderStates[i];
+  // Blocks record a few states of hundreds: only the recorded ones are visited.
+  for (size_t i = b.renderStates._Find_first(); i < D3D8_RENDER_STATE_COUNT; i = b.renderStates._Find_next(i)) {
+    to->renderStates[i] = from.renderStates[i];
   }
   for (DWORD s = 0; s < D3D8_STAGE_COUNT; ++s) {
-    for (DWORD i = 0; i < D3D8_STAGE_STATE_COUNT; ++i) {
-      if (b.stageStates[s].test(i)) to->stageStates[s][i] = from.stageStates[s][i];
+    const auto& stage = b.stageStates[s];
+    for (size_t i = stage._Find_first(); i < D3D8_STAGE_STATE_COUNT; i = stage._Find_next(i)) {
+      to->stageStates[s][i] = from.stageStates[s][i];
     }
     if (b.textures.test(s)) to->textures[s] = from.textures[s];
     if (b.textureMatrices.test(s)) to->textureMatrices[s] = from.textureMatrices[s];

@@ -13,7 +13,9 @@
 #include "D3D8Shaders.h"
 #include "D3D8Texture.h"
 #include "win32/Win32Libraries.h"
+#include "win32/Win32RefreshPacer.h"
 #include "win32/Win32Sdl.h"
+#include "win32/Win32X11Window.h"
 
 namespace {
 
@@ -192,6 +194,18 @@ class D3D8GLBackend : public D3D8Backend {
   HRESULT Configure(D3DPRESENT_PARAMETERS* parameters);
   bool CreateTargets(UINT width, UINT height, D3DFORMAT format);
   void DestroyTargets();
+  void ClearWholeTarget();
+  // The window's drawable in pixels, as the X server has it where SDL's figure may be stale.
+  void DrawableSize(int* width, int* height);
+  // Whether the frames can go straight into the window: same size, no gamma pass, no lock, a
+  // back buffer that need not outlive the present, and a window format equal to the object's.
+  bool DirectPossible();
+  void UseWindow();
+  // Moves drawing into the framebuffer object, carrying over what the window holds if asked.
+  bool UseTargets(bool keepPicture);
+  // Clip origin and sprite origin for the way rows are stored in the current target.
+  void Orient();
+  GLuint Target() const { return direct_ ? 0 : framebuffer_; }
   void ApplyRenderStates(const D3D8DeviceState& s, const D3D8VertexLayout& layout, bool force);
   // Returns where in a vertex the colour that OpenGL's colour material follows lies (-1: none).
   int ApplyLighting(const D3D8DeviceState& s, const D3D8VertexLayout& layout);
@@ -202,6 +216,7 @@ class D3D8GLBackend : public D3D8Backend {
   GLuint TextureName(D3D8Texture* texture, UINT unit);
   void UploadLevel(D3D8Texture* texture, UINT level, const RECT& rect);
   void PresentWithGamma(int width, int height);
+  void Swap();
 
   SDL_Window* window_ = nullptr;
   Uint32 windowId_ = 0;
@@ -209,7 +224,17 @@ class D3D8GLBackend : public D3D8Backend {
   bool madeFullScreen_ = false;
   GLuint framebuffer_ = 0, colour_ = 0, depth_ = 0;
   UINT width_ = 0, height_ = 0;
+  D3DFORMAT format_ = D3DFMT_X8R8G8B8;
+  // Frames drawn straight into the window's back buffer are stored bottom row first (OpenGL's
+  // way), those in the framebuffer object top row first (Direct3D's): viewport and scissor rows
+  // count from the bottom in the window.
+  bool direct_ = false;
+  bool lockedOnce_ = false;
+  bool preserved_ = false;
+  GLint windowColourBits_[4] = {};
+  GLint windowDepth_ = 0, windowStencil_ = 0;
   bool depthBuffer_ = false;
+  Win32RefreshPacer pacer_;
   GLint units_ = 1;
   bool combine3_ = false;
   bool anisotropy_ = false;
@@ -224,9 +249,28 @@ class D3D8GLBackend : public D3D8Backend {
   GLuint gammaTexture_ = 0, gammaProgram_ = 0;
   bool gammaDirty_ = false;
 
-  // What the context was last given, so that unchanged states are not sent again.
+  // What the context was last given, so that unchanged states are not sent again: the states
+  // compared draw to draw (not the lights, matrices or bindings, which are sent as they come).
   bool applied_ = false;
-  D3D8DeviceState last_;
+  struct LastStates {
+    DWORD renderStates[D3D8_RENDER_STATE_COUNT];
+    DWORD stageStates[D3D8_STAGE_COUNT][D3D8_STAGE_STATE_COUNT];
+    DWORD pixelShader;
+    D3DVIEWPORT8 viewport;
+  } last_;
+  // Switches the draws flip often, -1 where unknown.
+  enum Switched { kLighting, kColourSum, kColourMaterial, kSwitched };
+  signed char switched_[kSwitched] = {-1, -1, -1};
+  signed char unitTexturing_[D3D8_STAGE_COUNT] = {};
+  // Client arrays: -1 unknown, 0 off (with the constant value set), 1 on.
+  enum ClientArray { kNormalArray, kColourArray, kSecondaryArray, kFogArray, kClientArrays };
+  signed char arrays_[kClientArrays] = {-1, -1, -1, -1};
+  signed char unitArrays_[D3D8_STAGE_COUNT] = {};
+  bool fogOn_ = false;
+  void Switch(Switched which, GLenum cap, bool on);
+  void Texturing(UINT unit, bool on);
+  // Forgets the switches and client arrays above (with every other state, on a forced draw).
+  void ForgetClientArrays();
   DWORD lastFvf_ = 0xFFFFFFFFu;
   std::vector<float> fogCoordinates_;
 };
@@ -276,9 +320,12 @@ HRESULT D3D8GLBackend::Open(D3DPRESENT_PARAMETERS* p) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   if (glProvokingVertex) glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
-  // The back buffer is stored top row first: sprite texture coordinates start at the low rows.
-  glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
-  glFrontFace(GL_CCW);
+  glGetIntegerv(GL_RED_BITS, &windowColourBits_[0]);
+  glGetIntegerv(GL_GREEN_BITS, &windowColourBits_[1]);
+  glGetIntegerv(GL_BLUE_BITS, &windowColourBits_[2]);
+  glGetIntegerv(GL_ALPHA_BITS, &windowColourBits_[3]);
+  glGetIntegerv(GL_DEPTH_BITS, &windowDepth_);
+  glGetIntegerv(GL_STENCIL_BITS, &windowStencil_);
   glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
   glFogi(GL_FOG_COORDINATE_SOURCE, GL_FRAGMENT_DEPTH);
 
@@ -310,7 +357,7 @@ HRESULT D3D8GLBackend::Configure(D3DPRESENT_PARAMETERS* p) {
   }
   if (p->BackBufferWidth == 0 || p->BackBufferHeight == 0) {
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
+    DrawableSize(&w, &h);
     if (p->BackBufferWidth == 0) p->BackBufferWidth = UINT(w > 0 ? w : 1);
     if (p->BackBufferHeight == 0) p->BackBufferHeight = UINT(h > 0 ? h : 1);
   }
@@ -327,10 +374,76 @@ HRESULT D3D8GLBackend::Configure(D3DPRESENT_PARAMETERS* p) {
     }
   }
   SDL_GL_SetSwapInterval(interval);
+  pacer_.SetInterval(interval);
   depthBuffer_ = p->EnableAutoDepthStencil != FALSE;
-  if (!CreateTargets(p->BackBufferWidth, p->BackBufferHeight, p->BackBufferFormat)) return D3DERR_OUTOFVIDEOMEMORY;
+  format_ = p->BackBufferFormat;
+  preserved_ = p->SwapEffect == D3DSWAPEFFECT_COPY || p->SwapEffect == D3DSWAPEFFECT_COPY_VSYNC;
+  width_ = p->BackBufferWidth;
+  height_ = p->BackBufferHeight;
+  if (DirectPossible()) {
+    UseWindow();
+    ClearWholeTarget();
+  } else {
+    direct_ = false;
+    if (!CreateTargets(p->BackBufferWidth, p->BackBufferHeight, p->BackBufferFormat)) return D3DERR_OUTOFVIDEOMEMORY;
+    Orient();
+  }
   applied_ = false;
   return D3D_OK;
+}
+
+void D3D8GLBackend::DrawableSize(int* w, int* h) {
+  *w = *h = 0;
+  SDL_GL_GetDrawableSize(window_, w, h);
+  if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) Win32X11WindowSize(window_, w, h);
+}
+
+bool D3D8GLBackend::DirectPossible() {
+  if (!gammaIdentity_ || lockedOnce_ || preserved_ || !glClipControl) return false;
+  int w = 0, h = 0;
+  DrawableSize(&w, &h);
+  if (UINT(w) != width_ || UINT(h) != height_) return false;
+  for (int i = 0; i < 3; ++i) {
+    if (windowColourBits_[i] != 8) return false;
+  }
+  // The object has alpha only for A8R8G8B8; without it the destination alpha reads as 1.
+  if (windowColourBits_[3] != (format_ == D3DFMT_A8R8G8B8 ? 8 : 0)) return false;
+  if (depthBuffer_ && (windowDepth_ != 24 || windowStencil_ != 8)) return false;
+  return true;
+}
+
+void D3D8GLBackend::UseWindow() {
+  DestroyTargets();
+  direct_ = true;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  Orient();
+  applied_ = false;
+}
+
+bool D3D8GLBackend::UseTargets(bool keepPicture) {
+  if (!direct_) return true;
+  direct_ = false;
+  if (!CreateTargets(width_, height_, format_)) return false;
+  if (keepPicture) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+    GLint w = GLint(width_), h = GLint(height_);
+    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (depthBuffer_) glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  }
+  Orient();
+  applied_ = false;
+  return true;
+}
+
+void D3D8GLBackend::Orient() {
+  // Stored top row first, Direct3D's clockwise is OpenGL's counter-clockwise and sprite texture
+  // coordinates start at the low rows. The window is stored bottom row first: the clip origin turns
+  // the picture over there, with the same winding and the same pixels on shared edges.
+  glFrontFace(GL_CCW);
+  if (glClipControl) glClipControl(direct_ ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+  glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, direct_ ? GL_UPPER_LEFT : GL_LOWER_LEFT);
 }
 
 bool D3D8GLBackend::CreateTargets(UINT width, UINT height, D3DFORMAT format) {
@@ -360,6 +473,11 @@ bool D3D8GLBackend::CreateTargets(UINT width, UINT height, D3DFORMAT format) {
     DestroyTargets();
     return false;
   }
+  ClearWholeTarget();
+  return true;
+}
+
+void D3D8GLBackend::ClearWholeTarget() {
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
@@ -368,7 +486,6 @@ bool D3D8GLBackend::CreateTargets(UINT width, UINT height, D3DFORMAT format) {
   glClearDepth(1.0);
   glClearStencil(0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  return true;
 }
 
 void D3D8GLBackend::DestroyTargets() {
@@ -400,7 +517,7 @@ void D3D8GLBackend::BindTexture(UINT unit, GLuint name) {
 void D3D8GLBackend::Clear(const D3DRECT* rects, DWORD count, DWORD flags, D3DCOLOR colour, float z,
                           DWORD stencil) {
   if (!MakeCurrent()) return;
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, Target());
   GLbitfield bits = 0;
   if (flags & D3DCLEAR_TARGET) {
     GLfloat c[4];
@@ -421,7 +538,8 @@ void D3D8GLBackend::Clear(const D3DRECT* rects, DWORD count, DWORD flags, D3DCOL
   }
   glEnable(GL_SCISSOR_TEST);
   for (DWORD i = 0; i < count; ++i) {
-    glScissor(rects[i].x1, rects[i].y1, rects[i].x2 - rects[i].x1, rects[i].y2 - rects[i].y1);
+    GLint y = direct_ ? GLint(height_) - rects[i].y2 : rects[i].y1;
+    glScissor(rects[i].x1, y, rects[i].x2 - rects[i].x1, rects[i].y2 - rects[i].y1);
     glClear(bits);
   }
   glDisable(GL_SCISSOR_TEST);
@@ -499,6 +617,7 @@ void D3D8GLBackend::ApplyRenderStates(const D3D8DeviceState& s, const D3D8Vertex
     bool fromSpecular = mode == D3DFOG_NONE && layout.specular >= 0;
     bool on = rs[D3DRS_FOGENABLE] && (mode != D3DFOG_NONE || fromSpecular);
     Enable(GL_FOG, on);
+    fogOn_ = on;
     if (on) {
       GLfloat c[4];
       ColourOf(rs[D3DRS_FOGCOLOR], c);
@@ -552,11 +671,11 @@ void D3D8GLBackend::ApplyRenderStates(const D3D8DeviceState& s, const D3D8Vertex
 int D3D8GLBackend::ApplyLighting(const D3D8DeviceState& s, const D3D8VertexLayout& layout) {
   const DWORD* rs = s.renderStates;
   bool lit = rs[D3DRS_LIGHTING] && !layout.transformed;
-  Enable(GL_LIGHTING, lit);
+  Switch(kLighting, GL_LIGHTING, lit);
   bool specular = rs[D3DRS_SPECULARENABLE] != 0;
-  Enable(GL_COLOR_SUM, specular && !lit && layout.specular >= 0);
+  Switch(kColourSum, GL_COLOR_SUM, specular && !lit && layout.specular >= 0);
   if (!lit) {
-    glDisable(GL_COLOR_MATERIAL);
+    Switch(kColourMaterial, GL_COLOR_MATERIAL, false);
     return layout.diffuse;
   }
   GLfloat ambient[4];
@@ -601,9 +720,9 @@ int D3D8GLBackend::ApplyLighting(const D3D8DeviceState& s, const D3D8VertexLayou
   }
   if (track) {
     glColorMaterial(GL_FRONT_AND_BACK, track);
-    glEnable(GL_COLOR_MATERIAL);
+    Switch(kColourMaterial, GL_COLOR_MATERIAL, true);
   } else {
-    glDisable(GL_COLOR_MATERIAL);
+    Switch(kColourMaterial, GL_COLOR_MATERIAL, false);
   }
 
   // Lights are given in world space: set them under the view matrix alone.
@@ -652,7 +771,8 @@ int D3D8GLBackend::ApplyLighting(const D3D8DeviceState& s, const D3D8VertexLayou
 
 void D3D8GLBackend::ApplyTransforms(const D3D8DeviceState& s, bool transformed) {
   const D3DVIEWPORT8& v = s.viewport;
-  glViewport(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
+  GLint top = direct_ ? GLint(height_) - GLint(v.Y + v.Height) : GLint(v.Y);
+  glViewport(GLint(v.X), top, GLsizei(v.Width), GLsizei(v.Height));
   float w = v.Width ? float(v.Width) : 1.0f;
   float h = v.Height ? float(v.Height) : 1.0f;
   GLfloat m[16] = {};
@@ -804,16 +924,16 @@ void D3D8GLBackend::ApplyStages(const D3D8DeviceState& s, bool force) {
     } else if (enabled && stage[D3DTSS_COLOROP] == D3DTOP_DISABLE) {
       enabled = false;
     }
-    auto* texture = dynamic_cast<D3D8Texture*>(s.textures[unit]);
     if (!enabled) {
       if (force || boundNames_[unit] != 0 || last_.stageStates[unit][D3DTSS_COLOROP] != D3DTOP_DISABLE) {
         BindTexture(unit, 0);
-        glDisable(GL_TEXTURE_2D);
+        Texturing(UINT(unit), false);
       }
       continue;
     }
+    auto* texture = s.textures[unit] ? dynamic_cast<D3D8Texture*>(s.textures[unit]) : nullptr;
     BindTexture(unit, texture ? TextureName(texture, unit) : white_);
-    glEnable(GL_TEXTURE_2D);
+    Texturing(UINT(unit), true);
     if (texture) ApplySampler(texture, stage);
     if (shader) continue;
     bool same = !force && std::memcmp(stage, last_.stageStates[unit], sizeof(s.stageStates[unit])) == 0 &&
@@ -826,11 +946,35 @@ void D3D8GLBackend::ApplyStages(const D3D8DeviceState& s, bool force) {
   }
 }
 
+void D3D8GLBackend::Switch(Switched which, GLenum cap, bool on) {
+  if (switched_[which] == (on ? 1 : 0)) return;
+  Enable(cap, on);
+  switched_[which] = on ? 1 : 0;
+}
+
+void D3D8GLBackend::Texturing(UINT unit, bool on) {
+  if (unitTexturing_[unit] == (on ? 1 : 0)) return;
+  if (activeUnit_ != unit) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    activeUnit_ = unit;
+  }
+  Enable(GL_TEXTURE_2D, on);
+  unitTexturing_[unit] = on ? 1 : 0;
+}
+
+void D3D8GLBackend::ForgetClientArrays() {
+  std::memset(switched_, -1, sizeof(switched_));
+  std::memset(unitTexturing_, -1, sizeof(unitTexturing_));
+  std::memset(arrays_, -1, sizeof(arrays_));
+  std::memset(unitArrays_, -1, sizeof(unitArrays_));
+}
+
 void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
   if (!MakeCurrent()) return;
   D3D8VertexLayout layout;
   if (!D3D8DescribeFvf(draw.fvf, &layout)) return;
   bool force = !applied_;
+  if (force) ForgetClientArrays();
   ApplyRenderStates(s, layout, force);
   int colour = ApplyLighting(s, layout);
   ApplyTransforms(s, layout.transformed);
@@ -854,28 +998,37 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
   GLsizei stride = GLsizei(draw.stride);
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(3, GL_FLOAT, stride, v);
+  // An array switched off leaves its constant value to set; a value set stays until the array is
+  // switched on again (a draw from an array leaves the current value undefined).
+  auto array = [&](ClientArray which, GLenum name, bool on) {
+    if (arrays_[which] == (on ? 1 : 0)) return false;
+    if (on) {
+      glEnableClientState(name);
+    } else {
+      glDisableClientState(name);
+    }
+    arrays_[which] = on ? 1 : 0;
+    return !on;
+  };
   if (layout.normal >= 0) {
-    glEnableClientState(GL_NORMAL_ARRAY);
+    array(kNormalArray, GL_NORMAL_ARRAY, true);
     glNormalPointer(GL_FLOAT, stride, v + layout.normal);
-  } else {
-    glDisableClientState(GL_NORMAL_ARRAY);
+  } else if (array(kNormalArray, GL_NORMAL_ARRAY, false)) {
     glNormal3f(0.0f, 0.0f, 0.0f);
   }
   if (colour >= 0) {
-    glEnableClientState(GL_COLOR_ARRAY);
+    array(kColourArray, GL_COLOR_ARRAY, true);
     glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, v + colour);
-  } else {
-    glDisableClientState(GL_COLOR_ARRAY);
+  } else if (array(kColourArray, GL_COLOR_ARRAY, false)) {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   }
   if (layout.specular >= 0) {
-    glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
+    array(kSecondaryArray, GL_SECONDARY_COLOR_ARRAY, true);
     glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, v + layout.specular);
-  } else {
-    glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
+  } else if (array(kSecondaryArray, GL_SECONDARY_COLOR_ARRAY, false)) {
     glSecondaryColor3f(0.0f, 0.0f, 0.0f);
   }
-  bool fogFromSpecular = glIsEnabled(GL_FOG) && layout.specular >= 0 &&
+  bool fogFromSpecular = fogOn_ && layout.specular >= 0 &&
                          s.renderStates[D3DRS_FOGTABLEMODE] == D3DFOG_NONE &&
                          s.renderStates[D3DRS_FOGVERTEXMODE] == D3DFOG_NONE;
   if (fogFromSpecular) {
@@ -883,23 +1036,30 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
     for (UINT i = draw.firstVertex; i <= draw.lastVertex; ++i) {
       fogCoordinates_[i] = v[size_t(i) * draw.stride + layout.specular + 3] / 255.0f;
     }
-    glEnableClientState(GL_FOG_COORDINATE_ARRAY);
+    array(kFogArray, GL_FOG_COORDINATE_ARRAY, true);
     glFogCoordPointer(GL_FLOAT, 0, fogCoordinates_.data());
   } else {
-    glDisableClientState(GL_FOG_COORDINATE_ARRAY);
+    array(kFogArray, GL_FOG_COORDINATE_ARRAY, false);
   }
+  GLint clientUnit = 0;
   for (GLint unit = 0; unit < units_; ++unit) {
-    glClientActiveTexture(GL_TEXTURE0 + unit);
     DWORD set = s.stageStates[unit][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
-    if (set < layout.texCoordSets) {
-      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    bool on = set < layout.texCoordSets;
+    if (!on && unitArrays_[unit] == 0) continue;
+    if (clientUnit != unit) {
+      glClientActiveTexture(GL_TEXTURE0 + unit);
+      clientUnit = unit;
+    }
+    if (on) {
+      if (unitArrays_[unit] != 1) glEnableClientState(GL_TEXTURE_COORD_ARRAY);
       glTexCoordPointer(2, GL_FLOAT, stride, v + layout.texCoords[set]);
     } else {
       glDisableClientState(GL_TEXTURE_COORD_ARRAY);
       glMultiTexCoord4f(GL_TEXTURE0 + unit, 0.0f, 0.0f, 0.0f, 1.0f);
     }
+    unitArrays_[unit] = on ? 1 : 0;
   }
-  glClientActiveTexture(GL_TEXTURE0);
+  if (clientUnit != 0) glClientActiveTexture(GL_TEXTURE0);
 
   GLenum mode = PrimitiveMode(draw.type);
   if (draw.indices) {
@@ -909,7 +1069,10 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
     glDrawArrays(mode, 0, GLsizei(draw.elementCount));
   }
 
-  last_ = s;
+  std::memcpy(last_.renderStates, s.renderStates, sizeof(last_.renderStates));
+  std::memcpy(last_.stageStates, s.stageStates, sizeof(last_.stageStates));
+  last_.pixelShader = s.pixelShader;
+  last_.viewport = s.viewport;
   lastFvf_ = s.vertexShader;
   applied_ = true;
 }
@@ -917,7 +1080,13 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
 HRESULT D3D8GLBackend::Present() {
   if (!MakeCurrent()) return D3D_OK;
   int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(window_, &w, &h);
+  DrawableSize(&w, &h);
+  if (direct_) {
+    Swap();
+    // The window changed size under the frames: later ones are scaled to it.
+    if (UINT(w) != width_ || UINT(h) != height_) UseTargets(false);
+    return D3D_OK;
+  }
   if (w > 0 && h > 0) {
     if (gammaIdentity_) {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
@@ -929,9 +1098,19 @@ HRESULT D3D8GLBackend::Present() {
       PresentWithGamma(w, h);
     }
   }
-  SDL_GL_SwapWindow(window_);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  Swap();
+  if (DirectPossible()) {
+    UseWindow();
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  }
   return D3D_OK;
+}
+
+void D3D8GLBackend::Swap() {
+  pacer_.BeforeSwap(window_);
+  SDL_GL_SwapWindow(window_);
+  pacer_.AfterSwap();
 }
 
 void D3D8GLBackend::PresentWithGamma(int w, int h) {
@@ -995,6 +1174,8 @@ void D3D8GLBackend::PresentWithGamma(int w, int h) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, boundNames_[0]);
   activeUnit_ = 0;
+  // The pass set its own current texture coordinates: the next draw sends everything again.
+  applied_ = false;
 }
 
 void D3D8GLBackend::SetGammaRamp(const D3DGAMMARAMP& ramp) {
@@ -1005,10 +1186,13 @@ void D3D8GLBackend::SetGammaRamp(const D3DGAMMARAMP& ramp) {
     if (ramp.red[i] != linear || ramp.green[i] != linear || ramp.blue[i] != linear) gammaIdentity_ = false;
   }
   gammaDirty_ = true;
+  if (!gammaIdentity_ && direct_ && MakeCurrent()) UseTargets(true);
 }
 
 HRESULT D3D8GLBackend::ReadBackBuffer(BYTE* pixels, UINT pitch) {
   if (!MakeCurrent()) return D3DERR_INVALIDCALL;
+  lockedOnce_ = true;
+  if (!UseTargets(true)) return D3DERR_OUTOFVIDEOMEMORY;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
   glPixelStorei(GL_PACK_ROW_LENGTH, GLint(pitch / 4));
   glReadPixels(0, 0, GLsizei(width_), GLsizei(height_), GL_BGRA, GL_UNSIGNED_BYTE, pixels);
@@ -1018,6 +1202,8 @@ HRESULT D3D8GLBackend::ReadBackBuffer(BYTE* pixels, UINT pitch) {
 
 HRESULT D3D8GLBackend::WriteBackBuffer(const BYTE* pixels, UINT pitch) {
   if (!MakeCurrent()) return D3DERR_INVALIDCALL;
+  lockedOnce_ = true;
+  if (!UseTargets(true)) return D3DERR_OUTOFVIDEOMEMORY;
   BindTexture(activeUnit_, colour_);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(pitch / 4));
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(width_), GLsizei(height_), GL_BGRA, GL_UNSIGNED_BYTE, pixels);

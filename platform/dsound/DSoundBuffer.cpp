@@ -15,6 +15,20 @@ constexpr DWORD kWriteLeadPerSecond = 100;
 
 using Guard = std::lock_guard<std::mutex>;
 
+// Frame i of a format as two channels of 16-bit scale: 8-bit samples centred on 128 and scaled,
+// mono given to both sides.
+template <int Bits, int Channels>
+inline void ReadFrame(const uint8_t* samples, size_t i, float& left, float& right) {
+  const uint8_t* p = samples + i * size_t(Channels * Bits / 8);
+  if constexpr (Bits == 8) {
+    left = float(int(p[0]) - 128) * 256.0f;
+    right = Channels == 2 ? float(int(p[1]) - 128) * 256.0f : left;
+  } else {
+    left = float(int16_t(uint16_t(p[0] | (p[1] << 8))));
+    right = Channels == 2 ? float(int16_t(uint16_t(p[2] | (p[3] << 8)))) : left;
+  }
+}
+
 }  // namespace
 
 DSoundBuffer::DSoundBuffer(DSoundDevice* device, DWORD flags, const WAVEFORMATEX* format, DWORD bytes,
@@ -299,13 +313,12 @@ void DSoundBuffer::Lose() {
 }
 
 void DSoundBuffer::Frame(uint32_t index, float& left, float& right) const {
-  const uint8_t* p = m_samples.get() + size_t(index) * m_format.nBlockAlign;
+  const bool stereo = m_format.nChannels == 2;
   if (m_format.wBitsPerSample == 8) {
-    left = float(int(p[0]) - 128) * 256.0f;
-    right = m_format.nChannels == 2 ? float(int(p[1]) - 128) * 256.0f : left;
+    stereo ? ReadFrame<8, 2>(m_samples.get(), index, left, right) : ReadFrame<8, 1>(m_samples.get(), index, left, right);
   } else {
-    left = float(int16_t(uint16_t(p[0] | (p[1] << 8))));
-    right = m_format.nChannels == 2 ? float(int16_t(uint16_t(p[2] | (p[3] << 8)))) : left;
+    stereo ? ReadFrame<16, 2>(m_samples.get(), index, left, right)
+           : ReadFrame<16, 1>(m_samples.get(), index, left, right);
   }
 }
 
@@ -326,33 +339,266 @@ void DSoundBuffer::MixInto(float* mix, size_t frames, const DS3DLISTENER& listen
   const uint64_t step = uint64_t(rate * double(kOne) / DSOUND_MIX_RATE + 0.5);
   const uint64_t end = uint64_t(m_frames) << 32;
 
-  for (size_t n = 0; n < frames; ++n) {
-    const uint32_t index = uint32_t(m_position >> 32);
-    const uint32_t fraction = uint32_t(m_position);
-    float l, r;
-    Frame(index, l, r);
-    if (fraction != 0) {
-      // Linear interpolation towards the next frame; at the end of a one-shot the last holds.
-      uint32_t next = index + 1;
-      if (next >= m_frames) next = m_looping ? 0 : index;
-      float l1, r1;
-      Frame(next, l1, r1);
-      const float t = float(fraction) * (1.0f / 4294967296.0f);
-      l += (l1 - l) * t;
-      r += (r1 - r) * t;
+  const bool exact = DSoundExactMixerWanted();
+  for (size_t n = 0; n < frames;) {
+    if (!exact) {
+      n += MixRun(mix + 2 * n, frames - n, left, right, step);
+      if (n == frames) break;
     }
-    mix[2 * n] += l * left;
-    mix[2 * n + 1] += r * right;
-    m_position += step;
-    if (m_position >= end) {
-      if (m_looping) {
-        m_position %= end;
+    if (!MixFrame(mix + 2 * n, left, right, step, end)) return;
+    ++n;
+  }
+}
+
+bool DSoundBuffer::MixFrame(float* mix, float left, float right, uint64_t step, uint64_t end) {
+  const uint32_t index = uint32_t(m_position >> 32);
+  const uint32_t fraction = uint32_t(m_position);
+  float l, r;
+  Frame(index, l, r);
+  if (fraction != 0) {
+    // Linear interpolation towards the next frame; at the end of a one-shot the last holds.
+    uint32_t next = index + 1;
+    if (next >= m_frames) next = m_looping ? 0 : index;
+    float l1, r1;
+    Frame(next, l1, r1);
+    const float t = float(fraction) * (1.0f / 4294967296.0f);
+    l += (l1 - l) * t;
+    r += (r1 - r) * t;
+  }
+  mix[0] += l * left;
+  mix[1] += r * right;
+  m_position += step;
+  return KeepWithin(end);
+}
+
+bool DSoundBuffer::KeepWithin(uint64_t end) {
+  if (m_position < end) return true;
+  if (m_looping) {
+    m_position %= end;
+    return true;
+  }
+  // A one-shot stops with its play cursor at its end.
+  m_playing = false;
+  m_position = end;
+  return false;
+}
+
+namespace {
+
+// Four floats: two frames' two output channels side by side, as the mix holds them.
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int Int4 __attribute__((vector_size(16)));
+
+// Source frames converted for a run: stereo floats of 16-bit scale, as ReadFrame gives them.
+constexpr size_t kStagedFrames = 1024;
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "16-bit samples are read as native words");
+
+// The same conversions as ReadFrame, in loops the compiler can widen.
+template <int Bits, int Channels>
+void StageFrames(const uint8_t* __restrict samples, size_t first, size_t count, float* __restrict staged) {
+  if constexpr (Bits == 16) {
+    const uint8_t* p = samples + 2 * Channels * first;
+    for (size_t i = 0; i < count * Channels; ++i) {
+      int16_t v;
+      std::memcpy(&v, p + 2 * i, 2);
+      if constexpr (Channels == 2) {
+        staged[i] = float(v);
       } else {
-        // A one-shot stops with its play cursor at its end.
-        m_playing = false;
-        m_position = end;
-        return;
+        staged[2 * i] = float(v);
+        staged[2 * i + 1] = float(v);
+      }
+    }
+  } else {
+    const uint8_t* p = samples + Channels * first;
+    for (size_t i = 0; i < count * Channels; ++i) {
+      const float v = float(int(p[i]) - 128) * 256.0f;
+      if constexpr (Channels == 2) {
+        staged[i] = v;
+      } else {
+        staged[2 * i] = v;
+        staged[2 * i + 1] = v;
       }
     }
   }
+}
+
+// The plain loop's arithmetic over staged frames, two output frames at a time in four lanes:
+// each lane does the plain loop's operations in its order, so the sums are the same to the bit.
+// Interpolating with a fraction of 0 leaves a frame exactly as it is (staged samples are finite
+// and never -0), so no lane needs a branch for it. position counts from the first staged frame.
+void MixStaged(const float* __restrict staged, float* __restrict mix, size_t count, uint64_t position, uint64_t step,
+               float left, float right) {
+  const Float4 gain = {left, right, left, right};
+  size_t n = 0;
+  if (step == kOne / 2 && uint32_t(position) < 0x80000000u) {
+    // Half the mix rate: two output frames per source frame, at the fraction and half a frame on.
+    const float ta = float(uint32_t(position)) * (1.0f / 4294967296.0f);
+    const float tb = float(uint32_t(position) + 0x80000000u) * (1.0f / 4294967296.0f);
+    const Float4 t = {ta, ta, tb, tb};
+    const float* f = staged + 2 * (position >> 32);
+    for (; n + 2 <= count; n += 2) {
+      Float4 pair, sum;
+      std::memcpy(&pair, f + n, sizeof pair);
+      const Float4 from = __builtin_shufflevector(pair, pair, 0, 1, 0, 1);
+      const Float4 to = __builtin_shufflevector(pair, pair, 2, 3, 2, 3);
+      std::memcpy(&sum, mix + 2 * n, sizeof sum);
+      sum += (from + (to - from) * t) * gain;
+      std::memcpy(mix + 2 * n, &sum, sizeof sum);
+    }
+    position += uint64_t(n) << 31;
+  }
+  // Four frames a round: their fractions convert together (as each alone would, rounded once).
+  typedef uint32_t Unsigned4 __attribute__((vector_size(16)));
+  for (; n + 4 <= count; n += 4) {
+    const uint64_t p1 = position + step, p2 = p1 + step, p3 = p2 + step;
+    const Unsigned4 fractions = {uint32_t(position), uint32_t(p1), uint32_t(p2), uint32_t(p3)};
+    const Float4 t = __builtin_convertvector(fractions, Float4) * (1.0f / 4294967296.0f);
+    Float4 a, b, c, d, sum01, sum23;
+    std::memcpy(&a, staged + 2 * (position >> 32), sizeof a);
+    std::memcpy(&b, staged + 2 * (p1 >> 32), sizeof b);
+    std::memcpy(&c, staged + 2 * (p2 >> 32), sizeof c);
+    std::memcpy(&d, staged + 2 * (p3 >> 32), sizeof d);
+    const Float4 t01 = __builtin_shufflevector(t, t, 0, 0, 1, 1);
+    const Float4 t23 = __builtin_shufflevector(t, t, 2, 2, 3, 3);
+    const Float4 from01 = __builtin_shufflevector(a, b, 0, 1, 4, 5), to01 = __builtin_shufflevector(a, b, 2, 3, 6, 7);
+    const Float4 from23 = __builtin_shufflevector(c, d, 0, 1, 4, 5), to23 = __builtin_shufflevector(c, d, 2, 3, 6, 7);
+    std::memcpy(&sum01, mix + 2 * n, sizeof sum01);
+    std::memcpy(&sum23, mix + 2 * n + 4, sizeof sum23);
+    sum01 += (from01 + (to01 - from01) * t01) * gain;
+    sum23 += (from23 + (to23 - from23) * t23) * gain;
+    std::memcpy(mix + 2 * n, &sum01, sizeof sum01);
+    std::memcpy(mix + 2 * n + 4, &sum23, sizeof sum23);
+    position = p3 + step;
+  }
+  for (; n + 2 <= count; n += 2) {
+    const uint64_t second = position + step;
+    Float4 a, b;
+    std::memcpy(&a, staged + 2 * (position >> 32), sizeof a);
+    std::memcpy(&b, staged + 2 * (second >> 32), sizeof b);
+    const float ta = float(uint32_t(position)) * (1.0f / 4294967296.0f);
+    const float tb = float(uint32_t(second)) * (1.0f / 4294967296.0f);
+    const Float4 t = {ta, ta, tb, tb};
+    const Float4 from = __builtin_shufflevector(a, b, 0, 1, 4, 5);
+    const Float4 to = __builtin_shufflevector(a, b, 2, 3, 6, 7);
+    Float4 sum;
+    std::memcpy(&sum, mix + 2 * n, sizeof sum);
+    sum += (from + (to - from) * t) * gain;
+    std::memcpy(mix + 2 * n, &sum, sizeof sum);
+    position = second + step;
+  }
+  if (n < count) {
+    const float* f = staged + 2 * (position >> 32);
+    const float t = float(uint32_t(position)) * (1.0f / 4294967296.0f);
+    mix[2 * n] += (f[0] + (f[2] - f[0]) * t) * left;
+    mix[2 * n + 1] += (f[1] + (f[3] - f[1]) * t) * right;
+  }
+}
+
+typedef int16_t Short4 __attribute__((vector_size(8)));
+typedef int16_t Short2 __attribute__((vector_size(4)));
+typedef uint8_t Byte4 __attribute__((vector_size(4)));
+typedef uint8_t Byte2 __attribute__((vector_size(2)));
+
+// Frames i and i + 1 as {left, right, left, right}, converted as ReadFrame converts them (the
+// 8-bit scaling is exact in integers as in floats).
+template <int Bits, int Channels>
+inline Float4 FramePair(const uint8_t* samples, size_t i) {
+  const uint8_t* p = samples + i * size_t(Channels * Bits / 8);
+  Int4 v;
+  if constexpr (Bits == 16 && Channels == 2) {
+    Short4 s;
+    std::memcpy(&s, p, sizeof s);
+    v = __builtin_convertvector(s, Int4);
+  } else if constexpr (Bits == 16) {
+    Short2 s;
+    std::memcpy(&s, p, sizeof s);
+    v = Int4{s[0], s[0], s[1], s[1]};
+  } else if constexpr (Channels == 2) {
+    Byte4 s;
+    std::memcpy(&s, p, sizeof s);
+    v = (__builtin_convertvector(s, Int4) - 128) * 256;
+  } else {
+    Byte2 s;
+    std::memcpy(&s, p, sizeof s);
+    v = (Int4{s[0], s[0], s[1], s[1]} - 128) * 256;
+  }
+  return __builtin_convertvector(v, Float4);
+}
+
+// A run in step with the mix rate (one source frame per output frame: the fraction stays and
+// the frames follow one another), read straight from the samples; the same lanes as MixStaged.
+// Answers the frames it mixed, an even number.
+template <int Bits, int Channels>
+size_t MixInStep(const uint8_t* __restrict samples, float* __restrict mix, size_t count, uint64_t position,
+                 float left, float right) {
+  const Float4 gain = {left, right, left, right};
+  const float t = float(uint32_t(position)) * (1.0f / 4294967296.0f);
+  const Float4 t4 = {t, t, t, t};
+  const size_t first = size_t(position >> 32);
+  size_t n = 0;
+  if (uint32_t(position) == 0) {
+    // On the frames themselves: interpolating by 0 would give each frame back unchanged.
+    for (; n + 2 <= count; n += 2) {
+      Float4 sum;
+      std::memcpy(&sum, mix + 2 * n, sizeof sum);
+      sum += FramePair<Bits, Channels>(samples, first + n) * gain;
+      std::memcpy(mix + 2 * n, &sum, sizeof sum);
+    }
+    return n;
+  }
+  for (; n + 2 <= count; n += 2) {
+    const Float4 from = FramePair<Bits, Channels>(samples, first + n);
+    const Float4 to = FramePair<Bits, Channels>(samples, first + n + 1);
+    Float4 sum;
+    std::memcpy(&sum, mix + 2 * n, sizeof sum);
+    sum += (from + (to - from) * t4) * gain;
+    std::memcpy(mix + 2 * n, &sum, sizeof sum);
+  }
+  return n;
+}
+
+}  // namespace
+
+size_t DSoundBuffer::MixRun(float* mix, size_t frames, float left, float right, uint64_t step) {
+  if (m_frames < 2) return 0;
+  const uint64_t limit = uint64_t(m_frames - 1) << 32;
+  if (m_position >= limit) return 0;
+  uint64_t count = (limit - m_position + step - 1) / step;
+  if (count > frames) count = frames;
+  // Blocks of output frames whose source frames (and the one after each) fit the staging.
+  const uint64_t block = (uint64_t(kStagedFrames - 2) << 32) / step + 1;
+  void (*stage)(const uint8_t*, size_t, size_t, float*);
+  const bool stereo = m_format.nChannels == 2;
+  if (m_format.wBitsPerSample == 8) {
+    stage = stereo ? StageFrames<8, 2> : StageFrames<8, 1>;
+  } else {
+    stage = stereo ? StageFrames<16, 2> : StageFrames<16, 1>;
+  }
+  uint64_t position = m_position;
+  uint64_t done = 0;
+  if (step == kOne) {
+    size_t (*inStep)(const uint8_t*, float*, size_t, uint64_t, float, float);
+    if (m_format.wBitsPerSample == 8) {
+      inStep = stereo ? MixInStep<8, 2> : MixInStep<8, 1>;
+    } else {
+      inStep = stereo ? MixInStep<16, 2> : MixInStep<16, 1>;
+    }
+    done = inStep(m_samples.get(), mix, size_t(count), position, left, right);
+    position += done << 32;
+  }
+  float staged[2 * kStagedFrames];
+  for (; done < count;) {
+    const uint64_t n = count - done < block ? count - done : block;
+    const size_t first = size_t(position >> 32);
+    const size_t last = size_t((position + (n - 1) * step) >> 32) + 1;
+    stage(m_samples.get(), first, last - first + 1, staged);
+    MixStaged(staged, mix + 2 * done, size_t(n), position - (uint64_t(first) << 32), step, left, right);
+    position += n * step;
+    done += n;
+  }
+  m_position = position;
+  // Only the run's last step can reach the end (a step of more than one frame); a one-shot that
+  // stops there mixes nothing more.
+  return KeepWithin(uint64_t(m_frames) << 32) ? size_t(count) : frames;
 }

@@ -54,6 +54,13 @@ class DSoundBuffer final : public IDirectSoundBuffer8 {
   ~DSoundBuffer();
   // Reads one frame as two channels of 16-bit scale.
   void Frame(uint32_t index, float& left, float& right) const;
+  // Mixes one frame as the plain loop does; false once a one-shot has stopped at its end.
+  bool MixFrame(float* mix, float left, float right, uint64_t step, uint64_t end);
+  // Wraps a looping buffer's position that reached end, or stops a one-shot there (false).
+  bool KeepWithin(uint64_t end);
+  // Mixes up to frames frames of a run in which every frame and the one after it lie inside the
+  // buffer, so that no frame needs the wrap or end rules; answers how many it mixed.
+  size_t MixRun(float* mix, size_t frames, float left, float right, uint64_t step);
   DWORD PlayBytes() const;
   DWORD CurrentFrequency() const;
 

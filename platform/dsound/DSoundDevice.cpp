@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "DSoundBuffer.h"
@@ -178,22 +179,42 @@ void DSoundDevice::LoseBuffers(UINT failingRestores) {
 
 DSoundOutputKind DSoundDevice::OutputKind() const { return m_output ? m_output->Kind() : DSOUND_OUTPUT_MANUAL; }
 
-void DSoundDevice::Mix(int16_t* out, size_t frames) {
-  std::lock_guard<std::mutex> lock(m_mutex);
+void DSoundDevice::SumVoices(size_t frames) {
   m_mix.assign(2 * frames, 0.0f);
   for (DSoundBuffer* b : m_buffers) {
     if (!b->IsPrimary()) b->MixInto(m_mix.data(), frames, m_listenerCurrent);
   }
+}
+
+void DSoundDevice::MixVoices(float* sum, size_t frames) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  SumVoices(frames);
+  std::copy(m_mix.begin(), m_mix.end(), sum);
+}
+
+void DSoundDevice::Mix(int16_t* out, size_t frames) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  SumVoices(frames);
   const float master = DSoundGain(m_masterVolume);
   const float left = master * (m_masterPan > 0 ? DSoundGain(-m_masterPan) : 1.0f);
   const float right = master * (m_masterPan < 0 ? DSoundGain(m_masterPan) : 1.0f);
-  for (size_t i = 0; i < frames; ++i) {
-    float l = m_mix[2 * i] * left;
-    float r = m_mix[2 * i + 1] * right;
-    l = l > 32767.0f ? 32767.0f : (l < -32768.0f ? -32768.0f : l);
-    r = r > 32767.0f ? 32767.0f : (r < -32768.0f ? -32768.0f : r);
-    out[2 * i] = int16_t(std::lrint(l));
-    out[2 * i + 1] = int16_t(std::lrint(r));
+  // Adding and taking away 1.5 x 2^23 rounds a float within the 16-bit range to an integer
+  // as lrint does, in the current rounding mode. The bounds apply one after the other (a NaN
+  // passes both, as it passed the nested comparisons), two frames at a time.
+  typedef float Float4 __attribute__((vector_size(16)));
+  typedef int Int4 __attribute__((vector_size(16)));
+  typedef int16_t Short4 __attribute__((vector_size(8)));
+  const float kRound = 12582912.0f;
+  const Float4 gain = {left, right, left, right};
+  const float* mix = m_mix.data();
+  for (size_t i = 0; i < frames; i += 2) {
+    Float4 v = {};
+    std::memcpy(&v, mix + 2 * i, (i + 1 < frames ? 4 : 2) * sizeof(float));
+    v *= gain;
+    v = v > 32767.0f ? Float4{} + 32767.0f : v;
+    v = v < -32768.0f ? Float4{} - 32768.0f : v;
+    const Short4 pair = __builtin_convertvector(__builtin_convertvector((v + kRound) - kRound, Int4), Short4);
+    std::memcpy(out + 2 * i, &pair, (i + 1 < frames ? 4 : 2) * sizeof(int16_t));
   }
 }
 
@@ -220,6 +241,14 @@ HRESULT DSoundTestMix(IDirectSound8* device, int16_t* out, size_t frames) {
   DSoundDevice* d = static_cast<DSoundDevice*>(device);
   if (d->OutputKind() != DSOUND_OUTPUT_MANUAL) return DSERR_INVALIDCALL;
   d->Mix(out, frames);
+  return DS_OK;
+}
+
+HRESULT DSoundTestMixVoices(IDirectSound8* device, float* sum, size_t frames) {
+  if (!device || (!sum && frames > 0)) return DSERR_INVALIDPARAM;
+  DSoundDevice* d = static_cast<DSoundDevice*>(device);
+  if (d->OutputKind() != DSOUND_OUTPUT_MANUAL) return DSERR_INVALIDCALL;
+  d->MixVoices(sum, frames);
   return DS_OK;
 }
 

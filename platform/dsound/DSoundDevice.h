@@ -26,6 +26,8 @@ class DSoundDevice final : public IDirectSound8 {
 
   // Takes the lock and mixes the next frames of output (2 x frames samples).
   void Mix(int16_t* out, size_t frames);
+  // The same step, answering the voices' sum before the master controls (2 x frames floats).
+  void MixVoices(float* sum, size_t frames);
   DSoundOutputKind OutputKind() const;
   void LoseBuffers(UINT failingRestores);
 
@@ -45,6 +47,8 @@ class DSoundDevice final : public IDirectSound8 {
   void Forget(DSoundBuffer* buffer);
 
  private:
+  // With the lock held: the voices' sum of the next frames into m_mix.
+  void SumVoices(size_t frames);
   DSoundDevice();
   ~DSoundDevice();
 

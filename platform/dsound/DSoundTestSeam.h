@@ -18,9 +18,17 @@ enum DSoundOutputKind {
 void DSoundUseManualPump(bool manual);
 DSoundOutputKind DSoundGetOutputKind(IDirectSound8* device);
 
+// While true, every voice is mixed frame by frame through the plain loop that the mixer's faster
+// runs must match sample for sample.
+void DSoundUseExactMixer(bool exact);
+
 // Mixes the next frames of a manual device into out (2 x frames samples). DSERR_INVALIDCALL for a
 // device with an output of its own.
 HRESULT DSoundTestMix(IDirectSound8* device, int16_t* out, size_t frames);
+
+// As DSoundTestMix, but answers the voices' sum as the mixer holds it, before the master volume,
+// pan and the conversion to 16 bits (2 x frames floats).
+HRESULT DSoundTestMixVoices(IDirectSound8* device, float* sum, size_t frames);
 
 // Loses every secondary buffer of the device (stopped, contents silenced, status BUFFERLOST);
 // the next failingRestores calls of Restore answer DSERR_BUFFERLOST before one succeeds.

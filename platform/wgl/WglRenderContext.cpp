@@ -7,11 +7,14 @@
 #include "WglDeviceContext.h"
 #include "win32/Win32Error.h"
 #include "win32/Win32Libraries.h"
+#include "win32/Win32RefreshPacer.h"
 
 namespace {
 
 struct RenderContexts {
   std::map<uintptr_t, SDL_GLContext> byHandle;
+  // The swap interval each context was given, kept by waiting where the driver does not.
+  std::map<uintptr_t, Win32RefreshPacer> pacers;
   uintptr_t next = 0x60010;
   HGLRC current = nullptr;
   HDC currentDc = nullptr;
@@ -35,7 +38,11 @@ bool MakeNoneCurrent() {
   return SDL_GL_MakeCurrent(nullptr, nullptr) == 0;
 }
 
-BOOL SwapIntervalExt(int interval) { return SDL_GL_SetSwapInterval(interval) == 0 ? TRUE : FALSE; }
+BOOL SwapIntervalExt(int interval) {
+  if (SDL_GL_SetSwapInterval(interval) != 0) return FALSE;
+  if (R().current) R().pacers[reinterpret_cast<uintptr_t>(R().current)].SetInterval(interval);
+  return TRUE;
+}
 
 int GetSwapIntervalExt() { return SDL_GL_GetSwapInterval(); }
 
@@ -103,6 +110,7 @@ BOOL wglDeleteContext(HGLRC context) {
   if (R().current == context) MakeNoneCurrent();
   SDL_GL_DeleteContext(gl);
   R().byHandle.erase(reinterpret_cast<uintptr_t>(context));
+  R().pacers.erase(reinterpret_cast<uintptr_t>(context));
   return TRUE;
 }
 
@@ -126,6 +134,13 @@ BOOL SwapBuffers(HDC dc) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
+  Win32RefreshPacer* pacer = nullptr;
+  if (R().current && R().currentDc == dc) {
+    auto it = R().pacers.find(reinterpret_cast<uintptr_t>(R().current));
+    if (it != R().pacers.end()) pacer = &it->second;
+  }
+  if (pacer) pacer->BeforeSwap(window);
   SDL_GL_SwapWindow(window);
+  if (pacer) pacer->AfterSwap();
   return TRUE;
 }

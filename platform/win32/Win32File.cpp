@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <strings.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -175,6 +176,22 @@ DWORD GetEnvironmentVariableW(const WCHAR* name, WCHAR* buffer, DWORD capacity) 
 BOOL FlushFileToDisk(FILE* file) {
   if (!file || std::fflush(file) != 0) return FALSE;
   return ::fsync(::fileno(file)) == 0 ? TRUE : FALSE;
+}
+
+BOOL GetFileStamp(FILE* file, FileStamp* stamp) {
+  if (!file || !stamp) return FALSE;
+  // Bytes still in the stream's write buffer are part of the file as its readers will see it.
+  if (__fpending(file) > 0 && std::fflush(file) != 0) return FALSE;
+  struct stat st;
+  if (::fstat(::fileno(file), &st) != 0) return FALSE;
+  stamp->device = st.st_dev;
+  stamp->inode = st.st_ino;
+  stamp->size = st.st_size;
+  stamp->modifiedSeconds = st.st_mtim.tv_sec;
+  stamp->modifiedNanoseconds = st.st_mtim.tv_nsec;
+  stamp->changedSeconds = st.st_ctim.tv_sec;
+  stamp->changedNanoseconds = st.st_ctim.tv_nsec;
+  return TRUE;
 }
 
 BOOL ReplaceFileByRename(const WCHAR* from, const WCHAR* to) {

@@ -28,6 +28,20 @@ BOOL DeleteFileW(const WCHAR* path);
 // disk; TRUE on success.
 BOOL FlushFileToDisk(FILE* file);
 
+// What tells one state of an open file from another: the file itself (device and inode), its
+// size and its last change. Writes what the C library still buffers for the file first.
+struct FileStamp {
+  unsigned long long device, inode;
+  long long size, modifiedSeconds, modifiedNanoseconds, changedSeconds, changedNanoseconds;
+  bool operator==(const FileStamp& o) const {
+    return device == o.device && inode == o.inode && size == o.size && modifiedSeconds == o.modifiedSeconds &&
+           modifiedNanoseconds == o.modifiedNanoseconds && changedSeconds == o.changedSeconds &&
+           changedNanoseconds == o.changedNanoseconds;
+  }
+  bool operator!=(const FileStamp& o) const { return !(*this == o); }
+};
+BOOL GetFileStamp(FILE* file, FileStamp* stamp);
+
 // Renames a file over another (atomically where the file system allows), then makes the change
 // of the folder durable; TRUE on success.
 BOOL ReplaceFileByRename(const WCHAR* from, const WCHAR* to);

@@ -124,9 +124,9 @@ TEST_F(Construction, UnknownCodesAndDamagedFilesFailBeforeAnythingIsMade) {
 
 TEST(ScreenFactory, CodesWithoutAnEntryAreUnknown) {
   ScreenFactory* factory = GameScreenFactory();
-  for (DWORD code : {0xC002u, 0xC006u, 0u}) EXPECT_EQ(factory->FindLevel(code), nullptr) << code;
+  for (DWORD code : {0xC001u, 0xC006u, 0u}) EXPECT_EQ(factory->FindLevel(code), nullptr) << code;
   // ---- The scene and the mini-games the factory makes ----
-  for (DWORD code : {0x4001u, 0xC005u}) {
+  for (DWORD code : {0x4001u, 0xC005u, 0xC002u, 0xC004u, 0xC003u}) {
     const LevelFactoryEntry* entry = factory->FindLevel(code);
     ASSERT_NE(entry, nullptr) << code;
     ScreenLayeredLevelBase* level = entry->create(nullptr, 2);

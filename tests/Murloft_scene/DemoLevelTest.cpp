@@ -37,8 +37,8 @@ std::vector<std::u16string> Strings(const std::string& file) {
   return strings;
 }
 
-Bytes Mesh(const std::string& file, bool animations = false) {
-  const Bytes text = FileBytes(Demo() + "/levels/" + file);
+Bytes Mesh(const std::string& file, bool animations = false, const std::string& folder = "/levels/") {
+  const Bytes text = FileBytes(Demo() + folder + file);
   const std::string description(text.begin(), text.end());
   return animations ? AnimationBytesOf(description) : MeshBytesOf(description);
 }
@@ -74,6 +74,11 @@ class DemoLevelTest : public ScenePlayFixture {
               {"_raw.full.Win32/_construct.raw", RawFile("construct.txt")},
               {"_raw.full.Win32/_menu_tuto.raw", RawFile("menu_tuto.txt")},
               {"_raw.full.Win32/_level_1.raw", RawFile("level_1.txt")}};
+    // ---- The other mini-games' levels 2 to 4 ----
+    for (int l = 2; l <= 4; ++l) {
+      const std::string n = std::to_string(l);
+      o.pack.push_back({"_raw.full.Win32/_level_" + n + ".raw", RawFile("level_" + n + ".txt")});
+    }
     o.realTextures = true;
     o.hint = true;
     o.strings = Strings("en.txt");
@@ -81,6 +86,11 @@ class DemoLevelTest : public ScenePlayFixture {
     o.pack.push_back({"_raw.full.Win32/_level_0.ani.3dx", Mesh("level_0.obj.txt", true)});
     o.pack.push_back({"_raw.full.Win32/_level_0.col.3dx", Mesh("level_0.col.txt")});
     o.pack.push_back({"_raw.full.Win32/_level_0.sil.3dx", Mesh("level_0.sil.txt")});
+    // ---- The scene's collection panel, tooltip 0 of the construction file ----
+    o.pack.push_back({"_raw.full.Win32/_tooltip_0.raw", RawFile("tooltip_0.txt")});
+    o.pack.push_back({"_raw.full.Win32/_tooltip_0.obj.3dx", Mesh("tooltip_0.txt", false, "/models/")});
+    o.pack.push_back({"_raw.full.Win32/_tooltip_0.ani.3dx", Mesh("tooltip_0.txt", true, "/models/")});
+    o.pack.push_back({"_raw.full.Win32/_tooltip_0.col.3dx", Mesh("tooltip_0.col.txt", false, "/models/")});
     for (const auto& entry : fs::directory_iterator(art.outputFolder)) {
       if (entry.is_regular_file())
         o.pack.push_back({entry.path().filename().string(), FileBytes(entry.path().string())});
@@ -129,7 +139,7 @@ TEST_F(DemoLevelTest, TheSceneReadsTheLevelAndItsModelsAndEveryNameIsInBothLangu
   EXPECT_EQ(scene->GetSilhouetteObject()->GetGroupCount(), scene->GetLayerCount());
 }
 
-TEST_F(DemoLevelTest, TheLevelIsPlayedThroughItsThreeSearchesAndItsQuizToTheEndOfTheStory) {
+TEST_F(DemoLevelTest, TheLevelIsPlayedThroughItsFourSearchesAndItsQuizToTheEndOfTheStory) {
   EnterLevel();
   ASSERT_EQ(scene->GetMode(), 0u);
   EXPECT_EQ(toolbar->mode, 0u) << "a list by name";
@@ -140,26 +150,32 @@ TEST_F(DemoLevelTest, TheLevelIsPlayedThroughItsThreeSearchesAndItsQuizToTheEndO
   EXPECT_EQ(toolbar->entries.size(), 4u);
   EXPECT_EQ(toolbar->entries[0].image[0], 64.0f);
   PlaySearch();
+  ASSERT_EQ(scene->GetMode(), 2u) << "the collection";
+  PlaySearch();
   ASSERT_EQ(scene->GetMode(), 3u);
   PlaySearch();
   ASSERT_EQ(INT(scene->GetMode()), kSceneModeQuiz);
   ASSERT_NO_FATAL_FAILURE(AnswerTheQuiz(0, 2));
   EXPECT_EQ(flow, (std::vector<std::string>{"SelectLevel 1", "FinishGame 0"}));
   WorldFrame();
-  EXPECT_EQ(texts, (std::vector<INT>{152, 153, 154, 155, 156, 161}));
+  EXPECT_EQ(texts, (std::vector<INT>{152, 153, 154, 155, 250, 256, 156, 161}));
 }
 
 TEST_F(DemoLevelTest, TheWorldMakesTheLevelsTheConstructionFileListsAndReadsTheirFiles) {
   // The world makes its own screens: the fixture's scene leaves its list first.
   DetachScreens(world);
   ASSERT_EQ(world->OnPrepareGame(0), RESULT_OK);
-  ASSERT_EQ(world->GetLevelCount(), 2u);
-  ASSERT_NE(world->GetLevel(1), nullptr);
-  EXPECT_EQ(world->GetLevel(1)->GetTypeCode(), kScreenTypeMatchThree) << "the scene leads on to the board";
+  ASSERT_EQ(world->GetLevelCount(), 5u);
+  const DWORD chapter[] = {kScreenTypeScene, kScreenTypeMatchThree, kScreenTypePictureGrid, kScreenTypeSlidingBlocks,
+                           kScreenTypeGallery};
+  for (DWORD l = 0; l < 5; ++l) {
+    ASSERT_NE(world->GetLevel(l), nullptr) << l;
+    EXPECT_EQ(world->GetLevel(l)->GetTypeCode(), chapter[l]) << "the chapter's order, level " << l;
+  }
   ScreenLayeredLevelBase* made = world->GetLevel(0);
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->GetTypeCode(), kScreenTypeScene);
-  EXPECT_EQ(made->GetLayerCount(), 13u);
+  EXPECT_EQ(made->GetLayerCount(), 15u) << "the room, twelve parts and the collection's two";
   EXPECT_EQ(made->GetParamCount(), 1u);
   EXPECT_EQ(state->tutorialTable[2], 163u) << "the scene's first page";
   EXPECT_EQ(made->LoadReleaseModel(), RESULT_OK);

@@ -344,3 +344,75 @@ TEST_F(Mesh3dxTest, FilesAreReadAndWrittenInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// The vertex arrays and indices of a record as bytes, so that two reads compare whole.
+std::string VertexBytes(const C3DObjectRawData& d) {
+  std::string out;
+  auto add = [&](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
+  add(d.positions, 12 * d.vertexCount);
+  add(d.normals, 12 * d.vertexCount);
+  add(d.colors, 4 * d.vertexCount);
+  add(d.speculars, 4 * d.vertexCount);
+  add(d.texCoords, 8 * d.vertexCount);
+  add(d.indices, 4 * d.indexCount);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(Mesh3dxTest, EverySectionSetReadsAlikeFromMemoryAndFromAFile) {
+  TempFolder folder;
+  C3DObjectRaw source(world.get());
+  BuildFullRecord(&source, world.get());
+  const std::u16string path = folder.WideFile("sections.3dx");
+  for (UINT width : {1u, 2u}) {
+    source.GetData()->indexWidth = width;
+    for (DWORD bits = 0; bits < 32; ++bits) {
+      const DWORD sections = bits << 16;
+      SCOPED_TRACE(testing::Message() << "width " << width << " sections " << std::hex << sections);
+      Bytes image = Write(source, sections | k3dxTextureName);
+      ASSERT_EQ(Load(image), 0);
+      const std::string fromMemory = VertexBytes(Data());
+      folder.Write("sections.3dx", image);
+      C3DObjectRaw fromFile(world.get());
+      ASSERT_EQ(fromFile.LoadFromFile(path.c_str()), 0);
+      EXPECT_EQ(VertexBytes(*fromFile.GetData()), fromMemory);
+      // Each stored section as written, each left out zero.
+      const C3DObjectRawData& s = *source.GetData();
+      const C3DObjectRawData& d = Data();
+      for (UINT v = 0; v < d.vertexCount; ++v) {
+        EXPECT_EQ(d.positions[3 * v + 2], (sections & k3dxPosition) ? s.positions[3 * v + 2] : 0.0f) << v;
+        EXPECT_EQ(d.normals[3 * v], (sections & k3dxNormal) ? s.normals[3 * v] : 0.0f) << v;
+        EXPECT_EQ(d.colors[v], (sections & k3dxColor) ? s.colors[v] : 0u) << v;
+        EXPECT_EQ(d.speculars[v], (sections & k3dxSpecular) ? s.speculars[v] : 0u) << v;
+        EXPECT_EQ(d.texCoords[2 * v + 1], (sections & k3dxTexCoord) ? s.texCoords[2 * v + 1] : 0.0f) << v;
+      }
+      for (UINT i = 0; i < d.indexCount; ++i) EXPECT_EQ(d.indices[i], s.indices[i]) << i;
+    }
+  }
+}
+
+TEST_F(Mesh3dxTest, EachGroupsIndicesStayInsideTheVerticesFromItsFirst) {
+  // Two groups of 16-bit indices: the second starts at vertex 6 of 9, so its indices stay below 3
+  // while the first group's may reach 8.
+  C3DObjectRaw source(world.get());
+  BuildFullRecord(&source, world.get());
+  source.GetData()->indexWidth = 1;
+  const struct {
+    UINT index;
+    DWORD value;
+    HRESULT expected;
+  } cases[] = {
+      {0, 8, RESULT_OK}, {0, 9, RESULT_FAIL}, {6, 2, RESULT_OK}, {6, 3, RESULT_FAIL}, {8, 0xFFFF, RESULT_FAIL},
+  };
+  ASSERT_EQ(source.GetData()->groups[1].firstVertex, 6);
+  for (const auto& c : cases) {
+    C3DObjectRaw edited(world.get());
+    BuildFullRecord(&edited, world.get());
+    edited.GetData()->indexWidth = 1;
+    edited.GetData()->indices[c.index] = c.value;
+    EXPECT_EQ(Load(Write(edited, k3dxPosition)), c.expected) << c.index << " = " << c.value;
+  }
+}

@@ -216,3 +216,106 @@ TEST(PackWriter, FolderEntriesAreNamedAsTheGameAsksForThem) {
   EXPECT_EQ(Find(pack, u"strings/_sounds.ascii.ucs2.raw"), "sounds");
   EXPECT_EQ(Find(pack, u"_raw.full.Win32\\_level_0.raw"), "<missing>");
 }
+
+namespace {
+
+// What a lookup left behind: its result, the entry's size and the data it positioned the file at.
+std::string Answer(HRESULT (*lookup)(const WCHAR*, PackHandle*), PackHandle* pack, const char16_t* name) {
+  if (lookup(name, pack) != RESULT_OK) return "<missing>";
+  std::string data(pack->entrySize, '\0');
+  data.resize(std::fread(&data[0], 1, data.size(), pack->file));
+  return std::to_string(pack->entrySize) + ":" + data;
+}
+
+// Names that hit whole entries in either case, hit only prefixes, narrow to the same bytes
+// (U+0158 narrows to 'X'), or miss.
+const char16_t* const kProbes[] = {
+    u"x.png",  u"X.PNG",   u"x.png.b", u"x",       u"y.png",     u"Y.PNG.OLD", u"dup",  u"Dup.t", u"z",
+    u"zz",     u"a",       u"\u0158.png", u"textures\\", u"textures\\logo.png", u"q.png", u"x.png.bak.",
+    u"nothere", u"*=x",    u"b",       u"new.png", u"tail",
+};
+
+// Entries in an order where the walk's first-whole and first-prefix rules both matter, with
+// equal names (which the writer would refuse but a pack may hold).
+Bytes ProbePack(const std::string& renamed = "x.png", bool withTail = false) {
+  Bytes pack;
+  for (const char* name : {"x.png.bak", "Y.PNG.old", "y.png.bak", "Textures\\Logo.PNG", "zz", "Dup", "dup.txt",
+                           "DUP", "*=x", "a"}) {
+    AppendPackEntry(&pack, name, BytesOf(std::string("<") + name + ">"), kKey);
+  }
+  AppendPackEntry(&pack, renamed, BytesOf("image"), kKey);
+  AppendPackEntry(&pack, "x.png.old", BytesOf("old"), kKey);
+  if (withTail) AppendPackEntry(&pack, "tail", BytesOf("end"), kKey);
+  return pack;
+}
+
+void ExpectIndexAnswersAsTheWalk(PackHandle* pack, const char* stage) {
+  for (const char16_t* probe : kProbes) {
+    const std::string walked = Answer(PackFindEntryByWalk, pack, probe);
+    EXPECT_EQ(Answer(PackFindEntry, pack, probe), walked)
+        << stage << ": " << std::string(probe, probe + std::char_traits<char16_t>::length(probe));
+  }
+}
+
+}  // namespace
+
+TEST(PackFindEntry, IndexAnswersAsTheWalk) {
+  OpenPack pack(ProbePack());
+  ExpectIndexAnswersAsTheWalk(&pack.handle, "plain");
+  EXPECT_EQ(Find(pack, u"x.png"), "image");
+  EXPECT_EQ(Find(pack, u"x.png.b"), "<x.png.bak>");
+  EXPECT_EQ(Find(pack, u"y.png"), "<Y.PNG.old>");
+  EXPECT_EQ(Find(pack, u"dup"), "<Dup>");
+  EXPECT_EQ(Find(pack, u"textures\\"), "<Textures\\Logo.PNG>");
+  EXPECT_EQ(Find(pack, u"z"), "<zz>");
+  EXPECT_EQ(Find(pack, u"nothere"), "<missing>");
+
+  // Bounded by a count, behind a prefix of other bytes, and a copy of an indexed handle.
+  Bytes counted;
+  AppendPackCountEntry(&counted, 4, kKey);
+  Bytes body = ProbePack();
+  counted.insert(counted.end(), body.begin(), body.end());
+  OpenPack bounded(counted);
+  ExpectIndexAnswersAsTheWalk(&bounded.handle, "counted");
+  EXPECT_EQ(Find(bounded, u"x.png"), "<x.png.bak>");
+  Bytes shifted = BytesOf("0123456789");
+  shifted.insert(shifted.end(), body.begin(), body.end());
+  OpenPack offset(shifted, 10);
+  ExpectIndexAnswersAsTheWalk(&offset.handle, "offset");
+  PackHandle copy = offset.handle;
+  ExpectIndexAnswersAsTheWalk(&copy, "copy");
+  offset.handle.directoryOffset = 3;
+  ExpectIndexAnswersAsTheWalk(&offset.handle, "moved offset");
+}
+
+TEST(PackFindEntry, IndexFollowsAFileThatChanges) {
+  TempFolder folder;
+  const std::string path = folder.File("game.pak");
+  auto rewrite = [&](const Bytes& bytes) {
+    folder.Write("game.pak", bytes);
+    // Rewrites of equal size within one tick of the file clock still count as changes.
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(1));
+  };
+  rewrite(ProbePack());
+  PackHandle pack{};
+  pack.file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(pack.file, nullptr);
+  ExpectIndexAnswersAsTheWalk(&pack, "first");
+  const Bytes whole = ProbePack();
+  const struct {
+    Bytes bytes;
+    const char16_t* name;
+    const char* expected;
+  } stages[] = {
+      {ProbePack("q.png"), u"x.png", "11:<x.png.bak>"},  // same size, the whole name renamed
+      {ProbePack("x.png", true), u"tail", "3:end"},    // grown
+      {ProbePack("new.png"), u"tail", "<missing>"},    // shrunk
+      {Bytes(whole.begin(), whole.begin() + 30), u"Y.png", "<missing>"},  // cut in the second
+  };
+  for (const auto& stage : stages) {
+    rewrite(stage.bytes);
+    EXPECT_EQ(Answer(PackFindEntry, &pack, stage.name), stage.expected);
+    ExpectIndexAnswersAsTheWalk(&pack, stage.expected);
+  }
+  std::fclose(pack.file);
+}

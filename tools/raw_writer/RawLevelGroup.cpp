@@ -12,12 +12,7 @@ constexpr size_t kNameSize = 260;
 constexpr size_t kMaxActions = 255;
 constexpr uint32_t kNoSound = 0xFFFF;
 
-struct TextItem {
-  int32_t value = -1;
-  uint32_t repeat = 0;
-  uint32_t spare = 0;
-  uint32_t done = 0;
-};
+using TextItem = RawTextItem;
 
 struct Ambient {
   float minTicks = 0.0f;
@@ -68,19 +63,6 @@ struct LevelParam {
   }
 };
 
-// Comma-separated parts of a value ("1,2,3"); an empty value has none.
-std::vector<std::string> Parts(const std::string& value) {
-  std::vector<std::string> parts;
-  if (value.empty()) return parts;
-  size_t start = 0;
-  for (;;) {
-    size_t comma = value.find(',', start);
-    parts.push_back(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-    if (comma == std::string::npos) return parts;
-    start = comma + 1;
-  }
-}
-
 bool ParseUnsigned(const std::string& text, uint64_t limit, uint32_t* out) {
   uint64_t v;
   if (!ParseRawUnsigned(text, limit, &v)) return false;
@@ -88,21 +70,9 @@ bool ParseUnsigned(const std::string& text, uint64_t limit, uint32_t* out) {
   return true;
 }
 
-// <value>[,<repeat>[,<spare>[,<done>]]]
-bool ParseTextItem(const std::string& value, TextItem* item) {
-  std::vector<std::string> parts = Parts(value);
-  if (parts.empty() || parts.size() > 4) return false;
-  int64_t v;
-  if (!ParseRawSigned(parts[0], INT32_MIN, INT32_MAX, &v)) return false;
-  item->value = int32_t(v);
-  return (parts.size() < 2 || ParseUnsigned(parts[1], 0xFF, &item->repeat)) &&
-         (parts.size() < 3 || ParseUnsigned(parts[2], 0xFFFFFFFFull, &item->spare)) &&
-         (parts.size() < 4 || ParseUnsigned(parts[3], 0xFF, &item->done));
-}
-
 // <min ticks>,<max ticks>,<sound>[,<once>]
 bool ParseAmbient(const std::string& value, Ambient* ambient) {
-  std::vector<std::string> parts = Parts(value);
+  std::vector<std::string> parts = SplitRawCommas(value);
   if (parts.size() < 3 || parts.size() > 4) return false;
   return ParseRawFloat(parts[0], &ambient->minTicks) && ParseRawFloat(parts[1], &ambient->maxTicks) &&
          ParseUnsigned(parts[2], 0xFFFF, &ambient->sound) &&
@@ -111,19 +81,12 @@ bool ParseAmbient(const std::string& value, Ambient* ambient) {
 
 bool ParseNumbers(const std::string& value, uint64_t limit, std::vector<uint32_t>* numbers) {
   numbers->clear();
-  for (const std::string& part : Parts(value)) {
+  for (const std::string& part : SplitRawCommas(value)) {
     uint32_t n;
     if (!ParseUnsigned(part, limit, &n)) return false;
     numbers->push_back(n);
   }
   return true;
-}
-
-void WriteText(RawOutput* out, const TextItem& t) {
-  out->U32(uint32_t(t.value));
-  out->U8(t.repeat);
-  out->U32(t.spare);
-  out->U8(t.done);
 }
 
 void WriteList(RawOutput* out, const ActionList& list) {
@@ -233,7 +196,7 @@ class RawLevelGroup : public RawStatementGroup {
       } else if (floats.count(k)) {
         if (!ParseRawFloat(v, floats.at(k))) return RawFail(error, "bad " + k + " " + v);
       } else if (texts.count(k)) {
-        if (!ParseTextItem(v, texts.at(k)))
+        if (!ParseRawTextItem(v, texts.at(k)))
           return RawFail(error, k + " needs <value>[,<repeat>[,<spare>[,<done>]]]: " + v);
       } else if (names.count(k)) {
         if (v.size() >= kNameSize) return RawFail(error, k + " is longer than 259 bytes");
@@ -273,14 +236,14 @@ class RawLevelGroup : public RawStatementGroup {
     out->F32(p.zoomRatio);
     out->U8(p.topStart);
     out->U16(p.waitSound);
-    WriteText(out, p.waitText);
+    WriteRawTextItem(out, p.waitText);
     out->Field(p.background, kNameSize);
     out->Field(p.music, kNameSize);
-    WriteText(out, p.startText);
+    WriteRawTextItem(out, p.startText);
     for (int i = 0; i < kStartLists; ++i) WriteList(out, p.lists[i]);
-    WriteText(out, p.timeOutText);
+    WriteRawTextItem(out, p.timeOutText);
     out->U16(p.timeOutSound);
-    WriteText(out, p.doneText);
+    WriteRawTextItem(out, p.doneText);
     for (int i = kStartLists; i < kListCount; ++i) WriteList(out, p.lists[i]);
     for (const Ambient& a : p.ambient) {
       out->F32(a.minTicks);

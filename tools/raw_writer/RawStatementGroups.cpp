@@ -14,6 +14,9 @@ const std::vector<RawGroupMaker>& RawStatementGroupMakers() {
       MakeRawMenuGroup,
       // ---- The mini-games' blocks ----
       MakeRawMatch3Group,
+      MakeRawJigsawGroup,
+      MakeRawSlidingGroup,
+      MakeRawShootGroup,
       // The find-the-objects scene's block.
       MakeRawSceneGroup,
   };

@@ -119,6 +119,57 @@
 //         hintdelay=<f32> (90)  reserved1=<u32> (0)  nextparam=<s32> (-1)  nextlevel=<s32> (-1)
 //         reserved2=<u32> (0)  points=<s32> (10)  goal=<s32> (300)  page40=<s32> (0)
 //         popup=<f32> (1, seconds)  movesound winsound matchsound=<u16> (0xFFFF)  hints=<u16> (0)
+// Picture-grid screen ("%s_level_%d.raw" of type 0xC002, after its level-base block)
+//   jigsaw [frame=<u32>] [picture=<u32>]
+//       opens the block: the scene group whose texture frames the board (default 0) and the
+//       picture layer (1); one jigsawparam statement per parameter follows
+//   jigsawparam [<field>=<value>]...
+//       one parameter's record: 550 bytes and columns + rows + 2 x columns x rows mask bytes;
+//       every field has a default:
+//         size=<columns>,<rows> (3, 3)  skipcolumns skiprows skipcellsa skipcellsb=<i>,<j>...
+//         (the indices a mask leaves out of the solution overlay; none)  blank=<s16> (-1)
+//         mechanics=<u16 or names> (swap; names slide horizontal vertical shift swap rotate flip
+//         joined with '|')  selection=<u32> (0xFFFFFF00)  shuffle=<u8> (20)  picture=<name>
+//         back=<name> (none)  showpicture=<u8> (0)  nextparam nextlevel=<s32> (-1)
+//         reserved=<u32> (0)  clicksound solvedsound=<u16> (0xFFFF)  hints=<u16> (0)
+//
+// Sliding-block screen ("%s_level_%d.raw" of type 0xC004, after its level-base block)
+//   sliding [frame=<u32>] [board=<u32>]
+//       opens the block: the scene group whose texture covers the board (default 0) and the board
+//       layer (1); one slidingparam statement per parameter follows, each with its own statements
+//   slidingparam [<field>=<value>]...
+//       opens a parameter, written once its last statement is read:
+//         tiles=<columns>,<rows> (4, 2)  map=<u16>,... (one per tile; every tile 1 by default)
+//         size=<columns>,<rows> (6, 6; at most 255)  exita=<u32> exitb=<u32> (4)  texture=<name>
+//         nextparam=<s32> nextlevel=<s32> (-1)  reserved=<u32> (0)
+//         clicksound solvedsound=<u16> (0xFFFF)  hints=<u16> (0)
+//   slidingtype [moves=<horizontal|vertical or a number>] [cells=<dx>,<dy>;...|none]
+//       one block type (no moves, no cells by default); types are numbered in order from 0
+//   slidingblock [layout=a|b] [id=<s16>] [type=<n>] [at=<column>,<row>] [tiles=<t>,...] [key=0|1]
+//       a block of that type with its anchor at the cell: one tile for all its cells, or one each
+//       (default tile 0, id 0, type 0, at 0,0); it must lie on the board and on no other block
+//   slidinggoal [layout=a|b] cells=<column>,<row>;...     goal cells
+//   slidingcell [layout=a|b] at=<column>,<row> [anchor=<c>,<r>] [tile=<s16>] [type=<u16>] [id=<s16>]
+//               [flags=<u16>]
+//       one cell's fields as given (for damaged files); cells start empty (-1, -1, -1, 0xFFFF, -1, 0)
+//   Layout B is layout A unless a statement names layout b.
+// Shooting gallery ("%s_level_%d.raw" of type 0xC003, after its level-base block; written when
+// the block closes)
+//   shoot [score=<x>,<y>]
+//       opens the block: the score's point (0, 0)
+//   shoottarget [layer=<u32>] [enabled=<u8>]
+//       one target of 8 bytes: its layer (0) and enabled byte (1); all come before the params
+//   shootparam [<field>=<value>]...
+//       one parameter; every field has a default:
+//         grid=<columns>,<rows> (no grid; sets layout 1)  layout=<u8> (0)  gridtop=<f32> (0)
+//         texture=<name> (none)  spawn=<min>,<max> (1, 2 seconds)  spawncount=<u8> (3)
+//         life=<min>,<max> (1, 3 seconds)  spare2=<u32>  nextparam=<s32> (-1)  nextlevel=<s32> (-1)
+//         spare=<u32>  goal=<s32> (100)  solve=<s32> (20)  lose=<s32> (-50)  solvepopup=<f32> (1)
+//         buttonsound misssound winsound=<u16> (0xFFFF)  types=<u8>,... (one per target, all 0)
+//         losetext=<text> (-1)  hints=<u16> (0)
+//   shoottype [<field>=<value>]...
+//       one target type of the last shootparam: escape=<s32> (0) hit=<s32> (10) particle=<u8> (0)
+//       sound=<u16> (0xFFFF) fadein=<f32> (0.5) fadeout=<f32> (0.5) text=<text> (-1) target=<u8> (0)
 // Find-the-objects scene ("%s_level_%d.raw", after its level block)
 //   scene [view=<u8>] [played=<u8>]
 //       opens the block: one sceneparam per parameter of the layer block, each followed by its
@@ -213,6 +264,9 @@ std::unique_ptr<RawStatementGroup> MakeRawTooltipGroup();
 std::unique_ptr<RawStatementGroup> MakeRawMenuGroup();
 // ---- The mini-games' blocks ----
 std::unique_ptr<RawStatementGroup> MakeRawMatch3Group();
+std::unique_ptr<RawStatementGroup> MakeRawJigsawGroup();
+std::unique_ptr<RawStatementGroup> MakeRawSlidingGroup();
+std::unique_ptr<RawStatementGroup> MakeRawShootGroup();
 // The find-the-objects scene's block.
 std::unique_ptr<RawStatementGroup> MakeRawSceneGroup();
 

@@ -256,13 +256,22 @@ WCHAR* CStringsManager::EncodeSymbols(WCHAR* text) const {
   return text;
 }
 
+namespace {
+StringUseRecorder g_stringUseRecorder = nullptr;
+}  // namespace
+
+void SetStringUseRecorder(StringUseRecorder recorder) { g_stringUseRecorder = recorder; }
+
 const WCHAR* CStringsManager::GetString(DWORD index) const {
+  if (g_stringUseRecorder) g_stringUseRecorder(index);
   if (index >= m_total || index >= m_offsets.size()) return nullptr;
   return m_text.data() + m_offsets[index];
 }
 
 const WCHAR* CStringsManager::GetGameString(DWORD index) const {
-  return index < GetGameStringCount() ? GetString(index) : nullptr;
+  if (index < GetGameStringCount()) return GetString(index);
+  if (g_stringUseRecorder) g_stringUseRecorder(index);
+  return nullptr;
 }
 
 const WCHAR* CStringsManager::GetCommonString(DWORD index) const {

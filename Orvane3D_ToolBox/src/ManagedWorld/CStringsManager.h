@@ -40,6 +40,11 @@ constexpr const WCHAR* kStringsFolder = u"strings/";
 constexpr const WCHAR* kCommonsPart = u".commons";
 constexpr const WCHAR* kSymbolFileName = u"_symbols.utf8.indexed.ucs2.raw";
 
+// Told of every index a string is asked for by, whatever the answer: the demo data's checks list
+// the indices the screens use. Null (the default) tells no one.
+typedef void (*StringUseRecorder)(DWORD index);
+void SetStringUseRecorder(StringUseRecorder recorder);
+
 class CStringsManager : public CBaseObject {
  public:
   // Starts with the system's language and no table.

@@ -221,6 +221,83 @@ TEST_F(Mixer, PrimaryVolumeAndPanAreTheMasterControls) {
   primary->Release();
 }
 
+// What one voice gives alone: the bits of every chunk's sum, then its play cursor and status.
+struct VoiceRecord {
+  std::vector<uint32_t> sums;
+  std::vector<DWORD> cursors;
+};
+
+struct VoiceCase {
+  WORD channels, bits;
+  DWORD rate, frames;
+  bool looping;
+  DWORD startFrame;
+  LONG volume, pan;
+  DWORD laterFrequency;  // set after the third chunk; 0 keeps the rate
+};
+
+// The mixer's faster runs against its plain frame-by-frame loop, for every sample format, rates
+// that step exactly (the mix rate, its half) and that do not, steps of more than one frame, ends
+// and wraps inside chunks, start positions, volume, pan and a frequency change while playing.
+TEST_F(Mixer, FastRunsMatchThePlainLoopSampleForSample) {
+  const VoiceCase cases[] = {
+      {1, 16, 44100, 300, true, 0, 0, 0, 0},          {2, 16, 44100, 301, false, 7, -600, 2500, 0},
+      {1, 16, 22050, 257, true, 3, -100, -700, 0},    {2, 16, 32000, 500, true, 0, 0, 0, 48000},
+      {1, 8, 48000, 999, false, 0, -2000, 10000, 0},  {2, 8, 11025, 64, true, 63, 0, -10000, 0},
+      {1, 16, 100, 2, true, 1, 0, 0, 0},              {2, 16, 96000, 700, true, 5, -50, 300, 22050},
+      {1, 8, 100000, 1500, false, 0, 0, 0, 0},        {2, 8, 44100, 2, true, 0, 0, 0, 44101},
+      {2, 16, 43999, 1, true, 0, 0, 0, 0},            {2, 16, 37000, 123, false, 100, -300, 0, 100000},
+  };
+  const size_t chunks[] = {1, 7, 100, 1024, 333, 2000};
+  uint32_t seed = 12345;
+  for (const VoiceCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.channels << "x" << c.bits << " at " << c.rate);
+    std::vector<uint8_t> bytes(size_t(c.frames) * c.channels * c.bits / 8);
+    for (uint8_t& b : bytes) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+    // The extremes of the sample range, and silence.
+    for (size_t i = 0; i < 8 && i < bytes.size(); ++i) bytes[i] = i % 4 < 2 ? 0x80 : (i % 4 == 2 ? 0x7F : 0x00);
+    VoiceRecord records[2];
+    for (int exact = 0; exact < 2; ++exact) {
+      DSoundUseExactMixer(exact == 1);
+      IDirectSoundBuffer* b = Make(PcmFormat(c.channels, c.rate, c.bits), bytes);
+      ASSERT_NE(b, nullptr);
+      ASSERT_EQ(b->SetCurrentPosition(c.startFrame * c.channels * c.bits / 8), DS_OK);
+      ASSERT_EQ(b->SetVolume(c.volume), DS_OK);
+      ASSERT_EQ(b->SetPan(c.pan), DS_OK);
+      ASSERT_EQ(b->Play(0, 0, c.looping ? DSBPLAY_LOOPING : 0), DS_OK);
+      for (size_t k = 0; k < sizeof chunks / sizeof chunks[0]; ++k) {
+        if (k == 3 && c.laterFrequency) ASSERT_EQ(b->SetFrequency(c.laterFrequency), DS_OK);
+        std::vector<float> sum(2 * chunks[k]);
+        ASSERT_EQ(DSoundTestMixVoices(ds_, sum.data(), chunks[k]), DS_OK);
+        for (float f : sum) {
+          uint32_t bits;
+          std::memcpy(&bits, &f, sizeof bits);
+          records[exact].sums.push_back(bits);
+        }
+        records[exact].cursors.push_back(PlayCursor(b));
+        records[exact].cursors.push_back(Status(b));
+      }
+      ASSERT_EQ(b->Stop(), DS_OK);
+    }
+    DSoundUseExactMixer(false);
+    EXPECT_EQ(records[0].sums, records[1].sums);
+    EXPECT_EQ(records[0].cursors, records[1].cursors);
+  }
+}
+
+// Half the mix rate puts midpoints between frames: those that fall on .5 round to even, as
+// lrint rounds, at both ends of the range as well.
+TEST_F(Mixer, MidpointsRoundToEven) {
+  const std::vector<int16_t> s = {1, 2, 3, -1, -2, -3, -4, 32767, 32766, -32768, -32767, 0, 5, 6, 7};
+  IDirectSoundBuffer* b = Make(PcmFormat(1, 22050, 16), Bytes16(s));
+  ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+  std::vector<int16_t> out = Mix(2 * (s.size() - 1));
+  for (size_t i = 0; i + 1 < s.size(); ++i) {
+    EXPECT_EQ(out[4 * i], s[i]) << i;
+    EXPECT_EQ(out[4 * i + 2], int16_t(std::nearbyint((s[i] + s[i + 1]) / 2.0))) << i;
+  }
+}
+
 class Locks : public PumpedDevice {};
 
 // A region that passes the end comes in two parts; what is written in either lands in the buffer.

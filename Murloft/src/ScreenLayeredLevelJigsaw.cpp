@@ -1,0 +1,382 @@
+// The picture-grid screen's objects and files: its meshes and pictures, the kind's part of the
+// level file, the board's geometry and meshes, and its state block in the profile.
+#include "ScreenLayeredLevelJigsaw.h"
+
+#include <cstring>
+
+#include "AutoLoad.h"
+#include "C3DEngine.h"
+#include "C3DObject.h"
+#include "C3DObjectModifier.h"
+#include "C3DObjectRawBuffer.h"
+#include "C3DTexture.h"
+#include "CStream.h"
+#include "CStreamMemory.h"
+#include "GameSounds.h"
+#include "GameState.h"
+#include "GameWorldAccess.h"
+#include "OrvaneLog.h"
+#include "OrvaneMemory.h"
+#include "OrvaneResult.h"
+#include "OrvaneStrings.h"
+#include "SaveFields.h"
+#include "WorldAccess.h"
+#include "WorldData.h"
+
+namespace {
+
+constexpr DWORD kPiecesKind = 0x28010;
+constexpr DWORD kPiecesOptions = 0x20C29;
+constexpr DWORD kFrameKind = 0x8010;
+constexpr DWORD kFrameOptions = 0xC29;
+constexpr DWORD kPictureTextureFlags = 1;
+constexpr DWORD kPictureTextureFormat = 0x52;
+constexpr DWORD kWhite = 0xFFFFFFFF;
+// The fixed bytes of a param's record in the level file, besides its masks.
+constexpr size_t kJigsawFixedParamBytes = 550;
+
+bool ReadCell(CStream* s, JigsawCell* cell) {
+  WORD piece;
+  if (!ReadWord(s, &piece)) return false;
+  cell->piece = SHORT(piece);
+  return ReadByte(s, &cell->flipped) && ReadByte(s, &cell->rotation) && ReadByte(s, &cell->dragFlags) &&
+         ReadByte(s, &cell->spare);
+}
+
+bool WriteCell(CStream* s, const JigsawCell& cell) {
+  return WriteWord(s, WORD(cell.piece)) && WriteByte(s, cell.flipped) && WriteByte(s, cell.rotation) &&
+         WriteByte(s, cell.dragFlags) && WriteByte(s, cell.spare);
+}
+
+// One strip group of the points, textured by their place in the background of W x H board units.
+HRESULT BuildBackgroundStrip(C3DObject* mesh, const float (*points)[2], UINT count, float W, float H) {
+  if (mesh->Create(1, count, count) < 0 || mesh->Lock() < 0) return RESULT_FAIL;
+  for (UINT i = 0; i < count; ++i) {
+    mesh->SetVertex(i, points[i][0], points[i][1], 0.0f, kWhite, points[i][0] / W, points[i][1] / H, 0.0f, 0.0f,
+                    0.0f, 0);
+  }
+  mesh->SetGroup(0, 0, INT(count), 0, INT(count), INT(count) - 2, PRIMITIVE_TRIANGLE_STRIP, 0, -1);
+  mesh->FillIndices();
+  return mesh->Unlock(1) < 0 ? RESULT_FAIL : RESULT_OK;
+}
+
+// A mask of count bytes read into a new array (null for 0 bytes).
+bool ReadMask(CStream* s, size_t count, BYTE** mask) {
+  *mask = nullptr;
+  if (count == 0) return true;
+  *mask = static_cast<BYTE*>(ENGINE_CALLOC(count, 1));
+  return *mask && s->Read(*mask, 1, count);
+}
+
+bool Masked(const BYTE* mask, INT index) { return mask && mask[index] != 0; }
+
+}  // namespace
+
+std::vector<JigsawOverlayCell> JigsawOverlayCells(const JigsawParam& p) {
+  std::vector<JigsawOverlayCell> cells;
+  const INT columns = p.columns, rows = p.rows;
+  for (INT c = 0; c < columns; ++c) {
+    for (INT r = 0; r < rows; ++r) {
+      const INT index = c + r * columns;
+      if (index == p.blankPiece || Masked(p.overlaySkipColumns, c) || Masked(p.overlaySkipRows, r) ||
+          Masked(p.overlaySkipCellsA, c * rows + r) || Masked(p.overlaySkipCellsB, index))
+        continue;
+      cells.push_back(JigsawOverlayCell{c, r});
+    }
+  }
+  return cells;
+}
+
+ScreenLayeredLevelJigsaw::ScreenLayeredLevelJigsaw(WorldData* worldData, WORD screenIndex)
+    : ScreenLayeredLevelBase(worldData, screenIndex) {
+  m_typeCode = kScreenTypePictureGrid;
+}
+
+ScreenLayeredLevelJigsaw::~ScreenLayeredLevelJigsaw() { FreeMasks(); }
+
+HRESULT ScreenLayeredLevelJigsaw::Load() {
+  if (ScreenLayeredLevelBase::Load() < 0) return RESULT_FAIL;
+  C3DEngine* engine = WorldEngine(m_pWorldData);
+  if (!engine) return RESULT_FAIL;
+  if (!m_pPiecesObject) m_pPiecesObject = engine->CreateObject(kPiecesKind, kPiecesOptions);
+  if (!m_pFrameObject) m_pFrameObject = engine->CreateObject(kFrameKind, kFrameOptions);
+  if (!m_pBoardObject) m_pBoardObject = engine->CreateObject(kFrameKind, kFrameOptions);
+  if (!m_pPictureTexture) m_pPictureTexture = engine->CreateTexture(kPictureTextureFlags, kPictureTextureFormat);
+  if (!m_pBackTexture) m_pBackTexture = engine->CreateTexture(kPictureTextureFlags, kPictureTextureFormat);
+  return m_pPiecesObject && m_pFrameObject && m_pBoardObject && m_pPictureTexture && m_pBackTexture ? RESULT_OK
+                                                                                                   : RESULT_FAIL;
+}
+
+void ScreenLayeredLevelJigsaw::FreeMasks() {
+  for (DWORD i = 0; i < m_paramCount; ++i) {
+    JigsawParam* p = GetJigsawParam(i);
+    if (!p) continue;
+    for (BYTE** mask : {&p->overlaySkipColumns, &p->overlaySkipRows, &p->overlaySkipCellsA, &p->overlaySkipCellsB}) {
+      if (*mask) ENGINE_FREE(*mask);
+      *mask = nullptr;
+    }
+  }
+}
+
+HRESULT ScreenLayeredLevelJigsaw::Unload() {
+  if (C3DEngine* engine = WorldEngine(m_pWorldData)) {
+    for (C3DObject** mesh : {&m_pPiecesObject, &m_pFrameObject, &m_pBoardObject}) {
+      if (*mesh) engine->DeleteObject(*mesh);
+      *mesh = nullptr;
+    }
+    for (C3DTexture** texture : {&m_pPictureTexture, &m_pBackTexture}) {
+      if (*texture) engine->DeleteTexture(*texture, 1);
+      *texture = nullptr;
+    }
+  }
+  FreeMasks();
+  m_board.Reset(0, 0, -1, 0);
+  m_builtParam = -1;
+  return ScreenLayeredLevelBase::Unload() < 0 ? RESULT_FAIL : RESULT_OK;
+}
+
+HRESULT ScreenLayeredLevelJigsaw::LoadReleaseModel() {
+  if (ScreenLayeredLevelBase::LoadReleaseModel() < 0) return RESULT_FAIL;
+  if (BuildBoard() < 0) return RESULT_FAIL;
+  return MiniGameLoadButtonTexture(m_pWorldData) < 0 ? RESULT_FAIL : RESULT_OK;
+}
+
+HRESULT ScreenLayeredLevelJigsaw::UnloadReleaseModel() {
+  if (ScreenLayeredLevelBase::UnloadReleaseModel() < 0) return RESULT_FAIL;
+  for (C3DObject* mesh : {m_pPiecesObject, m_pFrameObject, m_pBoardObject}) {
+    if (mesh) mesh->Release();
+  }
+  for (C3DTexture* texture : {m_pPictureTexture, m_pBackTexture}) {
+    if (texture) texture->Release();
+  }
+  MiniGameUnloadButtonTexture(m_pWorldData);
+  m_builtParam = -1;
+  return RESULT_OK;
+}
+
+void ScreenLayeredLevelJigsaw::PreloadSounds() {
+  ScreenLayeredLevelBase::PreloadSounds();
+  const JigsawParam* p = GetCurrentJigsawParam();
+  if (!p) return;
+  LoadGameSound(m_pWorldData, p->clickSound);
+  LoadGameSound(m_pWorldData, p->solvedSound);
+}
+
+void ScreenLayeredLevelJigsaw::OnLeaveParam() { MiniGameLeaveParam(this); }
+
+// ---- The level file ----
+
+HRESULT ScreenLayeredLevelJigsaw::ReadReleaseData(CStream* stream) {
+  // The records of an earlier read go with their masks.
+  FreeMasks();
+  if (ScreenLayeredLevelBase::ReadReleaseData(stream) < 0) return RESULT_FAIL;
+  if (!ReadDword(stream, &m_frameGroup) || !ReadDword(stream, &m_pictureLayer)) return RESULT_FAIL;
+  const WCHAR* logPath = m_pWorldData ? m_pWorldData->logPath : nullptr;
+  if (m_paramCount > 0 && m_pictureLayer >= m_layerCount) {
+    LogMessage(logPath, 1, u"# ScreenLayeredLevelJigsaw::ReadReleaseData failed! level %d: picture layer %d is not a layer\n",
+               INT(m_screenIndex), INT(m_pictureLayer));
+    return RESULT_FAIL;
+  }
+  if (!BytesFit(m_paramCount, kJigsawFixedParamBytes, StreamBytesLeft(stream))) return RESULT_FAIL;
+  for (DWORD i = 0; i < m_paramCount; ++i) {
+    JigsawParam* p = GetJigsawParam(i);
+    if (!p || ReadParam(stream, p) < 0) return RESULT_FAIL;
+  }
+  return RESULT_OK;
+}
+
+HRESULT ScreenLayeredLevelJigsaw::ReadParam(CStream* s, JigsawParam* p) {
+  if (!ReadByte(s, &p->columns) || !ReadByte(s, &p->rows)) return RESULT_FAIL;
+  const size_t columns = p->columns, rows = p->rows, cells = columns * rows;
+  if (columns == 0 || rows == 0 || cells > size_t(kJigsawMaxCells)) {
+    LogMessage(m_pWorldData ? m_pWorldData->logPath : nullptr, 1,
+               u"# ScreenLayeredLevelJigsaw::ReadReleaseData failed! level %d: a grid of %d x %d cells\n",
+               INT(m_screenIndex), INT(columns), INT(rows));
+    return RESULT_FAIL;
+  }
+  if (!BytesFit(1, columns + rows + 2 * cells, StreamBytesLeft(s))) return RESULT_FAIL;
+  if (!ReadMask(s, columns, &p->overlaySkipColumns) || !ReadMask(s, rows, &p->overlaySkipRows) ||
+      !ReadMask(s, cells, &p->overlaySkipCellsA) || !ReadMask(s, cells, &p->overlaySkipCellsB))
+    return RESULT_FAIL;
+  WORD blank;
+  if (!ReadWord(s, &blank) || !ReadWord(s, &p->mechanics) || !ReadDword(s, &p->selectionColor) ||
+      !ReadByte(s, &p->shuffleMoves) || !s->Read(p->pictureTextureName, 1, kLevelNameBytes) ||
+      !s->Read(p->backTextureName, 1, kLevelNameBytes))
+    return RESULT_FAIL;
+  p->blankPiece = SHORT(blank);
+  p->pictureTextureName[kLevelNameBytes - 1] = 0;
+  p->backTextureName[kLevelNameBytes - 1] = 0;
+  if (!ReadByte(s, &p->showPictureLayer) || !ReadInt(s, &p->nextParam) || !ReadInt(s, &p->nextLevel) ||
+      !ReadDword(s, &p->reserved) || !ReadWord(s, &p->clickSound) || !ReadWord(s, &p->solvedSound) ||
+      !ReadWord(s, &p->hintReward))
+    return RESULT_FAIL;
+  return RESULT_OK;
+}
+
+// ---- The board and its meshes ----
+
+bool ScreenLayeredLevelJigsaw::BuiltForCurrentParam() {
+  const JigsawParam* p = GetCurrentJigsawParam();
+  if (!p || m_builtParam == -1) return false;
+  const std::string back = (p->mechanics & JIGSAW_FLIP) ? p->backTextureName : "";
+  return m_builtColumns == p->columns && m_builtRows == p->rows && m_builtPicture == p->pictureTextureName &&
+         m_builtBack == back;
+}
+
+HRESULT ScreenLayeredLevelJigsaw::ConfigureGrid() {
+  const JigsawParam* p = GetCurrentJigsawParam();
+  const LayerState* layer = GetLayer(m_pictureLayer);
+  m_grid = MiniGameGrid{0.0f, 0.0f, 0.0f, 0.0f, 0, 0};
+  if (!p || !layer) return RESULT_FAIL;
+  const float xMin = layer->box[0], yMin = layer->box[1], xMax = layer->box[2], yMax = layer->box[3];
+  const INT columns = p->columns, rows = p->rows;
+  const float w = columns ? (xMax - xMin) / float(columns) : 0.0f, h = rows ? (yMax - yMin) / float(rows) : 0.0f;
+  // Cells without size hit nothing and would never let a shift drag end.
+  if (!(w > 0.0f) || !(h > 0.0f)) {
+    LogMessage(m_pWorldData ? m_pWorldData->logPath : nullptr, 1,
+               u"# ScreenLayeredLevelJigsaw::BuildBoard failed! level %d: the picture box has no area\n",
+               INT(m_screenIndex));
+    return RESULT_FAIL;
+  }
+  m_grid = MiniGameGrid{xMin, yMin, w, h, columns, rows};
+  return RESULT_OK;
+}
+
+HRESULT ScreenLayeredLevelJigsaw::BuildBoard() {
+  const JigsawParam* p = GetCurrentJigsawParam();
+  if (!p || !m_pSceneObject || !m_pPiecesObject || !m_pFrameObject || !m_pBoardObject || !m_pPictureTexture ||
+      !m_pBackTexture || ConfigureGrid() < 0)
+    return RESULT_FAIL;
+  const INT columns = p->columns, rows = p->rows;
+  const float w = m_grid.cellWidth, h = m_grid.cellHeight;
+  const float* box = GetLayer(m_pictureLayer)->box;
+  const float xMin = box[0], yMin = box[1], xMax = box[2], yMax = box[3];
+  Vector2 uvMin, uvMax;
+  if (m_pSceneObject->GetGroupTexCoordBounds(m_pictureLayer, &uvMin, &uvMax) < 0) return RESULT_FAIL;
+  if (m_frameGroup >= m_pSceneObject->GetGroupCount()) return RESULT_FAIL;
+
+  const UINT pieces = UINT(columns * rows);
+  if (m_pPiecesObject->Create(pieces, 4 * pieces, 4 * pieces) < 0 || m_pPiecesObject->Lock() < 0) return RESULT_FAIL;
+  const float du = (uvMax.x - uvMin.x) / float(columns), dv = (uvMax.y - uvMin.y) / float(rows);
+  const float hw = w / 2.0f, hh = h / 2.0f;
+  for (INT r = 0; r < rows; ++r) {
+    for (INT c = 0; c < columns; ++c) {
+      const UINT group = UINT(r * columns + c);
+      const UINT v = 4 * group;
+      const float u0 = uvMin.x + float(c) * du, u1 = uvMin.x + float(c + 1) * du;
+      const float v0 = uvMin.y + float(r) * dv, v1 = uvMin.y + float(r + 1) * dv;
+      m_pPiecesObject->SetVertex(v + 0, -hw, -hh, 0.0f, kWhite, u0, v0, 0.0f, 0.0f, 0.0f, 0);
+      m_pPiecesObject->SetVertex(v + 1, hw, -hh, 0.0f, kWhite, u1, v0, 0.0f, 0.0f, 0.0f, 0);
+      m_pPiecesObject->SetVertex(v + 2, -hw, hh, 0.0f, kWhite, u0, v1, 0.0f, 0.0f, 0.0f, 0);
+      m_pPiecesObject->SetVertex(v + 3, hw, hh, 0.0f, kWhite, u1, v1, 0.0f, 0.0f, 0.0f, 0);
+      m_pPiecesObject->SetGroup(group, INT(v), 4, INT(v), 4, 2, PRIMITIVE_TRIANGLE_STRIP, 1, -1);
+      m_pPiecesObject->FillIndexRange(v, 4);
+    }
+  }
+  if (m_pPiecesObject->Unlock(1) < 0) return RESULT_FAIL;
+
+  // The pictures of another param go; an empty name leaves a picture without an image.
+  m_pPictureTexture->Release();
+  m_pBackTexture->Release();
+  WCHAR name[kLevelNameBytes];
+  if (p->pictureTextureName[0]) {
+    NarrowToWide(p->pictureTextureName, name, kLevelNameBytes);
+    if (AutoLoadTexture(TextureSourceKind(m_pWorldData), m_pPictureTexture, name, m_pWorldData) < 0) return RESULT_FAIL;
+  }
+  const bool back = (p->mechanics & JIGSAW_FLIP) && p->backTextureName[0];
+  if (back) {
+    NarrowToWide(p->backTextureName, name, kLevelNameBytes);
+    if (AutoLoadTexture(TextureSourceKind(m_pWorldData), m_pBackTexture, name, m_pWorldData) < 0) return RESULT_FAIL;
+  }
+
+  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
+  const float W = state ? state->backgroundObjectSize[0] : 1024.0f;
+  const float H = state ? state->backgroundObjectSize[1] : 1024.0f;
+  // The strip between the whole background and the board hides what a piece draws outside it.
+  const float ring[10][2] = {{0.0f, 0.0f}, {xMin, yMin}, {W, 0.0f}, {xMax, yMin}, {W, H},
+                             {xMax, yMax}, {0.0f, H},    {xMin, yMax}, {0.0f, 0.0f}, {xMin, yMin}};
+  const float quad[4][2] = {{xMin, yMin}, {xMax, yMin}, {xMin, yMax}, {xMax, yMax}};
+  if (BuildBackgroundStrip(m_pFrameObject, ring, 10, W, H) < 0 || BuildBackgroundStrip(m_pBoardObject, quad, 4, W, H) < 0)
+    return RESULT_FAIL;
+  C3DTexture* frameTexture = m_pSceneObject->GetTexture(m_frameGroup, 0);
+  m_pFrameObject->SetTextureAll(frameTexture, 0);
+  m_pBoardObject->SetTextureAll(frameTexture, 0);
+  m_builtParam = INT(m_currentParam);
+  m_builtColumns = columns;
+  m_builtRows = rows;
+  m_builtPicture = p->pictureTextureName;
+  m_builtBack = back ? p->backTextureName : "";
+  return RESULT_OK;
+}
+
+// ---- The state block ----
+
+HRESULT ScreenLayeredLevelJigsaw::SaveState(CStream* stream) {
+  if (ScreenLayeredLevelBase::SaveState(stream) < 0) return RESULT_FAIL;
+  const JigsawParam* p = GetCurrentJigsawParam();
+  const INT count = p ? INT(p->columns) * INT(p->rows) : 0;
+  for (INT i = 0; i < count; ++i) {
+    const JigsawCell* cell = m_board.Cell(i);
+    if (!WriteCell(stream, cell ? *cell : JigsawCell{SHORT(i), 0, 0, 0, 0})) return RESULT_FAIL;
+  }
+  if (!WriteByte(stream, m_solved) || !WriteWord(stream, WORD(m_selectedCell))) return RESULT_FAIL;
+  for (BYTE button : m_screenButtons) {
+    if (!WriteByte(stream, button)) return RESULT_FAIL;
+  }
+  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
+  return WriteFloat(stream, state ? state->solveCountdown : 0.0f) && WriteFloat(stream, state ? state->skipCountdown : 0.0f)
+             ? RESULT_OK
+             : RESULT_FAIL;
+}
+
+HRESULT ScreenLayeredLevelJigsaw::LoadState(CStream* stream, DWORD version) {
+  // The level base's block is read first; a refused block of this kind puts it back from a copy.
+  C3DObjectRawBuffer before;
+  const bool kept = ScreenLayeredLevelBase::SaveState(&before) >= 0;
+  if (ScreenLayeredLevelBase::LoadState(stream, version) < 0) return RESULT_FAIL;
+
+  const JigsawParam* p = GetCurrentJigsawParam();
+  const INT count = p ? INT(p->columns) * INT(p->rows) : 0;
+  std::vector<JigsawCell> cells;
+  std::vector<BYTE> seen(size_t(count), 0);
+  BYTE solved = 0;
+  WORD selected = 0;
+  BYTE buttons[kJigsawButtonCount];
+  float solve = 0.0f, skip = 0.0f;
+  bool ok = BytesFit(DWORD(count), 6, StreamBytesLeft(stream));
+  if (ok) {
+    cells.resize(size_t(count));
+    for (JigsawCell& cell : cells) {
+      ok = ReadCell(stream, &cell) && cell.piece >= 0 && cell.piece < count && !seen[size_t(cell.piece)] &&
+           cell.rotation <= 3;
+      if (!ok) break;
+      seen[size_t(cell.piece)] = 1;
+    }
+  }
+  ok = ok && ReadByte(stream, &solved) && ReadWord(stream, &selected);
+  for (BYTE& button : buttons) ok = ok && ReadByte(stream, &button);
+  ok = ok && ReadFloat(stream, &solve) && ReadFloat(stream, &skip);
+  ok = ok && (SHORT(selected) == -1 || (SHORT(selected) >= 0 && SHORT(selected) < count));
+  if (!ok) {
+    if (kept) {
+      CStreamMemory back(STREAM_READ, static_cast<const void*>(before.Bytes()), before.Size());
+      if (back.Open() >= 0) ScreenLayeredLevelBase::LoadState(&back, version);
+    }
+    return RESULT_FAIL;
+  }
+  m_board.Reset(p ? p->columns : 0, p ? p->rows : 0, p ? p->blankPiece : -1, p ? p->mechanics : 0);
+  m_board.Cells().swap(cells);
+  m_solved = solved;
+  m_selectedCell = SHORT(selected);
+  std::memcpy(m_screenButtons, buttons, sizeof buttons);
+  if (GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr) {
+    state->solveCountdown = solve;
+    state->skipCountdown = skip;
+  }
+  // What the block does not hold starts afresh.
+  m_animKind = kJigsawNoAnimation;
+  m_animCellA = m_animCellB = -1;
+  m_progress = 0.0f;
+  ClearDrag();
+  return RESULT_OK;
+}

@@ -1,0 +1,226 @@
+// The picture-grid mini-game (type code 0xC002): a picture cut into a grid of pieces, scrambled by
+// random moves, which the player restores by sliding pieces into the blank, shifting whole rows
+// and columns, swapping two pieces, turning pieces a quarter turn or turning them over. The board's
+// rules live in JigsawBoard; this screen adds the meshes, the drawing, the pointer, the animation,
+// the screen buttons, the tutorial pages, and the kind's part of the level file and of the profile.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "JigsawBoard.h"
+#include "MiniGameCommon.h"
+#include "ScreenLayeredLevelBase.h"
+#include "win32/Win32Types.h"
+
+class C3DObject;
+class C3DTexture;
+
+// Move animations.
+constexpr INT kJigsawNoAnimation = 0;
+constexpr INT kJigsawSlideAnimation = 1;
+constexpr INT kJigsawSwapAnimation = 2;
+constexpr INT kJigsawRotateAnimation = 3;
+
+// The screen buttons this screen keeps (ids 0 to 13): restart, SOLVE, SKIP and the four mode pairs,
+// the even id shown while the mode is chosen, the odd one while it may be chosen.
+constexpr UINT kJigsawButtonCount = 14;
+constexpr INT kJigsawSlideChosen = 6;
+constexpr INT kJigsawSwapChosen = 8;
+constexpr INT kJigsawRotateChosen = 10;
+constexpr INT kJigsawFlipChosen = 12;
+
+constexpr INT kJigsawFirstPage = 15;
+constexpr INT kJigsawLastPage = 24;
+constexpr INT kJigsawTutorialContext = 5;
+// Page p's text is tutorial entry p + kJigsawPageEntryOffset.
+constexpr INT kJigsawPageEntryOffset = 3;
+
+// The level base's param record, then the kind's fields of the level file.
+struct JigsawParam : LevelParam {
+  BYTE columns;
+  BYTE rows;
+  // The solution overlay's masks (non-zero: left out), owned by the record: columns, rows, cells
+  // indexed column x rows + row, cells indexed column + row x columns.
+  BYTE* overlaySkipColumns;
+  BYTE* overlaySkipRows;
+  BYTE* overlaySkipCellsA;
+  BYTE* overlaySkipCellsB;
+  SHORT blankPiece;  // -1 none
+  WORD mechanics;
+  BYTE shuffleMoves;
+  DWORD selectionColor;
+  char pictureTextureName[kLevelNameBytes];  // 8-bit, always ended; empty: none
+  char backTextureName[kLevelNameBytes];
+  BYTE showPictureLayer;
+  INT nextParam;  // -1 none
+  INT nextLevel;  // -1 none; wins over nextParam
+  DWORD reserved;
+  WORD clickSound;  // 0xFFFF none
+  WORD solvedSound;
+  WORD hintReward;
+};
+
+// One cell of the solution overlay: the piece drawn at its home cell.
+struct JigsawOverlayCell {
+  INT column, row;
+};
+
+// The cells the solution overlay shows: every cell but the blank's home and those a mask leaves out.
+std::vector<JigsawOverlayCell> JigsawOverlayCells(const JigsawParam& p);
+
+class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelBase {
+ public:
+  ScreenLayeredLevelJigsaw(WorldData* worldData, WORD screenIndex);
+  ~ScreenLayeredLevelJigsaw() override;
+
+  // ---- The layered screen ----
+  // The level base's, then the pieces, frame and board meshes and the two picture textures.
+  HRESULT Load() override;
+  // The meshes, the textures, every param's masks and the cells, then the level base's Unload.
+  HRESULT Unload() override;
+  // The level base's models, BuildBoard, then the dialog's games-button texture.
+  HRESULT LoadReleaseModel() override;
+  HRESULT UnloadReleaseModel() override;
+  // The level base's block, then the cells of the current param, solved, the selection, the 14
+  // button bytes and the two countdowns.
+  HRESULT SaveState(CStream* stream) override;
+  // The mirror. Pieces that are not each of the board's once, a rotation above 3, a selection off
+  // the board or a short block fail with 0x80000001 and keep the previous state.
+  HRESULT LoadState(CStream* stream, DWORD version) override;
+  // The level base's reader, then u32 frame group, u32 picture layer and one record a param. A
+  // grid of 0 columns or rows or of more than 32,767 cells, a picture layer not among the layers
+  // or a short read fail with 0x80000001 (logged).
+  HRESULT ReadReleaseData(CStream* stream) override;
+
+  // ---- Frame ----
+  // The borders, the two charges, then the move animation.
+  void Update() override;
+  void Render() override;
+  // The end of a solved board. 0.
+  INT UpdateGame() override;
+
+  // ---- Pointer ----
+  HRESULT OnMouseDown(float x, float y) override;
+  HRESULT OnMouseMove(float x, float y, const float* movement) override;
+  HRESULT OnMouseUp(float x, float y) override;
+  HRESULT OnClick(float x, float y) override;
+
+  // ---- The world's questions ----
+  bool IsOverClickIgnored() override { return true; }
+  INT GetTutorialContext() override { return kJigsawTutorialContext; }
+  // True in slide mode, false in the swap, rotate and flip modes, else the level base's answer.
+  bool CanZoom() override;
+
+  // ---- Params and modes ----
+  HRESULT AllocateParamRecords() override { return AllocateLevelParams(sizeof(JigsawParam)); }
+  // The level base's, then the click and solved sounds.
+  void PreloadSounds() override;
+  // The level base's, the board rebuilt when it was built for another grid or picture, a fresh
+  // scramble with the charges reset, both countdowns reloaded and the games-button texture.
+  HRESULT EnterMode(INT mode) override;
+  void OnLeaveParam() override;
+
+  // ---- Tutorial pages 15 to 24 ----
+  INT GetFirstTutorialPage() override { return kJigsawFirstPage; }
+  INT GetLastTutorialPage() override { return kJigsawLastPage; }
+  bool IsTutorialPageLocked(INT page) override;
+  void ShowTutorialPageText() override;
+  void RenderTutorialPage() override;
+  // The board quad over the board, then every piece that JigsawOverlayCells keeps at its home.
+  void RenderSolvedOverlay() override;
+
+  // ---- Board operations ----
+  // The scramble: the mode buttons, a new board of the current param scrambled from CRandom::Next;
+  // resetCharges shows both charging faces. 0x80000001 without a current param.
+  HRESULT ShuffleBoard(bool resetCharges);
+  // The moves with their animations; true when something moved.
+  bool SlidePieceToBlank(INT column, INT row, INT cell);
+  bool SwapPieces(INT a, INT b);
+  bool RotatePiece(INT cell);
+  bool FlipPiece(INT cell);
+  bool IsBoardSolved() const { return m_board.IsSolved(); }
+  // The solved dialog, the hints reward when reward is set, the solved sound.
+  void OnBoardSolved(bool reward);
+  // The world's skip step: every piece home, solved as IsBoardSolved answers.
+  void SkipBoard();
+  // The board's geometry from the picture layer's box, the three meshes and the pictures of the
+  // current param. 0x80000001 for a picture layer or frame group the scene lacks, a box without
+  // area, or a picture that does not load.
+  HRESULT BuildBoard();
+
+  // ---- What the world and the tests read ----
+  JigsawBoard& Board() { return m_board; }
+  const JigsawBoard& Board() const { return m_board; }
+  JigsawParam* GetCurrentJigsawParam() { return static_cast<JigsawParam*>(GetCurrentLevelParam()); }
+  JigsawParam* GetJigsawParam(DWORD index) { return static_cast<JigsawParam*>(GetLevelParam(index)); }
+  const MiniGameGrid& Grid() const { return m_grid; }
+  INT GetAnimKind() const { return m_animKind; }
+  INT GetAnimCellA() const { return m_animCellA; }
+  INT GetAnimCellB() const { return m_animCellB; }
+  float GetProgress() const { return m_progress; }
+  BYTE IsSolved() const { return m_solved; }
+  SHORT GetSelectedCell() const { return m_selectedCell; }
+  INT GetDragColumn() const { return m_dragColumn; }
+  INT GetDragRow() const { return m_dragRow; }
+  const Vector3& GetDragOffset() const { return m_dragOffset; }
+  BYTE* GetButtons() { return m_screenButtons; }
+  DWORD GetFrameGroup() const { return m_frameGroup; }
+  DWORD GetPictureLayer() const { return m_pictureLayer; }
+  C3DObject* GetPiecesMesh() const { return m_pPiecesObject; }
+  C3DObject* GetFrameMesh() const { return m_pFrameObject; }
+  C3DObject* GetBoardMesh() const { return m_pBoardObject; }
+  C3DTexture* GetPictureTexture() const { return m_pPictureTexture; }
+  C3DTexture* GetBackTexture() const { return m_pBackTexture; }
+
+ private:
+  HRESULT ReadParam(CStream* stream, JigsawParam* p);
+  // The cells' geometry from the picture layer's box and the current param's grid; 0x80000001
+  // (logged) for cells without area.
+  HRESULT ConfigureGrid();
+  void FreeMasks();
+  bool ModeChosen(INT even) const { return m_screenButtons[even] != 0; }
+  WORD Mechanics() const { return m_board.Mechanics(); }
+  void PlayClickSound();
+  void PlaySolvedSound();
+  void ClearDrag();
+  // The mode buttons after the scramble: the first mechanic present chosen, the others offered,
+  // the pairs of absent mechanics cleared.
+  void ResetModeButtons();
+  void ChooseMode(INT even);
+  // A screen button of this frame.
+  void OnScreenButton(INT button);
+  // The board after a move that did not animate, or at the end of an animation.
+  void CheckSolved();
+  // Whether the board was built for the current param's grid and pictures.
+  bool BuiltForCurrentParam();
+  // Drawing helpers.
+  void RenderLayer(DWORD layer);
+  void RenderPiece(const JigsawCell& cell, const Vector3& at, DWORD color, float extraTurn);
+
+  JigsawBoard m_board;
+  MiniGameGrid m_grid = {0.0f, 0.0f, 0.0f, 0.0f, 0, 0};
+  INT m_animKind = kJigsawNoAnimation;
+  INT m_animCellA = -1;
+  INT m_animCellB = -1;
+  C3DObject* m_pPiecesObject = nullptr;
+  C3DObject* m_pFrameObject = nullptr;
+  C3DObject* m_pBoardObject = nullptr;
+  DWORD m_frameGroup = 0;
+  DWORD m_pictureLayer = 0;
+  C3DTexture* m_pPictureTexture = nullptr;
+  C3DTexture* m_pBackTexture = nullptr;
+  BYTE m_solved = 0;
+  SHORT m_selectedCell = -1;
+  INT m_dragColumn = -1;
+  INT m_dragRow = -1;
+  Vector3 m_dragOffset = {0.0f, 0.0f, 0.0f};
+  Vector3 m_lastPointer = {0.0f, 0.0f, 0.0f};
+  BYTE m_screenButtons[kJigsawButtonCount] = {};
+  // What the board was built for: the param (-1 none), its grid and its pictures.
+  INT m_builtParam = -1;
+  INT m_builtColumns = 0;
+  INT m_builtRows = 0;
+  std::string m_builtPicture;
+  std::string m_builtBack;
+};

@@ -1,0 +1,200 @@
+// The sliding-block mini-game (type code 0xC004): blocks of any shape on a grid slide along their
+// row or column as far as the free cells let them, one drag at a time, until the key blocks cover
+// every goal cell; then they slide out and fade. Each param carries two layouts of its board: the
+// normal one and the easier one that SOLVE puts on the board. The rules live in SlidingBoard; this
+// screen adds the drag, the screen buttons, the drawing, the tutorial pages and the kind's part of
+// the level file and of the profile.
+#pragma once
+
+#include <vector>
+
+#include "C3DMath.h"
+#include "MiniGameCommon.h"
+#include "ScreenLayeredLevelBase.h"
+#include "SlidingBoard.h"
+#include "win32/Win32Types.h"
+
+class C3DObject;
+class C3DTexture;
+
+// The screen buttons this screen keeps: restart, an unused one, SOLVE and SKIP (ids 0 to 5).
+constexpr UINT kSlidingButtonCount = 6;
+// Tutorial pages, their context, and the table entry of page p (p + 3).
+constexpr INT kSlidingFirstPage = 32;
+constexpr INT kSlidingLastPage = 36;
+constexpr INT kSlidingTutorialContext = 7;
+constexpr INT kSlidingTutorialEntryOffset = 3;
+// Exit directions of the key blocks once solved.
+constexpr DWORD kSlidingExitUp = 1;
+constexpr DWORD kSlidingExitDown = 2;
+constexpr DWORD kSlidingExitLeft = 3;
+constexpr DWORD kSlidingExitRight = 4;
+
+// The level base's param record, then the kind's scalar fields of the level file. Its tile map,
+// block types and layouts are the screen's (SlidingLayout, one per param).
+struct SlidingParam : LevelParam {
+  WORD tileColumns;
+  WORD tileRows;
+  WORD columns;
+  WORD rows;
+  DWORD exitA;
+  DWORD exitB;
+  char tilesTextureName[kLevelNameBytes];  // 8-bit, always ended; empty: none
+  INT nextParam;  // -1 none
+  INT nextLevel;  // -1 none; wins over nextParam
+  DWORD reserved;
+  WORD clickSound;
+  WORD solvedSound;
+  WORD hintReward;
+};
+
+// What the level file gives a param beyond its scalar fields.
+struct SlidingLayout {
+  std::vector<WORD> tileMap;  // tileColumns x tileRows; non-zero: that tile exists
+  std::vector<SlidingBlockType> types;
+  std::vector<SlidingCell> layoutA;  // the normal layout
+  std::vector<SlidingCell> layoutB;  // the layout SOLVE puts on the board
+};
+
+class ScreenLayeredLevelSliding : public ScreenLayeredLevelBase {
+ public:
+  ScreenLayeredLevelSliding(WorldData* worldData, WORD screenIndex);
+  ~ScreenLayeredLevelSliding() override;
+
+  // ---- The layered screen ----
+  // The level base's, then the pieces and board meshes and the tiles texture.
+  HRESULT Load() override;
+  // The meshes and the texture, every param's layouts and the board, then the level base's.
+  HRESULT Unload() override;
+  // The level base's models, BuildBoard, then the dialog's games-button texture.
+  HRESULT LoadReleaseModel() override;
+  // The level base's, then the meshes' contents, the texture and the games-button texture.
+  HRESULT UnloadReleaseModel() override;
+  // The level base's block, then the current param's cells, usedSolve, finished (kept only when
+  // solved too: a skip is not saved), the six button bytes and the two countdowns.
+  HRESULT SaveState(CStream* stream) override;
+  // The mirror. A short block, or a cell that could not stand on the board, fails with
+  // 0x80000001 and keeps the previous state.
+  HRESULT LoadState(CStream* stream, DWORD version) override;
+  // The level base's reader, then u32 frame group, u32 board layer and per param its tile map,
+  // block types, board size, both layouts with their exits, the tiles picture name, next param,
+  // next level, a reserved word and three u16 (click sound, solved sound, hint reward). A short
+  // read, a side or count past its bound, or a cell that cannot stand on the board fails with
+  // 0x80000001 (logged).
+  HRESULT ReadReleaseData(CStream* stream) override;
+
+  // ---- Frame ----
+  // The borders, then the SOLVE and SKIP charges.
+  void Update() override;
+  void Render() override;
+  // The solved key blocks' exit, then, once finished, the way out of the param. 0.
+  INT UpdateGame() override;
+
+  // ---- Pointer ----
+  HRESULT OnMouseDown(float x, float y) override;
+  HRESULT OnMouseMove(float x, float y, const float* movement) override;
+  HRESULT OnMouseUp(float x, float y) override;
+  // 0 when a star or an arrow took the click, else 0x80000001.
+  HRESULT OnClick(float x, float y) override;
+
+  // ---- The world's questions ----
+  bool CanZoom() override { return true; }
+  INT GetTutorialContext() override { return kSlidingTutorialContext; }
+
+  // ---- Params and modes ----
+  HRESULT AllocateParamRecords() override;
+  // The level base's, then the click and solved sounds.
+  void PreloadSounds() override;
+  // The level base's, then layout A on the board with the charges reset, the meshes rebuilt,
+  // both countdowns reloaded and the games-button texture. 0 or 0x80000001.
+  HRESULT EnterMode(INT mode) override;
+  void OnLeaveParam() override;
+
+  // ---- Tutorial pages 32 to 36 ----
+  INT GetFirstTutorialPage() override { return kSlidingFirstPage; }
+  INT GetLastTutorialPage() override { return kSlidingLastPage; }
+  bool IsTutorialPageLocked(INT page) override;
+  void ShowTutorialPageText() override;
+  void RenderTutorialPage() override;
+  // The board quad, covered by the frame group's picture.
+  void RenderSolvedOverlay() override;
+
+  // ---- Board operations ----
+  // The board quad and the tiles mesh of the current param from the board layer's box and
+  // texture range, and its tiles picture. 0x80000001 for a missing scene group or layer, a box
+  // without area, or a tiles picture that does not load.
+  HRESULT BuildBoard();
+  // A fresh copy of the layout in use (B after SOLVE) on the board: finished and solved cleared,
+  // the intro mode, restart shown; resetCharges shows both charging faces. 0, or 0x80000001
+  // without a current param.
+  HRESULT ResetLayout(bool resetCharges);
+  // Fills rangeMin and rangeMax for the block of that cell (board units).
+  void GetMoveRange(INT column, INT row);
+  // Whether the key blocks cover every goal of the layout in use.
+  bool IsBoardSolved() const;
+  // The hints (when reward) and the solved sound.
+  void OnBoardSolved(bool reward);
+
+  // ---- What the world and the tests read ----
+  SlidingParam* GetSlidingParam(DWORD index) { return static_cast<SlidingParam*>(GetLevelParam(index)); }
+  SlidingParam* GetCurrentSlidingParam() { return GetSlidingParam(m_currentParam); }
+  const SlidingLayout* GetLayout(DWORD index) const { return index < m_layouts.size() ? &m_layouts[index] : nullptr; }
+  SlidingBoard& Board() { return m_board; }
+  const SlidingBoard& Board() const { return m_board; }
+  MiniGameGrid Grid() const;
+  // The puzzle is over (solved and its exit done, or skipped); the world's skip step sets it.
+  BYTE IsFinished() const { return m_finished; }
+  void SetFinished(BYTE finished) { m_finished = finished; }
+  BYTE IsSolved() const { return m_solved; }
+  BYTE IsSolveUsed() const { return m_usedSolve; }
+  float GetProgress() const { return m_progress; }
+  INT GetDragCellH() const { return m_dragCellH; }
+  INT GetDragCellV() const { return m_dragCellV; }
+  const Vector3& GetDragOffset() const { return m_dragOffset; }
+  const float* GetRangeMin() const { return m_rangeMin; }
+  const float* GetRangeMax() const { return m_rangeMax; }
+  BYTE* GetButtons() { return m_screenButtons; }
+  DWORD GetFrameGroup() const { return m_frameGroup; }
+  DWORD GetBoardLayer() const { return m_boardLayer; }
+  C3DObject* GetPiecesMesh() const { return m_pPiecesObject; }
+  C3DObject* GetBoardMesh() const { return m_pBoardObject; }
+  C3DTexture* GetTilesTexture() const { return m_pTilesTexture; }
+
+ private:
+  HRESULT ReadParam(CStream* stream, DWORD index, SlidingParam* p, SlidingLayout* layout);
+  // The layout on the board (B after SOLVE); null without a current param.
+  const std::vector<SlidingCell>* LayoutInUse() const;
+  DWORD ExitInUse();
+  // The board reconfigured for the current param (its cells empty).
+  void ConfigureBoard();
+  void PlayClickSound();
+  void PlaySolvedSound();
+  void ClearDrag();
+  void OnScreenButton(INT button);
+  void RenderLayer(DWORD layer);
+  void RenderPieces();
+  // Logs a refused level file or profile with its reason; 0x80000001.
+  HRESULT Refuse(const char* where, DWORD param, const char* reason);
+
+  std::vector<SlidingLayout> m_layouts;
+  SlidingBoard m_board;
+  C3DObject* m_pPiecesObject = nullptr;
+  C3DObject* m_pBoardObject = nullptr;
+  C3DTexture* m_pTilesTexture = nullptr;
+  DWORD m_frameGroup = 0;
+  DWORD m_boardLayer = 0;
+  float m_cellWidth = 0.0f, m_cellHeight = 0.0f;
+  float m_boardLeft = 0.0f, m_boardTop = 0.0f;
+  BYTE m_usedSolve = 0;
+  BYTE m_finished = 0;
+  BYTE m_solved = 0;
+  INT m_dragCellH = -1;
+  INT m_dragCellV = -1;
+  Vector3 m_dragOffset = {0.0f, 0.0f, 0.0f};
+  Vector3 m_lastPointer = {0.0f, 0.0f, 0.0f};
+  float m_rangeMin[2] = {0.0f, 0.0f};
+  float m_rangeMax[2] = {0.0f, 0.0f};
+  BYTE m_screenButtons[kSlidingButtonCount] = {};
+  // The groups the tiles mesh was built with.
+  UINT m_tileGroups = 0;
+};

@@ -1,0 +1,357 @@
+// The game played from start to quit as a person plays it: the real murloft on the test's own X
+// server, driven by XTest pointer and key events on its window and judged by screenshots of it,
+// by the sound it mixed (recorded by SDL's disk driver) and by the files it kept under the run's
+// own data home. The dialog's pages are told apart by the panels they show; a second start finds
+// what the first one chose.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "GameSession.h"
+
+namespace {
+
+// LIGHT COLOR_CLEAR_R, _G, _B of the demo settings: the dialog's background.
+constexpr uint32_t kClearColour = 0x969696;
+// Generous bounds: a sanitized build on a software renderer is slow on a busy machine.
+constexpr int kScreenMs = 60000;
+constexpr int kEndMs = 30000;
+// Sound levels (root mean square of 16-bit samples): music and clicks are far above the first,
+// a muted mix is exactly 0.
+constexpr double kHeard = 300;
+constexpr double kSilent = 20;
+constexpr int kOptionsFileSize = 326;
+
+bool Near(uint32_t a, uint32_t b, int tolerance = 6) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+    if (d > tolerance || d < -tolerance) return false;
+  }
+  return true;
+}
+
+// The dialog's items are all wider than high; the moon of the menu scene is not one.
+std::vector<Panel> PanelsOf(const WindowImage& image) {
+  std::vector<Panel> panels;
+  for (const Panel& p : image.Panels(image.Width() / 16, image.Height() / 40))
+    if (2 * p.box.Width() >= 3 * p.box.Height()) panels.push_back(p);
+  return panels;
+}
+
+bool Lit(const Panel& p) { return p.brightness > 180; }
+
+bool OneColumn(const std::vector<Panel>& panels) {
+  for (const Panel& p : panels)
+    if (std::abs(p.box.CenterX() - panels[0].box.CenterX()) > 4 || std::abs(p.box.Width() - panels[0].box.Width()) > 4)
+      return false;
+  return true;
+}
+
+// A picture of the intro: the middle is neither the background nor black.
+bool ShowsPicture(const WindowImage& image) {
+  const uint32_t middle = image.At(image.Width() / 2, image.Height() / 2);
+  return !Near(middle, kClearColour, 3) && !Near(middle, 0, 3);
+}
+
+// Play first, options next to last, quit last (extras between them where the chapter has them):
+// lit panels of one width in a column.
+bool ShowsMainMenu(const WindowImage& image) {
+  auto panels = PanelsOf(image);
+  return panels.size() >= 3 && panels.size() <= 4 && OneColumn(panels) &&
+         std::all_of(panels.begin(), panels.end(), Lit);
+}
+
+const Panel& PlayButton(const std::vector<Panel>& menu) { return menu.front(); }
+const Panel& OptionsButton(const std::vector<Panel>& menu) { return menu[menu.size() - 2]; }
+const Panel& QuitButton(const std::vector<Panel>& menu) { return menu.back(); }
+
+// Three slider rows (music, sounds, brightness), wider than the buttons below them: full screen,
+// language, credits and, where the chapter offers them, the legal notices.
+constexpr size_t kLanguageButton = 4;
+bool ShowsOptions(const WindowImage& image) {
+  auto panels = PanelsOf(image);
+  return panels.size() >= 6 && panels.size() <= 7 && panels[0].box.Width() > panels[3].box.Width() + 20 &&
+         std::abs(panels[0].box.Width() - panels[2].box.Width()) <= 4;
+}
+
+// One row of two panels: the current language lit, the other dimmed.
+bool ShowsLanguages(const WindowImage& image) {
+  auto panels = PanelsOf(image);
+  return panels.size() == 2 && std::abs(panels[0].box.CenterY() - panels[1].box.CenterY()) <= 4 &&
+         Lit(panels[0]) != Lit(panels[1]);
+}
+
+// The question over two answers in a column, the question wider.
+bool ShowsQuestion(const WindowImage& image) {
+  auto panels = PanelsOf(image);
+  return panels.size() == 3 && panels[0].box.Width() > panels[1].box.Width() + 20 &&
+         std::abs(panels[1].box.Width() - panels[2].box.Width()) <= 4;
+}
+
+// The label over the entry line, both of one width.
+bool ShowsNameEntry(const WindowImage& image) {
+  auto panels = PanelsOf(image);
+  return panels.size() == 2 && panels[1].box.y0 > panels[0].box.y1 &&
+         std::abs(panels[0].box.Width() - panels[1].box.Width()) <= 4;
+}
+
+// The round navigation button in the lower-right corner: the red close or the green next.
+bool NavigationButton(const WindowImage& image, PixelBox* box) {
+  const int w = image.Width(), h = image.Height();
+  PixelBox found{w, h, 0, 0};
+  for (int y = h * 4 / 5; y < h; ++y)
+    for (int x = w * 4 / 5; x < w; ++x) {
+      const uint32_t p = image.At(x, y);
+      const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+      if (!((r > 150 && g < 90 && b < 90) || (g > 120 && r < 110 && b < 120 && g > r + 40))) continue;
+      found.x0 = std::min(found.x0, x), found.y0 = std::min(found.y0, y);
+      found.x1 = std::max(found.x1, x + 1), found.y1 = std::max(found.y1, y + 1);
+    }
+  if (found.Width() < 10 || found.Height() < 10) return false;
+  *box = found;
+  return true;
+}
+
+// The stretch of a slider row its ticks take: the dark pixels of the row's right half.
+bool SliderTicks(const WindowImage& image, const Panel& row, int* first, int* last) {
+  *first = row.box.x1;
+  *last = row.box.x0;
+  for (int x = row.box.CenterX(); x < row.box.x1; ++x)
+    for (int y = row.box.y0 + row.box.Height() / 4; y < row.box.y1 - row.box.Height() / 4; ++y) {
+      const uint32_t p = image.At(x, y);
+      if (((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3 < 150) {
+        *first = std::min(*first, x);
+        *last = std::max(*last, x);
+      }
+    }
+  return *first < *last;
+}
+
+// The dialog shows the same items in both pictures: same panels, same texts and slider ticks (the
+// menu scene behind them may have moved).
+// The menu scenes behind a dialog move their camera, so a lit part of the backdrop (the moon) can
+// show as a panel of its own somewhere else in each picture: the dialog is the panels both pictures
+// hold at the same place, unchanged, and at most one panel of either is left over.
+bool SameDialog(const WindowImage& a, const WindowImage& b) {
+  const auto panelsA = PanelsOf(a), panelsB = PanelsOf(b);
+  auto near = [](const PixelBox& p, const PixelBox& q) {
+    return std::abs(p.x0 - q.x0) <= 4 && std::abs(p.y0 - q.y0) <= 4 && std::abs(p.x1 - q.x1) <= 4 &&
+           std::abs(p.y1 - q.y1) <= 4;
+  };
+  size_t matched = 0;
+  for (const Panel& p : panelsA) {
+    bool found = false;
+    for (const Panel& q : panelsB) found = found || near(p.box, q.box);
+    if (!found) continue;
+    // Inside its frame: a panel's found edge may take in a pixel or two of the moving backdrop.
+    if (a.ChangedShare(b, p.box.x0 + 4, p.box.y0 + 4, p.box.x1 - 4, p.box.y1 - 4) > 0.01) return false;
+    ++matched;
+  }
+  return matched > 0 && matched + 1 >= panelsA.size() && matched + 1 >= panelsB.size();
+}
+
+class PlayThrough : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/murloft-play-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    run_ = folder;
+    // Failed waits leave their screenshots beside the test, for the reader of a failed run, one
+    // folder for each screen size.
+    const char* screen = std::getenv("ORVANE_X_SCREEN");
+    game_.reset(new GameSession(ORVANE_MURLOFT_PATH, ORVANE_MURLOFT_FOLDER, run_,
+                                std::string("play-through-shots-") + (screen ? screen : "default")));
+    ASSERT_TRUE(game_->Ready()) << "no X display with the XTest extension";
+  }
+
+  void TearDown() override {
+    game_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(run_, ignored);
+  }
+
+  bool Wait(const std::string& what, const GameSession::ScreenTest& test, WindowImage* seen) {
+    return game_->WaitForScreen(what, test, kScreenMs, seen);
+  }
+
+  // The energy of the second of sound recorded from `from` on, once it is all there.
+  double SecondAfter(int64_t from) {
+    DiskAudio& audio = game_->Audio();
+    const int64_t to = from + DiskAudio::FramesOf(1000);
+    if (!audio.WaitForFrames(to, kScreenMs)) return -1;
+    return audio.Energy(from, to);
+  }
+
+  // The loudest 50 ms of the second after `from`.
+  double LoudestAfter(int64_t from) {
+    DiskAudio& audio = game_->Audio();
+    const int64_t to = from + DiskAudio::FramesOf(1000);
+    if (!audio.WaitForFrames(to, kScreenMs)) return -1;
+    return audio.PeakEnergy(from, to, DiskAudio::FramesOf(50));
+  }
+
+  std::string SaveFolder() const { return run_ + "/data/Murloft Murloft/"; }
+  std::string OptionsFile() const { return SaveFolder() + "Murloft.v2.5.options.sav"; }
+
+  // The bytes of a file the program wrote; empty when there is none.
+  static std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // The game's data pack holds an entry of that name (the pack keeps its names as plain text).
+  static bool PackHolds(const std::string& name) {
+    return Contents(std::string(ORVANE_MURLOFT_FOLDER) + "/Data_full_Win32/Murloft_full_Win32.pak").find(name) !=
+           std::string::npos;
+  }
+
+  // Quits through the main menu's quit and the question's yes; the program ends with 0.
+  void QuitThroughTheMenu(const WindowImage& menu) {
+    auto panels = PanelsOf(menu);
+    ASSERT_GE(panels.size(), 3u);
+    ASSERT_TRUE(game_->Click(QuitButton(panels).box.CenterX(), QuitButton(panels).box.CenterY()));
+    WindowImage question;
+    ASSERT_TRUE(Wait("quit-question", ShowsQuestion, &question)) << game_->Output();
+    auto answers = PanelsOf(question);
+    ASSERT_TRUE(game_->Click(answers[1].box.CenterX(), answers[1].box.CenterY()));
+    int code = -1;
+    ASSERT_TRUE(game_->WaitForExit(kEndMs, &code)) << "no end after the quit" << game_->Output();
+    EXPECT_EQ(code, 0) << game_->Output();
+  }
+
+  std::string run_;
+  std::unique_ptr<GameSession> game_;
+};
+
+}  // namespace
+
+TEST_F(PlayThrough, FirstStartSetsTheOptionsAndQuitsThenASecondStartFindsThem) {
+  std::string why;
+  ASSERT_TRUE(game_->Start(true, &why)) << why << game_->Output();
+  // On a screen lower than the game's window the window shrinks to fit it.
+  int width = 0, height = 0;
+  ASSERT_TRUE(game_->Size(&width, &height));
+  if (const char* expected = std::getenv("ORVANE_PLAY_WINDOW")) {
+    EXPECT_EQ(std::to_string(width) + "x" + std::to_string(height), expected);
+  }
+  WindowImage image;
+  ASSERT_TRUE(Wait("intro", ShowsPicture, &image)) << "no intro picture" << game_->Output();
+  WindowImage menuEnglish;
+  ASSERT_TRUE(Wait("main-menu", ShowsMainMenu, &menuEnglish)) << game_->Output();
+  EXPECT_GT(SecondAfter(game_->Audio().Frames()), kHeard) << "no music in the main menu";
+
+  // The options: the music slider down to its first tick silences the music.
+  auto menu = PanelsOf(menuEnglish);
+  ASSERT_TRUE(game_->Click(OptionsButton(menu).box.CenterX(), OptionsButton(menu).box.CenterY()));
+  WindowImage optionsEnglish;
+  ASSERT_TRUE(Wait("options", ShowsOptions, &optionsEnglish)) << game_->Output();
+  auto options = PanelsOf(optionsEnglish);
+  int first = 0, last = 0;
+  ASSERT_TRUE(SliderTicks(optionsEnglish, options[0], &first, &last));
+  // Well left of the first tick, on the row's label: the slider's lowest value.
+  const int lowest = options[0].box.x0 + options[0].box.Width() / 8;
+  ASSERT_TRUE(game_->PressUntilChanged(lowest, options[0].box.CenterY(), optionsEnglish, options[0].box, kScreenMs))
+      << "the music slider did not follow the press" << game_->Output();
+  const int64_t muted = game_->Audio().Frames();
+  // The mixer's buffers still hold a little music at the mark.
+  EXPECT_LT(SecondAfter(muted + DiskAudio::FramesOf(500)), kSilent) << "music after its volume went to 0";
+
+  // The language page, with the click heard over the muted music; French chosen.
+  const int64_t clicked = game_->Audio().Frames();
+  ASSERT_TRUE(game_->Click(options[kLanguageButton].box.CenterX(), options[kLanguageButton].box.CenterY()));
+  WindowImage languages;
+  ASSERT_TRUE(Wait("languages", ShowsLanguages, &languages)) << game_->Output();
+  EXPECT_GT(LoudestAfter(clicked), kHeard) << "no click heard";
+  auto flags = PanelsOf(languages);
+  const Panel& other = Lit(flags[0]) ? flags[1] : flags[0];
+  ASSERT_TRUE(game_->Click(other.box.CenterX(), other.box.CenterY()));
+  WindowImage optionsFrench;
+  ASSERT_TRUE(Wait("options-french", ShowsOptions, &optionsFrench)) << game_->Output();
+  auto french = PanelsOf(optionsFrench);
+  EXPECT_GT(optionsFrench.ChangedShare(optionsEnglish, french[kLanguageButton].box.x0, french[kLanguageButton].box.y0, french[kLanguageButton].box.x1,
+                                       french[kLanguageButton].box.y1),
+            0.01)
+      << "the options still in the first language";
+
+  // Closed: the main menu in French.
+  PixelBox close;
+  ASSERT_TRUE(NavigationButton(optionsFrench, &close));
+  ASSERT_TRUE(game_->Click(close.CenterX(), close.CenterY()));
+  WindowImage menuFrench;
+  ASSERT_TRUE(Wait("main-menu-french", ShowsMainMenu, &menuFrench)) << game_->Output();
+  menu = PanelsOf(menuFrench);
+  EXPECT_GT(menuFrench.ChangedShare(menuEnglish, menu[0].box.x0, menu[0].box.y0, menu[0].box.x1, menu[0].box.y1), 0.01);
+  ASSERT_NO_FATAL_FAILURE(QuitThroughTheMenu(menuFrench));
+
+  struct stat file;
+  ASSERT_EQ(stat(OptionsFile().c_str(), &file), 0) << "no options file under the data home";
+  EXPECT_EQ(file.st_size, kOptionsFileSize);
+
+  // The second start: French and no music.
+  ASSERT_TRUE(game_->Start(true, &why)) << why << game_->Output();
+  WindowImage again;
+  ASSERT_TRUE(Wait("main-menu-again", ShowsMainMenu, &again)) << game_->Output();
+  EXPECT_TRUE(SameDialog(again, menuFrench)) << "the main menu looks other than the first start left it";
+  EXPECT_LT(SecondAfter(game_->Audio().Frames()), kSilent) << "music at a volume of 0";
+  menu = PanelsOf(again);
+  ASSERT_TRUE(game_->Click(OptionsButton(menu).box.CenterX(), OptionsButton(menu).box.CenterY()));
+  WindowImage optionsAgain;
+  ASSERT_TRUE(Wait("options-again", ShowsOptions, &optionsAgain)) << game_->Output();
+  EXPECT_TRUE(SameDialog(optionsAgain, optionsFrench)) << "the options other than they were set";
+  ASSERT_TRUE(NavigationButton(optionsAgain, &close));
+  ASSERT_TRUE(game_->Click(close.CenterX(), close.CenterY()));
+  ASSERT_TRUE(Wait("main-menu-closing", ShowsMainMenu, &again)) << game_->Output();
+  ASSERT_NO_FATAL_FAILURE(QuitThroughTheMenu(again));
+}
+
+TEST_F(PlayThrough, ANameTypedIntoTheEntryIsKeptForItsProfile) {
+  std::string why;
+  ASSERT_TRUE(game_->Start(true, &why)) << why << game_->Output();
+  WindowImage image;
+  ASSERT_TRUE(Wait("main-menu", ShowsMainMenu, &image)) << game_->Output();
+  auto menu = PanelsOf(image);
+  ASSERT_TRUE(game_->Click(PlayButton(menu).box.CenterX(), PlayButton(menu).box.CenterY()));
+  WindowImage entry;
+  ASSERT_TRUE(Wait("name-entry", ShowsNameEntry, &entry)) << "no name asked on the first play" << game_->Output();
+  const PixelBox line = PanelsOf(entry)[1].box;
+  ASSERT_TRUE(game_->TypeInto("Ada", line, kScreenMs)) << "a typed letter did not show" << game_->Output();
+  WindowImage typed;
+  ASSERT_TRUE(game_->Capture(&typed));
+  // Backspace takes the last letter off, a letter typed again puts it back as it was.
+  ASSERT_TRUE(game_->Key("BackSpace"));
+  WindowImage erased;
+  ASSERT_TRUE(game_->WaitForChange("erased", typed, line, 0.0, kScreenMs, &erased)) << game_->Output();
+  ASSERT_TRUE(game_->TypeInto("a", line, kScreenMs)) << game_->Output();
+  WindowImage again;
+  ASSERT_TRUE(Wait("retyped", [&](const WindowImage& i) { return SameDialog(i, typed); }, &again))
+      << "the entry differs from the name typed first" << game_->Output();
+  ASSERT_TRUE(game_->Key("Return"));
+
+  // The story starts from the chapter's virgin profile; without one in the pack it cannot, and
+  // the entry stays.
+  const bool story = PackHolds("_raw.full.Win32/_profile.full.raw");
+  if (story) {
+    WindowImage started;
+    EXPECT_TRUE(Wait("story", [](const WindowImage& i) { return !ShowsNameEntry(i) && !ShowsMainMenu(i); }, &started))
+        << "the story did not start" << game_->Output();
+  }
+  ASSERT_TRUE(game_->RequestClose());
+  int code = -1;
+  ASSERT_TRUE(game_->WaitForExit(kEndMs, &code)) << "no end after the close request" << game_->Output();
+  EXPECT_EQ(code, 0) << game_->Output();
+
+  // The name is kept among the options (UTF-16), and the first slot's profile is written.
+  const std::string options = Contents(OptionsFile());
+  EXPECT_NE(options.find(std::string("A\0d\0a\0\0\0", 8)), std::string::npos) << "no name Ada in the options";
+  struct stat file;
+  EXPECT_EQ(stat((SaveFolder() + "Murloft.v2.5.profile_full_0.sav").c_str(), &file), 0) << "no profile for the slot";
+  if (!story) std::printf("note: the pack holds no virgin profile: the story cannot start yet\n");
+}

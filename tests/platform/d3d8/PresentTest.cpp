@@ -1,0 +1,161 @@
+// Frames drawn straight into the window's own framebuffer when nothing needs the back buffer's
+// framebuffer object: what the window holds, what a lock of the back buffer then reads, and the
+// cases that keep the object.
+#include <GL/glew.h>
+
+#include "D3D8TestDevice.h"
+
+namespace {
+
+constexpr DWORD kBlue = 0xFF102030u;
+constexpr DWORD kRed = 0xFFFF0000u;
+constexpr DWORD kGreen = 0xFF00FF00u;
+
+// A device on a window of the window layer's pixel format (8-bit colours, 24-bit depth, 8-bit
+// stencil, no alpha), as the game's windows have it.
+class WindowPresentTest : public GLDeviceTest {
+ protected:
+  void SetUp() override {
+    // Starting the video resets the attributes: it comes first.
+    ASSERT_TRUE(StartVideoOnce()) << SDL_GetError();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    GLDeviceTest::SetUp();
+    SDL_GL_ResetAttributes();
+  }
+
+  // The window's own colour buffer, top row first.
+  std::vector<DWORD> Window() {
+    std::vector<DWORD> rows(kWidth * kHeight), top(kWidth * kHeight);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadPixels(0, 0, kWidth, kHeight, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    for (UINT y = 0; y < kHeight; ++y) std::memcpy(&top[y * kWidth], &rows[(kHeight - 1 - y) * kWidth], kWidth * 4);
+    for (DWORD& p : top) p |= 0xFF000000u;
+    return top;
+  }
+
+  GLint DrawTarget() {
+    GLint target = -1;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    return target;
+  }
+
+  // A red quad over pixels [8, 24) x [4, 12) through screen vertices, a green one over [30, 40) x
+  // [20, 30) through the transform pipeline with a pixel projection, on a blue clear.
+  void DrawFrame() {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlue, 1.0f, 0);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    ScreenStates();
+    ASSERT_EQ(Quad(8, 4, 24, 12, kRed), D3D_OK);
+    D3DMATRIX m;
+    std::memset(&m, 0, sizeof(m));
+    m._11 = 2.0f / kWidth;
+    m._22 = -2.0f / kHeight;
+    m._33 = m._44 = 1.0f;
+    m._41 = -1.0f;
+    m._42 = 1.0f;
+    device->SetTransform(D3DTS_PROJECTION, &m);
+    device->SetVertexShader(kMeshFvf);
+    MeshVertex v[4] = {{29.5f, 19.5f, 0.5f, kGreen, 0, 0}, {39.5f, 19.5f, 0.5f, kGreen, 1, 0},
+                       {29.5f, 29.5f, 0.5f, kGreen, 0, 1}, {39.5f, 29.5f, 0.5f, kGreen, 1, 1}};
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(MeshVertex)), D3D_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+  }
+
+  // The frame above, pixel by pixel, top row first.
+  static DWORD Expected(UINT x, UINT y) {
+    if (x >= 8 && x < 24 && y >= 4 && y < 12) return kRed;
+    if (x >= 30 && x < 40 && y >= 20 && y < 30) return kGreen;
+    return kBlue;
+  }
+
+  void ExpectFrame(const std::vector<DWORD>& frame, const char* what) {
+    ASSERT_EQ(frame.size(), size_t(kWidth) * kHeight) << what;
+    size_t wrong = 0;
+    for (UINT y = 0; y < kHeight; ++y)
+      for (UINT x = 0; x < kWidth; ++x) {
+        if ((frame[y * kWidth + x] | 0xFF000000u) == Expected(x, y)) continue;
+        if (wrong++ < 4) ADD_FAILURE() << what << ": pixel " << x << ", " << y << " is " << std::hex << frame[y * kWidth + x];
+      }
+    EXPECT_EQ(wrong, 0u) << what;
+  }
+};
+
+TEST_F(WindowPresentTest, DrawsIntoTheWindowAndALockReadsTheSamePicture) {
+  DrawFrame();
+  EXPECT_EQ(DrawTarget(), 0) << "the frame goes straight into the window";
+  ExpectFrame(Window(), "the window");
+  ExpectFrame(BackBuffer(), "the locked back buffer");
+  EXPECT_NE(DrawTarget(), 0) << "after a lock the frames are drawn into the object";
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  DrawFrame();
+  ExpectFrame(BackBuffer(), "a frame drawn into the object");
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  ExpectFrame(Window(), "the presented frame");
+}
+
+TEST_F(WindowPresentTest, ClearedRectanglesAndCulledWindingsAsInTheObject) {
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0);
+  D3DRECT area{8, 4, 24, 12};
+  device->Clear(1, &area, D3DCLEAR_TARGET, kRed, 1.0f, 0);
+  ASSERT_EQ(device->BeginScene(), D3D_OK);
+  ScreenStates();
+  // Counter-clockwise on the screen: culled by the default cull mode.
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  ScreenVertex ccw[3] = {{29.5f, 19.5f, 0.5f, 1, kRed, 0, 0}, {29.5f, 29.5f, 0.5f, 1, kRed, 0, 0},
+                         {39.5f, 19.5f, 0.5f, 1, kRed, 0, 0}};
+  device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, ccw, sizeof(ScreenVertex));
+  ScreenVertex cw[6] = {{29.5f, 19.5f, 0.5f, 1, kGreen, 0, 0}, {39.5f, 19.5f, 0.5f, 1, kGreen, 0, 0},
+                        {29.5f, 29.5f, 0.5f, 1, kGreen, 0, 0}, {39.5f, 19.5f, 0.5f, 1, kGreen, 0, 0},
+                        {39.5f, 29.5f, 0.5f, 1, kGreen, 0, 0}, {29.5f, 29.5f, 0.5f, 1, kGreen, 0, 0}};
+  device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, cw, sizeof(ScreenVertex));
+  ASSERT_EQ(device->EndScene(), D3D_OK);
+  EXPECT_EQ(DrawTarget(), 0);
+  ExpectFrame(Window(), "the window");
+}
+
+// What keeps the frames in the framebuffer object from the start.
+struct KeepsTheObject {
+  const char* name;
+  void (*change)(D3DPRESENT_PARAMETERS* p);
+};
+
+TEST_F(WindowPresentTest, CasesThatNeedTheObject) {
+  const KeepsTheObject cases[] = {
+      {"a back buffer kept after the present", [](D3DPRESENT_PARAMETERS* p) { p->SwapEffect = D3DSWAPEFFECT_COPY; }},
+      {"a back buffer of another size", [](D3DPRESENT_PARAMETERS* p) { p->BackBufferWidth = 32; }},
+      {"an alpha channel the window lacks", [](D3DPRESENT_PARAMETERS* p) { p->BackBufferFormat = D3DFMT_A8R8G8B8; }},
+  };
+  for (const KeepsTheObject& c : cases) {
+    SCOPED_TRACE(c.name);
+    D3DPRESENT_PARAMETERS p = WindowedParameters(window, kWidth, kHeight);
+    c.change(&p);
+    ASSERT_EQ(device->Reset(&p), D3D_OK);
+    parameters = p;
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0);
+    EXPECT_NE(DrawTarget(), 0);
+  }
+  // Back to the window's own size and format: straight into the window again.
+  D3DPRESENT_PARAMETERS p = WindowedParameters(window, kWidth, kHeight);
+  ASSERT_EQ(device->Reset(&p), D3D_OK);
+  parameters = p;
+  DrawFrame();
+  EXPECT_EQ(DrawTarget(), 0);
+  ExpectFrame(Window(), "the window");
+}
+
+TEST_F(WindowPresentTest, AGammaRampMovesTheFrameIntoTheObjectWithWhatIsDrawn) {
+  DrawFrame();
+  ASSERT_EQ(DrawTarget(), 0);
+  D3DGAMMARAMP ramp;
+  for (int i = 0; i < 256; ++i) ramp.red[i] = ramp.green[i] = ramp.blue[i] = WORD(65535 - i * 257);
+  device->SetGammaRamp(0, &ramp);
+  EXPECT_NE(DrawTarget(), 0);
+  ExpectFrame(BackBuffer(), "the back buffer");
+}
+
+}  // namespace
