@@ -191,6 +191,10 @@ class D3D8GLBackend : public D3D8Backend {
   // False once the window is gone: the context then has nothing to draw to, and the GL objects
   // go with the context.
   bool MakeCurrent();
+  // Takes the context over to another window (a window re-created for a change of mode), whose
+  // drawable then receives the frames.
+  bool MoveToWindow(SDL_Window* window);
+  void ReadWindowFormat();
   HRESULT Configure(D3DPRESENT_PARAMETERS* parameters);
   bool CreateTargets(UINT width, UINT height, D3DFORMAT format);
   void DestroyTargets();
@@ -221,6 +225,7 @@ class D3D8GLBackend : public D3D8Backend {
   SDL_Window* window_ = nullptr;
   Uint32 windowId_ = 0;
   SDL_GLContext context_ = nullptr;
+  bool holdsLibrary_ = false;
   bool madeFullScreen_ = false;
   GLuint framebuffer_ = 0, colour_ = 0, depth_ = 0;
   UINT width_ = 0, height_ = 0;
@@ -276,7 +281,10 @@ class D3D8GLBackend : public D3D8Backend {
 };
 
 D3D8GLBackend::~D3D8GLBackend() {
-  if (!context_) return;
+  if (!context_) {
+    if (holdsLibrary_) SDL_GL_UnloadLibrary();
+    return;
+  }
   if (MakeCurrent()) {
     for (auto& p : programs_) glDeleteProgram(p.second.program);
     if (gammaProgram_) glDeleteProgram(gammaProgram_);
@@ -287,18 +295,51 @@ D3D8GLBackend::~D3D8GLBackend() {
     if (madeFullScreen_) SDL_SetWindowFullscreen(window_, 0);
   }
   SDL_GL_DeleteContext(context_);
+  if (holdsLibrary_) SDL_GL_UnloadLibrary();
 }
 
 bool D3D8GLBackend::MakeCurrent() {
   if (!context_ || SDL_GetWindowFromID(windowId_) != window_) return false;
-  if (SDL_GL_GetCurrentContext() != context_ && SDL_GL_MakeCurrent(window_, context_) != 0) return false;
+  if ((SDL_GL_GetCurrentContext() != context_ || SDL_GL_GetCurrentWindow() != window_) &&
+      SDL_GL_MakeCurrent(window_, context_) != 0)
+    return false;
   return true;
+}
+
+bool D3D8GLBackend::MoveToWindow(SDL_Window* window) {
+  if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) return false;
+  // The old window may still be there: it gives the display mode back before it is left.
+  if (madeFullScreen_ && SDL_GetWindowFromID(windowId_) == window_) SDL_SetWindowFullscreen(window_, 0);
+  madeFullScreen_ = false;
+  window_ = window;
+  windowId_ = SDL_GetWindowID(window);
+  if (!MakeCurrent()) return false;
+  // The textures, programs and the framebuffer object stay with the context; only the window's
+  // own framebuffer is new, and its format decides whether frames can go straight into it.
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  ReadWindowFormat();
+  if (!direct_ && framebuffer_) glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  applied_ = false;
+  return true;
+}
+
+void D3D8GLBackend::ReadWindowFormat() {
+  glGetIntegerv(GL_RED_BITS, &windowColourBits_[0]);
+  glGetIntegerv(GL_GREEN_BITS, &windowColourBits_[1]);
+  glGetIntegerv(GL_BLUE_BITS, &windowColourBits_[2]);
+  glGetIntegerv(GL_ALPHA_BITS, &windowColourBits_[3]);
+  glGetIntegerv(GL_DEPTH_BITS, &windowDepth_);
+  glGetIntegerv(GL_STENCIL_BITS, &windowStencil_);
 }
 
 HRESULT D3D8GLBackend::Open(D3DPRESENT_PARAMETERS* p) {
   window_ = Win32SdlWindow(p->hDeviceWindow);
   if (!window_ || !(SDL_GetWindowFlags(window_) & SDL_WINDOW_OPENGL)) return D3DERR_NOTAVAILABLE;
   windowId_ = SDL_GetWindowID(window_);
+  // SDL unloads the OpenGL driver with the last window that used it, which ends the context with
+  // it: the device holds the driver itself so that its context outlives a re-created window.
+  if (SDL_GL_LoadLibrary(nullptr) != 0) return D3DERR_NOTAVAILABLE;
+  holdsLibrary_ = true;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   context_ = SDL_GL_CreateContext(window_);
   Win32KeepLoadedLibraries();
@@ -320,12 +361,7 @@ HRESULT D3D8GLBackend::Open(D3DPRESENT_PARAMETERS* p) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   if (glProvokingVertex) glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
-  glGetIntegerv(GL_RED_BITS, &windowColourBits_[0]);
-  glGetIntegerv(GL_GREEN_BITS, &windowColourBits_[1]);
-  glGetIntegerv(GL_BLUE_BITS, &windowColourBits_[2]);
-  glGetIntegerv(GL_ALPHA_BITS, &windowColourBits_[3]);
-  glGetIntegerv(GL_DEPTH_BITS, &windowDepth_);
-  glGetIntegerv(GL_STENCIL_BITS, &windowStencil_);
+  ReadWindowFormat();
   glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
   glFogi(GL_FOG_COORDINATE_SOURCE, GL_FRAGMENT_DEPTH);
 
@@ -341,6 +377,10 @@ HRESULT D3D8GLBackend::Open(D3DPRESENT_PARAMETERS* p) {
 }
 
 HRESULT D3D8GLBackend::Reset(D3DPRESENT_PARAMETERS* p) {
+  SDL_Window* window = Win32SdlWindow(p->hDeviceWindow);
+  if (!window) return D3DERR_NOTAVAILABLE;
+  // A window made after the old one was destroyed may come back at the same address.
+  if ((window != window_ || SDL_GetWindowID(window) != windowId_) && !MoveToWindow(window)) return D3DERR_NOTAVAILABLE;
   if (!MakeCurrent()) return D3DERR_NOTAVAILABLE;
   return Configure(p);
 }

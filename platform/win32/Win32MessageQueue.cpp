@@ -10,6 +10,7 @@
 #include "Win32Time.h"
 #include "Win32Window.h"
 #include "Win32WindowRecord.h"
+#include "Win32X11Window.h"
 
 namespace {
 
@@ -137,7 +138,22 @@ Uint32 WindowIdOf(const SDL_Event& e) {
   }
 }
 
-void HandleSdlEvent(const SDL_Event& e) {
+// A full-screen window whose display mode could not change keeps its size on the X server, while
+// SDL reports the display's: the window's own size is what its client area and pointer use.
+SDL_Event WithServerSize(const SDL_Event& e) {
+  SDL_Event fixed = e;
+  if (e.type != SDL_WINDOWEVENT || e.window.event != SDL_WINDOWEVENT_SIZE_CHANGED) return fixed;
+  SDL_Window* sdl = SDL_GetWindowFromID(e.window.windowID);
+  int w = 0, h = 0;
+  if (sdl && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) && Win32X11WindowSize(sdl, &w, &h)) {
+    fixed.window.data1 = w;
+    fixed.window.data2 = h;
+  }
+  return fixed;
+}
+
+void HandleSdlEvent(const SDL_Event& event) {
+  const SDL_Event e = WithServerSize(event);
   HWND window = nullptr;
   if (Uint32 id = WindowIdOf(e)) window = Win32WindowOfSdl(SDL_GetWindowFromID(id));
   bool keyboard = e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT;

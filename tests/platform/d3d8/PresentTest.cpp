@@ -18,14 +18,26 @@ class WindowPresentTest : public GLDeviceTest {
   void SetUp() override {
     // Starting the video resets the attributes: it comes first.
     ASSERT_TRUE(StartVideoOnce()) << SDL_GetError();
+    WindowFormat();
+    GLDeviceTest::SetUp();
+    SDL_GL_ResetAttributes();
+  }
+
+  static void WindowFormat() {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    GLDeviceTest::SetUp();
+  }
+
+  // Another window of the same format, as a change between window and full screen makes.
+  static SDL_Window* NewWindow() {
+    WindowFormat();
+    SDL_Window* made = SDL_CreateWindow("d3d8 test", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     SDL_GL_ResetAttributes();
+    return made;
   }
 
   // The window's own colour buffer, top row first.
@@ -156,6 +168,66 @@ TEST_F(WindowPresentTest, AGammaRampMovesTheFrameIntoTheObjectWithWhatIsDrawn) {
   device->SetGammaRamp(0, &ramp);
   EXPECT_NE(DrawTarget(), 0);
   ExpectFrame(BackBuffer(), "the back buffer");
+}
+
+TEST_F(WindowPresentTest, AResetOntoAReCreatedWindowDrawsThereWithTheTexturesKept) {
+  constexpr DWORD kYellow = 0xFFFFFF00u;
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  *static_cast<DWORD*>(locked.pBits) = kYellow;
+  ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+  DrawFrame();
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+  // The old window goes before the reset (as when the mode changes) or only after it.
+  for (bool destroyedFirst : {true, false}) {
+    SCOPED_TRACE(destroyedFirst ? "old window destroyed first" : "old window destroyed after the reset");
+    SDL_Window* old = sdl;
+    HWND oldWindow = window;
+    if (destroyedFirst) {
+      Win32ReleaseWrappedWindow(oldWindow);
+      SDL_DestroyWindow(old);
+    }
+    sdl = NewWindow();
+    ASSERT_NE(sdl, nullptr) << SDL_GetError();
+    window = Win32WrapSdlWindow(sdl);
+    parameters = WindowedParameters(window, kWidth, kHeight);
+    ASSERT_EQ(device->Reset(&parameters), D3D_OK) << SDL_GetError();
+    if (!destroyedFirst) {
+      Win32ReleaseWrappedWindow(oldWindow);
+      SDL_DestroyWindow(old);
+    }
+    ASSERT_EQ(SDL_GL_GetCurrentWindow(), sdl);
+
+    DrawFrame();
+    EXPECT_EQ(DrawTarget(), 0) << "the frame goes straight into the new window";
+    ExpectFrame(Window(), "the new window");
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  }
+
+  // A texture made on the first window still draws.
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0);
+  ASSERT_EQ(device->BeginScene(), D3D_OK);
+  ScreenStates();
+  device->SetTexture(0, texture);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  ASSERT_EQ(Quad(0, 0, kWidth, kHeight, kRed), D3D_OK);
+  device->SetTexture(0, nullptr);
+  ASSERT_EQ(device->EndScene(), D3D_OK);
+  EXPECT_EQ(BackBuffer().at(size_t(kHeight / 2) * kWidth + kWidth / 2) | 0xFF000000u, kYellow);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+  // A back buffer of another size on the new window is drawn in the object and shown.
+  D3DPRESENT_PARAMETERS p = WindowedParameters(window, 32, kHeight);
+  ASSERT_EQ(device->Reset(&p), D3D_OK);
+  parameters = p;
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, kGreen, 1.0f, 0);
+  EXPECT_NE(DrawTarget(), 0);
+  EXPECT_EQ(BackBuffer().at(5) | 0xFF000000u, kGreen);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(texture->Release(), 0u);
 }
 
 }  // namespace

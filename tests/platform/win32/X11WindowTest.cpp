@@ -153,3 +153,32 @@ TEST_F(X11Window, OnlyModesOfTheServerAreTaken) {
   EXPECT_TRUE(PumpUntil([&] { return (SDL_GetWindowFlags(Win32SdlWindow(popup)) & SDL_WINDOW_FULLSCREEN) != 0; }));
   EXPECT_EQ(ChangeDisplaySettingsW(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
 }
+
+// Without a mode of its size the full-screen window keeps its own size on the server while SDL
+// reports the screen's: the window's client area and its WM_SIZE follow the server.
+TEST_F(X11Window, AFullScreenWindowKeepsTheSizeTheServerGivesIt) {
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  ASSERT_GT(sw, 1024);
+  ASSERT_GT(sh, 768);
+  HWND w = windows_.Make(0x96080000, 0, 0, 1024, 768);
+  ASSERT_NE(w, nullptr) << SDL_GetError();
+  ShowWindow(w, SW_SHOW);
+  SDL_Window* sdl = Win32SdlWindow(w);
+  ASSERT_EQ(SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN), 0) << SDL_GetError();
+  int reportedW = 0, reportedH = 0;
+  EXPECT_TRUE(PumpUntil([&] {
+    SDL_GetWindowSize(sdl, &reportedW, &reportedH);
+    return reportedW == sw && reportedH == sh;
+  })) << "SDL reports " << reportedW << " x " << reportedH;
+  DrainMessages();
+  RECT client;
+  GetClientRect(w, &client);
+  EXPECT_EQ(client.right, 1024);
+  EXPECT_EQ(client.bottom, 768);
+  for (const SeenMessage& m : SeenMessages()) {
+    if (m.window != w || m.message != WM_SIZE) continue;
+    EXPECT_EQ(LOWORD(m.lParam), 1024);
+    EXPECT_EQ(HIWORD(m.lParam), 768);
+  }
+  SDL_SetWindowFullscreen(sdl, 0);
+}
