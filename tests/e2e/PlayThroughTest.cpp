@@ -143,16 +143,19 @@ bool SliderTicks(const WindowImage& image, const Panel& row, int* first, int* la
 bool SameDialog(const WindowImage& a, const WindowImage& b) {
   const auto panelsA = PanelsOf(a), panelsB = PanelsOf(b);
   auto near = [](const PixelBox& p, const PixelBox& q) {
-    return std::abs(p.x0 - q.x0) <= 4 && std::abs(p.y0 - q.y0) <= 4 && std::abs(p.x1 - q.x1) <= 4 &&
-           std::abs(p.y1 - q.y1) <= 4;
+    return std::abs(p.x0 - q.x0) <= 8 && std::abs(p.y0 - q.y0) <= 8 && std::abs(p.x1 - q.x1) <= 8 &&
+           std::abs(p.y1 - q.y1) <= 8;
   };
   size_t matched = 0;
   for (const Panel& p : panelsA) {
     bool found = false;
     for (const Panel& q : panelsB) found = found || near(p.box, q.box);
     if (!found) continue;
-    // Inside its frame: a panel's found edge may take in a pixel or two of the moving backdrop.
-    if (a.ChangedShare(b, p.box.x0 + 4, p.box.y0 + 4, p.box.x1 - 4, p.box.y1 - 4) > 0.01) return false;
+    // Inside its frame: a panel's found edge may take in some of the moving backdrop (the moon's
+    // glow beside a panel) on one side.
+    const int insetX = std::max(8, p.box.Width() / 20), insetY = std::max(4, p.box.Height() / 10);
+    if (a.ChangedShare(b, p.box.x0 + insetX, p.box.y0 + insetY, p.box.x1 - insetX, p.box.y1 - insetY) > 0.01)
+      return false;
     ++matched;
   }
   return matched > 0 && matched + 1 >= panelsA.size() && matched + 1 >= panelsB.size();
@@ -350,7 +353,12 @@ TEST_F(PlayThrough, ANameTypedIntoTheEntryIsKeptForItsProfile) {
 
   // The name is kept among the options (UTF-16), and the first slot's profile is written.
   const std::string options = Contents(OptionsFile());
-  EXPECT_NE(options.find(std::string("A\0d\0a\0\0\0", 8)), std::string::npos) << "no name Ada in the options";
+  EXPECT_NE(options.find(std::string("A\0d\0a\0\0\0", 8)), std::string::npos) << "no name Ada in the options: " << [&] {
+    std::string narrow;  // the file's UTF-16 letters, for the failure's reader
+    for (size_t i = 0; i + 1 < options.size(); i += 2)
+      narrow += (options[i] >= 32 && options[i] < 127 && options[i + 1] == 0) ? options[i] : '.';
+    return narrow;
+  }();
   struct stat file;
   EXPECT_EQ(stat((SaveFolder() + "Murloft.v2.5.profile_full_0.sav").c_str(), &file), 0) << "no profile for the slot";
   if (!story) std::printf("note: the pack holds no virgin profile: the story cannot start yet\n");
