@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "DialogFixture.h"
+#include "WorldMessage.h"
 #include "win32/Win32.h"
 
 namespace {
@@ -463,6 +464,54 @@ TEST_F(DialogEntries, TheLabelsAndTheNextButtonCommitTheEntryToo) {
   EXPECT_EQ(dialog->OnValidate(), RESULT_OK);
   EXPECT_EQ(U(gs->password), u"pass");
   EXPECT_EQ(dialog->GetDialogKind(), kKindEmail);
+}
+
+// The name entry driven by the window's own messages, as the program delivers them: typed
+// characters, Return and a click on the arrow, each in a frame of its own.
+TEST_F(DialogEntries, WindowMessagesTypeAndConfirmTheName) {
+  // A window twice the virtual size: the click is scaled back before it is tested.
+  ASSERT_EQ(world.Resize(WORD(2 * wd->virtualWidth), WORD(2 * wd->virtualHeight), false), RESULT_OK);
+  auto send = [this](UINT message, WPARAM wParam, LPARAM lParam) {
+    WorldMessage m{nullptr, message, wParam, lParam, {0, 0, 0}};
+    EXPECT_EQ(world.OnMessage(&m), RESULT_OK);
+  };
+  auto frame = [this]() {
+    dialog->Update();
+    dialog->Render();
+    world.ClearFrameInput();
+  };
+  auto type = [&](const std::u16string& text) {
+    for (char16_t c : text) {
+      send(WM_CHAR, WPARAM(c), 1);
+      frame();
+    }
+  };
+
+  Reset();
+  dialog->BuildDialog(kKindProfileName);
+  type(u"Ann");
+  EXPECT_EQ(dialog->GetPendingAction(), kActionNone);
+  send(WM_CHAR, WPARAM(VK_RETURN), 1);
+  frame();
+  EXPECT_EQ(U(gs->profileNames[0]), u"Ann");
+  EXPECT_EQ(dialog->GetPendingAction(), kActionNewGame);
+
+  Reset();
+  dialog->BuildDialog(kKindProfileName);
+  type(u"Bo");
+  const NavigationButton* next = dialog->GetNavigationButton(2);
+  ASSERT_NE(next, nullptr);
+  ASSERT_TRUE(next->object->IsVisible());
+  float at[3];
+  next->object->GetPosition(at);
+  const LPARAM point = MAKELPARAM(WORD(2.0f * at[0]), WORD(2.0f * at[1]));
+  send(WM_LBUTTONDOWN, MK_LBUTTON, point);
+  frame();
+  EXPECT_EQ(dialog->GetPendingAction(), kActionNone) << "held, not yet released";
+  send(WM_LBUTTONUP, 0, point);
+  frame();
+  EXPECT_EQ(U(gs->profileNames[0]), u"Bo");
+  EXPECT_EQ(dialog->GetPendingAction(), kActionNewGame);
 }
 
 // In indexed mode the entry holds font codes; every stored entry is plain text again.

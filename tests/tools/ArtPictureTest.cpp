@@ -128,6 +128,25 @@ TEST(ArtFrames, EdgesAreUniformAlongTheirLength) {
   EXPECT_EQ(pixel(out[3].picture, 16, 16, 3), 255);   // the body is opaque
 }
 
+// A frame drawn over its contents (the toolbar over its list) keeps a clear body; its edges are
+// the frame's as ever, and the key leaves the other pieces alone.
+TEST(ArtFrames, AClearBodyLetsWhatIsBehindItShow) {
+  const std::vector<ArtOutput> out = Draw(
+      "body.png 32x32 frame style=toolbar piece=body clear=1\n"
+      "up.png 32x32 frame style=toolbar piece=up clear=1\n"
+      "up_plain.png 32x32 frame style=toolbar piece=up\n"
+      "body_plain.png 32x32 frame style=toolbar piece=body\n");
+  ASSERT_EQ(out.size(), 4u);
+  size_t seen = 0;
+  for (size_t i = 3; i < out[0].picture.rgba.size(); i += 4) seen += out[0].picture.rgba[i] != 0;
+  EXPECT_EQ(seen, 0u) << "no pixel of the clear body covers anything";
+  EXPECT_EQ(out[1].picture.rgba, out[2].picture.rgba);
+  EXPECT_EQ(out[3].picture.rgba[(16 * 32 + 16) * 4 + 3], 255) << "without the key the body is opaque";
+  Decoded clear(out[0].bytes, false);
+  ASSERT_EQ(clear.result, 0);
+  EXPECT_EQ(clear.image.bitsPerPixel, 32) << "the file keeps its alpha";
+}
+
 // Every file decodes through the game's own decoders at the size its line gives; the JPEG is a
 // plain file of the data folder.
 TEST(ArtFiles, DecodeThroughTheGameDecoders) {

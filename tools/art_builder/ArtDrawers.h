@@ -8,7 +8,8 @@
 //                                               a findable part, its toolbar silhouette and its
 //                                               1-bit pick mask, all from one outline
 //   frame style=<dialog|toolbar|bubble|tooltip> piece=<up_left|up|up_right|left|body|right|
-//         bottom_left|bottom|bottom_right>      one piece of a nine-slice frame
+//         bottom_left|bottom|bottom_right> [clear]   one piece of a nine-slice frame; clear=1
+//                                               leaves the body piece transparent
 //   arrow style=bubble                          the speech bubble's pointer
 //   buttons set=<nav|profiles|modes|ingame|games|social|slider>   a button atlas in its cells
 //   flags                                       the 4 x 4 language atlas, twelve flags

@@ -71,6 +71,7 @@ void DrawWholeFrame(cairo_t* cr, const FrameStyle& s, double n) {
 void DrawFrame(DrawContext& dc) {
   const std::string styleName = dc.params.Text("style", "dialog");
   const std::string piece = dc.params.Text("piece", "");
+  const bool clearBody = dc.params.Integer("clear", 0) != 0;
   const FrameStyle* style = FindFrameStyle(styleName);
   if (!style) {
     dc.Fail("style=" + styleName + " is none of dialog toolbar bubble tooltip");
@@ -90,6 +91,9 @@ void DrawFrame(DrawContext& dc) {
     dc.Fail("a frame piece is square");
     return;
   }
+  // A frame drawn over what it holds (the toolbar's list) keeps its body clear: the holder's
+  // own background shows through it, and so does the list.
+  if (index == 4 && clearBody) return;
   cairo_translate(dc.cr, -(index % 3) * dc.width, -(index / 3) * dc.height);
   DrawWholeFrame(dc.cr, *style, dc.width);
 }
