@@ -41,6 +41,8 @@ constexpr int kVirtualWidth = 1024;
 constexpr int kVirtualHeight = 768;
 constexpr int kMenubarWidth = 64;
 constexpr int kToolbarHeight = 45;
+// ABUSE_OVER_CLICK of the demo settings (2 unless given): misses in a row that are punished.
+constexpr int kOverClicks = 2;
 // A page the test's Return did not turn shows the same after this long.
 constexpr int kPageMs = 5000;
 constexpr int kMostTextPages = 20;
@@ -157,6 +159,17 @@ bool PageButton(const WindowImage& image, PixelBox* box) {
   return false;
 }
 
+// The over-click rule's red screen: nearly all the window that red.
+bool ShowsPenalty(const WindowImage& image) {
+  int red = 0, all = 0;
+  for (int y = 0; y < image.Height(); y += 8)
+    for (int x = 0; x < image.Width(); x += 8, ++all) {
+      const uint32_t p = image.At(x, y);
+      red += (p >> 16 & 0xFF) > 150 && (p >> 8 & 0xFF) < 90 && (p & 0xFF) < 90;
+    }
+  return red * 10 > all * 9;
+}
+
 // Where a part of the room shows in a window of that size: the room is drawn at the zoom that
 // fits it beside the menu bar and above the toolbar, from the menu bar's edge and the top, in the
 // virtual screen the window scales. Its box is the part's quad, a little inside.
@@ -263,7 +276,8 @@ class PlayThrough : public ::testing::Test {
   // Presses Return, the key of a page's next arrow, on each text page (a still screen with the
   // arrow) until a still screen without one shows; seen gets it. A press the page does not take
   // (one that falls in its fade) is pressed again once the screen has stood still for a while.
-  bool PassTextPages(WindowImage* seen) {
+  // pages (may be null) gets the number of pages and loading screens passed.
+  bool PassTextPages(WindowImage* seen, int* pages = nullptr) {
     for (int presses = 0; presses < kMostTextPages; ++presses) {
       WindowImage page;
       if (!WaitForStill("text-page", &page)) return false;
@@ -271,6 +285,7 @@ class PlayThrough : public ::testing::Test {
       const bool button = PageButton(page, &arrow);
       if (!button && ShowsRoom(page)) {
         *seen = page;
+        if (pages) *pages = presses;
         return true;
       }
       // A loading screen goes on by itself.
@@ -455,7 +470,7 @@ TEST_F(PlayThrough, ANameTypedIntoTheEntryIsKeptForItsProfile) {
   EXPECT_EQ(stat((SaveFolder() + "Murloft.v2.5.profile_full_0.sav").c_str(), &file), 0) << "no profile for the slot";
 }
 
-TEST_F(PlayThrough, ANewStoryOpensTheRoomWhereAPartClickedWhereTheChapterPlacesItIsFound) {
+TEST_F(PlayThrough, ANewStoryOpensTheRoomWhereTheFirstSearchIsFoundClickByClickAndMissesArePunished) {
   SceneDescription scene;
   std::string why;
   ASSERT_TRUE(ReadSceneDescription(std::string(ORVANE_DEMO_FOLDER) + "/levels/level_0.txt", &scene, &why)) << why;
@@ -489,6 +504,36 @@ TEST_F(PlayThrough, ANewStoryOpensTheRoomWhereAPartClickedWhereTheChapterPlacesI
   EXPECT_TRUE(game_->WaitForChange("found", room, part, 0.2, kScreenMs, &found))
       << "the clicked part stayed in the room" << game_->Output();
   EXPECT_GT(LoudestAfter(clicked), kHeard) << "no found sound";
+  const PixelBox bar{0, height * (kVirtualHeight - kToolbarHeight) / kVirtualHeight, width, height};
+  WindowImage listed;
+  EXPECT_TRUE(game_->WaitForChange("found-listed", room, bar, 0.005, kScreenMs, &listed))
+      << "the toolbar's list did not change" << game_->Output();
+
+  // Misses in a row, as fast as the over-click rule counts them, where no part lies: the game
+  // stops for a moment behind its red penalty screen, then the room comes back.
+  const PixelBox empty = RoomBox(ScenePart{0, "", 0, 400, 400}, width, height);
+  for (int i = 0; i < kOverClicks; ++i) ASSERT_TRUE(game_->Click(empty.CenterX(), empty.CenterY()));
+  WindowImage penalty;
+  EXPECT_TRUE(Wait("penalty", ShowsPenalty, &penalty)) << "no penalty for the misses" << game_->Output();
+  ASSERT_TRUE(Wait("room-after-penalty", [](const WindowImage& i) { return ShowsRoom(i) && !ShowsPenalty(i); },
+                   &room))
+      << game_->Output();
+
+  // The rest of the first search's parts: the search ends with its text and the next one's.
+  for (size_t k = 1; k < scene.searches[0].layers.size(); ++k) {
+    const PixelBox next = RoomBox(scene.layers[size_t(scene.searches[0].layers[k])], width, height);
+    WindowImage before;
+    ASSERT_TRUE(game_->Capture(&before));
+    ASSERT_TRUE(game_->Click(next.CenterX(), next.CenterY()));
+    EXPECT_TRUE(game_->WaitForChange("found-" + std::to_string(k), before, next, 0.2, kScreenMs, &found))
+        << "part " << k << " of the first search stayed in the room" << game_->Output();
+  }
+  WindowImage secondSearch;
+  int pages = 0;
+  ASSERT_TRUE(PassTextPages(&secondSearch, &pages)) << "the room did not come back for the next search" << game_->Output();
+  EXPECT_GE(pages, 1) << "no text between the searches";
+  EXPECT_GT(secondSearch.ChangedShare(room, bar.x0, bar.y0, bar.x1, bar.y1), 0.05)
+      << "the toolbar shows the same for the next search" << game_->Output();
 
   ASSERT_TRUE(game_->RequestClose());
   int code = -1;
