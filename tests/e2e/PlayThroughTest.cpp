@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ChapterDescription.h"
 #include "GameSession.h"
 
 namespace {
@@ -29,6 +30,22 @@ constexpr int kEndMs = 30000;
 constexpr double kHeard = 300;
 constexpr double kSilent = 20;
 constexpr int kOptionsFileSize = 326;
+// The room of the chapter's scene, in its own units, and its parts' quads; its camera stays at
+// the fitted zoom.
+constexpr int kRoomWidth = 1024;
+constexpr int kRoomHeight = 768;
+constexpr float kPartSize = 64;
+// The virtual screen and, in it, the demo settings' menu bar (MENUBAR_TEXTURE_FILE_NAME's width)
+// and text toolbar (TOOLBAR_HEIGHT_SIMPLE_TEXTS_SIZE).
+constexpr int kVirtualWidth = 1024;
+constexpr int kVirtualHeight = 768;
+constexpr int kMenubarWidth = 64;
+constexpr int kToolbarHeight = 45;
+// ABUSE_OVER_CLICK of the demo settings (2 unless given): misses in a row that are punished.
+constexpr int kOverClicks = 2;
+// A page the test's Return did not turn shows the same after this long.
+constexpr int kPageMs = 5000;
+constexpr int kMostTextPages = 20;
 
 bool Near(uint32_t a, uint32_t b, int tolerance = 6) {
   for (int shift = 0; shift < 24; shift += 8) {
@@ -120,6 +137,58 @@ bool NavigationButton(const WindowImage& image, PixelBox* box) {
   return true;
 }
 
+// The round button of a text or tutorial page in the lower-right corner: the green next arrow or,
+// on a last page, the red close; a page's own colour may fill the corner around it.
+bool PageButton(const WindowImage& image, PixelBox* box) {
+  const int w = image.Width(), h = image.Height();
+  for (int red = 0; red < 2; ++red) {
+    PixelBox found{w, h, 0, 0};
+    for (int y = h * 4 / 5; y < h; ++y)
+      for (int x = w * 4 / 5; x < w; ++x) {
+        const uint32_t p = image.At(x, y);
+        const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+        if (red ? !(r > 150 && g < 90 && b < 90) : !(g > 120 && r < 110 && b < 120 && g > r + 40)) continue;
+        found.x0 = std::min(found.x0, x), found.y0 = std::min(found.y0, y);
+        found.x1 = std::max(found.x1, x + 1), found.y1 = std::max(found.y1, y + 1);
+      }
+    if (found.Width() >= 10 && found.Height() >= 10 && found.Width() <= w / 8 && found.Height() <= h / 6) {
+      *box = found;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The over-click rule's red screen: nearly all the window that red.
+bool ShowsPenalty(const WindowImage& image) {
+  int red = 0, all = 0;
+  for (int y = 0; y < image.Height(); y += 8)
+    for (int x = 0; x < image.Width(); x += 8, ++all) {
+      const uint32_t p = image.At(x, y);
+      red += (p >> 16 & 0xFF) > 150 && (p >> 8 & 0xFF) < 90 && (p & 0xFF) < 90;
+    }
+  return red * 10 > all * 9;
+}
+
+// Where a part of the room shows in a window of that size: the room is drawn at the zoom that
+// fits it beside the menu bar and above the toolbar, from the menu bar's edge and the top, in the
+// virtual screen the window scales. Its box is the part's quad, a little inside.
+PixelBox RoomBox(const ScenePart& part, int width, int height) {
+  const float zoom = std::max(float(kVirtualWidth - kMenubarWidth) / kRoomWidth,
+                              float(kVirtualHeight - kToolbarHeight) / kRoomHeight);
+  const float sx = float(width) / kVirtualWidth, sy = float(height) / kVirtualHeight;
+  auto x = [&](float room) { return int((kMenubarWidth + room * zoom) * sx); };
+  auto y = [&](float room) { return int(room * zoom * sy); };
+  const float half = kPartSize / 2 - 8;
+  return PixelBox{x(part.x - half), y(part.y - half), x(part.x + half), y(part.y + half)};
+}
+
+// The lit room of the scene: its picture fills the window, far brighter than the dark pages of
+// texts and loading.
+bool ShowsRoom(const WindowImage& image) {
+  return image.MeanBrightness(0, 0, image.Width(), image.Height()) > 40;
+}
+
 // The stretch of a slider row its ticks take: the dark pixels of the row's right half.
 bool SliderTicks(const WindowImage& image, const Panel& row, int* first, int* last) {
   *first = row.box.x1;
@@ -201,6 +270,62 @@ class PlayThrough : public ::testing::Test {
     return audio.PeakEnergy(from, to, DiskAudio::FramesOf(50));
   }
 
+  // The energy of the second of sound recorded before `to`.
+  double SecondBefore(int64_t to) {
+    const int64_t from = to - DiskAudio::FramesOf(1000);
+    return from < 0 ? -1 : game_->Audio().Energy(from, to);
+  }
+
+  // Presses Return, the key of a page's next arrow, on each text page (a still screen with the
+  // arrow) until a still screen without one shows; seen gets it. A press the page does not take
+  // (one that falls in its fade) is pressed again once the screen has stood still for a while.
+  // pages (may be null) gets the number of pages and loading screens passed.
+  bool PassTextPages(WindowImage* seen, int* pages = nullptr) {
+    for (int presses = 0; presses < kMostTextPages; ++presses) {
+      WindowImage page;
+      if (!WaitForStill("text-page", &page)) return false;
+      PixelBox arrow;
+      const bool button = PageButton(page, &arrow);
+      if (!button && ShowsRoom(page)) {
+        *seen = page;
+        if (pages) *pages = presses;
+        return true;
+      }
+      // A loading screen goes on by itself.
+      if (button && !game_->Key("Return")) return false;
+      WindowImage next;
+      game_->WaitForChange("next-page", page, PixelBox{0, 0, page.Width(), page.Height()}, 0.02, kPageMs, &next);
+    }
+    return false;
+  }
+
+  // Two screenshots in a row alike: no fade running.
+  bool WaitForStill(const std::string& what, WindowImage* seen) {
+    WindowImage last;
+    return Wait(what, [&](const WindowImage& now) {
+      const bool still = !last.Empty() && now.ChangedShare(last) < 0.002;
+      last = now;
+      return still;
+    }, seen);
+  }
+
+  // From the main menu: the options' music slider to its lowest, the options closed; menu gets
+  // the main menu again.
+  void MuteTheMusic(WindowImage* menuImage) {
+    auto menu = PanelsOf(*menuImage);
+    ASSERT_TRUE(game_->Click(OptionsButton(menu).box.CenterX(), OptionsButton(menu).box.CenterY()));
+    WindowImage options;
+    ASSERT_TRUE(Wait("options", ShowsOptions, &options)) << game_->Output();
+    const Panel music = PanelsOf(options)[0];
+    ASSERT_TRUE(game_->PressUntilChanged(music.box.x0 + music.box.Width() / 8, music.box.CenterY(), options,
+                                         music.box, kScreenMs))
+        << game_->Output();
+    PixelBox close;
+    ASSERT_TRUE(NavigationButton(options, &close));
+    ASSERT_TRUE(game_->Click(close.CenterX(), close.CenterY()));
+    ASSERT_TRUE(Wait("main-menu-muted", ShowsMainMenu, menuImage)) << game_->Output();
+  }
+
   std::string SaveFolder() const { return run_ + "/data/Murloft Murloft/"; }
   std::string OptionsFile() const { return SaveFolder() + "Murloft.v2.5.options.sav"; }
 
@@ -208,12 +333,6 @@ class PlayThrough : public ::testing::Test {
   static std::string Contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
-  // The game's data pack holds an entry of that name (the pack keeps its names as plain text).
-  static bool PackHolds(const std::string& name) {
-    return Contents(std::string(ORVANE_MURLOFT_FOLDER) + "/Data_full_Win32/Murloft_full_Win32.pak").find(name) !=
-           std::string::npos;
   }
 
   // Quits through the main menu's quit and the question's yes; the program ends with 0.
@@ -338,14 +457,10 @@ TEST_F(PlayThrough, ANameTypedIntoTheEntryIsKeptForItsProfile) {
       << "the entry differs from the name typed first" << game_->Output();
   ASSERT_TRUE(game_->Key("Return"));
 
-  // The story starts from the chapter's virgin profile; without one in the pack it cannot, and
-  // the entry stays.
-  const bool story = PackHolds("_raw.full.Win32/_profile.full.raw");
-  if (story) {
-    WindowImage started;
-    EXPECT_TRUE(Wait("story", [](const WindowImage& i) { return !ShowsNameEntry(i) && !ShowsMainMenu(i); }, &started))
-        << "the story did not start" << game_->Output();
-  }
+  // The story starts from the chapter's virgin profile.
+  WindowImage started;
+  EXPECT_TRUE(Wait("story", [](const WindowImage& i) { return !ShowsNameEntry(i) && !ShowsMainMenu(i); }, &started))
+      << "the story did not start" << game_->Output();
   ASSERT_TRUE(game_->RequestClose());
   int code = -1;
   ASSERT_TRUE(game_->WaitForExit(kEndMs, &code)) << "no end after the close request" << game_->Output();
@@ -361,5 +476,75 @@ TEST_F(PlayThrough, ANameTypedIntoTheEntryIsKeptForItsProfile) {
   }();
   struct stat file;
   EXPECT_EQ(stat((SaveFolder() + "Murloft.v2.5.profile_full_0.sav").c_str(), &file), 0) << "no profile for the slot";
-  if (!story) std::printf("note: the pack holds no virgin profile: the story cannot start yet\n");
+}
+
+TEST_F(PlayThrough, ANewStoryOpensTheRoomWhereTheFirstSearchIsFoundClickByClickAndMissesArePunished) {
+  SceneDescription scene;
+  std::string why;
+  ASSERT_TRUE(ReadSceneDescription(std::string(ORVANE_DEMO_FOLDER) + "/levels/level_0.txt", &scene, &why)) << why;
+  ASSERT_FALSE(scene.searches.empty());
+  ASSERT_FALSE(scene.searches[0].layers.empty());
+  ASSERT_TRUE(game_->Start(true, &why)) << why << game_->Output();
+  WindowImage menuImage;
+  ASSERT_TRUE(Wait("main-menu", ShowsMainMenu, &menuImage)) << game_->Output();
+  // The music off first, so that the scene's sounds stand out of silence.
+  ASSERT_NO_FATAL_FAILURE(MuteTheMusic(&menuImage));
+  auto menu = PanelsOf(menuImage);
+  ASSERT_TRUE(game_->Click(PlayButton(menu).box.CenterX(), PlayButton(menu).box.CenterY()));
+  WindowImage entry;
+  ASSERT_TRUE(Wait("name-entry", ShowsNameEntry, &entry)) << game_->Output();
+  ASSERT_TRUE(game_->TypeInto("Ada", PanelsOf(entry)[1].box, kScreenMs)) << game_->Output();
+  ASSERT_TRUE(game_->Key("Return"));
+
+  // The story's first text and the scene's tutorial, a page at a time, then the room.
+  WindowImage room;
+  ASSERT_TRUE(PassTextPages(&room)) << "the room did not show" << game_->Output();
+  int width = 0, height = 0;
+  ASSERT_TRUE(game_->Size(&width, &height));
+
+  // The first wanted part of the first search, clicked where the chapter places it: it leaves the
+  // room with its found sound.
+  const ScenePart& wanted = scene.layers[size_t(scene.searches[0].layers[0])];
+  const PixelBox part = RoomBox(wanted, width, height);
+  const int64_t clicked = game_->Audio().Frames();
+  ASSERT_TRUE(game_->Click(part.CenterX(), part.CenterY()));
+  WindowImage found;
+  EXPECT_TRUE(game_->WaitForChange("found", room, part, 0.2, kScreenMs, &found))
+      << "the clicked part stayed in the room" << game_->Output();
+  EXPECT_GT(LoudestAfter(clicked), kHeard) << "no found sound";
+  const PixelBox bar{0, height * (kVirtualHeight - kToolbarHeight) / kVirtualHeight, width, height};
+  WindowImage listed;
+  EXPECT_TRUE(game_->WaitForChange("found-listed", room, bar, 0.005, kScreenMs, &listed))
+      << "the toolbar's list did not change" << game_->Output();
+
+  // Misses in a row, as fast as the over-click rule counts them, where no part lies: the game
+  // stops for a moment behind its red penalty screen, then the room comes back.
+  const PixelBox empty = RoomBox(ScenePart{0, "", 0, 400, 400}, width, height);
+  for (int i = 0; i < kOverClicks; ++i) ASSERT_TRUE(game_->Click(empty.CenterX(), empty.CenterY()));
+  WindowImage penalty;
+  EXPECT_TRUE(Wait("penalty", ShowsPenalty, &penalty)) << "no penalty for the misses" << game_->Output();
+  ASSERT_TRUE(Wait("room-after-penalty", [](const WindowImage& i) { return ShowsRoom(i) && !ShowsPenalty(i); },
+                   &room))
+      << game_->Output();
+
+  // The rest of the first search's parts: the search ends with its text and the next one's.
+  for (size_t k = 1; k < scene.searches[0].layers.size(); ++k) {
+    const PixelBox next = RoomBox(scene.layers[size_t(scene.searches[0].layers[k])], width, height);
+    WindowImage before;
+    ASSERT_TRUE(game_->Capture(&before));
+    ASSERT_TRUE(game_->Click(next.CenterX(), next.CenterY()));
+    EXPECT_TRUE(game_->WaitForChange("found-" + std::to_string(k), before, next, 0.2, kScreenMs, &found))
+        << "part " << k << " of the first search stayed in the room" << game_->Output();
+  }
+  WindowImage secondSearch;
+  int pages = 0;
+  ASSERT_TRUE(PassTextPages(&secondSearch, &pages)) << "the room did not come back for the next search" << game_->Output();
+  EXPECT_GE(pages, 1) << "no text between the searches";
+  EXPECT_GT(secondSearch.ChangedShare(room, bar.x0, bar.y0, bar.x1, bar.y1), 0.05)
+      << "the toolbar shows the same for the next search" << game_->Output();
+
+  ASSERT_TRUE(game_->RequestClose());
+  int code = -1;
+  ASSERT_TRUE(game_->WaitForExit(kEndMs, &code)) << "no end after the close request" << game_->Output();
+  EXPECT_EQ(code, 0) << game_->Output();
 }
