@@ -206,28 +206,19 @@ bool SliderTicks(const WindowImage& image, const Panel& row, int* first, int* la
 
 // The dialog shows the same items in both pictures: same panels, same texts and slider ticks (the
 // menu scene behind them may have moved).
-// The menu scenes behind a dialog move their camera, so a lit part of the backdrop (the moon) can
-// show as a panel of its own somewhere else in each picture: the dialog is the panels both pictures
-// hold at the same place, unchanged, and at most one panel of either is left over.
+// The menu scenes behind a dialog move their camera, and a lit part of the backdrop (the moon,
+// round where the dialog's items are wide) can pass for a panel or touch one: the dialog is the
+// wide panels of the picture b, each unchanged in a inside its frame.
 bool SameDialog(const WindowImage& a, const WindowImage& b) {
-  const auto panelsA = PanelsOf(a), panelsB = PanelsOf(b);
-  auto near = [](const PixelBox& p, const PixelBox& q) {
-    return std::abs(p.x0 - q.x0) <= 8 && std::abs(p.y0 - q.y0) <= 8 && std::abs(p.x1 - q.x1) <= 8 &&
-           std::abs(p.y1 - q.y1) <= 8;
-  };
-  size_t matched = 0;
-  for (const Panel& p : panelsA) {
-    bool found = false;
-    for (const Panel& q : panelsB) found = found || near(p.box, q.box);
-    if (!found) continue;
-    // Inside its frame: a panel's found edge may take in some of the moving backdrop (the moon's
-    // glow beside a panel) on one side.
+  size_t compared = 0;
+  for (const Panel& p : PanelsOf(b)) {
+    if (p.box.Width() <= 2 * p.box.Height()) continue;
     const int insetX = std::max(8, p.box.Width() / 20), insetY = std::max(4, p.box.Height() / 10);
     if (a.ChangedShare(b, p.box.x0 + insetX, p.box.y0 + insetY, p.box.x1 - insetX, p.box.y1 - insetY) > 0.01)
       return false;
-    ++matched;
+    ++compared;
   }
-  return matched > 0 && matched + 1 >= panelsA.size() && matched + 1 >= panelsB.size();
+  return compared > 0;
 }
 
 class PlayThrough : public ::testing::Test {
@@ -420,14 +411,18 @@ TEST_F(PlayThrough, FirstStartSetsTheOptionsAndQuitsThenASecondStartFindsThem) {
   // The second start: French and no music.
   ASSERT_TRUE(game_->Start(true, &why)) << why << game_->Output();
   WindowImage again;
-  ASSERT_TRUE(Wait("main-menu-again", ShowsMainMenu, &again)) << game_->Output();
-  EXPECT_TRUE(SameDialog(again, menuFrench)) << "the main menu looks other than the first start left it";
+  // The backdrop moves under the dialog: wait for a picture of the whole menu, as the first start
+  // left it.
+  ASSERT_TRUE(Wait("main-menu-again", [&](const WindowImage& i) { return ShowsMainMenu(i) && SameDialog(i, menuFrench); },
+                   &again))
+      << "the main menu looks other than the first start left it" << game_->Output();
   EXPECT_LT(SecondAfter(game_->Audio().Frames()), kSilent) << "music at a volume of 0";
   menu = PanelsOf(again);
   ASSERT_TRUE(game_->Click(OptionsButton(menu).box.CenterX(), OptionsButton(menu).box.CenterY()));
   WindowImage optionsAgain;
-  ASSERT_TRUE(Wait("options-again", ShowsOptions, &optionsAgain)) << game_->Output();
-  EXPECT_TRUE(SameDialog(optionsAgain, optionsFrench)) << "the options other than they were set";
+  ASSERT_TRUE(Wait("options-again", [&](const WindowImage& i) { return ShowsOptions(i) && SameDialog(i, optionsFrench); },
+                   &optionsAgain))
+      << "the options other than they were set" << game_->Output();
   ASSERT_TRUE(NavigationButton(optionsAgain, &close));
   ASSERT_TRUE(game_->Click(close.CenterX(), close.CenterY()));
   ASSERT_TRUE(Wait("main-menu-closing", ShowsMainMenu, &again)) << game_->Output();
@@ -536,6 +531,13 @@ TEST_F(PlayThrough, ANewStoryOpensTheRoomWhereTheFirstSearchIsFoundClickByClickA
     EXPECT_TRUE(game_->WaitForChange("found-" + std::to_string(k), before, next, 0.2, kScreenMs, &found))
         << "part " << k << " of the first search stayed in the room" << game_->Output();
   }
+  // The last part fades out of the room before the search's text comes over it.
+  WindowImage searchText;
+  EXPECT_TRUE(Wait("search-text", [](const WindowImage& i) {
+    PixelBox arrow;
+    return PageButton(i, &arrow);
+  }, &searchText))
+      << "no text after the first search" << game_->Output();
   WindowImage secondSearch;
   int pages = 0;
   ASSERT_TRUE(PassTextPages(&secondSearch, &pages)) << "the room did not come back for the next search" << game_->Output();
