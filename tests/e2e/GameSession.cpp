@@ -16,6 +16,8 @@ constexpr int kStartMs = 90000;
 constexpr int kPollMs = 40;
 // Two screenshots this close are one still picture (the gamma ramp and the cursor aside).
 constexpr double kStillShare = 0.002;
+// How long a picture must stand still to be a still picture and not one frame seen twice.
+constexpr int kSteadyMs = 300;
 
 using Clock = std::chrono::steady_clock;
 
@@ -101,22 +103,27 @@ bool GameSession::Capture(WindowImage* image) { return image->Capture(display_, 
 
 bool GameSession::WaitForScreen(const std::string& what, const ScreenTest& test, int timeoutMs, WindowImage* seen) {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  WindowImage last, now;
-  bool lastHeld = false;
+  // The program draws slower than we poll, so two screenshots in a row can be one frame of a
+  // fade: the picture must hold, unchanged from the first of the run, for a span several frames
+  // long.
+  WindowImage first, now;
+  Clock::time_point since;
   while (true) {
     if (Capture(&now)) {
-      const bool held = test(now);
-      if (held && lastHeld && StillDialog(now, last)) {
+      if (!test(now)) {
+        first = WindowImage();
+      } else if (first.Empty() || !StillDialog(now, first)) {
+        first = now;
+        since = Clock::now();
+      } else if (Clock::now() - since >= std::chrono::milliseconds(kSteadyMs)) {
         *seen = now;
         return true;
       }
-      lastHeld = held;
-      last = now;
     }
     if (Expired(deadline) || !Running()) break;
     Pause();
   }
-  last.SavePpm(shots_ + "/" + what + ".ppm");
+  SaveShot(what, now);
   return false;
 }
 

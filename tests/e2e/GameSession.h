@@ -45,11 +45,14 @@ class GameSession {
   bool Size(int* width, int* height);
   bool Capture(WindowImage* image);
 
-  // Waits until the test holds on two screenshots in a row whose dialog panels are the same (no
-  // fade or slide running; the whole picture where there are no panels). seen gets that screenshot. On a timeout the last screenshot is saved as
-  // <what>.ppm among the shots and false is returned.
+  // Waits until the test holds on every screenshot for a while with the dialog panels unchanged
+  // (no fade or slide running; the whole picture where there are no panels). seen gets the last
+  // screenshot. On a timeout the last screenshot is saved as <what>.ppm among the shots and false
+  // is returned.
   bool WaitForScreen(const std::string& what, const ScreenTest& test, int timeoutMs, WindowImage* seen);
   // Waits until the screen differs from `before` in the rectangle by more than `share`.
+  // Keeps a picture among the shots as <what>.ppm, for the reader of a failed run.
+  void SaveShot(const std::string& what, const WindowImage& image) const { image.SavePpm(shots_ + "/" + what + ".ppm"); }
   bool WaitForChange(const std::string& what, const WindowImage& before, const PixelBox& area, double share,
                      int timeoutMs, WindowImage* seen);
 

@@ -245,6 +245,24 @@ class PlayThrough : public ::testing::Test {
     return game_->WaitForScreen(what, test, kScreenMs, seen);
   }
 
+  // Waits for the screen the test names showing the dialog of `reference` unchanged. A failed
+  // wait keeps the reference beside its last screenshot and says how far each of the reference's
+  // wide panels differed on the last one.
+  ::testing::AssertionResult WaitForSame(const std::string& what, const GameSession::ScreenTest& test,
+                                         const WindowImage& reference, WindowImage* seen) {
+    WindowImage last;
+    if (Wait(what, [&](const WindowImage& i) { last = i; return test(i) && SameDialog(i, reference); }, seen))
+      return ::testing::AssertionSuccess();
+    game_->SaveShot(what + "-reference", reference);
+    if (last.Empty()) return ::testing::AssertionFailure() << what << ": no screenshot taken";
+    auto failure = ::testing::AssertionFailure() << what << ": the screen test " << (test(last) ? "held" : "failed")
+                                                  << "; changed share of each wide panel:";
+    for (const Panel& p : PanelsOf(reference))
+      if (p.box.Width() > 2 * p.box.Height())
+        failure << " " << last.ChangedShare(reference, p.box.x0, p.box.y0, p.box.x1, p.box.y1);
+    return failure;
+  }
+
   // The energy of the second of sound recorded from `from` on, once it is all there.
   double SecondAfter(int64_t from) {
     DiskAudio& audio = game_->Audio();
@@ -413,15 +431,13 @@ TEST_F(PlayThrough, FirstStartSetsTheOptionsAndQuitsThenASecondStartFindsThem) {
   WindowImage again;
   // The backdrop moves under the dialog: wait for a picture of the whole menu, as the first start
   // left it.
-  ASSERT_TRUE(Wait("main-menu-again", [&](const WindowImage& i) { return ShowsMainMenu(i) && SameDialog(i, menuFrench); },
-                   &again))
+  ASSERT_TRUE(WaitForSame("main-menu-again", ShowsMainMenu, menuFrench, &again))
       << "the main menu looks other than the first start left it" << game_->Output();
   EXPECT_LT(SecondAfter(game_->Audio().Frames()), kSilent) << "music at a volume of 0";
   menu = PanelsOf(again);
   ASSERT_TRUE(game_->Click(OptionsButton(menu).box.CenterX(), OptionsButton(menu).box.CenterY()));
   WindowImage optionsAgain;
-  ASSERT_TRUE(Wait("options-again", [&](const WindowImage& i) { return ShowsOptions(i) && SameDialog(i, optionsFrench); },
-                   &optionsAgain))
+  ASSERT_TRUE(WaitForSame("options-again", ShowsOptions, optionsFrench, &optionsAgain))
       << "the options other than they were set" << game_->Output();
   ASSERT_TRUE(NavigationButton(optionsAgain, &close));
   ASSERT_TRUE(game_->Click(close.CenterX(), close.CenterY()));
@@ -448,7 +464,7 @@ TEST_F(PlayThrough, ANameTypedIntoTheEntryIsKeptForItsProfile) {
   ASSERT_TRUE(game_->WaitForChange("erased", typed, line, 0.0, kScreenMs, &erased)) << game_->Output();
   ASSERT_TRUE(game_->TypeInto("a", line, kScreenMs)) << game_->Output();
   WindowImage again;
-  ASSERT_TRUE(Wait("retyped", [&](const WindowImage& i) { return SameDialog(i, typed); }, &again))
+  ASSERT_TRUE(WaitForSame("retyped", [](const WindowImage&) { return true; }, typed, &again))
       << "the entry differs from the name typed first" << game_->Output();
   ASSERT_TRUE(game_->Key("Return"));
 
