@@ -1,0 +1,158 @@
+// The fixture of the play-throughs: the real murloft started under the run's own home and data
+// home, its waits bounded, its failed waits' screenshots kept beside the test for each screen size.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "GameSession.h"
+#include "PlayScreens.h"
+
+class PlayThrough : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/murloft-play-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    run_ = folder;
+    // Failed waits leave their screenshots beside the test, for the reader of a failed run, one
+    // folder for each screen size.
+    const char* screen = std::getenv("ORVANE_X_SCREEN");
+    game_.reset(new GameSession(ORVANE_MURLOFT_PATH, ORVANE_MURLOFT_FOLDER, run_,
+                                std::string("play-through-shots-") + (screen ? screen : "default")));
+    ASSERT_TRUE(game_->Ready()) << "no X display with the XTest extension";
+  }
+
+  void TearDown() override {
+    game_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(run_, ignored);
+  }
+
+  bool Wait(const std::string& what, const GameSession::ScreenTest& test, WindowImage* seen) {
+    return game_->WaitForScreen(what, test, kScreenMs, seen);
+  }
+
+  // Waits for the screen the test names showing the dialog of `reference` unchanged. A failed
+  // wait keeps the reference beside its last screenshot and says how far each of the reference's
+  // wide panels differed on the last one.
+  ::testing::AssertionResult WaitForSame(const std::string& what, const GameSession::ScreenTest& test,
+                                         const WindowImage& reference, WindowImage* seen) {
+    WindowImage last;
+    if (Wait(what, [&](const WindowImage& i) { last = i; return test(i) && SameDialog(i, reference); }, seen))
+      return ::testing::AssertionSuccess();
+    game_->SaveShot(what + "-reference", reference);
+    if (last.Empty()) return ::testing::AssertionFailure() << what << ": no screenshot taken";
+    auto failure = ::testing::AssertionFailure() << what << ": the screen test " << (test(last) ? "held" : "failed")
+                                                  << "; changed share of each wide panel:";
+    for (const Panel& p : PanelsOf(reference))
+      if (p.box.Width() > 2 * p.box.Height())
+        failure << " " << last.ChangedShare(reference, p.box.x0, p.box.y0, p.box.x1, p.box.y1);
+    return failure;
+  }
+
+  // The energy of the second of sound recorded from `from` on, once it is all there.
+  double SecondAfter(int64_t from) {
+    DiskAudio& audio = game_->Audio();
+    const int64_t to = from + DiskAudio::FramesOf(1000);
+    if (!audio.WaitForFrames(to, kScreenMs)) return -1;
+    return audio.Energy(from, to);
+  }
+
+  // The loudest 50 ms of the second after `from`.
+  double LoudestAfter(int64_t from) {
+    DiskAudio& audio = game_->Audio();
+    const int64_t to = from + DiskAudio::FramesOf(1000);
+    if (!audio.WaitForFrames(to, kScreenMs)) return -1;
+    return audio.PeakEnergy(from, to, DiskAudio::FramesOf(50));
+  }
+
+  // The energy of the second of sound recorded before `to`.
+  double SecondBefore(int64_t to) {
+    const int64_t from = to - DiskAudio::FramesOf(1000);
+    return from < 0 ? -1 : game_->Audio().Energy(from, to);
+  }
+
+  // Presses Return, the key of a page's next arrow, on each text page (a still screen with the
+  // arrow) until a still screen without one shows; seen gets it. A press the page does not take
+  // (one that falls in its fade) is pressed again once the screen has stood still for a while.
+  // pages (may be null) gets the number of pages and loading screens passed.
+  bool PassTextPages(WindowImage* seen, int* pages = nullptr) {
+    for (int presses = 0; presses < kMostTextPages; ++presses) {
+      WindowImage page;
+      if (!WaitForStill("text-page", &page)) return false;
+      PixelBox arrow;
+      const bool button = PageButton(page, &arrow);
+      if (!button && ShowsRoom(page)) {
+        *seen = page;
+        if (pages) *pages = presses;
+        return true;
+      }
+      // A loading screen goes on by itself.
+      if (button && !game_->Key("Return")) return false;
+      WindowImage next;
+      game_->WaitForChange("next-page", page, PixelBox{0, 0, page.Width(), page.Height()}, 0.02, kPageMs, &next);
+    }
+    return false;
+  }
+
+  // Two screenshots in a row alike: no fade running.
+  bool WaitForStill(const std::string& what, WindowImage* seen) {
+    WindowImage last;
+    return Wait(what, [&](const WindowImage& now) {
+      const bool still = !last.Empty() && now.ChangedShare(last) < 0.002;
+      last = now;
+      return still;
+    }, seen);
+  }
+
+  // From the main menu: the options' music slider to its lowest, the options closed; menu gets
+  // the main menu again.
+  void MuteTheMusic(WindowImage* menuImage) {
+    auto menu = PanelsOf(*menuImage);
+    ASSERT_TRUE(game_->Click(OptionsButton(menu).box.CenterX(), OptionsButton(menu).box.CenterY()));
+    WindowImage options;
+    ASSERT_TRUE(Wait("options", ShowsOptions, &options)) << game_->Output();
+    const Panel music = PanelsOf(options)[0];
+    ASSERT_TRUE(game_->PressUntilChanged(music.box.x0 + music.box.Width() / 8, music.box.CenterY(), options,
+                                         music.box, kScreenMs))
+        << game_->Output();
+    PixelBox close;
+    ASSERT_TRUE(NavigationButton(options, &close));
+    ASSERT_TRUE(game_->Click(close.CenterX(), close.CenterY()));
+    ASSERT_TRUE(Wait("main-menu-muted", ShowsMainMenu, menuImage)) << game_->Output();
+  }
+
+  std::string SaveFolder() const { return run_ + "/data/Murloft Murloft/"; }
+  std::string OptionsFile() const { return SaveFolder() + "Murloft.v2.5.options.sav"; }
+
+  // The bytes of a file the program wrote; empty when there is none.
+  static std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // Quits through the main menu's quit and the question's yes; the program ends with 0.
+  void QuitThroughTheMenu(const WindowImage& menu) {
+    auto panels = PanelsOf(menu);
+    ASSERT_GE(panels.size(), 3u);
+    ASSERT_TRUE(game_->Click(QuitButton(panels).box.CenterX(), QuitButton(panels).box.CenterY()));
+    WindowImage question;
+    ASSERT_TRUE(Wait("quit-question", ShowsQuestion, &question)) << game_->Output();
+    auto answers = PanelsOf(question);
+    ASSERT_TRUE(game_->Click(answers[1].box.CenterX(), answers[1].box.CenterY()));
+    int code = -1;
+    ASSERT_TRUE(game_->WaitForExit(kEndMs, &code)) << "no end after the quit" << game_->Output();
+    EXPECT_EQ(code, 0) << game_->Output();
+  }
+
+  std::string run_;
+  std::unique_ptr<GameSession> game_;
+};

@@ -1,0 +1,177 @@
+#include "PlayScreens.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+bool Near(uint32_t a, uint32_t b, int tolerance) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+    if (d > tolerance || d < -tolerance) return false;
+  }
+  return true;
+}
+
+// The dialog's items are all wider than high; the moon of the menu scene is not one.
+std::vector<Panel> PanelsOf(const WindowImage& image) {
+  std::vector<Panel> panels;
+  for (const Panel& p : image.Panels(image.Width() / 16, image.Height() / 40))
+    if (2 * p.box.Width() >= 3 * p.box.Height()) panels.push_back(p);
+  return panels;
+}
+
+bool Lit(const Panel& p) { return p.brightness > 180; }
+
+bool OneColumn(const std::vector<Panel>& panels) {
+  for (const Panel& p : panels)
+    if (std::abs(p.box.CenterX() - panels[0].box.CenterX()) > 4 || std::abs(p.box.Width() - panels[0].box.Width()) > 4)
+      return false;
+  return true;
+}
+
+// A picture of the intro: the middle is neither the background nor black.
+bool ShowsPicture(const WindowImage& image) {
+  const uint32_t middle = image.At(image.Width() / 2, image.Height() / 2);
+  return !Near(middle, kClearColour, 3) && !Near(middle, 0, 3);
+}
+
+// Play first, options next to last, quit last (extras between them where the chapter has them):
+// lit panels of one width in a column.
+bool ShowsMainMenu(const WindowImage& image) {
+  auto panels = PanelsOf(image);
+  return panels.size() >= 3 && panels.size() <= 4 && OneColumn(panels) &&
+         std::all_of(panels.begin(), panels.end(), Lit);
+}
+
+const Panel& PlayButton(const std::vector<Panel>& menu) { return menu.front(); }
+const Panel& OptionsButton(const std::vector<Panel>& menu) { return menu[menu.size() - 2]; }
+const Panel& QuitButton(const std::vector<Panel>& menu) { return menu.back(); }
+
+// Three slider rows (music, sounds, brightness), wider than the buttons below them: full screen,
+// language, credits and, where the chapter offers them, the legal notices.
+bool ShowsOptions(const WindowImage& image) {
+  auto panels = PanelsOf(image);
+  return panels.size() >= 6 && panels.size() <= 7 && panels[0].box.Width() > panels[3].box.Width() + 20 &&
+         std::abs(panels[0].box.Width() - panels[2].box.Width()) <= 4;
+}
+
+// One row of two panels: the current language lit, the other dimmed.
+bool ShowsLanguages(const WindowImage& image) {
+  auto panels = PanelsOf(image);
+  return panels.size() == 2 && std::abs(panels[0].box.CenterY() - panels[1].box.CenterY()) <= 4 &&
+         Lit(panels[0]) != Lit(panels[1]);
+}
+
+// The question over two answers in a column, the question wider.
+bool ShowsQuestion(const WindowImage& image) {
+  auto panels = PanelsOf(image);
+  return panels.size() == 3 && panels[0].box.Width() > panels[1].box.Width() + 20 &&
+         std::abs(panels[1].box.Width() - panels[2].box.Width()) <= 4;
+}
+
+// The label over the entry line, both of one width.
+bool ShowsNameEntry(const WindowImage& image) {
+  auto panels = PanelsOf(image);
+  return panels.size() == 2 && panels[1].box.y0 > panels[0].box.y1 &&
+         std::abs(panels[0].box.Width() - panels[1].box.Width()) <= 4;
+}
+
+// The round navigation button in the lower-right corner: the red close or the green next.
+bool NavigationButton(const WindowImage& image, PixelBox* box) {
+  const int w = image.Width(), h = image.Height();
+  PixelBox found{w, h, 0, 0};
+  for (int y = h * 4 / 5; y < h; ++y)
+    for (int x = w * 4 / 5; x < w; ++x) {
+      const uint32_t p = image.At(x, y);
+      const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+      if (!((r > 150 && g < 90 && b < 90) || (g > 120 && r < 110 && b < 120 && g > r + 40))) continue;
+      found.x0 = std::min(found.x0, x), found.y0 = std::min(found.y0, y);
+      found.x1 = std::max(found.x1, x + 1), found.y1 = std::max(found.y1, y + 1);
+    }
+  if (found.Width() < 10 || found.Height() < 10) return false;
+  *box = found;
+  return true;
+}
+
+// The round button of a text or tutorial page in the lower-right corner: the green next arrow or,
+// on a last page, the red close; a page's own colour may fill the corner around it.
+bool PageButton(const WindowImage& image, PixelBox* box) {
+  const int w = image.Width(), h = image.Height();
+  for (int red = 0; red < 2; ++red) {
+    PixelBox found{w, h, 0, 0};
+    for (int y = h * 4 / 5; y < h; ++y)
+      for (int x = w * 4 / 5; x < w; ++x) {
+        const uint32_t p = image.At(x, y);
+        const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+        if (red ? !(r > 150 && g < 90 && b < 90) : !(g > 120 && r < 110 && b < 120 && g > r + 40)) continue;
+        found.x0 = std::min(found.x0, x), found.y0 = std::min(found.y0, y);
+        found.x1 = std::max(found.x1, x + 1), found.y1 = std::max(found.y1, y + 1);
+      }
+    if (found.Width() >= 10 && found.Height() >= 10 && found.Width() <= w / 8 && found.Height() <= h / 6) {
+      *box = found;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The over-click rule's red screen: nearly all the window that red.
+bool ShowsPenalty(const WindowImage& image) {
+  int red = 0, all = 0;
+  for (int y = 0; y < image.Height(); y += 8)
+    for (int x = 0; x < image.Width(); x += 8, ++all) {
+      const uint32_t p = image.At(x, y);
+      red += (p >> 16 & 0xFF) > 150 && (p >> 8 & 0xFF) < 90 && (p & 0xFF) < 90;
+    }
+  return red * 10 > all * 9;
+}
+
+// Where a part of the room shows in a window of that size: the room is drawn at the zoom that
+// fits it beside the menu bar and above the toolbar, from the menu bar's edge and the top, in the
+// virtual screen the window scales. Its box is the part's quad, a little inside.
+PixelBox RoomBox(const ScenePart& part, int width, int height) {
+  const float zoom = std::max(float(kVirtualWidth - kMenubarWidth) / kRoomWidth,
+                              float(kVirtualHeight - kToolbarHeight) / kRoomHeight);
+  const float sx = float(width) / kVirtualWidth, sy = float(height) / kVirtualHeight;
+  auto x = [&](float room) { return int((kMenubarWidth + room * zoom) * sx); };
+  auto y = [&](float room) { return int(room * zoom * sy); };
+  const float half = kPartSize / 2 - 8;
+  return PixelBox{x(part.x - half), y(part.y - half), x(part.x + half), y(part.y + half)};
+}
+
+// The lit room of the scene: its picture fills the window, far brighter than the dark pages of
+// texts and loading.
+bool ShowsRoom(const WindowImage& image) {
+  return image.MeanBrightness(0, 0, image.Width(), image.Height()) > 40;
+}
+
+// The stretch of a slider row its ticks take: the dark pixels of the row's right half.
+bool SliderTicks(const WindowImage& image, const Panel& row, int* first, int* last) {
+  *first = row.box.x1;
+  *last = row.box.x0;
+  for (int x = row.box.CenterX(); x < row.box.x1; ++x)
+    for (int y = row.box.y0 + row.box.Height() / 4; y < row.box.y1 - row.box.Height() / 4; ++y) {
+      const uint32_t p = image.At(x, y);
+      if (((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3 < 150) {
+        *first = std::min(*first, x);
+        *last = std::max(*last, x);
+      }
+    }
+  return *first < *last;
+}
+
+// The dialog shows the same items in both pictures: same panels, same texts and slider ticks (the
+// menu scene behind them may have moved).
+// The menu scenes behind a dialog move their camera, and a lit part of the backdrop (the moon,
+// round where the dialog's items are wide) can pass for a panel or touch one: the dialog is the
+// wide panels of the picture b, each unchanged in a inside its frame.
+bool SameDialog(const WindowImage& a, const WindowImage& b) {
+  size_t compared = 0;
+  for (const Panel& p : PanelsOf(b)) {
+    if (p.box.Width() <= 2 * p.box.Height()) continue;
+    const int insetX = std::max(8, p.box.Width() / 20), insetY = std::max(4, p.box.Height() / 10);
+    if (a.ChangedShare(b, p.box.x0 + insetX, p.box.y0 + insetY, p.box.x1 - insetX, p.box.y1 - insetY) > 0.01)
+      return false;
+    ++compared;
+  }
+  return compared > 0;
+}
