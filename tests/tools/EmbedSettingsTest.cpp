@@ -94,3 +94,13 @@ TEST(DemoSettings, GameSettingsNameTheApplication) {
   EXPECT_EQ(game.GetInt(u"CAMERA", u"DEFAULT_WIN32_HEIGHT", 0), 768);
   EXPECT_EQ(game.GetBool(u"CAMERA", u"DEFAULT_WIN32_FULLSCREEN", 9), 1);
 }
+
+// A run through the chapter uses the mini-games' SOLVE and SKIP at once: their charges stand in
+// the section the game reads them from, at 0 minutes (the game's own defaults are 1 and 3).
+TEST(DemoSettings, MiniGameChargesAreReadyFromTheStart) {
+  CParametersEmbedded game(murloft_settings::kGameSettings, murloft_settings::kGameSettingsSize,
+                           kBuildScrambleKey);
+  EXPECT_EQ(game.GetFloat(u"MINI_GAMES", u"SOLVE_CHARGE_MINUTES", -1.0f), 0.0f);
+  EXPECT_EQ(game.GetFloat(u"MINI_GAMES", u"SKIP_CHARGE_MINUTES", -1.0f), 0.0f);
+  EXPECT_EQ(game.GetInt(u"MINI_GAMES", u"ON_BUTTON_PARTICULE_INDEX", 0), 1);
+}
