@@ -1,0 +1,24 @@
+// How the mini-games' play-through tells the screens after the scene apart: the quiz, the
+// mini-games' boards and buttons, the solved dialog, the outro and the credits.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "PlayScreens.h"
+
+// The bounding box of the pixels of the area the test picks; false when fewer than `least`.
+bool ColourBox(const WindowImage& image, const PixelBox& area, const std::function<bool(uint32_t)>& pick,
+               PixelBox* box, int least = 20);
+
+// Pure plain colours of the developer marks: the quiz's right answer green, the wrong ones red.
+bool PlainGreen(uint32_t p);
+bool PlainRed(uint32_t p);
+
+// A quiz answer drawn in the colour the test picks, among the answers' slots (below the question,
+// above the lower fifth).
+bool QuizAnswer(const WindowImage& image, const std::function<bool(uint32_t)>& pick, PixelBox* box);
+
+// A mini-game's SOLVE or SKIP button shows its charged face, in colour, where the charging one is
+// grey.
+bool ChargedFace(const WindowImage& image, const PixelBox& button);
