@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -44,31 +46,74 @@ class MiniGamesPlay : public PlayThrough {
   }
   PixelBox SkipButton() const { return GameButton(kSkipButtonHeight); }
 
-  // Presses at from, moves to `to` in steps with the button held until the watched rectangle
-  // shows the move (the dragged piece follows the pointer), then releases there.
-  bool Drag(int fromX, int fromY, int toX, int toY, const WindowImage& before, const PixelBox& watched) {
+  // Presses at from and drags to `to` as a held button does: a first short step, until the
+  // pressed piece shows it follows (so the press counts where it was made, whatever frame the
+  // program reads it in), then on in steps until the watched rectangle shows the piece there;
+  // released there.
+  bool Drag(int fromX, int fromY, int toX, int toY, const WindowImage& before, const PixelBox& pressed,
+            const PixelBox& watched) {
     if (!drag_.MoveTo(game_->Window(), fromX, fromY) || !drag_.Press()) return false;
+    const int length = std::max(std::abs(toX - fromX), std::abs(toY - fromY));
+    const int step = std::min(length, std::max(4, pressed.Width() / 4));
+    // A held piece may be drawn moving under the pointer: these waits ask no still picture.
+    bool moved = length > 0 &&
+                 drag_.MoveTo(game_->Window(), fromX + (toX - fromX) * step / length, fromY + (toY - fromY) * step / length) &&
+                 ChangesWithin(before, pressed, kScreenMs, "drag-start");
     constexpr int kSteps = 8;
-    for (int i = 1; i <= kSteps; ++i)
-      if (!drag_.MoveTo(game_->Window(), fromX + (toX - fromX) * i / kSteps, fromY + (toY - fromY) * i / kSteps))
-        return false;
-    WindowImage followed;
-    const bool moved = game_->WaitForChange("drag", before, watched, 0.05, kScreenMs, &followed);
+    for (int i = 1; moved && i <= kSteps; ++i)
+      moved = drag_.MoveTo(game_->Window(), fromX + (toX - fromX) * i / kSteps, fromY + (toY - fromY) * i / kSteps);
+    moved = moved && ChangesWithin(before, watched, kScreenMs, "drag");
     return drag_.Release() && moved;
   }
 
   // Waits for the skip button's charged face, clicks it, and waits for the screen to leave the
-  // board (seen gets the first still screen after it).
+  // board; seen gets the first picture of what follows (the board's buttons may move: no still
+  // picture is asked).
   ::testing::AssertionResult SkipWhenCharged(const std::string& what, WindowImage* seen) {
     const PixelBox skip = SkipButton();
     WindowImage charged;
-    if (!Wait(what + "-skip-charged", [&](const WindowImage& i) { return ChargedFace(i, skip); }, &charged))
+    if (!WaitFor(what + "-skip-charged", [&](const WindowImage& i) { return ChargedFace(i, skip); }, &charged))
       return ::testing::AssertionFailure() << what << ": the skip button never showed its charged face";
     if (!game_->Click(skip.CenterX(), skip.CenterY())) return ::testing::AssertionFailure() << "no click";
-    const PixelBox all{0, 0, charged.Width(), charged.Height()};
-    if (!game_->WaitForChange(what + "-skipped", charged, all, 0.3, kScreenMs, seen))
+    if (!WaitFor(what + "-skipped", [&](const WindowImage& i) { return i.ChangedShare(charged) > 0.3; }, seen))
       return ::testing::AssertionFailure() << what << ": the board stayed after its skip";
     return ::testing::AssertionSuccess();
+  }
+
+  // Waits until a screenshot passes the test; seen gets it. The mini-games' charged buttons and
+  // targets move on: their pictures are never still, and their waits ask only for the test.
+  bool WaitFor(const std::string& what, const GameSession::ScreenTest& test, WindowImage* seen, int ms = kScreenMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    WindowImage now;
+    while (std::chrono::steady_clock::now() < deadline && game_->Running()) {
+      if (game_->Capture(&now) && test(now)) {
+        *seen = now;
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
+    game_->SaveShot(what, now);
+    return false;
+  }
+
+  // Waits until the area of the screen has stood unchanged for a while and differs from before
+  // by more than the share there; seen gets the still picture. The rest of the window may move.
+  bool WaitForAreaChange(const std::string& what, const WindowImage& before, const PixelBox& area, double share,
+                         WindowImage* seen, int ms = kScreenMs) {
+    WindowImage first;
+    auto since = std::chrono::steady_clock::now();
+    return WaitFor(what, [&](const WindowImage& now) {
+      if (now.ChangedShare(before, area.x0, area.y0, area.x1, area.y1) <= share) {
+        first = WindowImage();
+        return false;
+      }
+      if (first.Empty() || now.ChangedShare(first, area.x0, area.y0, area.x1, area.y1) > 0.002) {
+        first = now;
+        since = std::chrono::steady_clock::now();
+        return false;
+      }
+      return std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(kSteadyMs);
+    }, seen, ms);
   }
 
   // From the main menu, a new story for the first developer name, its opening pages passed:
@@ -123,18 +168,35 @@ class MiniGamesPlay : public PlayThrough {
     EXPECT_GE(pages, 1) << "no answer text nor tutorial before the match-three";
   }
 
-  // Presses Return on each still page with a page button until a still lit screen without one
-  // shows (seen gets it; pages, when given, the number of pages turned). A press the page did
-  // not take (one in its fade) is pressed again once the page has stood unchanged a while.
+  // Presses Return on each still page with a page button until a lit screen without one shows,
+  // its fade over (seen gets it; pages, when given, the number of pages turned). A press the page
+  // did not take (one in its fade) is pressed again once the page has stood unchanged a while.
+  // The mini-games' boards move on (charged buttons, targets): a board counts as shown once the
+  // menu bar beside it stands still.
   bool PassPages(WindowImage* seen, int* pages = nullptr) {
     int turned = 0;
+    const PixelBox bar = Virtual(0, 0, kMenubarWidth, kVirtualHeight);
     for (int presses = 0; presses < 3 * kMostTextPages; ++presses) {
-      WindowImage page;
-      if (!Wait("page", [](const WindowImage& i) {
-            PixelBox arrow;
-            return PageButton(i, &arrow) || ShowsRoom(i);
-          }, &page))
-        return false;
+      WindowImage first, page;
+      auto since = std::chrono::steady_clock::now();
+      const bool shown = WaitFor("page", [&](const WindowImage& now) {
+        PixelBox arrow;
+        const bool button = PageButton(now, &arrow);
+        if (!button && !ShowsRoom(now)) {
+          first = WindowImage();
+          return false;
+        }
+        const bool still = !first.Empty() && PageButton(first, &arrow) == button &&
+                           (button ? now.ChangedShare(first) < 0.002
+                                   : now.ChangedShare(first, bar.x0, bar.y0, bar.x1, bar.y1) < 0.01);
+        if (!still) {
+          first = now;
+          since = std::chrono::steady_clock::now();
+          return false;
+        }
+        return std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(kSteadyMs);
+      }, &page);
+      if (!shown) return false;
       PixelBox arrow;
       if (!PageButton(page, &arrow)) {
         *seen = page;
@@ -147,14 +209,19 @@ class MiniGamesPlay : public PlayThrough {
     return false;
   }
 
-  // Whether the window's picture leaves `before` within the time (no still picture asked).
+  // Whether the window's picture leaves `before` within the time, in the whole window or in the
+  // area (no still picture asked); the last picture is kept as <what>.ppm when it does not.
   bool ChangesWithin(const WindowImage& before, int ms) {
+    return ChangesWithin(before, PixelBox{0, 0, before.Width(), before.Height()}, ms);
+  }
+  bool ChangesWithin(const WindowImage& before, const PixelBox& area, int ms, const char* what = nullptr) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     WindowImage now;
     while (std::chrono::steady_clock::now() < deadline && game_->Running()) {
-      if (game_->Capture(&now) && now.ChangedShare(before) > 0.02) return true;
+      if (game_->Capture(&now) && now.ChangedShare(before, area.x0, area.y0, area.x1, area.y1) > 0.02) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
     }
+    if (what) game_->SaveShot(what, now);
     return false;
   }
 
@@ -182,4 +249,5 @@ class MiniGamesPlay : public PlayThrough {
   // A page that has not begun to change this long after its key took none.
   static constexpr int kRetryMs = 2500;
   static constexpr int kPollMs = 40;
+  static constexpr int kSteadyMs = 300;
 };

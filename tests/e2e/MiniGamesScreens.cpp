@@ -1,6 +1,7 @@
 #include "MiniGamesScreens.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -40,4 +41,45 @@ bool ChargedFace(const WindowImage& image, const PixelBox& button) {
       coloured += std::max({r, g, b}) - std::min({r, g, b}) > 60;
     }
   return all > 0 && coloured * 3 > all;
+}
+
+bool BullseyeCentre(uint32_t p) { return Channel(p, 16) > 200 && Channel(p, 8) > 150 && Channel(p, 0) < 90; }
+
+namespace {
+
+bool Cream(uint32_t p) {
+  const int r = Channel(p, 16), g = Channel(p, 8), b = Channel(p, 0);
+  return r > 220 && g > 205 && b > 175 && r - b > 15;
+}
+
+}  // namespace
+
+std::vector<PixelBox> MenuButtons(const WindowImage& image) {
+  std::vector<PixelBox> buttons;
+  const int w = image.Width(), h = image.Height();
+  // Two columns either side of the labels, inside the buttons.
+  const int left = w / 2 - w / 16, right = w / 2 + w / 16;
+  int run = -1;
+  for (int y = 0; y <= h; ++y) {
+    const bool inside = y < h && Cream(image.At(left, y)) && Cream(image.At(right, y));
+    if (inside && run < 0) run = y;
+    if (inside || run < 0) continue;
+    if (y - run >= h / 40) {
+      const int middle = (run + y) / 2;
+      int x0 = left, x1 = right;
+      while (x0 > 0 && Cream(image.At(x0 - 1, middle))) --x0;
+      while (x1 + 1 < w && Cream(image.At(x1 + 1, middle))) ++x1;
+      buttons.push_back(PixelBox{x0, run, x1 + 1, y});
+    }
+    run = -1;
+  }
+  return buttons;
+}
+
+bool ShowsMenuButtons(const WindowImage& image) {
+  const std::vector<PixelBox> buttons = MenuButtons(image);
+  if (buttons.size() < 3 || buttons.size() > 4) return false;
+  for (const PixelBox& b : buttons)
+    if (std::abs(b.Width() - buttons[0].Width()) > 6) return false;
+  return true;
 }

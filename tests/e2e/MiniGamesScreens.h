@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "PlayScreens.h"
 
@@ -22,3 +23,12 @@ bool QuizAnswer(const WindowImage& image, const std::function<bool(uint32_t)>& p
 // A mini-game's SOLVE or SKIP button shows its charged face, in colour, where the charging one is
 // grey.
 bool ChargedFace(const WindowImage& image, const PixelBox& button);
+
+// The yellow heart of the shooting gallery's bullseye.
+bool BullseyeCentre(uint32_t p);
+
+// The main menu's buttons over a backdrop that touches them (the outro scene's manor): cream
+// rectangles of one width in the middle column, top to bottom. The dialog's own panel finder
+// merges them with the warm stones behind.
+std::vector<PixelBox> MenuButtons(const WindowImage& image);
+bool ShowsMenuButtons(const WindowImage& image);
