@@ -99,6 +99,7 @@ class ClickUnits : public PlayTest {
   }
   void TearDown() override {
     if (world) world->m_pMenuDialog = nullptr;
+    if (dialog_) dialog_->Unload();
     dialog_.reset();
     if (world) world->m_pLevels[0] = scene.get();
     clickScene_.reset();
