@@ -11,6 +11,9 @@
 #include "ChapterWorld.h"
 #include "GameState.h"
 #include "PlayTimes.h"
+#include "ProfileWriter.h"
+#include "RawFileHeader.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -52,6 +55,37 @@ TEST(ChapterProfile, ThePackHoldsWhatTheChaptersFreshWorldWrites) {
   ASSERT_GT(fresh.size(), 2u + 4 * 4);
   EXPECT_TRUE(packed == fresh) << "the virgin profile (" << packed.size() << " bytes) is not the chapter's ("
                                << fresh.size() << " bytes)";
+}
+
+// The build's writer, run again over the built data folder, gives the packed file: its raw header
+// for this game, then the same profile.
+TEST(ChapterProfile, TheWriterGivesThePackedFile) {
+  Bytes written;
+  std::string error;
+  ASSERT_TRUE(BuildVirginProfile(ChapterWorld::DataFolder(), &written, &error)) << error;
+
+  ChapterWorld chapter;
+  ASSERT_EQ(chapter.loadResult, RESULT_OK) << "the game did not load over the built pack";
+  CStream* stream = chapter.world->OpenGameRaw(kVirginProfile, u"# \"%s\" is missing !!!\n");
+  ASSERT_NE(stream, nullptr);
+  const std::vector<BYTE> packed = Rest(stream);
+  stream->Close();
+  delete stream;
+
+  CStreamMemory read(STREAM_READ, static_cast<const void*>(written.data()), written.size());
+  ASSERT_EQ(read.Open(), RESULT_OK);
+  RawFileHeader header{};
+  ASSERT_EQ(ReadRawFileHeader(&read, kRawFileVersion, "Murloft", &header), RawHeaderCheck::kAccepted);
+  EXPECT_TRUE(Rest(&read) == packed);
+}
+
+TEST(ChapterProfile, TheWriterFailsWithoutAPack) {
+  TempFolder empty;
+  Bytes written;
+  std::string error;
+  EXPECT_FALSE(BuildVirginProfile(empty.path() + "/", &written, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(written.empty());
 }
 
 TEST(ChapterProfile, ANewStoryStartsFromTheVirginProfile) {
