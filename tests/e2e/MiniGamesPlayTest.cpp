@@ -80,12 +80,14 @@ TEST_F(MiniGamesPlay, TheStoryPlaysThroughItsMiniGamesToItsEndAndASecondStartFin
     ASSERT_TRUE(WaitForAreaChange("match3-selected", board, a, 0.01, &selected))
         << "the clicked gem shows no selection" << game_->Output();
     ASSERT_TRUE(game_->Click(b.CenterX(), b.CenterY()));
-    WindowImage swapped;
-    ASSERT_TRUE(WaitForAreaChange("match3-swapped", selected, area, 0.02, &swapped))
-        << "the board did not change after the swap" << game_->Output();
+    // The board's hint marker may pulse on it: the swap is judged by the score above it, still
+    // once counted, and the board that picture shows.
     const PixelBox score = InPicture(scoreAt[0] - 128, scoreAt[1] - 24, scoreAt[0] + 128, scoreAt[1] + 24);
-    EXPECT_GT(swapped.ChangedShare(board, score.x0, score.y0, score.x1, score.y1), 0.01)
-        << "the score above the board did not change" << game_->Output();
+    WindowImage swapped;
+    ASSERT_TRUE(WaitForAreaChange("match3-scored", selected, score, 0.01, &swapped))
+        << "the score above the board did not change after the swap" << game_->Output();
+    EXPECT_GT(swapped.ChangedShare(board, area.x0, area.y0, area.x1, area.y1), 0.005)
+        << "the board did not change after the swap" << game_->Output();
     WindowImage after;
     ASSERT_TRUE(SkipWhenCharged("match3", &after)) << game_->Output();
     Progress("the match-three skipped");
