@@ -69,11 +69,20 @@ class MiniGamesPlay : public PlayThrough {
   // Waits for the skip button's charged face, clicks it, and waits for the screen to leave the
   // board; seen gets the first picture of what follows (the board's buttons may move: no still
   // picture is asked).
-  ::testing::AssertionResult SkipWhenCharged(const std::string& what, WindowImage* seen) {
+  // A board the move itself finished (a match-three's cascades can reach its goal) goes on to the
+  // next level's dark pages before the skip is needed: with endsByItself, seen then gets that page.
+  ::testing::AssertionResult SkipWhenCharged(const std::string& what, WindowImage* seen, bool endsByItself = false) {
     const PixelBox skip = SkipButton();
     WindowImage charged;
-    if (!WaitFor(what + "-skip-charged", [&](const WindowImage& i) { return ChargedFace(i, skip); }, &charged))
+    PixelBox arrow;
+    if (!WaitFor(what + "-skip-charged", [&](const WindowImage& i) {
+          return ChargedFace(i, skip) || (endsByItself && PageButton(i, &arrow) && !ShowsRoom(i));
+        }, &charged))
       return ::testing::AssertionFailure() << what << ": the skip button never showed its charged face";
+    if (endsByItself && PageButton(charged, &arrow) && !ShowsRoom(charged)) {
+      *seen = charged;
+      return ::testing::AssertionSuccess();
+    }
     if (!game_->Click(skip.CenterX(), skip.CenterY())) return ::testing::AssertionFailure() << "no click";
     if (!WaitFor(what + "-skipped", [&](const WindowImage& i) { return i.ChangedShare(charged) > 0.3; }, seen))
       return ::testing::AssertionFailure() << what << ": the board stayed after its skip";

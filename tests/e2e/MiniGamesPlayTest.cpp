@@ -89,7 +89,7 @@ TEST_F(MiniGamesPlay, TheStoryPlaysThroughItsMiniGamesToItsEndAndASecondStartFin
     EXPECT_GT(swapped.ChangedShare(board, area.x0, area.y0, area.x1, area.y1), 0.005)
         << "the board did not change after the swap" << game_->Output();
     WindowImage after;
-    ASSERT_TRUE(SkipWhenCharged("match3", &after)) << game_->Output();
+    ASSERT_TRUE(SkipWhenCharged("match3", &after, true)) << game_->Output();
     Progress("the match-three skipped");
   }
 
