@@ -54,6 +54,8 @@ GameSession::~GameSession() {
 }
 
 bool GameSession::Start(bool windowed, std::string* why) {
+  // The run at full screen plays every start the player's default way.
+  if (std::getenv("ORVANE_PLAY_FULL_SCREEN")) windowed = false;
   Kill();
   ++starts_;
   audio_.reset(new DiskAudio(run_ + "/sound-" + std::to_string(starts_) + ".raw"));

@@ -33,7 +33,8 @@ class GameSession {
   bool Ready() const { return display_ != nullptr && input_.Ready() && x_.Connected(); }
 
   // Starts the program with an empty command line, holding Shift until its window shows (the
-  // player's way to ask for a window over full screen when windowed is true). Its sound goes to
+  // player's way to ask for a window over full screen when windowed is true; never when the
+  // environment sets ORVANE_PLAY_FULL_SCREEN). Its sound goes to
   // a file of this start's own. False with the reason when no window showed in time.
   bool Start(bool windowed, std::string* why);
   bool WaitForExit(int timeoutMs, int* exitCode);

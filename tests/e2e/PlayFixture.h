@@ -23,10 +23,11 @@ class PlayThrough : public ::testing::Test {
     ASSERT_NE(mkdtemp(folder), nullptr);
     run_ = folder;
     // Failed waits leave their screenshots beside the test, for the reader of a failed run, one
-    // folder for each screen size.
+    // folder for each screen size and for full screen.
     const char* screen = std::getenv("ORVANE_X_SCREEN");
     game_.reset(new GameSession(ORVANE_MURLOFT_PATH, ORVANE_MURLOFT_FOLDER, run_,
-                                std::string("play-through-shots-") + (screen ? screen : "default")));
+                                std::string("play-through-shots-") + (screen ? screen : "default") +
+                                    (std::getenv("ORVANE_PLAY_FULL_SCREEN") ? "-full" : "")));
     ASSERT_TRUE(game_->Ready()) << "no X display with the XTest extension";
   }
 
