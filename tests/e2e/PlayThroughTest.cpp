@@ -152,8 +152,6 @@ TEST_F(ScenePlay, ANewStoryIsPlayedThroughItsSceneSearchByThenTheQuizToTheMatchT
   ASSERT_TRUE(game_->Start(true, &why)) << why << game_->Output();
   WindowImage menuImage;
   ASSERT_TRUE(Wait("main-menu", ShowsMainMenu, &menuImage)) << game_->Output();
-  // The music off first, so that the scene's sounds stand out of silence.
-  ASSERT_NO_FATAL_FAILURE(MuteTheMusic(&menuImage));
   auto menu = PanelsOf(menuImage);
   ASSERT_TRUE(game_->Click(PlayButton(menu).box.CenterX(), PlayButton(menu).box.CenterY()));
   WindowImage entry;
@@ -166,6 +164,17 @@ TEST_F(ScenePlay, ANewStoryIsPlayedThroughItsSceneSearchByThenTheQuizToTheMatchT
   ASSERT_TRUE(PassTextPages(&room)) << "the room did not show" << game_->Output();
   int width = 0, height = 0;
   ASSERT_TRUE(game_->Size(&width, &height));
+  // The scene's music, then the music off through the pause menu's options, so that the scene's
+  // sounds stand out of silence; the room again on resume.
+  EXPECT_GT(SecondAfter(game_->Audio().Frames()), kHeard) << "no music in the scene";
+  const PixelBox pause = PauseButton(width, height);
+  ASSERT_TRUE(game_->Click(pause.CenterX(), pause.CenterY()));
+  WindowImage paused;
+  ASSERT_TRUE(Wait("pause-menu", ShowsPauseMenu, &paused)) << "no pause menu" << game_->Output();
+  ASSERT_NO_FATAL_FAILURE(MuteTheMusicInPlay(&paused));
+  const Panel resume = PanelsOf(paused).front();
+  ASSERT_TRUE(game_->Click(resume.box.CenterX(), resume.box.CenterY()));
+  ASSERT_TRUE(PassTextPages(&room)) << "the room did not come back on resume" << game_->Output();
 
   // The first wanted part of the first search, clicked where the chapter places it: it leaves the
   // room with its found sound.

@@ -26,6 +26,26 @@ class ScenePlay : public PlayThrough {
     }
   }
 
+  // From the pause menu: its options' music slider to its lowest, the options closed; paused
+  // gets the pause menu again.
+  void MuteTheMusicInPlay(WindowImage* paused) {
+    const Panel options = PanelsOf(*paused)[2];
+    ASSERT_TRUE(game_->Click(options.box.CenterX(), options.box.CenterY()));
+    WindowImage shown;
+    ASSERT_TRUE(Wait("play-options", ShowsPlayOptions, &shown)) << game_->Output();
+    const Panel music = PanelsOf(shown)[0];
+    ASSERT_TRUE(game_->PressUntilChanged(music.box.x0 + music.box.Width() / 8, music.box.CenterY(), shown, music.box,
+                                         kScreenMs))
+        << game_->Output();
+    PixelBox close;
+    ASSERT_TRUE(NavigationButton(shown, &close));
+    const int64_t muted = game_->Audio().Frames();
+    ASSERT_TRUE(game_->Click(close.CenterX(), close.CenterY()));
+    ASSERT_TRUE(Wait("pause-menu-muted", ShowsPauseMenu, paused)) << game_->Output();
+    // The mixer's buffers still hold a little music at the mark.
+    EXPECT_LT(SecondAfter(muted + DiskAudio::FramesOf(500)), kSilent) << "music after its volume went to 0";
+  }
+
   // Clicks the answer's text, then the confirm button that the selection shows.
   void Answer(const WindowImage& quiz, const PixelBox& answer, const std::string& what) {
     ASSERT_TRUE(game_->Click(answer.CenterX(), answer.CenterY()));

@@ -84,6 +84,22 @@ PixelBox VirtualBox(int x0, int y0, int x1, int y1, int width, int height) {
                   y1 * height / kVirtualHeight};
 }
 
+PixelBox PauseButton(int width, int height) {
+  return VirtualBox(kPauseX - kButtonWidth / 2, kPauseY - kButtonWidth / 2, kPauseX + kButtonWidth / 2,
+                    kPauseY + kButtonWidth / 2, width, height);
+}
+
+bool ShowsPauseMenu(const WindowImage& image) {
+  return ShowsMainMenu(image) && PanelsOf(image).size() == 4 &&
+         image.MeanBrightness(0, 0, image.Width() / 4, image.Height()) < 10;
+}
+
+bool ShowsPlayOptions(const WindowImage& image) {
+  auto panels = PanelsOf(image);
+  return panels.size() == 4 && panels[0].box.Width() > panels[3].box.Width() + 20 &&
+         std::abs(panels[0].box.Width() - panels[2].box.Width()) <= 4;
+}
+
 PixelBox HintDial(int width, int height) {
   return VirtualBox(kDialX - kDialWidth / 2, kDialY - kDialWidth / 2, kDialX + kDialWidth / 2,
                     kDialY + kDialWidth / 2, width, height);

@@ -15,6 +15,10 @@ constexpr int kPictureToolbarHeight = 90;
 constexpr int kDialX = 30;
 constexpr int kDialY = 736;
 constexpr int kDialWidth = 64;
+// The menubar's pause button (PAUSE_BUTTON_POS_X, _Y and BUTTON_WIDTH), virtual units.
+constexpr int kPauseX = 30;
+constexpr int kPauseY = 645;
+constexpr int kButtonWidth = 64;
 // The collection panel's tab while the panel is closed (models/tooltip_0.txt) and how far the
 // panel slides out (the menubar's width and the tooltip's slide), virtual units.
 constexpr int kTabX0 = 64, kTabY0 = 224, kTabX1 = 96, kTabY1 = 288;
@@ -42,6 +46,15 @@ std::string GameString(const std::string& path, int id);
 // The answers' order by their texts' length, shortest first: the order of their widths on screen.
 std::vector<size_t> ByLength(const std::vector<std::string>& texts);
 std::vector<size_t> ByWidth(const std::vector<PixelBox>& boxes);
+
+// The menubar's pause button (PAUSE_BUTTON_POS_X, PAUSE_BUTTON_POS_Y, BUTTON_WIDTH).
+PixelBox PauseButton(int width, int height);
+// The pause menu: resume, help, options and main menu as the main menu's column of lit buttons,
+// over black where the main menu shows its scene.
+bool ShowsPauseMenu(const WindowImage& image);
+
+// The options of the pause menu: the three slider rows over the full screen button.
+bool ShowsPlayOptions(const WindowImage& image);
 
 // A rectangle of the virtual screen in the window's pixels.
 PixelBox VirtualBox(int x0, int y0, int x1, int y1, int width, int height);
