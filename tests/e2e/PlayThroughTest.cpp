@@ -269,12 +269,14 @@ TEST_F(ScenePlay, ANewStoryIsPlayedThroughItsSceneSearchByThenTheQuizToTheMatchT
   ASSERT_NO_FATAL_FAILURE(TakeParts(scene, SearchLayers(scene, 3), kToolbarHeight));
 
   // The quiz: a wrong answer says so and asks again; the right one ends the scene.
-  QuizDescription quizText;
-  ASSERT_TRUE(ReadQuizDescription(std::string(ORVANE_DEMO_FOLDER) + "/levels/level_0.txt", &quizText));
   std::vector<std::string> texts;
-  for (int id : quizText.texts) texts.push_back(GameString(std::string(ORVANE_DEMO_FOLDER) + "/strings/en.txt", id));
+  for (int id : QuizAnswerTexts(std::string(ORVANE_DEMO_FOLDER) + "/levels/level_0.txt"))
+    texts.push_back(GameString(std::string(ORVANE_DEMO_FOLDER) + "/strings/en.txt", id));
+  ASSERT_EQ(int(texts.size()), scene.answers);
+  ASSERT_GE(scene.rightAnswer, 0);
   const std::vector<size_t> byLength = ByLength(texts);
-  const size_t rightRank = size_t(std::find(byLength.begin(), byLength.end(), size_t(quizText.right)) - byLength.begin());
+  const size_t rightRank =
+      size_t(std::find(byLength.begin(), byLength.end(), size_t(scene.rightAnswer)) - byLength.begin());
   WindowImage quiz;
   std::vector<PixelBox> answers;
   ASSERT_TRUE(WaitForQuiz("quiz", &quiz, &answers, texts.size())) << "no quiz after the bonus objects" << game_->Output();

@@ -11,7 +11,7 @@
 class ScenePlay : public PlayThrough {
  protected:
   // Clicks each of the layers where the room shows them above a toolbar of that height; each
-  // leaves the room (its box changes). Texts that a part brings (a page over the room) are passed
+  // leaves the room (its box changes) and the toolbar's list. Texts that a part brings (a page over the room) are passed
   // before the next click.
   void TakeParts(const SceneDescription& scene, const std::vector<int>& layers, int toolbarHeight) {
     int width = 0, height = 0;
@@ -23,6 +23,9 @@ class ScenePlay : public PlayThrough {
       ASSERT_TRUE(game_->Click(part.CenterX(), part.CenterY()));
       ASSERT_TRUE(game_->WaitForChange("taken-" + std::to_string(layer), before, part, 0.2, kScreenMs, &taken))
           << "part " << layer << " stayed in the room" << game_->Output();
+      const PixelBox bar{0, height * (kVirtualHeight - toolbarHeight) / kVirtualHeight, width, height};
+      EXPECT_TRUE(game_->WaitForChange("listed-" + std::to_string(layer), before, bar, 0.005, kScreenMs, &taken))
+          << "the toolbar still lists part " << layer << game_->Output();
     }
   }
 

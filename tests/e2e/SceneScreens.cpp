@@ -36,24 +36,20 @@ PixelBox RoomBoxAbove(const ScenePart& part, int toolbarHeight, int width, int h
   return PixelBox{x(part.x - half), y(part.y - half), x(part.x + half), y(part.y + half)};
 }
 
-bool ReadQuizDescription(const std::string& path, QuizDescription* quiz) {
+std::vector<int> QuizAnswerTexts(const std::string& path) {
   std::ifstream in(path);
-  *quiz = QuizDescription();
+  std::vector<int> texts;
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream words(line.substr(0, line.find('#')));
     std::string word;
     if (!(words >> word) || word != "answer") continue;
     int text = -1;
-    bool right = false;
-    while (words >> word) {
+    while (words >> word)
       if (word.rfind("text=", 0) == 0) text = std::atoi(word.c_str() + 5);
-      right = right || word.rfind("right=", 0) == 0;
-    }
-    if (right) quiz->right = int(quiz->texts.size());
-    quiz->texts.push_back(text);
+    texts.push_back(text);
   }
-  return !quiz->texts.empty() && quiz->right >= 0;
+  return texts;
 }
 
 std::string GameString(const std::string& path, int id) {

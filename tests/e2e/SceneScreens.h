@@ -34,13 +34,9 @@ std::vector<int> SearchLayers(const SceneDescription& scene, size_t search);
 // covers the screen beside the menu bar and above the bar, its lower edge on the bar's top.
 PixelBox RoomBoxAbove(const ScenePart& part, int toolbarHeight, int width, int height);
 
-// The quiz of a level description: its answers' game strings in their order and the right one's
-// index; false when the level has no quiz.
-struct QuizDescription {
-  std::vector<int> texts;
-  int right = -1;
-};
-bool ReadQuizDescription(const std::string& path, QuizDescription* quiz);
+// The game strings of the quiz's answers of a level description, in their order; empty when the
+// level has no quiz.
+std::vector<int> QuizAnswerTexts(const std::string& path);
 // A game string of a strings file of the chapter ("<id> = <text>" lines); empty when it has none.
 std::string GameString(const std::string& path, int id);
 // The answers' order by their texts' length, shortest first: the order of their widths on screen.
