@@ -82,6 +82,9 @@ class CMenuDialog : public MenusManager {
   HRESULT ReadReleaseData(CStream* stream) override;
 
   HRESULT OnBack() override;
+  // The display mode changed under the dialog (Alt+Enter): an open options dialog is built again,
+  // so that its window or full-screen line names the mode there is now.
+  void OnDisplayModeChanged();
   HRESULT OnValidate() override;
   HRESULT OnPrevious() override;
   const MenuButton* BuildButtonList(UINT* count) override;

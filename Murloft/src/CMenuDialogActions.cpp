@@ -390,6 +390,10 @@ void CMenuDialog::CommitEmail(const WCHAR* entry) {
 
 // ---- Navigation ----
 
+void CMenuDialog::OnDisplayModeChanged() {
+  if (m_dialogKind == kKindOptions || m_dialogKind == kKindPlayOptions) OpenKind(m_dialogKind);
+}
+
 HRESULT CMenuDialog::OnBack() {
   const BackRule rule = FindBackRule(m_dialogKind);
   const bool unsent = rule.toUnsentScores && AnyFinishedUnsent();

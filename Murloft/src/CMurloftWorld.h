@@ -371,7 +371,8 @@ class CMurloftWorld : public CManagedWorld {
   virtual HRESULT RestartSceneMode(INT level);
   // The scene's quiz (RunQuiz): 0 when an answer was selected or confirmed this frame.
   virtual HRESULT RunSceneQuiz(INT level);
-  // With time attack on: each scene's search modes take their extra seconds.
+  // With time attack on: each scene's search modes take their extra seconds, and each param that
+  // starts in a search its extra zoom.
   virtual void ApplyTimeAttack();
 
   // ---- Camera pan and zoom (CMurloftWorldCamera.cpp) ----

@@ -293,7 +293,9 @@ void CMurloftWorld::OnTilt(float x, float y, float) {
 }
 
 HRESULT CMurloftWorld::OnMessage(WorldMessage* message) {
+  const BYTE fullscreen = m_pWorldData->fullscreen;
   if (CManagedWorld::OnMessage(message) < 0) return RESULT_FAIL;
+  if (m_pWorldData->fullscreen != fullscreen && m_pMenuDialog) m_pMenuDialog->OnDisplayModeChanged();
   GameState* gs = GetGameState();
   if (message->message == WM_KEYDOWN && gs && gs->developer) OnDeveloperKey(message->wParam);
   return RESULT_OK;

@@ -969,6 +969,11 @@ void CMurloftWorld::ApplyTimeAttack() {
         FormatString(key, 64, u"LEVEL_%d_PARAM_%d_EXTRA_SECONDS_ON_%s", INT(l) + 1, INT(p) + 1, tag);
         param->modes[mode].extraSeconds = settings->GetInt(u"TIME_ATTACK", key, -1);
       }
+      if (param->startMode >= 0 && param->startMode < kSearchModeCount) {
+        WCHAR key[64];
+        FormatString(key, 64, u"LEVEL_%d_PARAM_%d_EXTRA_ZOOM", INT(l) + 1, INT(p) + 1);
+        param->extraZoom = settings->GetFloat(u"ZOOM_RATIO", key, 0.0f);
+      }
     }
   }
 }

@@ -186,6 +186,46 @@ TEST_F(DialogActions, AWindowThatCannotBeMadeAgainEndsTheProgram) {
   EXPECT_EQ(msg.message, UINT(WM_QUIT));
 }
 
+TEST_F(DialogActions, TheOptionsModeLineFollowsTheKeyboardsDisplayModeSwitch) {
+  auto altEnter = [this]() {
+    WorldMessage down = {nullptr, WM_SYSKEYDOWN, VK_RETURN, 1, {0, 0, 0}};
+    WorldMessage up = {nullptr, WM_SYSKEYUP, VK_RETURN, 1, {0, 0, 0}};
+    EXPECT_EQ(world.OnMessage(&down), RESULT_OK);
+    EXPECT_EQ(world.OnMessage(&up), RESULT_OK);
+  };
+  auto shows = [this](INT line) { return dialog->GetDialogContainer()->FindById(DWORD(line)) != nullptr; };
+  // The world reaches the dialog only for this test: the fixture deletes it.
+  world.SetMenuDialog(dialog);
+  struct Forget {
+    DialogWorld& world;
+    ~Forget() { world.SetMenuDialog(nullptr); }
+  } forget{world};
+  for (INT kind : {kKindOptions, kKindPlayOptions}) {
+    SCOPED_TRACE(kind);
+    Reset();
+    wd->fullscreen = 1;
+    dialog->BuildDialog(kind);
+    ASSERT_TRUE(shows(kLineToWindow));
+    altEnter();
+    EXPECT_EQ(wd->fullscreen, 0);
+    EXPECT_EQ(dialog->GetDialogKind(), kind);
+    EXPECT_TRUE(shows(kLineToFullScreen)) << "the line names the mode the switch leads to";
+    EXPECT_FALSE(shows(kLineToWindow));
+    altEnter();
+    EXPECT_TRUE(shows(kLineToWindow));
+    EXPECT_FALSE(shows(kLineToFullScreen));
+  }
+  // Another dialog is left as it stands.
+  Reset();
+  dialog->BuildDialog(kKindProfiles);
+  C3DContainer* rows = dialog->GetDialogContainer()->FindById(48);
+  ASSERT_NE(rows, nullptr);
+  altEnter();
+  EXPECT_EQ(dialog->GetDialogKind(), kKindProfiles);
+  EXPECT_EQ(dialog->GetDialogContainer()->FindById(48), rows) << "not built again";
+  wd->fullscreen = 0;
+}
+
 TEST_F(DialogActions, BackLeadsWhereTheKindSays) {
   struct Case {
     INT kind;

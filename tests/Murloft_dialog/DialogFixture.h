@@ -124,6 +124,8 @@ class DialogWorld : public CMurloftWorld {
                          HMENU) override {
     calls.push_back("RecreateWindow " + Narrow(className) + " " + Narrow(applicationName) + " " +
                     std::to_string(fullscreen));
+    // A window made again is in the mode asked for, as the renderer leaves it.
+    if (recreateResult >= 0) GetWorldData()->fullscreen = fullscreen;
     return recreateResult;
   }
 

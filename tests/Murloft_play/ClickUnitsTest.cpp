@@ -3,14 +3,17 @@
 // scene whose layer is drawn with the scene matrix the camera solved, beside an interface layer at
 // the fit the toolbar's strip leaves. Clicks sent as window messages on pixels read back from the
 // frame reach the scene through the world's pointer handling and hit the layer that shows there;
-// beside its edges they miss.
+// beside its edges they miss. The dialog's page arrow, drawn over that camera, takes a click on
+// the pixels it shows on.
 #include <SDL.h>
 
 #include <memory>
 
 #include "C3DEngineDX81.h"
+#include "CMenuDialog.h"
 #include "DX81TestWorld.h"
 #include "FrameClicks.h"
+#include "ImageFiles.h"
 #include "LayeredFixture.h"
 #include "PlayFixture.h"
 #include "WorldAccess.h"
@@ -72,6 +75,17 @@ class ClickUnits : public PlayTest {
     o.window = window_;
     o.registerRenderer = RegisterDirect3D8;
     o.pack = {{"scene.obj.3dx", MeshBytesOf(kSceneMesh)}, {"col.3dx", MeshBytesOf(kCollisionMesh)}};
+    // The dialog's pictures: its navigation buttons plain blue, the rest plain grey.
+    for (const char* name :
+         {"dlg_up_left.png", "dlg_up.png", "dlg_up_right.png", "dlg_left.png", "dlg_body.png", "dlg_right.png",
+          "dlg_bottom_left.png", "dlg_bottom.png", "dlg_bottom_right.png", "buttons.slider.png", "buttons.nav.png",
+          "extended.edition.png", "buttons.profiles.png", "buttons.modes.png", "buttons.langs.png",
+          "logo_platform.png", "buttons.games.png"}) {
+      const bool nav = std::string(name) == "buttons.nav.png";
+      Bytes pixels;
+      for (int i = 0; i < 16; ++i) pixels.insert(pixels.end(), {BYTE(nav ? 0 : 0x80), BYTE(nav ? 0 : 0x80), 0xFF, 0xFF});
+      o.pack.push_back({name, MakePng8(4, 4, 4, pixels)});
+    }
     MakeWorld(2048.0f, 1536.0f, 0, o);
     engine_ = static_cast<C3DEngineDX81*>(world->Get3DEngine());
     ASSERT_NE(engine_, nullptr);
@@ -84,6 +98,9 @@ class ClickUnits : public PlayTest {
     world->m_pLevels[0] = clickScene_.get();
   }
   void TearDown() override {
+    if (world) world->m_pMenuDialog = nullptr;
+    if (dialog_) dialog_->Unload();
+    dialog_.reset();
     if (world) world->m_pLevels[0] = scene.get();
     clickScene_.reset();
     layers_.reset();
@@ -111,6 +128,7 @@ class ClickUnits : public PlayTest {
     CheckLayerEdges(frame, color, kBlack, row, [&](int x, int y) { return ClickHits(frame, layer, x, y); });
   }
 
+  std::unique_ptr<CMenuDialog> dialog_;
   SDL_Window* sdl_ = nullptr;
   HWND window_ = nullptr;
   std::unique_ptr<LoadedScreen> layers_;
@@ -155,4 +173,67 @@ TEST_F(ClickUnits, AClickOnAPixelOfTheZoomedAndPannedSceneHitsItInAWindowOfAnoth
   const float columnScale = float(frame.width) / float(wd->virtualWidth);
   EXPECT_NEAR(float(first) / columnScale, 1.5f * 310.0f - 200.0f, 2.0f);
   EXPECT_NEAR(float(last + 1) / columnScale, 1.5f * 410.0f - 200.0f, 2.0f);
+}
+
+TEST_F(ClickUnits, APageArrowTakesAClickOnThePixelsItShowsOnOverAZoomedSceneInAWindowOfAnotherSize) {
+  SDL_SetWindowSize(sdl_, 1280, 720);
+  ASSERT_EQ(world->Resize(1280, 720, true), RESULT_OK);
+  // The camera and the interface as the room puts them: the strip of the menu bar, a fitted zoom
+  // below 1, the view offset away from the centre.
+  toolbar->stripWidth = 64.0f;
+  world->m_zoom = 0.9414f;
+  world->m_pan[0] = 64.0f;
+  world->m_pan[1] = 0.0f;
+  const Vector3 offset = {0.3f, -0.2f, 0.0f};
+  world->SetViewOffset(&offset);
+  world->UpdateCamera();
+  ASSERT_NE(state->interfaceMatrix[12], 0.0f);
+
+  dialog_.reset(new CMenuDialog(wd));
+  ASSERT_EQ(dialog_->Load(), RESULT_OK);
+  world->m_pMenuDialog = dialog_.get();
+  // What a text page shows: the scene, then the next arrow alone.
+  dialog_->HideButtons();
+  dialog_->ShowButtons(false, true, false, false);
+  dialog_->UpdateButtons();
+  wd->clearColor = kBlack;
+  ASSERT_EQ(engine_->BeginScene(), RESULT_OK);
+  dialog_->RenderButtons();
+  ReadFrame frame;
+  frame.pixels = ReadBackBuffer(engine_->GetState().device, &frame.width, &frame.height);
+  ASSERT_EQ(engine_->EndScene(), RESULT_OK);
+
+  // The arrow's pixels, and the place the dialog's settings give it (944, 688 of the reference
+  // screen) in the frame.
+  int x0 = int(frame.width), y0 = int(frame.height), x1 = -1, y1 = -1;
+  for (int y = 0; y < int(frame.height); ++y)
+    for (int x = 0; x < int(frame.width); ++x) {
+      if (!Near(frame.At(x, y), 0xFF0000FF, 8)) continue;
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+  ASSERT_GE(x1, x0) << "the arrow is drawn";
+  const float columnScale = float(frame.width) / float(wd->virtualWidth);
+  const float rowScale = float(frame.height) / float(wd->virtualHeight);
+  EXPECT_NEAR(float(x0 + x1 + 1) / 2.0f / columnScale, 944.0f * state->scaleX, 2.0f);
+  EXPECT_NEAR(float(y0 + y1 + 1) / 2.0f / rowScale, 688.0f * state->scaleY, 2.0f);
+
+  auto pressed = [&](int x, int y) {
+    world->ClearFrameInput();
+    for (UINT message : {UINT(WM_LBUTTONDOWN), UINT(WM_LBUTTONUP)}) {
+      WorldMessage m{window_, message, 0, WindowPointOfPixel(sdl_, frame, x, y), {0, 0, 0}};
+      world->OnMessage(&m);
+    }
+    return dialog_->GetPressedButton();
+  };
+  EXPECT_EQ(pressed((x0 + x1) / 2, (y0 + y1) / 2), kNavigationNext) << "on the arrow's centre";
+  EXPECT_EQ(pressed(x0 + 2, (y0 + y1) / 2), kNavigationNext) << "inside its left edge";
+  EXPECT_EQ(pressed(x1 - 2, (y0 + y1) / 2), kNavigationNext) << "inside its right edge";
+  // Where the interface matrix would have put it, the click finds nothing.
+  const int ix = int((944.0f * state->scaleX * state->interfaceMatrix[0] + state->interfaceMatrix[12]) * columnScale);
+  const int iy = int((688.0f * state->scaleY * state->interfaceMatrix[5] + state->interfaceMatrix[13]) * rowScale);
+  if (std::abs(ix - (x0 + x1) / 2) > x1 - x0) {
+    EXPECT_EQ(pressed(ix, iy), kNoButtonPressed);
+  }
+  EXPECT_EQ(pressed(x0 / 2, y0 / 2), kNoButtonPressed) << "far beside it";
+  world->ClearFrameInput();
 }

@@ -4,6 +4,7 @@
 // the time-attack countdown.
 #include <set>
 
+#include "CParametersStatic.h"
 #include "CRandom.h"
 #include "SceneFixture.h"
 
@@ -356,4 +357,37 @@ TEST_F(SceneModesTest, TheCountdownTakesTheSecondsAndThoseOfEveryWantedPart) {
   scene->OnTimeOut();
   EXPECT_EQ(scene->IsParamFinished(), 1);
   EXPECT_EQ(scene->IsTimedOut(), 1);
+}
+
+TEST_F(SceneModesTest, TimeAttackGivesEachSearchOfTheChainItsSecondsAndAParamStartingInASearchItsZoom) {
+  static const char kExternal[] =
+      "[TIME_ATTACK]\nLEVEL_1_PARAM_1_EXTRA_SECONDS_ON_MU = 40\nLEVEL_1_PARAM_1_EXTRA_SECONDS_ON_BO = 15\n"
+      "LEVEL_1_PARAM_1_EXTRA_SECONDS_ON_XO = 99\n[ZOOM_RATIO]\nLEVEL_1_PARAM_1_EXTRA_ZOOM = 1.25\n";
+  struct Case {
+    const char* what;
+    const char* scene;
+    INT seconds[kSearchModeCount];  // -2: as the level file gave it
+    float zoom;                     // -2: as the level file gave it
+  } cases[] = {
+      {"a chain of two searches that comes back to its first",
+       "sceneparam startmode=1\nmode 1 nextmode=3\nmode 3 nextmode=1\n", {-2, 40, -2, 15}, 1.25f},
+      {"a search without a key: no countdown, the param's zoom all the same", "sceneparam startmode=2\n",
+       {-2, -2, -1, -2}, 1.25f},
+      {"a param that starts in the quiz: nothing", "sceneparam startmode=7\n", {-2, -2, -2, -2}, -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Make(c.scene);
+    KvoParam* param = scene->GetKvoParam(0);
+    ASSERT_NE(param, nullptr);
+    INT read[kSearchModeCount];
+    for (int m = 0; m < kSearchModeCount; ++m) read[m] = param->modes[m].extraSeconds;
+    const float readZoom = param->extraZoom;
+    delete world->m_pExternalParameters;
+    world->m_pExternalParameters = new CParametersStatic(kExternal, sizeof kExternal - 1);
+    world->ApplyTimeAttack();
+    for (int m = 0; m < kSearchModeCount; ++m)
+      EXPECT_EQ(param->modes[m].extraSeconds, c.seconds[m] == -2 ? read[m] : c.seconds[m]) << "mode " << m;
+    EXPECT_EQ(param->extraZoom, c.zoom == -2 ? readZoom : c.zoom);
+  }
 }

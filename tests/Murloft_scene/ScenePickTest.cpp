@@ -20,24 +20,96 @@ constexpr const char* kMesh =
     "layer b 10 0 10 10 texture m4.png list\n"
     "layer c 40 0 10 10 list\n";
 
+// One scene of the picking tests over kMesh: its four layers, the search mode it is in and the
+// toolbar keys shown, and what its scene block, param tables, level line, level param and world
+// add. By default layers 1 and 3 are main parts (keys 10 and 12) and the middle one is given.
+struct Pick {
+  explicit Pick(const std::string& layer2, INT searchMode = 1, const std::vector<INT>& shownKeys = {})
+      : layers{"kind=BG flags=visible|active id=100", "kind=MU flags=visible|active id=10", layer2,
+               "kind=MU flags=visible|active id=12"},
+        mode(searchMode),
+        shown(shownKeys) {}
+  // All four layers' lines.
+  Pick& Layers(const std::vector<std::string>& lines) {
+    layers = lines;
+    return *this;
+  }
+  Pick& View() {
+    sceneOpen = "scene view=1";
+    return *this;
+  }
+  Pick& SceneParam(const std::string& line) {
+    sceneParam = line;
+    return *this;
+  }
+  // Statements after the scene param (masks, modes, dependencies).
+  Pick& Extra(const std::string& text) {
+    extra = text;
+    return *this;
+  }
+  Pick& Tables(const std::string& text) {
+    tables = text;
+    return *this;
+  }
+  Pick& LevelLine(const std::string& line) {
+    levelLine = line;
+    return *this;
+  }
+  Pick& LevelParam(const std::string& fields) {
+    levelParam = fields;
+    return *this;
+  }
+  Pick& Tooltips(int count, DWORD type = kScreenTypeTooltipSimple) {
+    tooltips = count;
+    tooltipType = type;
+    return *this;
+  }
+  Pick& Hint() {
+    hint = true;
+    return *this;
+  }
+  // The sound device with the sounds s0.wav to s3.wav.
+  Pick& Audio() {
+    audio = true;
+    return *this;
+  }
+
+  std::vector<std::string> layers;
+  INT mode;
+  std::vector<INT> shown;
+  std::string sceneOpen = "scene";
+  std::string sceneParam = "sceneparam";
+  std::string extra;
+  std::string tables = "param\n";
+  std::string levelLine = "level";
+  std::string levelParam;
+  int tooltips = 0;
+  DWORD tooltipType = kScreenTypeTooltipSimple;
+  bool hint = false;
+  bool audio = false;
+};
+
 class ScenePickTest : public SceneTest {
  protected:
-  // The four layers (the middle one's line given), in the mode, with the keys shown.
-  void Make(const std::string& layer2, INT mode, const std::vector<INT>& shown,
-            const std::string& sceneOpen = "scene", const std::string& extra = "",
-            const std::string& tables = "param\n", const std::string& levelParam = "", int tooltipCount = 0) {
+  // The scene of the pick, in its mode, with its keys shown.
+  void Make(const Pick& p) {
     SceneWorldOptions o;
     o.mesh = kMesh;
     o.pack = {{"m4.png", Bytes(4, 1)}};
-    o.tooltips = tooltipCount;
+    o.tooltips = p.tooltips;
+    o.tooltipType = p.tooltipType;
+    o.hint = p.hint;
+    if (p.audio) {
+      o.audio = true;
+      o.sounds = {"s0.wav", "s1.wav", "s2.wav", "s3.wav"};
+    }
     MakeWorld(o);
-    const std::string layers =
-        LayerLines({"kind=BG flags=visible|active id=100", "kind=MU flags=visible|active id=10", layer2,
-                    "kind=MU flags=visible|active id=12"});
-    ASSERT_EQ(Read(SceneDescription(layers, tables, 1, sceneOpen + "\nsceneparam\n" + extra, {levelParam})),
+    ASSERT_EQ(Read(SceneDescription(LayerLines(p.layers), p.tables, 1,
+                                    p.sceneOpen + "\n" + p.sceneParam + "\n" + p.extra, {p.levelParam},
+                                    p.levelLine)),
               RESULT_OK);
-    scene->SetMode(DWORD(mode));
-    for (INT key : shown) {
+    scene->SetMode(DWORD(p.mode));
+    for (INT key : p.shown) {
       const float size[2] = {1, 1};
       toolbar->AddObject(key, 0, 0, size, false);
       toolbar->entries.back().shown = true;
@@ -62,226 +134,73 @@ class ScenePickTest : public SceneTest {
 }  // namespace
 
 TEST_F(ScenePickTest, AClickTakesTheWantedPartItFallsOn) {
-  struct Case {
-    const char* what;
-    std::string layer2;
-    INT mode;
-    std::vector<INT> shown;
-    std::string sceneOpen, extra, tables, levelParam;
-    float px, x;  // press and release x, at y 5
+  const std::string shownMiddle = "kind=FG flags=visible|active";
+  const std::string blocking = "kind=FG flags=visible|active block=1";
+  const std::string ghost = "kind=GO flags=visible|active";
+  // A press and its release at y 5, what the click answers and the layers taken after it.
+  struct Outcome {
+    float px, x;
     HRESULT result;
     std::vector<DWORD> taken;
+  };
+  struct Case {
+    const char* what;
+    Pick pick;
+    Outcome outcome;
     DWORD layer3Flags = LAYER_VISIBLE | LAYER_ACTIVE;
   } cases[] = {
-      {"a shown part", "kind=FG", 1, {12}, "scene", "", "param\n", "", 45, 45, RESULT_OK, {3}},
-      {"press and release on different layers",
-       "kind=FG",
-       1,
-       {10, 12},
-       "scene",
-       "",
-       "param\n",
-       "",
-       45,
-       15,
-       RESULT_FAIL,
-       {}},
-      {"a part not shown", "kind=FG", 1, {10}, "scene", "", "param\n", "", 45, 45, RESULT_FAIL, {}},
-      {"a part of another kind than the mode",
-       "kind=FG",
-       0,
-       {12},
-       "scene",
-       "",
-       "param\n",
-       "",
-       45,
-       45,
-       RESULT_FAIL,
-       {}},
+      {"a shown part", Pick("kind=FG", 1, {12}), {45, 45, RESULT_OK, {3}}},
+      {"press and release on different layers", Pick("kind=FG", 1, {10, 12}), {45, 15, RESULT_FAIL, {}}},
+      {"a part not shown", Pick("kind=FG", 1, {10}), {45, 45, RESULT_FAIL, {}}},
+      {"a part of another kind than the mode", Pick("kind=FG", 0, {12}), {45, 45, RESULT_FAIL, {}}},
       {"a part taken already",
-       "kind=FG",
-       1,
-       {12},
-       "scene",
-       "",
-       "param\n",
-       "",
-       45,
-       45,
-       RESULT_FAIL,
-       {3},
+       Pick("kind=FG", 1, {12}),
+       {45, 45, RESULT_FAIL, {3}},
        LAYER_VISIBLE | LAYER_ACTIVE | LAYER_ARMED},
-      {"an inactive part",
-       "kind=FG",
-       1,
-       {12},
-       "scene",
-       "",
-       "param\n",
-       "",
-       45,
-       45,
-       RESULT_FAIL,
-       {},
-       LAYER_VISIBLE},
+      {"an inactive part", Pick("kind=FG", 1, {12}), {45, 45, RESULT_FAIL, {}}, LAYER_VISIBLE},
       {"a part shown through its linked part",
-       "kind=FG",
-       1,
-       {10},
-       "scene",
-       "",
-       "param table\nentry 0\nentry 0\nentry 0\nentry 0 1\n",
-       "",
-       45,
-       45,
-       RESULT_OK,
-       {1, 3}},
+       Pick("kind=FG", 1, {10}).Tables("param table\nentry 0\nentry 0\nentry 0\nentry 0 1\n"),
+       {45, 45, RESULT_OK, {1, 3}}},
       {"a blocking layer above, outside a scene-view scene",
-       "kind=FG flags=visible|active block=1",
-       1,
-       {10},
-       "scene",
-       "",
-       "param\n",
-       "",
-       15,
-       15,
-       RESULT_OK,
-       {1}},
+       Pick(blocking, 1, {10}),
+       {15, 15, RESULT_OK, {1}}},
       {"a blocking layer above in a scene-view scene",
-       "kind=FG flags=visible|active block=1",
-       1,
-       {10},
-       "scene view=1",
-       "",
-       "param\n",
-       "",
-       15,
-       15,
-       RESULT_FAIL,
-       {}},
+       Pick(blocking, 1, {10}).View(),
+       {15, 15, RESULT_FAIL, {}}},
       {"the second blocking byte",
-       "kind=FG flags=visible|active block2=1",
-       1,
-       {10},
-       "scene view=1",
-       "",
-       "param\n",
-       "",
-       15,
-       15,
-       RESULT_FAIL,
-       {}},
+       Pick("kind=FG flags=visible|active block2=1", 1, {10}).View(),
+       {15, 15, RESULT_FAIL, {}}},
       {"a hidden blocking layer",
-       "kind=FG flags=active block=1",
-       1,
-       {10},
-       "scene view=1",
-       "",
-       "param\n",
-       "",
-       15,
-       15,
-       RESULT_OK,
-       {1}},
+       Pick("kind=FG flags=active block=1", 1, {10}).View(),
+       {15, 15, RESULT_OK, {1}}},
       {"a set mask bit above",
-       "kind=FG flags=visible|active",
-       1,
-       {10},
-       "scene view=1",
-       "mask rows=1111\n",
-       "param\n",
-       "",
-       15,
-       15,
-       RESULT_FAIL,
-       {}},
+       Pick(shownMiddle, 1, {10}).View().Extra("mask rows=1111\n"),
+       {15, 15, RESULT_FAIL, {}}},
       {"a clear mask bit above",
-       "kind=FG flags=visible|active",
-       1,
-       {10},
-       "scene view=1",
-       "mask rows=1101\n",
-       "param\n",
-       "",
-       15,
-       15,
-       RESULT_OK,
-       {1}},
+       Pick(shownMiddle, 1, {10}).View().Extra("mask rows=1101\n"),
+       {15, 15, RESULT_OK, {1}}},
       {"an arrow outside the free mode",
-       "kind=AO flags=visible|active",
-       1,
-       {10},
-       "scene",
-       "",
-       "param\n",
-       "",
-       15,
-       15,
-       RESULT_OK,
-       {1}},
-      {"a ghost in a search that does not want ghosts",
-       "kind=GO flags=visible|active",
-       1,
-       {10},
-       "scene",
-       "",
-       "param\n",
-       "",
-       15,
-       15,
-       RESULT_OK,
-       {1}},
+       Pick("kind=AO flags=visible|active", 1, {10}),
+       {15, 15, RESULT_OK, {1}}},
+      {"a ghost in a search that does not want ghosts", Pick(ghost, 1, {10}), {15, 15, RESULT_OK, {1}}},
       {"a ghost in a search that wants ghosts",
-       "kind=GO flags=visible|active",
-       1,
-       {},
-       "scene",
-       "mode 1 ghosts=1\n",
-       "param\n",
-       "",
-       15,
-       15,
-       RESULT_OK,
-       {2}},
-      {"a ghost in the free mode",
-       "kind=GO flags=visible|active",
-       6,
-       {},
-       "scene",
-       "",
-       "param\n",
-       "ghosts=1",
-       15,
-       15,
-       RESULT_OK,
-       {2}},
-      {"a ghost in the free mode that keeps its ghosts",
-       "kind=GO flags=visible|active",
-       6,
-       {},
-       "scene",
-       "",
-       "param\n",
-       "",
-       15,
-       15,
-       RESULT_FAIL,
-       {}},
-      {"the quiz", "kind=FG", 7, {12}, "scene", "", "param\n", "", 45, 45, RESULT_FAIL, {}},
+       Pick(ghost, 1).Extra("mode 1 ghosts=1\n"),
+       {15, 15, RESULT_OK, {2}}},
+      {"a ghost in the free mode", Pick(ghost, 6).LevelParam("ghosts=1"), {15, 15, RESULT_OK, {2}}},
+      {"a ghost in the free mode that keeps its ghosts", Pick(ghost, 6), {15, 15, RESULT_FAIL, {}}},
+      {"the quiz", Pick("kind=FG", 7, {12}), {45, 45, RESULT_FAIL, {}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Make(c.layer2, c.mode, c.shown, c.sceneOpen, c.extra, c.tables, c.levelParam);
+    Make(c.pick);
     Layer(3)->flags = c.layer3Flags;
-    EXPECT_EQ(ClickFromTo(c.px, kQuadY, c.x, kQuadY), c.result);
-    EXPECT_EQ(Taken(), c.taken);
+    EXPECT_EQ(ClickFromTo(c.outcome.px, kQuadY, c.outcome.x, kQuadY), c.outcome.result);
+    EXPECT_EQ(Taken(), c.outcome.taken);
   }
 }
 
 TEST_F(ScenePickTest, ANegativePartIsTakenWithoutAnEntryAndBlinks) {
-  Make("kind=FG", 1, {10});
+  Make(Pick("kind=FG", 1, {10}));
   Layer(3)->flags |= LAYER_NEGATIVE;
   EXPECT_EQ(Click(45, kQuadY), RESULT_OK);
   EXPECT_EQ(Taken(), std::vector<DWORD>{3});
@@ -290,16 +209,10 @@ TEST_F(ScenePickTest, ANegativePartIsTakenWithoutAnEntryAndBlinks) {
 }
 
 TEST_F(ScenePickTest, InTheFreeModeAnArrowFollowsItsLink) {
-  SceneWorldOptions o;
-  o.mesh = kMesh;
-  o.pack = {{"m4.png", Bytes(4, 1)}};
-  MakeWorld(o);
-  const std::string layers =
-      LayerLines({"kind=BG flags=visible|active", "kind=MU flags=visible|active id=10",
-                  "kind=AO flags=visible|active", "kind=MU flags=visible|active id=12"});
-  ASSERT_EQ(Read(SceneDescription(layers, "param\n", 1, "scene\nsceneparam\n", {}, "level\nlink 2 0")),
-            RESULT_OK);
-  scene->SetMode(kLevelModeFree);
+  Make(Pick("", kLevelModeFree)
+           .Layers({"kind=BG flags=visible|active", "kind=MU flags=visible|active id=10",
+                    "kind=AO flags=visible|active", "kind=MU flags=visible|active id=12"})
+           .LevelLine("level\nlink 2 0"));
   EXPECT_EQ(Click(15, kQuadY), RESULT_OK);
   EXPECT_EQ(world->CountCalls("SelectLevel 0"), 1);
 }
@@ -340,10 +253,10 @@ TEST_F(ScenePickTest, TheMaskIsAddressedByThePicturesOwnSizeRowsBottomFirst) {
 }
 
 TEST_F(ScenePickTest, AMaskWithFewerWordsThanThePictureMissesPastItsEnd) {
-  Make("kind=FG flags=visible|active mask=0", 1, {}, "scene", "mask words=0xFFFFFFFF count=1\n");
+  Make(Pick("kind=FG flags=visible|active mask=0").Extra("mask words=0xFFFFFFFF count=1\n"));
   // The picture is 4 x 1: bit 3 lies in the one word.
   EXPECT_EQ(scene->IsPartMaskHit(2, 0.9f, 0.5f), RESULT_OK);
-  Make("kind=FG flags=visible|active mask=0", 1, {}, "scene", "mask words=\n");
+  Make(Pick("kind=FG flags=visible|active mask=0").Extra("mask words=\n"));
   EXPECT_EQ(scene->IsPartMaskHit(2, 0.9f, 0.5f), RESULT_FAIL);
 }
 
@@ -388,22 +301,14 @@ TEST_F(ScenePickTest, PickPartAtFindsTheMaskedPartsPlane) {
 }
 
 TEST_F(ScenePickTest, TakingAPartPlaysItsSoundTakesItOffTheListAndBurstsWithItsModesColour) {
-  SceneWorldOptions o;
-  o.mesh = kMesh;
-  o.pack = {{"m4.png", Bytes(4, 1)}};
-  o.audio = true;
-  o.sounds = {"s0.wav", "s1.wav", "s2.wav", "s3.wav"};
-  MakeWorld(o);
-  const std::string layers =
-      LayerLines({"kind=BG flags=visible|active", "kind=MU flags=visible|active id=10 draw=15,5,0",
-                  "kind=MU flags=visible|active id=11 draw=15,5,0 parallax=10,20",
-                  "kind=MU flags=visible|active id=12"});
-  ASSERT_EQ(Read(SceneDescription(layers, "param\n", 1,
-                                  "scene\nsceneparam found=65535,1,65535,65535 listdone=65535,2,65535,65535 "
-                                  "noburst=1\nmode 1 burst=3 sparkle=2\n")),
-            RESULT_OK);
+  Make(Pick("")
+           .Layers({"kind=BG flags=visible|active", "kind=MU flags=visible|active id=10 draw=15,5,0",
+                    "kind=MU flags=visible|active id=11 draw=15,5,0 parallax=10,20",
+                    "kind=MU flags=visible|active id=12"})
+           .SceneParam("sceneparam found=65535,1,65535,65535 listdone=65535,2,65535,65535 noburst=1")
+           .Extra("mode 1 burst=3 sparkle=2\n")
+           .Audio());
   scene->PreloadSounds();
-  scene->SetMode(1);
   toolbar->visibleSlots = 5;
   toolbar->mode = 1;
   const float size[2] = {1, 1};
@@ -434,15 +339,16 @@ TEST_F(ScenePickTest, TakingAPartPlaysItsSoundTakesItOffTheListAndBurstsWithItsM
 
 TEST_F(ScenePickTest, LinkedPartsGoWithThePartAndCollectionPartsOnlyOnceTheListIsDone) {
   // Layer 1 links layers 2 (a collection part) and 3 (a main part).
-  Make("kind=CO flags=visible|active id=11", 1, {10}, "scene", "",
-       "param table\nentry 0\nentry 0 2 3\nentry 1\nentry 1\n");
+  Make(Pick("kind=CO flags=visible|active id=11", 1, {10})
+           .Tables("param table\nentry 0\nentry 0 2 3\nentry 1\nentry 1\n"));
   const float size[2] = {1, 1};
   toolbar->AddObject(30, 0, 0, size, false);
   scene->TakePart(1, 0, kSelfSource);
   EXPECT_EQ(Taken(), (std::vector<DWORD>{1, 3})) << "the collection part waits while entries remain";
 
-  Make("kind=CO flags=visible|active id=11", 1, {10}, "scene", "",
-       "param table\nentry 0\nentry 0 2 3 7\nentry 1\nentry 1\n", "", 1);
+  Make(Pick("kind=CO flags=visible|active id=11", 1, {10})
+           .Tables("param table\nentry 0\nentry 0 2 3 7\nentry 1\nentry 1\n")
+           .Tooltips(1));
   scene->TakePart(1, 0, kSelfSource);
   EXPECT_EQ(Taken(), (std::vector<DWORD>{1, 2, 3})) << "a link outside the layers names nothing";
   EXPECT_EQ(tooltips[0]->toggles, std::vector<std::string>{"0 2 1"})
@@ -450,8 +356,7 @@ TEST_F(ScenePickTest, LinkedPartsGoWithThePartAndCollectionPartsOnlyOnceTheListI
 }
 
 TEST_F(ScenePickTest, ACollectionPartFliesToItsPlaceInTheTooltip) {
-  Make("kind=CO flags=visible|active id=11 draw=15,5,0", 2, {11}, "scene", "mode 2 burst=1\n", "param\n", "",
-       2);
+  Make(Pick("kind=CO flags=visible|active id=11 draw=15,5,0", 2, {11}).Extra("mode 2 burst=1\n").Tooltips(2));
   tooltips[0]->toggleAnswer = 1;
   tooltips[1]->toggleAnswer = 2;
   tooltips[1]->SetLocked(1);
@@ -465,7 +370,7 @@ TEST_F(ScenePickTest, ACollectionPartFliesToItsPlaceInTheTooltip) {
 
 TEST_F(ScenePickTest, DependentPartsToggleWhenTheirFirstSourceIsSetOffAndAgainWhenTheLastIsTaken) {
   // Layers 1 and 3 are armed main parts (waiting for the trigger); both set off layer 2.
-  Make("kind=FG flags=visible|active", 1, {}, "scene", "depends 1 2\ndepends 3 2\n");
+  Make(Pick("kind=FG flags=visible|active").Extra("depends 1 2\ndepends 3 2\n"));
   Layer(1)->flags = LAYER_ARMED | LAYER_VISIBLE;
   Layer(3)->flags = LAYER_ARMED | LAYER_VISIBLE;
   scene->SnapshotLayerFlags();
@@ -528,17 +433,11 @@ TEST_F(ScenePickTest, SparklesFollowTheirPartsAndAStaleIdMovesNothing) {
 }
 
 TEST_F(ScenePickTest, APartWithAnInventoryTooltipOpensItInsteadOfBeingTaken) {
-  SceneWorldOptions o;
-  o.mesh = kMesh;
-  o.pack = {{"m4.png", Bytes(4, 1)}};
-  o.tooltips = 2;
-  o.tooltipType = kScreenTypeTooltipInventory;
-  MakeWorld(o);
-  const std::string layers =
-      LayerLines({"kind=BG flags=visible|active", "kind=MU flags=visible|active id=10 tooltip=2", "kind=FG",
-                  "kind=MU flags=visible|active id=12 tooltip=1"});
-  ASSERT_EQ(Read(SceneDescription(layers, "param\n", 1, "scene\nsceneparam\nmode 1 sparkle=3\n")), RESULT_OK);
-  scene->SetMode(1);
+  Make(Pick("")
+           .Layers({"kind=BG flags=visible|active", "kind=MU flags=visible|active id=10 tooltip=2", "kind=FG",
+                    "kind=MU flags=visible|active id=12 tooltip=1"})
+           .Extra("mode 1 sparkle=3\n")
+           .Tooltips(2, kScreenTypeTooltipInventory));
   toolbar->visibleSlots = 5;
   const float size[2] = {1, 1};
   toolbar->AddObject(10, 0, 1, size, false);
@@ -566,18 +465,11 @@ TEST_F(ScenePickTest, APartWithAnInventoryTooltipOpensItInsteadOfBeingTaken) {
 }
 
 TEST_F(ScenePickTest, AHintPointsAtAWantedShownPartOrTheOpenInventory) {
-  SceneWorldOptions o;
-  o.mesh = kMesh;
-  o.pack = {{"m4.png", Bytes(4, 1)}};
-  o.hint = true;
-  o.tooltips = 1;
-  o.tooltipType = kScreenTypeTooltipInventory;
-  MakeWorld(o);
-  const std::string layers =
-      LayerLines({"kind=BG flags=visible|active", "kind=MU flags=visible|active id=10 draw=15,6,0 depth=2",
-                  "kind=FG", "kind=MU flags=visible|active id=12"});
-  ASSERT_EQ(Read(SceneDescription(layers, "param\n", 1, "scene\nsceneparam\n")), RESULT_OK);
-  scene->SetMode(1);
+  Make(Pick("")
+           .Layers({"kind=BG flags=visible|active", "kind=MU flags=visible|active id=10 draw=15,6,0 depth=2",
+                    "kind=FG", "kind=MU flags=visible|active id=12"})
+           .Tooltips(1, kScreenTypeTooltipInventory)
+           .Hint());
   toolbar->visibleSlots = 5;
   const float size[2] = {1, 1};
   toolbar->AddObject(10, 0, 1, size, false);
@@ -608,7 +500,7 @@ TEST_F(ScenePickTest, AHintPointsAtAWantedShownPartOrTheOpenInventory) {
 }
 
 TEST_F(ScenePickTest, TheWorldHandsAnInventorysTakeToTheScene) {
-  Make("kind=FG", 1, {12});
+  Make(Pick("kind=FG", 1, {12}));
   EXPECT_EQ(world->CMurloftWorld::TakeScenePart(0, 3, 0, kSelfSource), RESULT_OK);
   EXPECT_EQ(Taken(), std::vector<DWORD>{3});
   EXPECT_EQ(world->CMurloftWorld::TakeScenePart(1, 3, 0, kSelfSource), RESULT_FAIL) << "no such level";

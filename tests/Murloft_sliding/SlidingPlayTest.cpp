@@ -288,7 +288,7 @@ TEST_F(SlidingPlay, TutorialPagesShowEntriesThreeOnWithTheirNumbers) {
   EXPECT_EQ(std::u16string(popup->GetSourceText()), u"Win 2 hints of 9$Go");
   level->RenderTutorialPage();
   ASSERT_FALSE(font->printed.empty());
-  EXPECT_EQ(font->printed.back(), u"Win 2 hints of 9\nGo");
+  EXPECT_EQ(font->printed.back().text, u"Win 2 hints of 9\nGo");
   ASSERT_EQ(level->NextTutorialPage(), RESULT_OK);
   EXPECT_EQ(state->currentTutorialPage, 34u);
   state->currentTutorialPage = 35;

@@ -27,6 +27,7 @@ struct PackAsk {
 class ChapterGameWorld : public CMurloftWorld {
  public:
   using CMurloftWorld::GetScreenFactory;
+  using CMurloftWorld::m_firstLevel;
   using CMurloftWorld::m_fontType;
   using CMurloftWorld::m_levelCount;
   using CMurloftWorld::m_pLevels;
