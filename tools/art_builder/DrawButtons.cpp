@@ -84,10 +84,11 @@ void DrawButtons(DrawContext& dc) {
         {"thumb", kBlue, false}, {"bubble", kSky, false}, {"globe", kTeal, false}, {"star", kGold, false}};
     Grid(dc, 2, 2, cells);
   } else if (set == "slider") {
-    // One tick of the sliders: a light bead the game tints.
+    // One tick of the sliders: a gold bead the game greys past the value. A pale one would vanish
+    // into the dialog's paper when lit and stand out only when greyed.
     cairo_t* cr = dc.cr;
     const double c = dc.width / 2;
-    GlossyDisc(cr, c, c, c * 0.7, Rgb(0xF2E6C8));
+    GlossyDisc(cr, c, c, c * 0.7, Rgb(kGold));
   } else {
     dc.Fail("set=" + set + " is none of nav profiles modes ingame games social slider");
   }

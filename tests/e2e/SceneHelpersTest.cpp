@@ -1,0 +1,140 @@
+// The scene play-through's readers on inputs the tests make themselves: the hint dial's ring, the
+// quiz's answers on a dark screen, the pause menu, the quiz's texts in a level description and the
+// rooms' mapping above the two toolbars.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "PlayScreens.h"
+#include "SceneScreens.h"
+
+namespace {
+
+struct Picture {
+  int width, height;
+  std::vector<uint32_t> pixels;
+  Picture(int w, int h, uint32_t colour) : width(w), height(h), pixels(size_t(w) * size_t(h), colour) {}
+  void Fill(int x0, int y0, int x1, int y1, uint32_t colour) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) pixels[size_t(y) * size_t(width) + size_t(x)] = colour;
+  }
+  // The ring of the dial between the two radii, from the top clockwise over `share` of the turn.
+  void Ring(int cx, int cy, double inner, double outer, double share, uint32_t colour) {
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const double dx = x - cx, dy = y - cy, r = std::sqrt(dx * dx + dy * dy);
+        double turn = std::atan2(dx, -dy) / (2 * M_PI);
+        if (turn < 0) turn += 1;
+        if (r >= inner && r <= outer && turn <= share) pixels[size_t(y) * size_t(width) + size_t(x)] = colour;
+      }
+  }
+  WindowImage Image() const {
+    WindowImage image;
+    image.Assign(width, height, pixels);
+    return image;
+  }
+};
+
+}  // namespace
+
+TEST(SceneScreens, TheHintDialIsFullOnlyWithItsRingGoldAllRound) {
+  const int w = 1024, h = 768;
+  const PixelBox dial = HintDial(w, h);
+  struct Case {
+    uint32_t colour;
+    double share;
+    bool full;
+  } cases[] = {
+      {0xF9CF67, 1.0, true},    // the ready ring's gold
+      {0xFEEEA0, 1.0, true},    // its light lower half
+      {0x9FE2FF, 1.0, false},   // a charging ring is blue
+      {0xF9CF67, 0.6, false},   // gold over part of the turn only
+      {0x1A1208, 1.0, false},   // the empty track
+  };
+  for (const Case& c : cases) {
+    Picture p(w, h, 0x202020);
+    p.Ring(dial.CenterX(), dial.CenterY(), dial.Width() * 0.28, dial.Width() * 0.38, c.share, c.colour);
+    EXPECT_EQ(HintDialFull(p.Image()), c.full) << std::hex << c.colour << " over " << c.share;
+  }
+}
+
+TEST(SceneScreens, TheQuizAnswersAreTheTextsBelowTheQuestionInReadingOrder) {
+  const int w = 1024, h = 768;
+  Picture p(w, h, 0x000000);
+  p.Fill(300, 50, 720, 75, 0xF0F0F0);   // the question
+  p.Fill(717, 233, 818, 253, 0xF0F0F0); // right column, higher
+  p.Fill(697, 425, 837, 445, 0xFF9600); // right column, lower: the chosen one, in orange
+  p.Fill(198, 521, 314, 546, 0xF0F0F0); // left column
+  p.Fill(920, 660, 970, 710, 0x40A040); // the confirm button stays out
+  const std::vector<PixelBox> answers = QuizAnswers(p.Image());
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(answers[0].x0, 717);
+  EXPECT_EQ(answers[0].y1, 253);
+  EXPECT_EQ(answers[1].x1, 837);
+  EXPECT_EQ(answers[2].y0, 521);
+  EXPECT_EQ(ByWidth(answers), std::vector<size_t>({0, 2, 1}));
+  EXPECT_TRUE(InkAtTop(p.Image()));
+
+  Picture room(w, h, 0x807060);
+  EXPECT_TRUE(QuizAnswers(room.Image()).empty()) << "a lit room is no quiz";
+}
+
+TEST(SceneScreens, ThePauseMenuIsTheColumnOfButtonsOverBlack) {
+  const int w = 1024, h = 768;
+  Picture p(w, h, 0x000000);
+  for (int k = 0; k < 4; ++k) p.Fill(408, 232 + 85 * k, 618, 284 + 85 * k, 0xF3E7CC);
+  EXPECT_TRUE(ShowsPauseMenu(p.Image()));
+  p.Fill(0, 0, w / 4, h, 0x405060);  // the main menu's scene behind the same column
+  EXPECT_FALSE(ShowsPauseMenu(p.Image()));
+}
+
+TEST(SceneScreens, QuizTextsStringsAndTheSearchesParts) {
+  char path[] = "/tmp/scene-helpers-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  {
+    std::ofstream out(path);
+    out << "layer kind=BG id=100 draw=512,384,0\n"
+           "layer kind=CO id=254 draw=230,379,0\n"
+           "layer kind=BO id=149 draw=900,340,0\n"
+           "layer kind=CO id=255 draw=880,100,0\n"
+           "mode 3 parts=2 nextmode=2\n"
+           "mode 2 starttext=250 nextmode=7\n"
+           "answer text=158 right=1 rtext=161   # the clock\n"
+           "answer text=159 wtext=162\n"
+           "158 = The clock\n"
+           "159 = The umbrella\n";
+  }
+  EXPECT_EQ(QuizAnswerTexts(path), std::vector<int>({158, 159}));
+  EXPECT_EQ(GameString(path, 159), "The umbrella");
+  EXPECT_EQ(GameString(path, 160), "");
+  EXPECT_EQ(ByLength({"The umbrella", "The clock", "The teapot"}), std::vector<size_t>({1, 2, 0}));
+  SceneDescription scene;
+  std::string why;
+  ASSERT_TRUE(ReadSceneDescription(path, &scene, &why)) << why;
+  ASSERT_EQ(scene.searches.size(), 2u);
+  EXPECT_EQ(SearchLayers(scene, 0), std::vector<int>({2})) << "an explicit list stands";
+  EXPECT_EQ(SearchLayers(scene, 1), std::vector<int>({1, 3})) << "the collection asks for its kind";
+  unlink(path);
+}
+
+TEST(SceneScreens, TheRoomAboveTheTextBarIsTheFirstSearchsAndRisesAboveThePictures) {
+  const ScenePart apple{7, "MU", 146, 160, 540};
+  for (auto size : {std::pair<int, int>{1024, 768}, {768, 576}}) {
+    const PixelBox text = RoomBoxAbove(apple, kToolbarHeight, size.first, size.second);
+    const PixelBox first = RoomBox(apple, size.first, size.second);
+    EXPECT_NEAR(text.CenterX(), first.CenterX(), 1);
+    EXPECT_NEAR(text.CenterY(), first.CenterY(), 1);
+    // Above the picture bar the room fits the width and its lower edge meets the bar.
+    const PixelBox pictures = RoomBoxAbove(apple, kPictureToolbarHeight, size.first, size.second);
+    const float zoom = float(kVirtualWidth - kMenubarWidth) / kRoomWidth;
+    const float top = float(kVirtualHeight - kPictureToolbarHeight) - kRoomHeight * zoom;
+    EXPECT_NEAR(pictures.CenterY(), (top + 540 * zoom) * size.second / kVirtualHeight, 1.5);
+  }
+}

@@ -1,0 +1,190 @@
+#include "SceneScreens.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <set>
+#include <string>
+
+#include "BoardReader.h"
+#include "PlayScreens.h"
+
+const char* KindOfSearch(int mode) {
+  static const char* const kinds[] = {"XO", "MU", "CO", "BO"};
+  return mode >= 0 && mode < 4 ? kinds[mode] : "";
+}
+
+std::vector<int> SearchLayers(const SceneDescription& scene, size_t search) {
+  const SceneSearch& s = scene.searches[search];
+  if (!s.layers.empty()) return s.layers;
+  std::vector<int> layers;
+  for (const ScenePart& p : scene.layers)
+    if (p.kind == KindOfSearch(s.mode)) layers.push_back(p.layer);
+  return layers;
+}
+
+PixelBox RoomBoxAbove(const ScenePart& part, int toolbarHeight, int width, int height) {
+  const float visible = float(kVirtualHeight - toolbarHeight);
+  const float zoom = std::max(float(kVirtualWidth - kMenubarWidth) / kRoomWidth, visible / kRoomHeight);
+  const float top = std::min(0.0f, visible - kRoomHeight * zoom);
+  const float sx = float(width) / kVirtualWidth, sy = float(height) / kVirtualHeight;
+  auto x = [&](float room) { return int((kMenubarWidth + room * zoom) * sx); };
+  auto y = [&](float room) { return int((top + room * zoom) * sy); };
+  const float half = kPartSize / 2 - 8;
+  return PixelBox{x(part.x - half), y(part.y - half), x(part.x + half), y(part.y + half)};
+}
+
+std::vector<int> QuizAnswerTexts(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<int> texts;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line.substr(0, line.find('#')));
+    std::string word;
+    if (!(words >> word) || word != "answer") continue;
+    int text = -1;
+    while (words >> word)
+      if (word.rfind("text=", 0) == 0) text = std::atoi(word.c_str() + 5);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+std::string GameString(const std::string& path, int id) {
+  std::ifstream in(path);
+  const std::string key = std::to_string(id) + " = ";
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0) return line.substr(key.size());
+  return "";
+}
+
+std::vector<size_t> ByLength(const std::vector<std::string>& texts) {
+  std::vector<size_t> order(texts.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return texts[a].size() < texts[b].size(); });
+  return order;
+}
+
+std::vector<size_t> ByWidth(const std::vector<PixelBox>& boxes) {
+  std::vector<size_t> order(boxes.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return boxes[a].Width() < boxes[b].Width(); });
+  return order;
+}
+
+PixelBox VirtualBox(int x0, int y0, int x1, int y1, int width, int height) {
+  return PixelBox{x0 * width / kVirtualWidth, y0 * height / kVirtualHeight, x1 * width / kVirtualWidth,
+                  y1 * height / kVirtualHeight};
+}
+
+PixelBox PauseButton(int width, int height) {
+  return VirtualBox(kPauseX - kButtonWidth / 2, kPauseY - kButtonWidth / 2, kPauseX + kButtonWidth / 2,
+                    kPauseY + kButtonWidth / 2, width, height);
+}
+
+bool ShowsPauseMenu(const WindowImage& image) {
+  return ShowsMainMenu(image) && PanelsOf(image).size() == 4 &&
+         image.MeanBrightness(0, 0, image.Width() / 4, image.Height()) < 10;
+}
+
+bool ShowsPlayOptions(const WindowImage& image) {
+  auto panels = PanelsOf(image);
+  return panels.size() == 4 && panels[0].box.Width() > panels[3].box.Width() + 20 &&
+         std::abs(panels[0].box.Width() - panels[2].box.Width()) <= 4;
+}
+
+PixelBox HintDial(int width, int height) {
+  return VirtualBox(kDialX - kDialWidth / 2, kDialY - kDialWidth / 2, kDialX + kDialWidth / 2,
+                    kDialY + kDialWidth / 2, width, height);
+}
+
+bool HintDialFull(const WindowImage& image) {
+  const PixelBox dial = HintDial(image.Width(), image.Height());
+  // The ring's middle, on the dial's frame of 0.88 of its half-width.
+  const double cx = (dial.x0 + dial.x1) / 2.0, cy = (dial.y0 + dial.y1) / 2.0;
+  const double rx = dial.Width() / 2.0 * 0.88 * 0.76, ry = dial.Height() / 2.0 * 0.88 * 0.76;
+  int gold = 0, all = 0;
+  for (int k = 0; k < 72; ++k, ++all) {
+    const double a = k * 2 * M_PI / 72;
+    const int x = int(cx + rx * std::cos(a)), y = int(cy + ry * std::sin(a));
+    if (x < 0 || y < 0 || x >= image.Width() || y >= image.Height()) continue;
+    const uint32_t p = image.At(x, y);
+    const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+    gold += r > 180 && g > 110 && r > b + 50;
+  }
+  return gold * 10 >= all * 8;
+}
+
+PixelBox PanelTab(bool open, int width, int height) {
+  const int shift = open ? kPanelSlide : 0;
+  return VirtualBox(kTabX0 + shift, kTabY0, kTabX1 + shift, kTabY1, width, height);
+}
+
+namespace {
+
+// Text in the font's colour or, for the chosen answer, the highlight's orange.
+bool Ink(uint32_t p) { return std::max({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF}) > 150; }
+
+}  // namespace
+
+std::vector<PixelBox> QuizAnswers(const WindowImage& image) {
+  const int w = image.Width(), h = image.Height();
+  // The darkened scene: hardly anything lit but the texts.
+  if (image.MeanBrightness(0, 0, w, h) > 30) return {};
+  std::vector<PixelBox> answers;
+  const int gap = std::max(3, h / 40);
+  for (int half = 0; half < 2; ++half) {
+    const int x0 = half * w / 2, x1 = (half + 1) * w / 2;
+    PixelBox run{x1, -1, x0, -1};
+    int lastInk = -gap - 1;
+    auto close = [&] {
+      if (run.y0 >= 0 && run.Width() > 0) answers.push_back(run);
+      run = PixelBox{x1, -1, x0, -1};
+    };
+    for (int y = h * 22 / 100; y < h * 85 / 100; ++y) {
+      bool any = false;
+      for (int x = x0; x < x1; ++x)
+        if (Ink(image.At(x, y))) {
+          any = true;
+          run.x0 = std::min(run.x0, x), run.x1 = std::max(run.x1, x + 1);
+        }
+      if (!any) {
+        if (run.y0 >= 0 && y - lastInk > gap) close();
+        continue;
+      }
+      if (run.y0 < 0) run.y0 = y;
+      run.y1 = y + 1;
+      lastInk = y;
+    }
+    close();
+  }
+  std::sort(answers.begin(), answers.end(),
+            [](const PixelBox& a, const PixelBox& b) { return a.y0 != b.y0 ? a.y0 < b.y0 : a.x0 < b.x0; });
+  return answers;
+}
+
+bool InkAtTop(const WindowImage& image) {
+  for (int y = 0; y < image.Height() / 8; ++y)
+    for (int x = 0; x < image.Width(); ++x)
+      if (Ink(image.At(x, y))) return true;
+  return false;
+}
+
+PixelBox BoardBox(const BoardDescription& board, int width, int height) {
+  // The board's level fits its picture beside the menubar strip, with no toolbar under it.
+  const float zoom = std::max(float(kVirtualWidth - kMenubarWidth) / board.pictureWidth,
+                              float(kVirtualHeight) / board.pictureHeight);
+  const float sx = float(width) / kVirtualWidth, sy = float(height) / kVirtualHeight;
+  auto x = [&](float v) { return int((kMenubarWidth + v * zoom) * sx); };
+  auto y = [&](float v) { return int(v * zoom * sy); };
+  return PixelBox{x(board.boxX0), y(board.boxY0), x(board.boxX1), y(board.boxY1)};
+}
+
+bool ShowsBoard(const WindowImage& image, const BoardDescription& board, std::vector<int>* kinds) {
+  *kinds = ReadBoardKinds(image, BoardBox(board, image.Width(), image.Height()), board.columns, board.rows);
+  if (kinds->empty()) return false;
+  return std::set<int>(kinds->begin(), kinds->end()).size() >= 3;
+}
