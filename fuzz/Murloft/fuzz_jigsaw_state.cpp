@@ -4,14 +4,9 @@
 // a selection on the board or none, and saves back to a block that loads to the same saved bytes.
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "C3DObjectRawBuffer.h"
-#include "CStreamMemory.h"
-#include "RawWriter.h"
+#include "fuzz_level_state.h"
 #include "ScreenLayeredLevelJigsaw.h"
 
 namespace {
@@ -25,24 +20,6 @@ const char kLevel[] =
     "levelparam fixed=1 zoommode=1\n"
     "jigsaw frame=0 picture=1\n"
     "jigsawparam size=3,2 blank=5 mechanics=slide|horizontal|vertical|swap|rotate|flip\n";
-
-std::vector<uint8_t> LevelFile() {
-  RawWriter writer;
-  std::string error;
-  if (!writer.Parse(kLevel, &error)) abort();
-  return std::vector<uint8_t>(writer.GetBytes().begin(), writer.GetBytes().end());
-}
-
-bool MakeLevel(ScreenLayeredLevelJigsaw* level, const std::vector<uint8_t>& file) {
-  CStreamMemory s(STREAM_READ, static_cast<const void*>(file.data()), file.size());
-  return s.Open() >= 0 && level->ReadReleaseData(&s) == 0;
-}
-
-std::vector<uint8_t> Saved(ScreenLayeredLevelJigsaw* level) {
-  C3DObjectRawBuffer out;
-  if (level->SaveState(&out) != 0) abort();
-  return std::vector<uint8_t>(out.Bytes(), out.Bytes() + out.Size());
-}
 
 bool InRange(ScreenLayeredLevelJigsaw* level) {
   const JigsawBoard& b = level->Board();
@@ -58,27 +35,8 @@ bool InRange(ScreenLayeredLevelJigsaw* level) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > 1 << 16) return 0;
-  static const std::vector<uint8_t> file = LevelFile();
-  std::unique_ptr<uint8_t[]> bytes(new uint8_t[size ? size : 1]);
-  if (size) std::memcpy(bytes.get(), data, size);
-
-  ScreenLayeredLevelJigsaw level(nullptr, 0);
-  if (!MakeLevel(&level, file)) abort();
-  const std::vector<uint8_t> before = Saved(&level);
-  CStreamMemory stream(STREAM_READ, static_cast<const void*>(bytes.get()), size);
-  if (stream.Open() < 0) return 0;
-  const bool taken = level.LoadState(&stream, 0) == 0;
-  if (!taken && Saved(&level) != before) abort();
-  if (taken) {
-    if (!InRange(&level)) abort();
-    const std::vector<uint8_t> saved = Saved(&level);
-    ScreenLayeredLevelJigsaw again(nullptr, 0);
-    if (!MakeLevel(&again, file)) abort();
-    CStreamMemory in(STREAM_READ, static_cast<const void*>(saved.data()), saved.size());
-    if (in.Open() < 0 || again.LoadState(&in, 0) != 0 || Saved(&again) != saved) abort();
-    again.Unload();
-  }
-  level.Unload();
-  return 0;
+  static const std::vector<uint8_t> file = RawLevelFile(kLevel);
+  return FuzzLevelState<ScreenLayeredLevelJigsaw>(
+      data, size, [](ScreenLayeredLevelJigsaw* level) { return ReadLevelFile(level, file); },
+      [](ScreenLayeredLevelJigsaw& level) { return InRange(&level); }, [](ScreenLayeredLevelJigsaw&) {});
 }

@@ -5,14 +5,9 @@
 // to the same saved bytes.
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "C3DObjectRawBuffer.h"
-#include "CStreamMemory.h"
-#include "RawWriter.h"
+#include "fuzz_level_state.h"
 #include "ScreenLayeredLevelMatch3.h"
 
 namespace {
@@ -26,24 +21,6 @@ const char kLevel[] =
     "levelparam fixed=1 zoommode=1\n"
     "match3 frame=0 board=1\n"
     "match3param atlas=4,2 size=5,4 kinds=4 first=2 flags=slide|swap\n";
-
-std::vector<uint8_t> LevelFile() {
-  RawWriter writer;
-  std::string error;
-  if (!writer.Parse(kLevel, &error)) abort();
-  return std::vector<uint8_t>(writer.GetBytes().begin(), writer.GetBytes().end());
-}
-
-bool MakeLevel(ScreenLayeredLevelMatch3* level, const std::vector<uint8_t>& file) {
-  CStreamMemory s(STREAM_READ, static_cast<const void*>(file.data()), file.size());
-  return s.Open() >= 0 && level->ReadReleaseData(&s) == 0;
-}
-
-std::vector<uint8_t> Saved(ScreenLayeredLevelMatch3* level) {
-  C3DObjectRawBuffer out;
-  if (level->SaveState(&out) != 0) abort();
-  return std::vector<uint8_t>(out.Bytes(), out.Bytes() + out.Size());
-}
 
 bool InRange(ScreenLayeredLevelMatch3* level) {
   const Match3Board& b = level->Board();
@@ -65,27 +42,8 @@ bool InRange(ScreenLayeredLevelMatch3* level) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > 1 << 16) return 0;
-  static const std::vector<uint8_t> file = LevelFile();
-  std::unique_ptr<uint8_t[]> bytes(new uint8_t[size ? size : 1]);
-  if (size) std::memcpy(bytes.get(), data, size);
-
-  ScreenLayeredLevelMatch3 level(nullptr, 0);
-  if (!MakeLevel(&level, file)) abort();
-  const std::vector<uint8_t> before = Saved(&level);
-  CStreamMemory stream(STREAM_READ, static_cast<const void*>(bytes.get()), size);
-  if (stream.Open() < 0) return 0;
-  const bool taken = level.LoadState(&stream, 0) == 0;
-  if (!taken && Saved(&level) != before) abort();
-  if (taken) {
-    if (!InRange(&level)) abort();
-    const std::vector<uint8_t> saved = Saved(&level);
-    ScreenLayeredLevelMatch3 again(nullptr, 0);
-    if (!MakeLevel(&again, file)) abort();
-    CStreamMemory in(STREAM_READ, static_cast<const void*>(saved.data()), saved.size());
-    if (in.Open() < 0 || again.LoadState(&in, 0) != 0 || Saved(&again) != saved) abort();
-    again.Unload();
-  }
-  level.Unload();
-  return 0;
+  static const std::vector<uint8_t> file = RawLevelFile(kLevel);
+  return FuzzLevelState<ScreenLayeredLevelMatch3>(
+      data, size, [](ScreenLayeredLevelMatch3* level) { return ReadLevelFile(level, file); },
+      [](ScreenLayeredLevelMatch3& level) { return InRange(&level); }, [](ScreenLayeredLevelMatch3&) {});
 }

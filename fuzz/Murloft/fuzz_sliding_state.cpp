@@ -5,14 +5,9 @@
 // off the board, and saves back to a block that loads to the same saved bytes.
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "C3DObjectRawBuffer.h"
-#include "CStreamMemory.h"
-#include "RawWriter.h"
+#include "fuzz_level_state.h"
 #include "ScreenLayeredLevelSliding.h"
 
 namespace {
@@ -32,22 +27,8 @@ const char kLevel[] =
     "slidingblock id=1 type=1 at=2,1 tiles=2\n"
     "slidinggoal cells=2,1;3,1\n";
 
-std::vector<uint8_t> LevelFile() {
-  RawWriter writer;
-  std::string error;
-  if (!writer.Parse(kLevel, &error)) abort();
-  return std::vector<uint8_t>(writer.GetBytes().begin(), writer.GetBytes().end());
-}
-
 bool MakeLevel(ScreenLayeredLevelSliding* level, const std::vector<uint8_t>& file) {
-  CStreamMemory s(STREAM_READ, static_cast<const void*>(file.data()), file.size());
-  return s.Open() >= 0 && level->ReadReleaseData(&s) == 0 && level->ResetLayout(true) == 0;
-}
-
-std::vector<uint8_t> Saved(ScreenLayeredLevelSliding* level) {
-  C3DObjectRawBuffer out;
-  if (level->SaveState(&out) != 0) abort();
-  return std::vector<uint8_t>(out.Bytes(), out.Bytes() + out.Size());
+  return ReadLevelFile(level, file) && level->ResetLayout(true) == 0;
 }
 
 bool Valid(const ScreenLayeredLevelSliding& level) {
@@ -62,33 +43,15 @@ bool Valid(const ScreenLayeredLevelSliding& level) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > 1 << 16) return 0;
-  static const std::vector<uint8_t> file = LevelFile();
-  std::unique_ptr<uint8_t[]> bytes(new uint8_t[size ? size : 1]);
-  if (size) std::memcpy(bytes.get(), data, size);
-
-  ScreenLayeredLevelSliding level(nullptr, 0);
-  if (!MakeLevel(&level, file)) abort();
-  const std::vector<uint8_t> before = Saved(&level);
-  CStreamMemory stream(STREAM_READ, static_cast<const void*>(bytes.get()), size);
-  if (stream.Open() < 0) return 0;
-  const bool taken = level.LoadState(&stream, 0) == 0;
-  if (!taken && Saved(&level) != before) abort();
-  if (taken) {
-    if (!Valid(level)) abort();
-    const std::vector<uint8_t> saved = Saved(&level);
-    ScreenLayeredLevelSliding again(nullptr, 0);
-    if (!MakeLevel(&again, file)) abort();
-    CStreamMemory in(STREAM_READ, static_cast<const void*>(saved.data()), saved.size());
-    if (in.Open() < 0 || again.LoadState(&in, 0) != 0 || Saved(&again) != saved) abort();
-    again.Unload();
-    // Cells loaded as they stand may disagree with their types: a move still keeps to the board.
-    const int pick = size ? data[0] % 12 : 0;
-    const int dc = size > 1 ? int(data[1] % 7) - 3 : 1;
-    const int dr = size > 2 ? int(data[2] % 5) - 2 : 0;
-    level.Board().MoveBlock(pick % 4, pick / 4, dc, dr);
-    if (!Valid(level)) abort();
-  }
-  level.Unload();
-  return 0;
+  static const std::vector<uint8_t> file = RawLevelFile(kLevel);
+  return FuzzLevelState<ScreenLayeredLevelSliding>(
+      data, size, [](ScreenLayeredLevelSliding* level) { return MakeLevel(level, file); }, Valid,
+      [&](ScreenLayeredLevelSliding& level) {
+        // Cells loaded as they stand may disagree with their types: a move still keeps to the board.
+        const int pick = size ? data[0] % 12 : 0;
+        const int dc = size > 1 ? int(data[1] % 7) - 3 : 1;
+        const int dr = size > 2 ? int(data[2] % 5) - 2 : 0;
+        level.Board().MoveBlock(pick % 4, pick / 4, dc, dr);
+        if (!Valid(level)) abort();
+      });
 }
