@@ -58,6 +58,10 @@ class GameSession {
                      int timeoutMs, WindowImage* seen);
 
   bool Click(int x, int y);
+  // The pointer's own steps, for drags: a move in window coordinates, the left button held, let go.
+  bool MoveTo(int x, int y) { return input_.MoveTo(window_, x, y); }
+  bool Press() { return input_.Press(); }
+  bool Release() { return input_.Release(); }
   // Presses at (x, y) and holds until the rectangle of the screen changes from `before` (a slider
   // follows the held button), then releases. False when nothing changed in time.
   bool PressUntilChanged(int x, int y, const WindowImage& before, const PixelBox& area, int timeoutMs);

@@ -16,7 +16,6 @@
 #include "ChapterDescription.h"
 #include "MiniGamesScreens.h"
 #include "PlayFixture.h"
-#include "XTestInput.h"
 
 class MiniGamesPlay : public PlayThrough {
  protected:
@@ -52,18 +51,18 @@ class MiniGamesPlay : public PlayThrough {
   // released there.
   bool Drag(int fromX, int fromY, int toX, int toY, const WindowImage& before, const PixelBox& pressed,
             const PixelBox& watched) {
-    if (!drag_.MoveTo(game_->Window(), fromX, fromY) || !drag_.Press()) return false;
+    if (!game_->MoveTo(fromX, fromY) || !game_->Press()) return false;
     const int length = std::max(std::abs(toX - fromX), std::abs(toY - fromY));
     const int step = std::min(length, std::max(4, pressed.Width() / 4));
     // A held piece may be drawn moving under the pointer: these waits ask no still picture.
     bool moved = length > 0 &&
-                 drag_.MoveTo(game_->Window(), fromX + (toX - fromX) * step / length, fromY + (toY - fromY) * step / length) &&
+                 game_->MoveTo(fromX + (toX - fromX) * step / length, fromY + (toY - fromY) * step / length) &&
                  ChangesWithin(before, pressed, kScreenMs, "drag-start");
     constexpr int kSteps = 8;
     for (int i = 1; moved && i <= kSteps; ++i)
-      moved = drag_.MoveTo(game_->Window(), fromX + (toX - fromX) * i / kSteps, fromY + (toY - fromY) * i / kSteps);
+      moved = game_->MoveTo(fromX + (toX - fromX) * i / kSteps, fromY + (toY - fromY) * i / kSteps);
     moved = moved && ChangesWithin(before, watched, kScreenMs, "drag");
-    return drag_.Release() && moved;
+    return game_->Release() && moved;
   }
 
   // Waits for the skip button's charged face, clicks it, and waits for the screen to leave the
@@ -243,7 +242,6 @@ class MiniGamesPlay : public PlayThrough {
 
   int width_ = 0;
   int height_ = 0;
-  XTestInput drag_;
   std::chrono::steady_clock::time_point begun_ = std::chrono::steady_clock::now();
 
  private:
