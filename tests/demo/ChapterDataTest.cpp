@@ -12,6 +12,8 @@
 #include "ChapterWalk.h"
 #include "ChapterWorld.h"
 #include "C3DEngine.h"
+#include "COrvaneFont.h"
+#include "GameState.h"
 #include "LayerState.h"
 #include "PartKinds.h"
 #include "ScreenLayeredLevelBase.h"
@@ -104,6 +106,38 @@ TEST(ChapterData, EveryPanelItemIsACollectionPartOfItsLevel) {
       const LayerState* part = level ? level->GetLayer(item->part) : nullptr;
       ASSERT_NE(part, nullptr) << "level " << item->level << " has no part " << item->part;
       EXPECT_EQ(part->kind, kPartKindCollection) << "level " << item->level << " part " << item->part;
+    }
+  }
+}
+
+// A mini-game's first tutorial page is drawn as its string stands, unwrapped, its lines broken
+// only at '|' and '$': each line must fit the screen in both languages.
+TEST(ChapterData, EachMiniGamesFirstTutorialPageFitsTheScreen) {
+  ChapterWorld chapter;
+  ASSERT_EQ(chapter.loadResult, RESULT_OK) << "the game did not load over the built pack";
+  ChapterGameWorld* world = chapter.world;
+  COrvaneFont* font = world->GetFont();
+  const GameState* state = world->GetGameState();
+  ASSERT_TRUE(font && state);
+  // The tutorial table's entries of the first pages: the picture grid, the shooting gallery, the
+  // sliding blocks and the match-three (demo/raw/menu_tuto.txt).
+  for (DWORD entry : {18u, 28u, 35u, 40u}) {
+    for (INT language : {kEnglish, kFrench}) {
+      ASSERT_EQ(world->OnRawLanguage(language), RESULT_OK);
+      const WCHAR* text = world->m_pStrings->GetString(state->tutorialTable[entry]);
+      ASSERT_TRUE(text && text[0]) << "entry " << entry;
+      std::u16string page;
+      for (const WCHAR* c = text; *c; ++c) {
+        if (*c == u'%' && c[1]) {
+          page += u'9';  // a count of hints
+          ++c;
+        } else {
+          page += (*c == u'|' || *c == u'$') ? u'\n' : *c;
+        }
+      }
+      const Vector3 size = font->Measure(page.c_str(), state->gameTextSize[0], state->gameTextSize[1]);
+      EXPECT_LE(size.x, float(ChapterWorldOptions().width))
+          << "entry " << entry << " in language " << language << " is wider than the screen";
     }
   }
 }
