@@ -47,9 +47,13 @@ bool BullseyeCentre(uint32_t p) { return Channel(p, 16) > 200 && Channel(p, 8) >
 
 namespace {
 
+// The white of a button's label; the paper around it is no bluer than 215.
+bool Label(uint32_t p) { return Channel(p, 16) > 228 && Channel(p, 8) > 228 && Channel(p, 0) > 228; }
+
+// A button's paper, or its label's letters on it.
 bool Cream(uint32_t p) {
   const int r = Channel(p, 16), g = Channel(p, 8), b = Channel(p, 0);
-  return r > 220 && g > 205 && b > 175 && r - b > 15;
+  return r > 220 && g > 205 && b > 175 && (r - b > 15 || Label(p));
 }
 
 }  // namespace
@@ -57,18 +61,19 @@ bool Cream(uint32_t p) {
 std::vector<PixelBox> MenuButtons(const WindowImage& image) {
   std::vector<PixelBox> buttons;
   const int w = image.Width(), h = image.Height();
-  // Two columns either side of the labels, inside the buttons.
-  const int left = w / 2 - w / 16, right = w / 2 + w / 16;
+  // Two columns inside the narrowest buttons (a question's answers).
+  const int left = w / 2 - w / 20, right = w / 2 + w / 20;
   int run = -1;
   for (int y = 0; y <= h; ++y) {
     const bool inside = y < h && Cream(image.At(left, y)) && Cream(image.At(right, y));
     if (inside && run < 0) run = y;
     if (inside || run < 0) continue;
     if (y - run >= h / 40) {
-      const int middle = (run + y) / 2;
+      // The button's width along a row above its label.
+      const int row = run + (y - run) / 6;
       int x0 = left, x1 = right;
-      while (x0 > 0 && Cream(image.At(x0 - 1, middle))) --x0;
-      while (x1 + 1 < w && Cream(image.At(x1 + 1, middle))) ++x1;
+      while (x0 > 0 && Cream(image.At(x0 - 1, row))) --x0;
+      while (x1 + 1 < w && Cream(image.At(x1 + 1, row))) ++x1;
       buttons.push_back(PixelBox{x0, run, x1 + 1, y});
     }
     run = -1;
@@ -82,4 +87,48 @@ bool ShowsMenuButtons(const WindowImage& image) {
   for (const PixelBox& b : buttons)
     if (std::abs(b.Width() - buttons[0].Width()) > 6) return false;
   return true;
+}
+
+bool ShowsQuestionButtons(const WindowImage& image) {
+  const std::vector<PixelBox> buttons = MenuButtons(image);
+  return buttons.size() == 3 && buttons[0].Width() > buttons[1].Width() + 20 &&
+         std::abs(buttons[1].Width() - buttons[2].Width()) <= 6;
+}
+
+PixelBox CreditsLogos(int width, int height) { return PixelBox{width / 20, 0, width / 4, height}; }
+PixelBox CreditsText(int width, int height) { return PixelBox{width * 3 / 10, 0, width * 17 / 20, height}; }
+
+bool ShowsCredits(const WindowImage& image) {
+  const int w = image.Width(), h = image.Height();
+  const PixelBox logos = CreditsLogos(w, h), text = CreditsText(w, h);
+  int plain = 0, all = 0, coloured = 0, logoAll = 0;
+  for (int y = 0; y < h; y += 8) {
+    for (int x = text.x0; x < text.x1; x += 8, ++all) plain += Near(image.At(x, y), kClearColour, 4);
+    for (int x = logos.x0; x < logos.x1; x += 8, ++logoAll) {
+      const uint32_t p = image.At(x, y);
+      const int r = Channel(p, 16), g = Channel(p, 8), b = Channel(p, 0);
+      coloured += std::max({r, g, b}) - std::min({r, g, b}) > 50;
+    }
+  }
+  return plain * 10 > all * 7 && coloured * 100 > logoAll * 15;
+}
+
+int LabelLines(const WindowImage& image, const PixelBox& box) {
+  // Lines stand further apart than the dot of an i or a j from its letter.
+  const int apart = std::max(4, box.Height() / 12);
+  int lines = 0, run = 0, gap = apart;
+  for (int y = std::max(0, box.y0); y <= std::min(image.Height(), box.y1); ++y) {
+    int ink = 0;
+    for (int x = std::max(0, box.x0); y < image.Height() && x < std::min(image.Width(), box.x1); ++x)
+      ink += Label(image.At(x, y));
+    if (ink >= 2) {
+      // A line of letters begins after that many blank rows, and counts once three rows high.
+      if (gap >= apart) run = 0;
+      if (++run == 3) ++lines;
+      gap = 0;
+    } else {
+      ++gap;
+    }
+  }
+  return lines;
 }

@@ -27,8 +27,21 @@ bool ChargedFace(const WindowImage& image, const PixelBox& button);
 // The yellow heart of the shooting gallery's bullseye.
 bool BullseyeCentre(uint32_t p);
 
-// The main menu's buttons over a backdrop that touches them (the outro scene's manor): cream
-// rectangles of one width in the middle column, top to bottom. The dialog's own panel finder
+// The buttons of a dialog over a backdrop that touches them (the outro scene's manor): cream
+// rectangles across the middle column, top to bottom. The dialog's own panel finder
 // merges them with the warm stones behind.
 std::vector<PixelBox> MenuButtons(const WindowImage& image);
 bool ShowsMenuButtons(const WindowImage& image);
+
+// A question over the menu scene: the question's wide rectangle over its two answers, one width.
+bool ShowsQuestionButtons(const WindowImage& image);
+
+// The credits page: its text scrolls over the dialog's plain background, right of the column of
+// its makers' round logos.
+PixelBox CreditsLogos(int width, int height);
+PixelBox CreditsText(int width, int height);
+bool ShowsCredits(const WindowImage& image);
+
+// The lines of white letters a button's label has inside the box: a profile's name over its play
+// time, or a single line.
+int LabelLines(const WindowImage& image, const PixelBox& box);

@@ -41,13 +41,14 @@ class PlayThrough : public ::testing::Test {
     return game_->WaitForScreen(what, test, kScreenMs, seen);
   }
 
-  // Waits for the screen the test names showing the dialog of `reference` unchanged. A failed
+  // Waits for the screen the test names showing the dialog of `reference` unchanged (but for its
+  // first `skip` wide panels, see SameDialog). A failed
   // wait keeps the reference beside its last screenshot and says how far each of the reference's
   // wide panels differed on the last one.
   ::testing::AssertionResult WaitForSame(const std::string& what, const GameSession::ScreenTest& test,
-                                         const WindowImage& reference, WindowImage* seen) {
+                                         const WindowImage& reference, WindowImage* seen, size_t skip = 0) {
     WindowImage last;
-    if (Wait(what, [&](const WindowImage& i) { last = i; return test(i) && SameDialog(i, reference); }, seen))
+    if (Wait(what, [&](const WindowImage& i) { last = i; return test(i) && SameDialog(i, reference, skip); }, seen))
       return ::testing::AssertionSuccess();
     game_->SaveShot(what + "-reference", reference);
     if (last.Empty()) return ::testing::AssertionFailure() << what << ": no screenshot taken";
@@ -129,6 +130,22 @@ class PlayThrough : public ::testing::Test {
     ASSERT_TRUE(NavigationButton(options, &close));
     ASSERT_TRUE(game_->Click(close.CenterX(), close.CenterY()));
     ASSERT_TRUE(Wait("main-menu-muted", ShowsMainMenu, menuImage)) << game_->Output();
+  }
+
+  // The first start, to the main menu: the window (on a screen lower than the game's window, the
+  // window shrinks to fit it), the intro's picture, then the menu with its music; menu gets it.
+  void StartToTheMainMenu(WindowImage* menu) {
+    std::string why;
+    ASSERT_TRUE(game_->Start(true, &why)) << why << game_->Output();
+    int width = 0, height = 0;
+    ASSERT_TRUE(game_->Size(&width, &height));
+    if (const char* expected = std::getenv("ORVANE_PLAY_WINDOW")) {
+      EXPECT_EQ(std::to_string(width) + "x" + std::to_string(height), expected);
+    }
+    WindowImage intro;
+    ASSERT_TRUE(Wait("intro", ShowsPicture, &intro)) << "no intro picture" << game_->Output();
+    ASSERT_TRUE(Wait("main-menu", ShowsMainMenu, menu)) << game_->Output();
+    EXPECT_GT(SecondAfter(game_->Audio().Frames()), kHeard) << "no music in the main menu";
   }
 
   std::string SaveFolder() const { return run_ + "/data/Murloft Murloft/"; }

@@ -13,6 +13,7 @@
 #include "BoardReader.h"
 #include "ChapterDescription.h"
 #include "DiskAudio.h"
+#include "TestPicture.h"
 #include "WindowImage.h"
 
 namespace {
@@ -20,21 +21,6 @@ namespace {
 constexpr uint32_t kBackground = 0x969696;
 constexpr uint32_t kPaper = 0xF3E7CC;
 constexpr uint32_t kDimmed = 0x797366;
-
-struct Picture {
-  int width, height;
-  std::vector<uint32_t> pixels;
-  Picture(int w, int h) : width(w), height(h), pixels(size_t(w) * size_t(h), kBackground) {}
-  void Fill(int x0, int y0, int x1, int y1, uint32_t colour) {
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) pixels[size_t(y) * size_t(width) + size_t(x)] = colour;
-  }
-  WindowImage Image() const {
-    WindowImage image;
-    image.Assign(width, height, pixels);
-    return image;
-  }
-};
 
 class TempFile {
  public:
@@ -54,7 +40,7 @@ class TempFile {
 }  // namespace
 
 TEST(WindowImagePanels, FindsLitAndDimmedPanelsInReadingOrderDespiteTheirTextAndSkipsSmallShapes) {
-  Picture p(400, 300);
+  Picture p(400, 300, kBackground);
   p.Fill(220, 40, 380, 80, kPaper);   // second in its row
   p.Fill(20, 42, 180, 80, kDimmed);   // first in its row, a little lower
   p.Fill(100, 150, 300, 200, kPaper);  // the next row
@@ -74,7 +60,7 @@ TEST(WindowImagePanels, FindsLitAndDimmedPanelsInReadingOrderDespiteTheirTextAnd
 }
 
 TEST(WindowImageMeasures, ChangedShareAndForegroundBoxSeeOnlyTheirRectangle) {
-  Picture a(100, 100), b(100, 100);
+  Picture a(100, 100, kBackground), b(100, 100, kBackground);
   b.Fill(10, 10, 20, 20, 0x000000);
   const WindowImage ia = a.Image(), ib = b.Image();
   EXPECT_DOUBLE_EQ(ia.ChangedShare(ib), 0.01);
@@ -85,7 +71,7 @@ TEST(WindowImageMeasures, ChangedShareAndForegroundBoxSeeOnlyTheirRectangle) {
   EXPECT_EQ(box.x0, 10);
   EXPECT_EQ(box.y1, 20);
   EXPECT_FALSE(ib.ForegroundBox(50, 50, 100, 100, kBackground, &box));
-  Picture small(50, 50);
+  Picture small(50, 50, kBackground);
   EXPECT_DOUBLE_EQ(ia.ChangedShare(small.Image()), 1.0);
 }
 
@@ -167,7 +153,7 @@ TEST(BoardReading, KindsByColourAndASwapThatLinesUpThree) {
   const int layout[12] = {1, 2, 0, 1,
                           2, 1, 0, 2,
                           1, 2, 1, 0};
-  Picture p(60, 50);
+  Picture p(60, 50, kBackground);
   for (int i = 0; i < 12; ++i) p.Fill(10 + 10 * (i % 4), 10 + 10 * (i / 4), 20 + 10 * (i % 4), 20 + 10 * (i / 4), colours[layout[i]]);
   const WindowImage image = p.Image();
   const std::vector<int> kinds = ReadBoardKinds(image, PixelBox{10, 10, 50, 40}, 4, 3);

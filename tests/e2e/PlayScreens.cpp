@@ -1,6 +1,7 @@
 #include "PlayScreens.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 bool Near(uint32_t a, uint32_t b, int tolerance) {
@@ -114,6 +115,19 @@ bool PageButton(const WindowImage& image, PixelBox* box) {
   return false;
 }
 
+bool TutorialPage(const WindowImage& image) {
+  const int w = image.Width(), h = image.Height();
+  PixelBox found{w, h, 0, 0};
+  for (int y = h * 4 / 5; y < h; ++y)
+    for (int x = w * 3 / 4; x < w * 7 / 8; ++x) {
+      const uint32_t p = image.At(x, y);
+      if (!((p >> 16 & 0xFF) > 150 && (p >> 8 & 0xFF) < 90 && (p & 0xFF) < 90)) continue;
+      found.x0 = std::min(found.x0, x), found.y0 = std::min(found.y0, y);
+      found.x1 = std::max(found.x1, x + 1), found.y1 = std::max(found.y1, y + 1);
+    }
+  return found.Width() >= 10 && found.Height() >= 10 && found.Width() <= w / 8 && found.Height() <= h / 6;
+}
+
 // The over-click rule's red screen: nearly all the window that red.
 bool ShowsPenalty(const WindowImage& image) {
   int red = 0, all = 0;
@@ -144,6 +158,14 @@ bool ShowsRoom(const WindowImage& image) {
   return image.MeanBrightness(0, 0, image.Width(), image.Height()) > 40;
 }
 
+bool AsLitAs(const WindowImage& image, const WindowImage& reference) {
+  const std::vector<Panel> panels = PanelsOf(image), lit = PanelsOf(reference);
+  if (panels.size() != lit.size()) return false;
+  for (size_t i = 0; i < panels.size(); ++i)
+    if (std::abs(panels[i].brightness - lit[i].brightness) > 10) return false;
+  return true;
+}
+
 // The stretch of a slider row its ticks take: the dark pixels of the row's right half.
 bool SliderTicks(const WindowImage& image, const Panel& row, int* first, int* last) {
   *first = row.box.x1;
@@ -163,11 +185,12 @@ bool SliderTicks(const WindowImage& image, const Panel& row, int* first, int* la
 // menu scene behind them may have moved).
 // The menu scenes behind a dialog move their camera, and a lit part of the backdrop (the moon,
 // round where the dialog's items are wide) can pass for a panel or touch one: the dialog is the
-// wide panels of the picture b, each unchanged in a inside its frame.
-bool SameDialog(const WindowImage& a, const WindowImage& b) {
-  size_t compared = 0;
+// wide panels of the picture b, each unchanged in a inside its frame; the first `skip` of them are
+// not compared.
+bool SameDialog(const WindowImage& a, const WindowImage& b, size_t skip) {
+  size_t compared = 0, wide = 0;
   for (const Panel& p : PanelsOf(b)) {
-    if (p.box.Width() <= 2 * p.box.Height()) continue;
+    if (p.box.Width() <= 2 * p.box.Height() || wide++ < skip) continue;
     const int insetX = std::max(8, p.box.Width() / 20), insetY = std::max(4, p.box.Height() / 10);
     if (a.ChangedShare(b, p.box.x0 + insetX, p.box.y0 + insetY, p.box.x1 - insetX, p.box.y1 - insetY) > 0.01)
       return false;

@@ -36,8 +36,9 @@ constexpr int kOverClicks = 2;
 constexpr int kPageMs = 5000;
 constexpr int kMostTextPages = 20;
 
-// The options' language button, among its panels.
+// The options' language and credits buttons, among its panels.
 constexpr size_t kLanguageButton = 4;
+constexpr size_t kCreditsButton = 5;
 
 bool Near(uint32_t a, uint32_t b, int tolerance = 6);
 
@@ -80,6 +81,9 @@ bool NavigationButton(const WindowImage& image, PixelBox* box);
 // on a last page, the red close; a page's own colour may fill the corner around it.
 bool PageButton(const WindowImage& image, PixelBox* box);
 
+// A tutorial page: its red close button stands left of the corner (where the next arrow is).
+bool TutorialPage(const WindowImage& image);
+
 // The over-click rule's red screen: nearly all the window that red.
 bool ShowsPenalty(const WindowImage& image);
 
@@ -92,6 +96,10 @@ PixelBox RoomBox(const ScenePart& part, int width, int height);
 // texts and loading.
 bool ShowsRoom(const WindowImage& image);
 
+// The dialog's panels as bright as those of the reference, one for one: no loading screen or fade
+// dims them (a language's loading can hold a dimmed frame still for a while).
+bool AsLitAs(const WindowImage& image, const WindowImage& reference);
+
 // The stretch of a slider row its ticks take: the dark pixels of the row's right half.
 bool SliderTicks(const WindowImage& image, const Panel& row, int* first, int* last);
 
@@ -99,5 +107,6 @@ bool SliderTicks(const WindowImage& image, const Panel& row, int* first, int* la
 // menu scene behind them may have moved).
 // The menu scenes behind a dialog move their camera, and a lit part of the backdrop (the moon,
 // round where the dialog's items are wide) can pass for a panel or touch one: the dialog is the
-// wide panels of the picture b, each unchanged in a inside its frame.
-bool SameDialog(const WindowImage& a, const WindowImage& b);
+// wide panels of the picture b, each unchanged in a inside its frame. The first `skip` of them
+// are not compared (a row the run has changed since b).
+bool SameDialog(const WindowImage& a, const WindowImage& b, size_t skip = 0);

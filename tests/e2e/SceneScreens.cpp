@@ -64,7 +64,11 @@ std::string GameString(const std::string& path, int id) {
 std::vector<size_t> ByLength(const std::vector<std::string>& texts) {
   std::vector<size_t> order(texts.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return texts[a].size() < texts[b].size(); });
+  // Letters, not bytes: a UTF-8 letter's continuation bytes are not counted.
+  const auto letters = [&](size_t i) {
+    return std::count_if(texts[i].begin(), texts[i].end(), [](char c) { return (c & 0xC0) != 0x80; });
+  };
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return letters(a) < letters(b); });
   return order;
 }
 

@@ -39,7 +39,8 @@ PixelBox RoomBoxAbove(const ScenePart& part, int toolbarHeight, int width, int h
 std::vector<int> QuizAnswerTexts(const std::string& path);
 // A game string of a strings file of the chapter ("<id> = <text>" lines); empty when it has none.
 std::string GameString(const std::string& path, int id);
-// The answers' order by their texts' length, shortest first: the order of their widths on screen.
+// The answers' order by their texts' length in letters, shortest first: the order of their widths
+// on screen.
 std::vector<size_t> ByLength(const std::vector<std::string>& texts);
 std::vector<size_t> ByWidth(const std::vector<PixelBox>& boxes);
 
