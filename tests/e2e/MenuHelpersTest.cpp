@@ -94,7 +94,7 @@ TEST(MenuScreens, ADialogDimmedByALoadingScreenIsNotAsLitAsItsFirstPicture) {
   EXPECT_FALSE(AsLitAs(fewer.Image(), options(kPaper)));
 }
 
-TEST(MenuScreens, ATutorialPageHasItsCloseButtonLeftOfTheCorner) {
+TEST(MenuScreens, ATutorialPageHasItsCloseButtonLeftOfTheCornerAndEveryPageARoundButton) {
   struct Case {
     int closeX;  // the red button's centre, or 0
     int nextX;   // the green one's, or 0
@@ -110,5 +110,15 @@ TEST(MenuScreens, ATutorialPageHasItsCloseButtonLeftOfTheCorner) {
     if (c.closeX) page.Ring(c.closeX, 688, 0, 26, 1.0, 0xC8302C);
     if (c.nextX) page.Ring(c.nextX, 688, 0, 26, 1.0, 0x3AA040);
     EXPECT_EQ(TutorialPage(page.Image()), c.tutorial) << c.closeX << " " << c.nextX;
+    PixelBox button;
+    EXPECT_TRUE(PageButton(page.Image(), &button) && NavigationButton(page.Image(), &button))
+        << c.closeX << " " << c.nextX;
   }
+  // A page's own red filling the corner is no button.
+  Picture red(kW, kH, 0x000000);
+  red.Fill(kW * 3 / 4, kH * 3 / 4, kW, kH, 0xC8302C);
+  PixelBox button;
+  EXPECT_FALSE(PageButton(red.Image(), &button));
+  EXPECT_FALSE(TutorialPage(red.Image()));
+  EXPECT_FALSE(PageButton(Picture(kW, kH, 0x000000).Image(), &button));
 }

@@ -9,9 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "BoardReader.h"
@@ -68,8 +66,8 @@ class MiniGamesPlay : public ScenePlay {
     return game_->Release() && moved;
   }
 
-  // Waits for the skip button's charged face, clicks it, and waits for the screen to leave the
-  // board; seen gets the first picture of what follows (the board's buttons may move: no still
+  // Waits for the skip button's charged face, clicks it (again while the board does not take
+  // it), and waits for the screen to leave the board; seen gets the first picture of what follows (the board's buttons may move: no still
   // picture is asked).
   // A board the move itself finished (a match-three's cascades can reach its goal) goes on to the
   // next level's dark pages before the skip is needed: with endsByItself, seen then gets that page.
@@ -85,26 +83,13 @@ class MiniGamesPlay : public ScenePlay {
       *seen = charged;
       return ::testing::AssertionSuccess();
     }
-    if (!game_->Click(skip.CenterX(), skip.CenterY())) return ::testing::AssertionFailure() << "no click";
-    if (!WaitFor(what + "-skipped", [&](const WindowImage& i) { return i.ChangedShare(charged) > 0.3; }, seen))
-      return ::testing::AssertionFailure() << what << ": the board stayed after its skip";
-    return ::testing::AssertionSuccess();
-  }
-
-  // Waits until a screenshot passes the test; seen gets it. The mini-games' charged buttons and
-  // targets move on: their pictures are never still, and their waits ask only for the test.
-  bool WaitFor(const std::string& what, const GameSession::ScreenTest& test, WindowImage* seen, int ms = kScreenMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    WindowImage now;
-    while (std::chrono::steady_clock::now() < deadline && game_->Running()) {
-      if (game_->Capture(&now) && test(now)) {
-        *seen = now;
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    // A board still busy (a match-three's cascades) does not take the click: it is clicked again.
+    for (int clicks = 0; clicks < kScreenMs / kRetryMs; ++clicks) {
+      if (!game_->Click(skip.CenterX(), skip.CenterY())) return ::testing::AssertionFailure() << "no click";
+      if (WaitFor(what + "-skipped", [&](const WindowImage& i) { return i.ChangedShare(charged) > 0.3; }, seen, kRetryMs))
+        return ::testing::AssertionSuccess();
     }
-    game_->SaveShot(what, now);
-    return false;
+    return ::testing::AssertionFailure() << what << ": the board stayed after its skip";
   }
 
   // Waits until the area of the screen has stood unchanged for a while and differs from before
@@ -147,7 +132,7 @@ class MiniGamesPlay : public ScenePlay {
       ASSERT_NE(match3Level.First("match3"), nullptr);
       const std::vector<float> scoreAt = match3Level.First("match3")->Numbers("score");
       ASSERT_EQ(scoreAt.size(), 2u);
-      const PixelBox area = InPicture(match3.boxX0, match3.boxY0, match3.boxX1, match3.boxY1);
+      const PixelBox area = BoardBox(match3, width_, height_);
       const std::vector<int> kinds = ReadBoardKinds(board, area, match3.columns, match3.rows);
       int first = -1, second = -1;
       if (!FindMatchingSwap(kinds, match3.columns, match3.rows, &first, &second)) {
@@ -350,68 +335,6 @@ class MiniGamesPlay : public ScenePlay {
     }
   }
 
-  // Presses Return on each still page with a page button until a lit screen without one shows,
-  // its fade over (seen gets it; pages, when given, the number of pages turned). A press the page
-  // did not take (one in its fade) is pressed again once the page has stood unchanged a while.
-  // The mini-games' boards move on (charged buttons, targets): a board counts as shown once the
-  // menu bar beside it stands still.
-  // With tutorial, a level's first visit: its board may stand a while before its tutorial's page
-  // comes over it (the level readies itself first), so a screen without a page counts only after
-  // a tutorial page.
-  bool PassPages(WindowImage* seen, int* pages = nullptr, bool tutorial = false) {
-    int turned = 0;
-    bool tutorialSeen = !tutorial;
-    const PixelBox bar = Virtual(0, 0, kMenubarWidth, kVirtualHeight);
-    for (int presses = 0; presses < 3 * kMostTextPages; ++presses) {
-      WindowImage first, page;
-      auto since = std::chrono::steady_clock::now();
-      const bool shown = WaitFor("page", [&](const WindowImage& now) {
-        PixelBox arrow;
-        const bool button = PageButton(now, &arrow);
-        if (!button && (!ShowsRoom(now) || !tutorialSeen)) {
-          first = WindowImage();
-          return false;
-        }
-        const bool still = !first.Empty() && PageButton(first, &arrow) == button &&
-                           (button ? now.ChangedShare(first) < 0.002
-                                   : now.ChangedShare(first, bar.x0, bar.y0, bar.x1, bar.y1) < 0.01);
-        if (!still) {
-          first = now;
-          since = std::chrono::steady_clock::now();
-          return false;
-        }
-        return std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(kSteadyMs);
-      }, &page);
-      if (!shown) return false;
-      PixelBox arrow;
-      if (!PageButton(page, &arrow)) {
-        *seen = page;
-        if (pages) *pages = turned;
-        return true;
-      }
-      tutorialSeen = tutorialSeen || TutorialPage(page);
-      if (!game_->Key("Return")) return false;
-      if (ChangesWithin(page, kRetryMs)) ++turned;
-    }
-    return false;
-  }
-
-  // Whether the window's picture leaves `before` within the time, in the whole window or in the
-  // area (no still picture asked); the last picture is kept as <what>.ppm when it does not.
-  bool ChangesWithin(const WindowImage& before, int ms) {
-    return ChangesWithin(before, PixelBox{0, 0, before.Width(), before.Height()}, ms);
-  }
-  bool ChangesWithin(const WindowImage& before, const PixelBox& area, int ms, const char* what = nullptr) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    WindowImage now;
-    while (std::chrono::steady_clock::now() < deadline && game_->Running()) {
-      if (game_->Capture(&now) && now.ChangedShare(before, area.x0, area.y0, area.x1, area.y1) > 0.02) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-    }
-    if (what) game_->SaveShot(what, now);
-    return false;
-  }
-
   // Waits until the cream buttons over a menu scene (MenuButtons) pass the test and stand where
   // they stood on the screenshot before: the scene moves behind them, so no still picture is
   // asked. seen gets the picture and buttons its buttons.
@@ -439,16 +362,8 @@ class MiniGamesPlay : public ScenePlay {
     }, seen, rows);
   }
 
-  // Where the run stands, with the seconds since it began, for the reader of a slow run.
-  void Progress(const std::string& what) {
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun_).count();
-    std::printf("[ %6.1f s ] %s\n", seconds, what.c_str());
-    std::fflush(stdout);
-  }
-
   int width_ = 0;
   int height_ = 0;
-  std::chrono::steady_clock::time_point begun_ = std::chrono::steady_clock::now();
 
  private:
   static constexpr char kMatch3Level[] = "/raw/level_1.txt";
@@ -478,8 +393,4 @@ class MiniGamesPlay : public ScenePlay {
       kVirtualHeight * float(kVirtualWidth - kMenubarWidth) / kVirtualWidth * (1.0f + float(kMenubarWidth) / kVirtualWidth);
   static constexpr float kGameButtonHalf = 20;
   static constexpr float kSkipButtonHeight = 0.89f;
-  // A page that has not begun to change this long after its key took none.
-  static constexpr int kRetryMs = 2500;
-  static constexpr int kPollMs = 40;
-  static constexpr int kSteadyMs = 300;
 };

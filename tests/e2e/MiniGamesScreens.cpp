@@ -9,22 +9,6 @@ int Channel(uint32_t p, int shift) { return int(p >> shift & 0xFF); }
 
 }  // namespace
 
-bool ColourBox(const WindowImage& image, const PixelBox& area, const std::function<bool(uint32_t)>& pick,
-               PixelBox* box, int least) {
-  PixelBox found{area.x1, area.y1, area.x0, area.y0};
-  int count = 0;
-  for (int y = std::max(0, area.y0); y < std::min(image.Height(), area.y1); ++y)
-    for (int x = std::max(0, area.x0); x < std::min(image.Width(), area.x1); ++x) {
-      if (!pick(image.At(x, y))) continue;
-      ++count;
-      found.x0 = std::min(found.x0, x), found.y0 = std::min(found.y0, y);
-      found.x1 = std::max(found.x1, x + 1), found.y1 = std::max(found.y1, y + 1);
-    }
-  if (count < least) return false;
-  *box = found;
-  return true;
-}
-
 bool PlainGreen(uint32_t p) { return Channel(p, 8) > 160 && Channel(p, 16) < 90 && Channel(p, 0) < 90; }
 bool PlainRed(uint32_t p) { return Channel(p, 16) > 160 && Channel(p, 8) < 90 && Channel(p, 0) < 90; }
 

@@ -8,10 +8,6 @@
 
 #include "PlayScreens.h"
 
-// The bounding box of the pixels of the area the test picks; false when fewer than `least`.
-bool ColourBox(const WindowImage& image, const PixelBox& area, const std::function<bool(uint32_t)>& pick,
-               PixelBox* box, int least = 20);
-
 // Pure plain colours of the developer marks: the quiz's right answer green, the wrong ones red.
 bool PlainGreen(uint32_t p);
 bool PlainRed(uint32_t p);

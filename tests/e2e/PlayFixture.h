@@ -6,12 +6,15 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "GameSession.h"
 #include "PlayScreens.h"
@@ -82,37 +85,93 @@ class PlayThrough : public ::testing::Test {
     return from < 0 ? -1 : game_->Audio().Energy(from, to);
   }
 
-  // Presses Return, the key of a page's next arrow, on each text page (a still screen with the
-  // arrow) until a still screen without one shows; seen gets it. A press the page does not take
-  // (one that falls in its fade) is pressed again once the screen has stood still for a while.
-  // pages (may be null) gets the number of pages and loading screens passed.
-  bool PassTextPages(WindowImage* seen, int* pages = nullptr) {
-    for (int presses = 0; presses < kMostTextPages; ++presses) {
-      WindowImage page;
-      if (!WaitForStill("text-page", &page)) return false;
-      PixelBox arrow;
-      const bool button = PageButton(page, &arrow);
-      if (!button && ShowsRoom(page)) {
-        *seen = page;
-        if (pages) *pages = presses;
+  // Waits until a screenshot passes the test; seen gets it. Boards whose buttons and targets move
+  // on are never still: these waits ask only for the test.
+  bool WaitFor(const std::string& what, const GameSession::ScreenTest& test, WindowImage* seen, int ms = kScreenMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    WindowImage now;
+    while (std::chrono::steady_clock::now() < deadline && game_->Running()) {
+      if (game_->Capture(&now) && test(now)) {
+        *seen = now;
         return true;
       }
-      // A loading screen goes on by itself.
-      if (button && !game_->Key("Return")) return false;
-      WindowImage next;
-      game_->WaitForChange("next-page", page, PixelBox{0, 0, page.Width(), page.Height()}, 0.02, kPageMs, &next);
+      std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
+    game_->SaveShot(what, now);
+    return false;
+  }
+
+  // Whether the window's picture leaves `before` within the time, in the whole window or in the
+  // area (no still picture asked); the last picture is kept as <what>.ppm when it does not.
+  bool ChangesWithin(const WindowImage& before, int ms) {
+    return ChangesWithin(before, PixelBox{0, 0, before.Width(), before.Height()}, ms);
+  }
+  bool ChangesWithin(const WindowImage& before, const PixelBox& area, int ms, const char* what = nullptr) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    WindowImage now;
+    while (std::chrono::steady_clock::now() < deadline && game_->Running()) {
+      if (game_->Capture(&now) && now.ChangedShare(before, area.x0, area.y0, area.x1, area.y1) > 0.02) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
+    if (what) game_->SaveShot(what, now);
+    return false;
+  }
+
+  // What a screen without a page must hold unchanged to count as shown: the whole window (the
+  // scene's room), or the menu bar beside a board whose buttons and targets move on.
+  enum class Still { kWindow, kMenuBar };
+
+  // Presses Return, the key of a page's next arrow, on each still page until a lit screen without
+  // one shows, its fade over (seen gets it; pages, when given, the number of pages turned). A
+  // press the page did not take (one in its fade) is pressed again once the page has stood
+  // unchanged a while; loading screens go on by themselves.
+  // With tutorial, a level's first visit: its board may stand a while before its tutorial's page
+  // comes over it (the level readies itself first), so a screen without a page counts only after
+  // a tutorial page.
+  bool PassPages(WindowImage* seen, int* pages = nullptr, bool tutorial = false, Still still = Still::kMenuBar) {
+    int turned = 0;
+    bool tutorialSeen = !tutorial;
+    for (int presses = 0; presses < 3 * kMostTextPages; ++presses) {
+      WindowImage first, page;
+      auto since = std::chrono::steady_clock::now();
+      const bool shown = WaitFor("page", [&](const WindowImage& now) {
+        PixelBox arrow;
+        const bool button = PageButton(now, &arrow);
+        if (!button && (!ShowsRoom(now) || !tutorialSeen)) {
+          first = WindowImage();
+          return false;
+        }
+        const int barWidth = now.Width() * kMenubarWidth / kVirtualWidth;
+        const bool unchanged = !first.Empty() && PageButton(first, &arrow) == button &&
+                               (button || still == Still::kWindow
+                                    ? now.ChangedShare(first) < 0.002
+                                    : now.ChangedShare(first, 0, 0, barWidth, now.Height()) < 0.01);
+        if (!unchanged) {
+          first = now;
+          since = std::chrono::steady_clock::now();
+          return false;
+        }
+        return std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(kSteadyMs);
+      }, &page);
+      if (!shown) return false;
+      PixelBox arrow;
+      if (!PageButton(page, &arrow)) {
+        *seen = page;
+        if (pages) *pages = turned;
+        return true;
+      }
+      tutorialSeen = tutorialSeen || TutorialPage(page);
+      if (!game_->Key("Return")) return false;
+      if (ChangesWithin(page, kRetryMs)) ++turned;
     }
     return false;
   }
 
-  // Two screenshots in a row alike: no fade running.
-  bool WaitForStill(const std::string& what, WindowImage* seen) {
-    WindowImage last;
-    return Wait(what, [&](const WindowImage& now) {
-      const bool still = !last.Empty() && now.ChangedShare(last) < 0.002;
-      last = now;
-      return still;
-    }, seen);
+  // Where the run stands, with the seconds since it began, for the reader of a slow run.
+  void Progress(const std::string& what) {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun_).count();
+    std::printf("[ %6.1f s ] %s\n", seconds, what.c_str());
+    std::fflush(stdout);
   }
 
   // From the main menu: the options' music slider to its lowest, the options closed; menu gets
@@ -173,4 +232,10 @@ class PlayThrough : public ::testing::Test {
 
   std::string run_;
   std::unique_ptr<GameSession> game_;
+  std::chrono::steady_clock::time_point begun_ = std::chrono::steady_clock::now();
+  // A page that has not begun to change this long after its key took none.
+  static constexpr int kRetryMs = 2500;
+  static constexpr int kPollMs = 40;
+  // How long a screen stands unchanged to count as shown.
+  static constexpr int kSteadyMs = 300;
 };

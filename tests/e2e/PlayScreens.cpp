@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 bool Near(uint32_t a, uint32_t b, int tolerance) {
   for (int shift = 0; shift < 24; shift += 8) {
@@ -76,19 +77,55 @@ bool ShowsNameEntry(const WindowImage& image) {
          std::abs(panels[0].box.Width() - panels[1].box.Width()) <= 4;
 }
 
-// The round navigation button in the lower-right corner: the red close or the green next.
-bool NavigationButton(const WindowImage& image, PixelBox* box) {
-  const int w = image.Width(), h = image.Height();
-  PixelBox found{w, h, 0, 0};
-  for (int y = h * 4 / 5; y < h; ++y)
-    for (int x = w * 4 / 5; x < w; ++x) {
-      const uint32_t p = image.At(x, y);
-      const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
-      if (!((r > 150 && g < 90 && b < 90) || (g > 120 && r < 110 && b < 120 && g > r + 40))) continue;
+bool ColourBox(const WindowImage& image, const PixelBox& area, const std::function<bool(uint32_t)>& pick,
+               PixelBox* box, int least) {
+  PixelBox found{area.x1, area.y1, area.x0, area.y0};
+  int count = 0;
+  for (int y = std::max(0, area.y0); y < std::min(image.Height(), area.y1); ++y)
+    for (int x = std::max(0, area.x0); x < std::min(image.Width(), area.x1); ++x) {
+      if (!pick(image.At(x, y))) continue;
+      ++count;
       found.x0 = std::min(found.x0, x), found.y0 = std::min(found.y0, y);
       found.x1 = std::max(found.x1, x + 1), found.y1 = std::max(found.y1, y + 1);
     }
-  if (found.Width() < 10 || found.Height() < 10) return false;
+  if (count < least) return false;
+  *box = found;
+  return true;
+}
+
+namespace {
+
+// The faces of the round buttons: the red close, the green next arrow.
+bool ButtonRed(uint32_t p) { return (p >> 16 & 0xFF) > 150 && (p >> 8 & 0xFF) < 90 && (p & 0xFF) < 90; }
+bool ButtonGreen(uint32_t p) {
+  const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+  return g > 120 && r < 110 && b < 120 && g > r + 40;
+}
+
+// A round button's face of the colour in the area: at least 10 pixels across, and no wider than
+// an eighth of the window nor higher than a sixth (a page's own colour may fill the corner).
+bool RoundButton(const WindowImage& image, const PixelBox& area, const std::function<bool(uint32_t)>& face,
+                 PixelBox* box) {
+  PixelBox found;
+  if (!ColourBox(image, area, face, &found, 1) || found.Width() < 10 || found.Height() < 10 ||
+      found.Width() > image.Width() / 8 || found.Height() > image.Height() / 6)
+    return false;
+  *box = found;
+  return true;
+}
+
+PixelBox LowerRightCorner(const WindowImage& image) {
+  return PixelBox{image.Width() * 4 / 5, image.Height() * 4 / 5, image.Width(), image.Height()};
+}
+
+}  // namespace
+
+// The round navigation button in the lower-right corner: the red close or the green next.
+bool NavigationButton(const WindowImage& image, PixelBox* box) {
+  PixelBox found;
+  if (!ColourBox(image, LowerRightCorner(image), [](uint32_t p) { return ButtonRed(p) || ButtonGreen(p); }, &found, 1) ||
+      found.Width() < 10 || found.Height() < 10)
+    return false;
   *box = found;
   return true;
 }
@@ -96,36 +133,14 @@ bool NavigationButton(const WindowImage& image, PixelBox* box) {
 // The round button of a text or tutorial page in the lower-right corner: the green next arrow or,
 // on a last page, the red close; a page's own colour may fill the corner around it.
 bool PageButton(const WindowImage& image, PixelBox* box) {
-  const int w = image.Width(), h = image.Height();
-  for (int red = 0; red < 2; ++red) {
-    PixelBox found{w, h, 0, 0};
-    for (int y = h * 4 / 5; y < h; ++y)
-      for (int x = w * 4 / 5; x < w; ++x) {
-        const uint32_t p = image.At(x, y);
-        const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
-        if (red ? !(r > 150 && g < 90 && b < 90) : !(g > 120 && r < 110 && b < 120 && g > r + 40)) continue;
-        found.x0 = std::min(found.x0, x), found.y0 = std::min(found.y0, y);
-        found.x1 = std::max(found.x1, x + 1), found.y1 = std::max(found.y1, y + 1);
-      }
-    if (found.Width() >= 10 && found.Height() >= 10 && found.Width() <= w / 8 && found.Height() <= h / 6) {
-      *box = found;
-      return true;
-    }
-  }
-  return false;
+  return RoundButton(image, LowerRightCorner(image), ButtonGreen, box) ||
+         RoundButton(image, LowerRightCorner(image), ButtonRed, box);
 }
 
 bool TutorialPage(const WindowImage& image) {
   const int w = image.Width(), h = image.Height();
-  PixelBox found{w, h, 0, 0};
-  for (int y = h * 4 / 5; y < h; ++y)
-    for (int x = w * 3 / 4; x < w * 7 / 8; ++x) {
-      const uint32_t p = image.At(x, y);
-      if (!((p >> 16 & 0xFF) > 150 && (p >> 8 & 0xFF) < 90 && (p & 0xFF) < 90)) continue;
-      found.x0 = std::min(found.x0, x), found.y0 = std::min(found.y0, y);
-      found.x1 = std::max(found.x1, x + 1), found.y1 = std::max(found.y1, y + 1);
-    }
-  return found.Width() >= 10 && found.Height() >= 10 && found.Width() <= w / 8 && found.Height() <= h / 6;
+  PixelBox close;
+  return RoundButton(image, PixelBox{w * 3 / 4, h * 4 / 5, w * 7 / 8, h}, ButtonRed, &close);
 }
 
 // The over-click rule's red screen: nearly all the window that red.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "ChapterDescription.h"
@@ -73,6 +74,10 @@ bool ShowsQuestion(const WindowImage& image);
 
 // The label over the entry line, both of one width.
 bool ShowsNameEntry(const WindowImage& image);
+
+// The bounding box of the pixels of the area the test picks; false when fewer than `least`.
+bool ColourBox(const WindowImage& image, const PixelBox& area, const std::function<bool(uint32_t)>& pick,
+               PixelBox* box, int least = 20);
 
 // The round navigation button in the lower-right corner: the red close or the green next.
 bool NavigationButton(const WindowImage& image, PixelBox* box);

@@ -110,3 +110,20 @@ TEST(SceneScreens, TheRoomAboveTheTextBarIsTheFirstSearchsAndRisesAboveThePictur
     EXPECT_NEAR(pictures.CenterY(), (top + 540 * zoom) * size.second / kVirtualHeight, 1.5);
   }
 }
+
+// The match-three's picture is shown at its own size beside the menu bar: level 1's board, 512
+// units square from (256, 256), stands from the bar's edge, scaled with the window.
+TEST(SceneScreens, TheMatchThreeBoardStandsAtItsPicturesOwnSizeBesideTheMenuBar) {
+  BoardDescription board;
+  board.pictureWidth = board.pictureHeight = 1024;
+  board.columns = board.rows = 8;
+  board.boxX0 = board.boxY0 = 256;
+  board.boxX1 = board.boxY1 = 768;
+  const PixelBox full = BoardBox(board, 1024, 768), small = BoardBox(board, 768, 576);
+  EXPECT_EQ(full.x0, 320);
+  EXPECT_EQ(full.y0, 256);
+  EXPECT_EQ(full.x1, 832);
+  EXPECT_EQ(full.y1, 768);
+  EXPECT_EQ(small.x0, 240);
+  EXPECT_EQ(small.y1, 576);
+}

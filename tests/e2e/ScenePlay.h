@@ -31,7 +31,7 @@ class ScenePlay : public PlayThrough {
     std::string why;
     // The story's first text and the scene's tutorial, a page at a time, then the room.
     WindowImage room;
-    ASSERT_TRUE(PassTextPages(&room)) << "the room did not show" << game_->Output();
+    ASSERT_TRUE(PassPages(&room, nullptr, false, Still::kWindow)) << "the room did not show" << game_->Output();
     int width = 0, height = 0;
     ASSERT_TRUE(game_->Size(&width, &height));
     // The scene's music, then the music off through the pause menu's options, so that the scene's
@@ -44,7 +44,7 @@ class ScenePlay : public PlayThrough {
     ASSERT_NO_FATAL_FAILURE(MuteTheMusicInPlay(&paused));
     const Panel resume = PanelsOf(paused).front();
     ASSERT_TRUE(game_->Click(resume.box.CenterX(), resume.box.CenterY()));
-    ASSERT_TRUE(PassTextPages(&room)) << "the room did not come back on resume" << game_->Output();
+    ASSERT_TRUE(PassPages(&room, nullptr, false, Still::kWindow)) << "the room did not come back on resume" << game_->Output();
 
     // The first wanted part of the first search, clicked where the chapter places it: it leaves the
     // room with its found sound.
@@ -89,7 +89,7 @@ class ScenePlay : public PlayThrough {
         << "no text after the first search" << game_->Output();
     WindowImage secondSearch;
     int pages = 0;
-    ASSERT_TRUE(PassTextPages(&secondSearch, &pages)) << "the room did not come back for the next search" << game_->Output();
+    ASSERT_TRUE(PassPages(&secondSearch, &pages, false, Still::kWindow)) << "the room did not come back for the next search" << game_->Output();
     EXPECT_GE(pages, 1) << "no text between the searches";
     EXPECT_GT(secondSearch.ChangedShare(room, bar.x0, bar.y0, bar.x1, bar.y1), 0.05)
         << "the toolbar shows the same for the next search" << game_->Output();
@@ -100,12 +100,12 @@ class ScenePlay : public PlayThrough {
     ASSERT_NO_FATAL_FAILURE(TakeParts(scene, SearchLayers(scene, 1), kPictureToolbarHeight));
     // Its end text and the collection's start text, then the collection: each curiosity found
     // brings its text and shows in the panel that slides out of the menubar.
-    ASSERT_TRUE(PassTextPages(&room, &pages)) << game_->Output();
+    ASSERT_TRUE(PassPages(&room, &pages, false, Still::kWindow)) << game_->Output();
     EXPECT_GE(pages, 1) << "no text after the silhouettes";
     const PixelBox panel = VirtualBox(0, kPanelY0, kPanelSlide + kTabX1, kPanelY1, width, height);
     ASSERT_NO_FATAL_FAILURE(TakeParts(scene, SearchLayers(scene, 2), kToolbarHeight));
     WindowImage bonus;
-    ASSERT_TRUE(PassTextPages(&bonus, &pages)) << game_->Output();
+    ASSERT_TRUE(PassPages(&bonus, &pages, false, Still::kWindow)) << game_->Output();
     EXPECT_GE(pages, 2) << "no texts for the curiosities and the collection's end";
     EXPECT_GT(bonus.ChangedShare(room, panel.x0, panel.y0, panel.x1, panel.y1), 0.2)
         << "the panel did not slide out with the curiosities" << game_->Output();
@@ -153,7 +153,6 @@ class ScenePlay : public PlayThrough {
     // On screen the answers stand in an order of their own: told apart by the widths of their texts.
     const size_t wrongRank = rightRank == 0 ? texts.size() - 1 : 0;
     ASSERT_NO_FATAL_FAILURE(Answer(quiz, answers[ByWidth(answers)[wrongRank]], "wrong"));
-    int quizPages = 0;
     WindowImage again;
     EXPECT_TRUE(Wait("wrong-text", [](const WindowImage& i) {
       PixelBox arrow;
@@ -168,21 +167,10 @@ class ScenePlay : public PlayThrough {
     BoardDescription board;
     ASSERT_TRUE(ReadBoardDescription(std::string(ORVANE_DEMO_FOLDER) + "/raw/level_1.txt", &board, &why)) << why;
     std::vector<int> kinds;
-    bool tutorial = false;
-    for (; quizPages < kMostTextPages; ++quizPages) {
-      WindowImage page;
-      ASSERT_TRUE(WaitForStill("after-quiz", &page)) << game_->Output();
-      PixelBox arrow;
-      // The board may show a while before its tutorial's page comes over it.
-      if (tutorial && ShowsBoard(page, board, &kinds)) break;
-      tutorial = tutorial || TutorialPage(page);
-      if (PageButton(page, &arrow)) {
-        ASSERT_TRUE(game_->Key("Return"));
-      }
-      WindowImage next;
-      game_->WaitForChange("after-quiz-page", page, PixelBox{0, 0, page.Width(), page.Height()}, 0.02, kPageMs, &next);
-    }
-    ASSERT_TRUE(Wait("board", [&](const WindowImage& i) { return ShowsBoard(i, board, &kinds); }, boardImage))
+    WindowImage after;
+    ASSERT_TRUE(PassPages(&after, nullptr, true)) << "no match-three after the quiz" << game_->Output();
+    // Its charged buttons move on: the board is never still.
+    ASSERT_TRUE(WaitFor("board", [&](const WindowImage& i) { return ShowsBoard(i, board, &kinds); }, boardImage))
         << "no match-three board after the quiz" << game_->Output();
   }
 
@@ -195,7 +183,7 @@ class ScenePlay : public PlayThrough {
     for (int layer : layers) {
       const PixelBox part = RoomBoxAbove(scene.layers[size_t(layer)], toolbarHeight, width, height);
       WindowImage before, taken;
-      ASSERT_TRUE(PassTextPages(&before)) << "no room before part " << layer << game_->Output();
+      ASSERT_TRUE(PassPages(&before, nullptr, false, Still::kWindow)) << "no room before part " << layer << game_->Output();
       ASSERT_TRUE(game_->Click(part.CenterX(), part.CenterY()));
       ASSERT_TRUE(game_->WaitForChange("taken-" + std::to_string(layer), before, part, 0.2, kScreenMs, &taken))
           << "part " << layer << " stayed in the room" << game_->Output();

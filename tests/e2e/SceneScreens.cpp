@@ -178,12 +178,10 @@ bool InkAtTop(const WindowImage& image) {
 }
 
 PixelBox BoardBox(const BoardDescription& board, int width, int height) {
-  // The board's level fits its picture beside the menubar strip, with no toolbar under it.
-  const float zoom = std::max(float(kVirtualWidth - kMenubarWidth) / board.pictureWidth,
-                              float(kVirtualHeight) / board.pictureHeight);
+  // The mini-games show their pictures at their own size, from the menu bar's edge and the top.
   const float sx = float(width) / kVirtualWidth, sy = float(height) / kVirtualHeight;
-  auto x = [&](float v) { return int((kMenubarWidth + v * zoom) * sx); };
-  auto y = [&](float v) { return int(v * zoom * sy); };
+  auto x = [&](float v) { return int((kMenubarWidth + v) * sx); };
+  auto y = [&](float v) { return int(v * sy); };
   return PixelBox{x(board.boxX0), y(board.boxY0), x(board.boxX1), y(board.boxY1)};
 }
 
