@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "C3DEngineDX81.h"
 #include "CAudioEngineDX81.h"
 #include "CParametersEmbedded.h"
 #include "CStream.h"
@@ -102,6 +103,13 @@ ChapterWorld::ChapterWorld(const ChapterWorldOptions& o) {
     r->create = &C3DEngineGL::CreateModuleInstance;
     r->destroy = &DestroyModuleInstance;
     renderer = kOpenGLDescriptor;
+  } else if (o.direct3D8) {
+    window_.reset(new GlTestWindow(o.width, o.height));
+    ModuleRegistration* r = RegisterModule(MODULE_3D, data);
+    if (!r) return;
+    r->descriptor = &g_RendererDescriptors[kDirect3D8Descriptor];
+    r->create = &C3DEngineDX81::CreateModuleInstance;
+    r->destroy = &DestroyModuleInstance;
   } else {
     TestRenderer::Register(data);
   }
