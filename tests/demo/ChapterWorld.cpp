@@ -95,20 +95,14 @@ ChapterWorld::ChapterWorld(const ChapterWorldOptions& o) {
     return;
 
   WORD renderer = kDirect3D8Descriptor;
-  if (o.openGL) {
+  if (o.openGL || o.direct3D8) {
+    // A real renderer on an offscreen window.
+    if (o.openGL) renderer = kOpenGLDescriptor;
     window_.reset(new GlTestWindow(o.width, o.height));
     ModuleRegistration* r = RegisterModule(MODULE_3D, data);
     if (!r) return;
-    r->descriptor = &g_RendererDescriptors[kOpenGLDescriptor];
-    r->create = &C3DEngineGL::CreateModuleInstance;
-    r->destroy = &DestroyModuleInstance;
-    renderer = kOpenGLDescriptor;
-  } else if (o.direct3D8) {
-    window_.reset(new GlTestWindow(o.width, o.height));
-    ModuleRegistration* r = RegisterModule(MODULE_3D, data);
-    if (!r) return;
-    r->descriptor = &g_RendererDescriptors[kDirect3D8Descriptor];
-    r->create = &C3DEngineDX81::CreateModuleInstance;
+    r->descriptor = &g_RendererDescriptors[renderer];
+    r->create = o.openGL ? &C3DEngineGL::CreateModuleInstance : &C3DEngineDX81::CreateModuleInstance;
     r->destroy = &DestroyModuleInstance;
   } else {
     TestRenderer::Register(data);
