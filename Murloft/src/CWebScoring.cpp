@@ -6,6 +6,7 @@
 
 #include "CMenuDialog.h"
 #include "CMurloftWorld.h"
+#include "CNetworkClientHTTP.h"
 #include "CNetworkEngine.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
@@ -125,6 +126,8 @@ INT LevelSeconds(const PlayTime* time) {
   if (!std::isfinite(ticks) || ticks < 0.0f || ticks > kTicksPerMinute) return 0;
   return INT(std::floor(ticks / kTicksPerSecond)) + 60 * INT(time->minutes) + 3600 * INT(time->hours);
 }
+
+bool IsSuccessStatus(DWORD status) { return status >= 200 && status <= 299; }
 
 bool Is(const char* answer, DWORD length, const char* expected) {
   const size_t n = std::strlen(expected);
@@ -318,7 +321,17 @@ bool CWebScoring::HasUnsentScores() const {
 }
 
 HRESULT CWebScoring::OnAnswerCallback(const char* answer, DWORD length, void* userData) {
-  if (userData) static_cast<CWebScoring*>(userData)->OnAnswer(answer, length);
+  CWebScoring* self = static_cast<CWebScoring*>(userData);
+  if (!self) return RESULT_OK;
+  const DWORD status = self->m_pClient ? self->m_pClient->GetStatusCode() : 0;
+  if (IsSuccessStatus(status)) {
+    self->OnAnswer(answer, length);
+  } else {
+    // An error page's body may happen to read "1": only the server's own answer counts.
+    LogMessage(self->m_pWorldData ? self->m_pWorldData->logPath : nullptr, 1,
+               u"# CWebScoring::OnAnswer failed! HTTP status %d\n", INT(status));
+    self->OnAnswer(nullptr, 0);
+  }
   return RESULT_OK;
 }
 

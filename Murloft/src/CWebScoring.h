@@ -70,7 +70,8 @@ class CWebScoring : public CComponent {
   bool HasUnsentScores() const;
   void ResetState() { m_requestState = kRequestIdle; }
 
-  // The callback given to the HTTP client: the user data is the scoring object.
+  // The callback given to the HTTP client: the user data is the scoring object. An answer whose
+  // HTTP status is not a success goes on as an unexpected answer, whatever its body.
   static HRESULT OnAnswerCallback(const char* answer, DWORD length, void* userData);
   // The server's answer to the request of the current request state; only the exact bytes count.
   void OnAnswer(const char* answer, DWORD length);

@@ -21,8 +21,12 @@ class CNetworkClientHTTP : public CNetworkConnection {
   }
   NetworkHTTPCallback GetCallback() const { return m_pCallback; }
   void* GetUserData() const { return m_pUserData; }
+  // The HTTP status of the answer last handed to the callback (set before the callback runs);
+  // 0 before any answer, or when the answer had no status line.
+  DWORD GetStatusCode() const { return m_statusCode; }
 
  protected:
   void* m_pUserData = nullptr;
   NetworkHTTPCallback m_pCallback = nullptr;
+  DWORD m_statusCode = 0;
 };

@@ -34,6 +34,7 @@ void CNetworkClientHTTPOS::BeforeUnload() {}
 HRESULT CNetworkClientHTTPOS::SendRequest(const WCHAR* url) {
   // One byte more than is ever read, so that even a full answer is followed by a zero.
   char buffer[kAnswerBufferSize + 1] = {};
+  m_statusCode = 0;
 
   HINTERNET session = InternetOpenW(u"WebForm 1", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
   if (!session) return RESULT_FAIL;
@@ -46,6 +47,13 @@ HRESULT CNetworkClientHTTPOS::SendRequest(const WCHAR* url) {
 
   DWORD length = 0;
   bool read = ReadAnswer(request, buffer, kAnswerBufferSize, &length);
+  // The body of an error page may read like an answer: the status tells the callback's owner.
+  DWORD status = 0;
+  DWORD statusLength = sizeof status;
+  m_statusCode = HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &statusLength,
+                                nullptr)
+                     ? status
+                     : 0;
   // The callback may delete this client: nothing of it is used after the call.
   NetworkHTTPCallback callback = m_pCallback;
   if (read && callback) callback(buffer, length, m_pUserData);

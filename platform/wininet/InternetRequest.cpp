@@ -191,6 +191,12 @@ void InternetRequest::Resume() {
   curl_easy_pause(easy_, CURLPAUSE_CONT);
 }
 
+int InternetRequest::Status() const {
+  long code = 0;
+  if (!easy_ || curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &code) != CURLE_OK) return 0;
+  return code >= 100 && code <= 999 ? int(code) : 0;
+}
+
 DWORD InternetRequest::EndError() const { return MapTransferError(CURLcode(endCode_), redirected_); }
 
 size_t InternetRequest::OnBody(char* data, size_t size, size_t count, void* self) {

@@ -27,6 +27,9 @@ class InternetRequest : public InternetHandle {
 
   size_t Buffered() const { return pending_.size() - taken_; }
 
+  // The status code of the last answer whose status line came in; 0 when none came.
+  int Status() const;
+
  private:
   static size_t OnBody(char* data, size_t size, size_t count, void* self);
   static size_t OnHeader(char* data, size_t size, size_t count, void* self);

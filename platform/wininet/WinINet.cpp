@@ -165,6 +165,25 @@ BOOL InternetReadFile(HINTERNET request, void* buffer, DWORD size, DWORD* read) 
   return TRUE;
 }
 
+BOOL HttpQueryInfoW(HINTERNET request, DWORD info, void* buffer, DWORD* length, DWORD* index) {
+  InternetHandle* handle = Lookup(request);
+  if (!handle) return Fail(ERROR_INVALID_HANDLE);
+  if (handle->kind() != InternetHandle::Kind::Request) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+  if (info != (HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER) || !buffer || !length || (index && *index != 0)) {
+    return Fail(ERROR_INVALID_PARAMETER);
+  }
+  if (*length < sizeof(DWORD)) {
+    *length = sizeof(DWORD);
+    return Fail(ERROR_INSUFFICIENT_BUFFER);
+  }
+  int status = static_cast<InternetRequest*>(handle)->Status();
+  if (status == 0) return Fail(ERROR_HTTP_HEADER_NOT_FOUND);
+  *static_cast<DWORD*>(buffer) = DWORD(status);
+  *length = sizeof(DWORD);
+  t_lastError = 0;
+  return TRUE;
+}
+
 BOOL InternetCloseHandle(HINTERNET handle) {
   InternetHandle* h = Lookup(handle);
   if (!h) return Fail(ERROR_INVALID_HANDLE);

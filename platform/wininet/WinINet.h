@@ -22,6 +22,10 @@ typedef void* HINTERNET;
 #define INTERNET_FLAG_PRAGMA_NOCACHE 0x00000100
 #define INTERNET_FLAG_NO_AUTO_REDIRECT 0x00200000
 
+// Queries of HttpQueryInfoW: only the status code, as a number.
+#define HTTP_QUERY_STATUS_CODE 19
+#define HTTP_QUERY_FLAG_NUMBER 0x20000000
+
 // Options of InternetSetOptionW, each a DWORD of milliseconds, set on a session for the
 // requests opened after it. The receive time bounds the whole request, answer included.
 #define INTERNET_OPTION_CONNECT_TIMEOUT 2
@@ -37,6 +41,9 @@ typedef void* HINTERNET;
 #ifndef ERROR_INVALID_PARAMETER
 #define ERROR_INVALID_PARAMETER 87L
 #endif
+#ifndef ERROR_INSUFFICIENT_BUFFER
+#define ERROR_INSUFFICIENT_BUFFER 122L
+#endif
 #define ERROR_INTERNET_TIMEOUT 12002L
 #define ERROR_INTERNET_INTERNAL_ERROR 12004L
 #define ERROR_INTERNET_INVALID_URL 12005L
@@ -46,6 +53,7 @@ typedef void* HINTERNET;
 #define ERROR_INTERNET_CANNOT_CONNECT 12029L
 #define ERROR_INTERNET_CONNECTION_ABORTED 12030L
 #define ERROR_INTERNET_CONNECTION_RESET 12031L
+#define ERROR_HTTP_HEADER_NOT_FOUND 12150L
 #define ERROR_HTTP_REDIRECT_FAILED 12156L
 #define ERROR_INTERNET_SECURITY_CHANNEL_ERROR 12157L
 #define ERROR_INTERNET_SEC_INVALID_CERT 12169L
@@ -73,6 +81,12 @@ HINTERNET InternetOpenUrlW(HINTERNET session, const WCHAR* url, const WCHAR* hea
 // Reads the answer: waits until size bytes have arrived or the answer has ended. TRUE with a
 // count of 0 means the end. FALSE when the transfer failed or timed out on the way.
 BOOL InternetReadFile(HINTERNET request, void* buffer, DWORD size, DWORD* read);
+
+// The answer's status code (of the last answer, after the redirects that were followed) into a
+// DWORD: info must be HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER and *length at least
+// sizeof(DWORD); index must be null or point to 0. ERROR_HTTP_HEADER_NOT_FOUND when no status
+// line came.
+BOOL HttpQueryInfoW(HINTERNET request, DWORD info, void* buffer, DWORD* length, DWORD* index);
 
 // Closes a request, or a session together with the requests still open under it.
 BOOL InternetCloseHandle(HINTERNET handle);

@@ -318,6 +318,10 @@ TEST_F(WebScoring, EachAnswerHasItsEffect) {
       {1, "1\n", 200, kKindConnectionFailure, 0, 0, 0, 0, 0, 2, 1},
       {1, "", 200, kKindConnectionFailure, 0, 0, 0, 0, 0, 2, 1},
       {1, page, 404, kKindConnectionFailure, 0, 0, 0, 0, 0, 2, 1},
+      // An error page counts for nothing, whatever its body reads.
+      {1, "1", 500, kKindConnectionFailure, 0, 0, 0, 0, 0, 2, 1},
+      {1, "2", 403, kKindConnectionFailure, 0, 0, 0, 0, 0, 2, 1},
+      {1, "-1", 500, kKindConnectionFailure, 0, 0, 0, 0, 0, 2, 1},
       // An accepted score with another still queued starts the next pass at once.
       {2, "1", 200, kKindSendingScores, 4, 0, 1, 0, 1, 1, 0},
       {2, "2", 200, kKindSendingScores, 4, 0, 1, 0, 1, 1, 0},
@@ -328,9 +332,15 @@ TEST_F(WebScoring, EachAnswerHasItsEffect) {
       {2, "1\n", 200, kKindConnectionFailure, 0, 0, 0, 0, 0, 1, 2},
       {2, "", 200, kKindConnectionFailure, 0, 0, 0, 0, 0, 1, 2},
       {2, page, 404, kKindConnectionFailure, 0, 0, 0, 0, 0, 1, 2},
+      {2, "1", 500, kKindConnectionFailure, 0, 0, 0, 0, 0, 1, 2},
+      {2, "2", 503, kKindConnectionFailure, 0, 0, 0, 0, 0, 1, 2},
+      {2, "1", 404, kKindConnectionFailure, 0, 0, 0, 0, 0, 1, 2},
+      {2, "-1", 500, kKindConnectionFailure, 0, 0, 0, 0, 0, 1, 2},
+      // Any success status is a success.
+      {2, "1", 201, kKindSendingScores, 4, 0, 1, 0, 1, 1, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.state) + " \"" + c.body + "\"");
+    SCOPED_TRACE(std::to_string(c.state) + " " + std::to_string(c.status) + " \"" + c.body + "\"");
     gs->accountRegistered = 0;
     for (ProfileSlot& s : gs->profileSlots) s.storyFinished = s.scoreSent = 0;
     Finish(0, 2012, 3, 5, 9, 7, 3);

@@ -81,10 +81,12 @@ class ClientHTTPTest : public ::testing::Test {
 
 TEST_F(ClientHTTPTest, AnswerReachesTheCallbackWithItsBytesAndTheUserData) {
   reply_.body = std::string("1\0two\xFF\r\n", 8);
+  EXPECT_EQ(client_->GetStatusCode(), 0u);
   EXPECT_EQ(Send("/?action=set_user"), 0);
   EXPECT_EQ(seen_.calls, 1);
   EXPECT_EQ(seen_.answer, reply_.body);
   EXPECT_EQ(seen_.userData, &seen_);
+  EXPECT_EQ(client_->GetStatusCode(), 200u);
   EXPECT_TRUE(AllZero(seen_.buffer, reply_.body.size()));
   ASSERT_EQ(server_.Requests().size(), 1u);
   EXPECT_EQ(server_.Requests()[0].target, "/?action=set_user");
@@ -123,17 +125,19 @@ TEST_F(ClientHTTPTest, AnswerArrivingInPiecesIsReadToItsEnd) {
   EXPECT_TRUE(seen_.answer == reply_.body);
 }
 
-TEST_F(ClientHTTPTest, ErrorStatusHandsItsBodyToTheCallback) {
-  const int statuses[] = {403, 404, 500, 503};
+// The body goes to the callback as it came; the status beside it tells an error page.
+TEST_F(ClientHTTPTest, ErrorStatusHandsItsBodyToTheCallbackWithTheStatus) {
+  const int statuses[] = {403, 404, 500, 503, 201};
   for (int status : statuses) {
     SCOPED_TRACE(status);
     seen_ = SeenAnswers();
     reply_.status = status;
     reply_.reason = "Trouble";
-    reply_.body = "-" + std::to_string(status);
+    reply_.body = "1";
     EXPECT_EQ(Send("/"), 0);
     EXPECT_EQ(seen_.calls, 1);
     EXPECT_EQ(seen_.answer, reply_.body);
+    EXPECT_EQ(client_->GetStatusCode(), DWORD(status));
   }
 }
 
