@@ -168,16 +168,28 @@ UINT CWebScoring::GetQueueLength() { return m_listScores.GetCount(); }
 HRESULT CWebScoring::Send(const WCHAR* text, DWORD state) {
   m_requestState = kRequestIdle;
   if (!m_pClient) return RESULT_FAIL;
-  m_requestState = state;
-  m_answered = false;
-  const HRESULT r = m_pClient->SendRequest(text);
-  if (r < 0 || !m_answered) {
+  if (m_pClient->StartRequest(text) < 0) {
     // The texts hold the password: the log only learns that the request failed.
-    LogMessage(m_pWorldData ? m_pWorldData->logPath : nullptr, 1, u"# CWebScoring::Send failed! no answer\n");
-    m_requestState = kRequestIdle;
+    LogMessage(m_pWorldData ? m_pWorldData->logPath : nullptr, 1, u"# CWebScoring::Send failed! not sent\n");
     return RESULT_FAIL;
   }
+  m_requestState = state;
   return RESULT_OK;
+}
+
+void CWebScoring::PollRequest() {
+  if (!m_pClient || !m_pClient->IsRequestRunning()) return;
+  // The answer may end this request and, through the dialog box, ready the next one.
+  if (m_pClient->PollRequest() >= 0) return;
+  LogMessage(m_pWorldData ? m_pWorldData->logPath : nullptr, 1, u"# CWebScoring::Send failed! no answer\n");
+  if (m_requestState == kRequestIdle) return;
+  m_requestState = kRequestIdle;
+  ShowResult(kKindConnectionFailure);
+}
+
+void CWebScoring::ResetState() {
+  m_requestState = kRequestIdle;
+  if (m_pClient) m_pClient->CancelRequest();
 }
 
 HRESULT CWebScoring::SendUser() {
@@ -297,10 +309,7 @@ HRESULT CWebScoring::SendNextScore() {
     m_requestState = kRequestIdle;
     return RESULT_FAIL;
   }
-  // The answer frees and rebuilds the queue while the request is still being sent.
-  WCHAR text[kScoreRequestLength];
-  std::memcpy(text, oldest->text, sizeof text);
-  return Send(text, kRequestScore);
+  return Send(oldest->text, kRequestScore);
 }
 
 BYTE CWebScoring::PopScore() {
@@ -347,7 +356,6 @@ void CWebScoring::OnAnswer(const char* answer, DWORD length) {
   GameState* gs = m_pWorldData ? m_pWorldData->gameState : nullptr;
   if (!gs) return;
   if (!answer) length = 0;
-  m_answered = true;
 
   if (m_requestState == kRequestAccount) {
     if (Is(answer, length, "1") || Is(answer, length, "2")) {
