@@ -3,7 +3,6 @@
 // plays it: the bytes after the level's data are moves (frames, clicks, drags, the developer
 // skip; fuzz_mini_game_board.h) that step and draw the board and swap and slide its pieces; then the
 // skip ends it, and the board is left and unloaded. Nothing may break, hang or leak on the way.
-#include "MiniGameCommon.h"
 #include "ScreenLayeredLevelMatch3.h"
 #include "TestRenderer.cpp"
 #include "fuzz_mini_game_board.h"

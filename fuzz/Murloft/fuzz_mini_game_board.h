@@ -23,6 +23,7 @@
 #include "CRandom.h"
 #include "CStreamMemory.h"
 #include "GameState.h"
+#include "MiniGameCommon.h"
 #include "MeshWriter.h"
 #include "ModuleRegistry.h"
 #include "RawFileHeader.h"
@@ -164,6 +165,12 @@ struct BoardMove {
   uint8_t what;
   uint8_t where;
 };
+
+// The centre of a grid's cell of an index, row by row (the origin for a grid without cells).
+inline Vector3 GridPoint(const MiniGameGrid& grid, uint8_t index) {
+  if (grid.columns <= 0 || grid.rows <= 0) return Vector3{0.0f, 0.0f, 0.0f};
+  return MiniGameCellCentre(grid, index % grid.columns, (index / grid.columns) % grid.rows);
+}
 
 // The game's side of a round: where its board point of an index lies (in board units), and whether
 // a click reaches it with a press first.

@@ -3,18 +3,13 @@
 // plays it: the bytes after the level's data are moves (frames, clicks, drags, the developer
 // skip; fuzz_mini_game_board.h) that step and draw the board and drag its blocks; then the
 // skip ends it, and the board is left and unloaded. Nothing may break, hang or leak on the way.
-#include "MiniGameCommon.h"
 #include "ScreenLayeredLevelSliding.h"
 #include "TestRenderer.cpp"
 #include "fuzz_mini_game_board.h"
 
 namespace {
 
-Vector3 Point(ScreenLayeredLevelSliding& level, uint8_t index) {
-  const MiniGameGrid grid = level.Grid();
-  if (grid.columns <= 0 || grid.rows <= 0) return Vector3{0.0f, 0.0f, 0.0f};
-  return MiniGameCellCentre(grid, index % grid.columns, (index / grid.columns) % grid.rows);
-}
+Vector3 Point(ScreenLayeredLevelSliding& level, uint8_t index) { return GridPoint(level.Grid(), index); }
 
 }  // namespace
 
