@@ -456,6 +456,14 @@ class CMurloftWorld : public CManagedWorld {
   // The stream a save writes through: a file stream that renames its temporary into place on
   // Close. Null when it could not be made.
   virtual CStreamFile* CreateSaveStream(const WCHAR* path);
+  // One save file written whole through CreateSaveStream, or not at all: the old file stays when
+  // write (null: an empty file) or the completion fails, and the failure is logged with the
+  // operation, the path and the system's reason. 0 or 0x80000001.
+  HRESULT WriteSaveFile(const WCHAR* operation, const WCHAR* path, const std::function<HRESULT(CStream*)>& write);
+  void LogSaveFailure(const WCHAR* operation, const WCHAR* path, const char* reason);
+  // The temporary files that saves cut short (a killed game) left beside the options file and the
+  // three profiles are removed, each with a log line.
+  void RemoveLeftSaveTemporaries(const WCHAR* optionsPath);
 
   // LoadWorld's stages: the services and their settings, the game settings, the profiles'
   // headers and the maximum zoom.

@@ -173,14 +173,8 @@ HRESULT CMurloftWorld::SaveProfileSlot(BYTE slot) {
   if (slot >= kProfileSlotCount) return RESULT_FAIL;
   WCHAR path[kWorldPathLength];
   if (MakeProfilePath(slot, true, path, kWorldPathLength) < 0) return RESULT_FAIL;
-  std::unique_ptr<CStreamFile> stream(CreateSaveStream(path));
-  if (!stream || stream->Open() < 0) return RESULT_FAIL;
-  // Half a profile is worth less than the one before it.
-  if (SaveProfile(stream.get(), &GetGameState()->profileSlots[slot]) < 0) {
-    stream->Abandon();
-    return RESULT_FAIL;
-  }
-  return stream->Close();
+  const ProfileSlot* record = &GetGameState()->profileSlots[slot];
+  return WriteSaveFile(u"SaveProfileSlot", path, [this, record](CStream* stream) { return SaveProfile(stream, record); });
 }
 
 HRESULT CMurloftWorld::SaveGameProgress(BYTE slot) {
@@ -191,10 +185,7 @@ HRESULT CMurloftWorld::SaveGameProgress(BYTE slot) {
 void CMurloftWorld::EraseProfileSlot(BYTE slot, BYTE clearName) {
   if (slot >= kProfileSlotCount) return;
   WCHAR path[kWorldPathLength];
-  if (MakeProfilePath(slot, true, path, kWorldPathLength) >= 0) {
-    std::unique_ptr<CStreamFile> stream(CreateSaveStream(path));
-    if (stream && stream->Open() >= 0) stream->Close();
-  }
+  if (MakeProfilePath(slot, true, path, kWorldPathLength) >= 0) WriteSaveFile(u"EraseProfileSlot", path, nullptr);
   GameState* gs = GetGameState();
   if (clearName) {
     for (WCHAR& unit : gs->profileNames[slot]) unit = 0;
