@@ -478,7 +478,7 @@ class CMurloftWorld : public CManagedWorld {
   // The world's values of the world part, and their taking back after they were checked.
   virtual ProfileWorld CurrentProfileWorld() const;
   virtual bool IsProfileWorldAcceptable(const ProfileWorld& world) const;
-  // A level's param count, for the asked param of a profile (0 until the level screens exist).
+  // A level's param count, for the asked param of a profile (0 outside the level list).
   virtual DWORD LevelParamCount(INT level) const;
   virtual void ApplyProfileWorld(const ProfileWorld& world);
   // The components' and screens' blocks after the world's values, in their fixed order.

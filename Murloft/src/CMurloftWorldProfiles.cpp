@@ -13,6 +13,7 @@
 #include "OrvaneResult.h"
 #include "PlayTimes.h"
 #include "RawFileHeader.h"
+#include "ScreenLayeredLevelBase.h"
 #include "WorldData.h"
 
 namespace {
@@ -55,7 +56,10 @@ ProfileWorld CMurloftWorld::CurrentProfileWorld() const {
                       m_objectiveText,  m_waitingText, m_inGameText};
 }
 
-DWORD CMurloftWorld::LevelParamCount(INT) const { return 0; }
+DWORD CMurloftWorld::LevelParamCount(INT level) const {
+  const ScreenLayeredLevelBase* screen = GetLevel(level);
+  return screen ? screen->GetParamCount() : 0;
+}
 
 bool CMurloftWorld::IsProfileWorldAcceptable(const ProfileWorld& world) const {
   std::vector<DWORD> params(m_levelCount);

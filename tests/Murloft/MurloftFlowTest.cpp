@@ -191,3 +191,19 @@ TEST_F(Flow, AStoryErasedDuringABonusReplayStaysErased) {
   world.SetGameMode(kGameModeNone);
   EXPECT_EQ(slot.inUse, 0);
 }
+
+TEST_F(Flow, AProfileSavedWhileAParamIsAskedComesBackWithIt) {
+  gs->profileSlots[0].inUse = 1;
+  world.m_currentLevel = 1;
+  world.m_askedParam = 1;
+  ASSERT_EQ(world.SaveProfileSlot(0), RESULT_OK);
+  world.m_currentLevel = kNoLevel;
+  world.m_askedParam = -1;
+  ASSERT_EQ(world.OnLoadProfile(0, true), RESULT_OK);
+  EXPECT_EQ(world.GetCurrentLevel(), 1);
+  EXPECT_EQ(world.GetAskedParam(), 1);
+
+  world.m_askedParam = 2;
+  ASSERT_EQ(world.SaveProfileSlot(0), RESULT_OK);
+  EXPECT_EQ(world.OnLoadProfile(0, true), RESULT_FAIL) << "the level has two params";
+}
