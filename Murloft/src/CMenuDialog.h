@@ -179,6 +179,9 @@ class CMenuDialog : public MenusManager {
   // Entry buffer shown as one mask character per typed character (password entry).
   void MaskEntry();
   void OpenKind(INT kind) { BuildDialog(kind); }
+  // The options file (names, account, volumes, brightness, language) written now, as the player
+  // committed them.
+  void SaveOptionsNow();
   bool AnyFinishedUnsent() const;
   bool AnySlotDated() const;
   void DecodeForDisplay(WCHAR* text) const;
