@@ -258,7 +258,7 @@ bool CMenuDialog::OnLineClicked(INT id, C3DContainer* hit) {
         // The erased name is kept out of the options file too.
         SaveOptionsNow();
         OpenKind(kKindProfiles);
-      } else if (m_dialogKind == kKindRestartStory) {
+      } else if (m_dialogKind == kKindRestartStory || m_dialogKind == kKindUnreadSave) {
         ProfileSlot& s = gs->profileSlots[gs->currentSlot % kProfileSlotCount];
         s.inUse = 1;
         s.storyFinished = 0;
@@ -403,6 +403,15 @@ void CMenuDialog::CommitEmail(const WCHAR* entry) {
   StrCopy(gs->email, kEmailLength, text);
   OpenKind(kKindSendingAccount);
   m_webStep = 1;
+}
+
+void CMenuDialog::ShowUnreadFile(INT kind, const WCHAR* path) {
+  const WCHAR* name = path ? path : u"";
+  for (const WCHAR* c = name; *c; ++c) {
+    if (*c == u'/' || *c == u'\\') name = c + 1;
+  }
+  StrCopy(m_unreadFile, kMenuTextLength, name);
+  OpenKind(kind);
 }
 
 // ---- Navigation ----

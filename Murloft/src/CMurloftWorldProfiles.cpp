@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr const WCHAR* kVirginProfileSuffix = u"_profile.full.raw";
-
 // A slot record of its own, with its own level times, for a profile that is checked before it
 // replaces the live one.
 class TemporaryRecord {
