@@ -416,4 +416,16 @@ TEST_F(SecretTest, FailuresGiveTheirReason) {
   EXPECT_STREQ(SecretGetLastErrorText(), "");
 }
 
+// The tests' session bus leads nowhere: no secret service answers, and the files keep the
+// secrets, with the reason at hand for the log.
+TEST_F(SecretTest, WithoutASecretServiceTheFilesKeepTheSecrets) {
+  const char* why = nullptr;
+  EXPECT_EQ(SecretGetStore(&why), DWORD(SECRET_STORE_FILES));
+  ASSERT_NE(why, nullptr);
+  EXPECT_NE(std::string(why).find("session bus"), std::string::npos) << why;
+  const BYTE data[] = {'f'};
+  ASSERT_TRUE(SecretStoreW(u"in_files", data, 1));
+  EXPECT_TRUE(fs::exists(keys_ + "/in_files.secret"));
+}
+
 }  // namespace
