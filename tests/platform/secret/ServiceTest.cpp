@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "KeyFolderFixture.h"
 #include "secret/Secret.h"
 
 namespace fs = std::filesystem;
@@ -57,19 +58,8 @@ Bytes Loaded(const WCHAR* name) {
   return bytes;
 }
 
-// Every test gets a key folder of its own that does not exist yet.
-class ServiceTest : public ::testing::Test {
+class ServiceTest : public KeyFolderTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/orvane_service_XXXXXX";
-    root_ = mkdtemp(tmpl);
-    keys_ = root_ + "/keys";
-    setenv("ORVANE_SECRET_DIR", keys_.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("ORVANE_SECRET_DIR");
-    fs::remove_all(root_);
-  }
   // Seals the bytes as the key folder's store does and writes them where it keeps them.
   void WriteSealed(const std::string& file, const BYTE* data, DWORD size) {
     DATA_BLOB in{size, const_cast<BYTE*>(data)};
@@ -83,8 +73,6 @@ class ServiceTest : public ::testing::Test {
     chmod(file.c_str(), 0600);
   }
 
-  std::string root_;
-  std::string keys_;
 };
 
 TEST_F(ServiceTest, TheServiceKeepsTheSecretsAndTheKeyFolderNothing) {
