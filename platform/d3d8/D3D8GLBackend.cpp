@@ -12,6 +12,7 @@
 #include "D3D8GLStages.h"
 #include "D3D8Shaders.h"
 #include "D3D8Texture.h"
+#include "win32/Win32Display.h"
 #include "win32/Win32Libraries.h"
 #include "win32/Win32RefreshPacer.h"
 #include "win32/Win32Sdl.h"
@@ -219,7 +220,10 @@ class D3D8GLBackend : public D3D8Backend {
   void BindTexture(UINT unit, GLuint name);
   GLuint TextureName(D3D8Texture* texture, UINT unit);
   void UploadLevel(D3D8Texture* texture, UINT level, const RECT& rect);
-  void PresentWithGamma(int width, int height);
+  // Shows the frame through the gamma ramp in the window's rectangle at (x, y), rows from the bottom.
+  void PresentWithGamma(int x, int y, int width, int height);
+  // Blacks the whole window under a picture that leaves bars.
+  void ClearBars();
   void Swap();
 
   SDL_Window* window_ = nullptr;
@@ -292,8 +296,8 @@ D3D8GLBackend::~D3D8GLBackend() {
     if (white_) glDeleteTextures(1, &white_);
     DestroyTargets();
     SDL_GL_MakeCurrent(window_, nullptr);
-    if (madeFullScreen_) SDL_SetWindowFullscreen(window_, 0);
   }
+  if (madeFullScreen_) ChangeDisplaySettingsW(nullptr, 0);
   SDL_GL_DeleteContext(context_);
   if (holdsLibrary_) SDL_GL_UnloadLibrary();
 }
@@ -308,9 +312,7 @@ bool D3D8GLBackend::MakeCurrent() {
 
 bool D3D8GLBackend::MoveToWindow(SDL_Window* window) {
   if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) return false;
-  // The old window may still be there: it gives the display mode back before it is left.
-  if (madeFullScreen_ && SDL_GetWindowFromID(windowId_) == window_) SDL_SetWindowFullscreen(window_, 0);
-  madeFullScreen_ = false;
+  // The display mode stays with the process: the next Configure keeps it or gives it back.
   window_ = window;
   windowId_ = SDL_GetWindowID(window);
   if (!MakeCurrent()) return false;
@@ -387,13 +389,17 @@ HRESULT D3D8GLBackend::Reset(D3DPRESENT_PARAMETERS* p) {
 
 HRESULT D3D8GLBackend::Configure(D3DPRESENT_PARAMETERS* p) {
   if (p->Windowed) {
-    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window_, 0);
+    if (madeFullScreen_) ChangeDisplaySettingsW(nullptr, 0);
     madeFullScreen_ = false;
   } else {
-    SDL_DisplayMode mode = {SDL_PIXELFORMAT_RGB888, int(p->BackBufferWidth), int(p->BackBufferHeight),
-                            int(p->FullScreen_RefreshRateInHz), nullptr};
-    SDL_SetWindowDisplayMode(window_, &mode);
-    if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0) madeFullScreen_ = true;
+    // The window layer shows the device's window, which covers the mode's screen, on the whole
+    // desktop with the back buffer scaled to it.
+    DEVMODEW mode = {};
+    mode.dmSize = sizeof(mode);
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+    mode.dmPelsWidth = p->BackBufferWidth;
+    mode.dmPelsHeight = p->BackBufferHeight;
+    if (ChangeDisplaySettingsW(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL) madeFullScreen_ = true;
   }
   if (p->BackBufferWidth == 0 || p->BackBufferHeight == 0) {
     int w = 0, h = 0;
@@ -1128,14 +1134,18 @@ HRESULT D3D8GLBackend::Present() {
     return D3D_OK;
   }
   if (w > 0 && h > 0) {
+    // The picture's place in the window, rows from the bottom: all of it, or between bars.
+    SDL_Rect to = {0, 0, w, h};
+    if (Win32ScaledPicture(window_, w, h, &to)) ClearBars();
+    const GLint x0 = to.x, x1 = to.x + to.w, top = h - to.y, bottom = h - to.y - to.h;
     if (gammaIdentity_) {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-      bool same = UINT(w) == width_ && UINT(h) == height_;
-      glBlitFramebuffer(0, 0, GLint(width_), GLint(height_), 0, h, w, 0, GL_COLOR_BUFFER_BIT,
+      bool same = UINT(to.w) == width_ && UINT(to.h) == height_;
+      glBlitFramebuffer(0, 0, GLint(width_), GLint(height_), x0, top, x1, bottom, GL_COLOR_BUFFER_BIT,
                         same ? GL_NEAREST : GL_LINEAR);
     } else {
-      PresentWithGamma(w, h);
+      PresentWithGamma(x0, bottom, to.w, to.h);
     }
   }
   Swap();
@@ -1153,7 +1163,16 @@ void D3D8GLBackend::Swap() {
   pacer_.AfterSwap();
 }
 
-void D3D8GLBackend::PresentWithGamma(int w, int h) {
+void D3D8GLBackend::ClearBars() {
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  // The colour mask is the frame's again at the next draw.
+  applied_ = false;
+}
+
+void D3D8GLBackend::PresentWithGamma(int x, int y, int w, int h) {
   if (!gammaProgram_) {
     gammaProgram_ = CompileProgram(kGammaVertex, kGammaFragment, nullptr);
     glGenTextures(1, &gammaTexture_);
@@ -1178,7 +1197,7 @@ void D3D8GLBackend::PresentWithGamma(int w, int h) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, colour_);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, w, h);
+  glViewport(x, y, w, h);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_BLEND);

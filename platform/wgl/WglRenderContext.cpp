@@ -5,6 +5,7 @@
 
 #include "WglContext.h"
 #include "WglDeviceContext.h"
+#include "WglScaledFrame.h"
 #include "win32/Win32Error.h"
 #include "win32/Win32Libraries.h"
 #include "win32/Win32RefreshPacer.h"
@@ -15,6 +16,8 @@ struct RenderContexts {
   std::map<uintptr_t, SDL_GLContext> byHandle;
   // The swap interval each context was given, kept by waiting where the driver does not.
   std::map<uintptr_t, Win32RefreshPacer> pacers;
+  // Where each context draws while its window is shown scaled.
+  std::map<uintptr_t, WglScaledFrame> frames;
   uintptr_t next = 0x60010;
   HGLRC current = nullptr;
   HDC currentDc = nullptr;
@@ -98,6 +101,7 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context) {
   if (SDL_GL_MakeCurrent(window, gl) != 0) return FALSE;
   R().current = context;
   R().currentDc = dc;
+  WglRouteFrames(&R().frames[reinterpret_cast<uintptr_t>(context)], WindowFromDC(dc), window);
   return TRUE;
 }
 
@@ -106,6 +110,12 @@ BOOL wglDeleteContext(HGLRC context) {
   if (!gl) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
+  }
+  auto frame = R().frames.find(reinterpret_cast<uintptr_t>(context));
+  if (frame != R().frames.end()) {
+    // The objects go with the context; only a current one can be asked to bind its window again.
+    if (R().current == context) WglDropScaledFrame(&frame->second);
+    R().frames.erase(frame);
   }
   if (R().current == context) MakeNoneCurrent();
   SDL_GL_DeleteContext(gl);
@@ -135,12 +145,18 @@ BOOL SwapBuffers(HDC dc) {
     return FALSE;
   }
   Win32RefreshPacer* pacer = nullptr;
+  WglScaledFrame* frame = nullptr;
   if (R().current && R().currentDc == dc) {
-    auto it = R().pacers.find(reinterpret_cast<uintptr_t>(R().current));
+    const uintptr_t id = reinterpret_cast<uintptr_t>(R().current);
+    auto it = R().pacers.find(id);
     if (it != R().pacers.end()) pacer = &it->second;
+    frame = &R().frames[id];
   }
+  if (frame) WglShowScaledFrame(*frame, window);
   if (pacer) pacer->BeforeSwap(window);
   SDL_GL_SwapWindow(window);
   if (pacer) pacer->AfterSwap();
+  // The window may have gone in or out of full screen since the frame began.
+  if (frame) WglRouteFrames(frame, WindowFromDC(dc), window);
   return TRUE;
 }

@@ -68,6 +68,13 @@ BOOL ClipCursor(const RECT* rect) {
     area.w = std::min(rec->clientWidth, r.right - rec->clientX) - area.x;
     area.h = std::min(rec->clientHeight, r.bottom - rec->clientY) - area.y;
     if (area.w <= 0 || area.h <= 0) continue;
+    if (rec->fullscreen == 1) {
+      // The client area is shown scaled: the pointer keeps to where its part of the picture is.
+      const Win32PictureFit fit = Win32FitOf(*rec);
+      POINT a = Win32PictureToSurface(fit, rec->clientWidth, rec->clientHeight, area.x, area.y);
+      POINT b = Win32PictureToSurface(fit, rec->clientWidth, rec->clientHeight, area.x + area.w, area.y + area.h);
+      area = SDL_Rect{a.x, a.y, std::max(1, b.x - a.x), std::max(1, b.y - a.y)};
+    }
     SDL_SetWindowMouseRect(rec->sdl, &area);
     c.clipWindow = rec->sdl;
     break;

@@ -11,6 +11,9 @@
 
 namespace {
 
+// The largest side of a mode: a back buffer of the Direct3D 8 layer is no larger.
+constexpr int kLargestMode = 8192;
+
 struct DisplayState {
   bool modeSet = false;
   SDL_DisplayMode mode{};
@@ -137,6 +140,19 @@ int GetSystemMetrics(int index) {
   }
 }
 
+Win32PictureFit Win32FitOf(const Win32WindowRecord& r) {
+  if (r.fullscreen != 1 || r.surfaceWidth <= 0 || r.surfaceHeight <= 0) return Win32PictureFit{0, 0, r.clientWidth, r.clientHeight};
+  return Win32FitPicture(r.clientWidth, r.clientHeight, r.surfaceWidth, r.surfaceHeight);
+}
+
+bool Win32ScaledPicture(SDL_Window* window, int drawableWidth, int drawableHeight, SDL_Rect* picture) {
+  Win32WindowRecord* r = Win32FindRecord(Win32WindowOfSdl(window));
+  if (!r || r->fullscreen != 1) return false;
+  Win32PictureFit fit = Win32FitPicture(r->clientWidth, r->clientHeight, drawableWidth, drawableHeight);
+  if (picture) *picture = SDL_Rect{fit.x, fit.y, fit.width, fit.height};
+  return true;
+}
+
 void Win32UpdateFullscreen(HWND window) {
   Win32WindowRecord* r = Win32FindRecord(window);
   if (!r || r->kind != Win32WindowRecord::Kind::kReal || !r->sdl) return;
@@ -148,19 +164,33 @@ void Win32UpdateFullscreen(HWND window) {
     if (wr.left == 0 && wr.top == 0 && wr.right == w && wr.bottom == h) want = D().modeSet ? 1 : 2;
   }
   if (want == r->fullscreen) return;
-  if (want == 1) {
-    if (SDL_SetWindowDisplayMode(r->sdl, &D().mode) != 0 || SDL_SetWindowFullscreen(r->sdl, SDL_WINDOW_FULLSCREEN) != 0) want = 0;
-  } else if (want == 2) {
-    if (SDL_SetWindowFullscreen(r->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) want = 0;
+  if (want != 0) {
+    // The display itself never changes: a mode of another size than the desktop's is the client
+    // area scaled onto the whole desktop. The window takes the desktop's place first, since
+    // without a window manager nothing else moves it there.
+    SDL_DisplayMode desktop;
+    if (!DesktopMode(&desktop)) {
+      want = 0;
+    } else {
+      if (want == 1) {
+        SDL_SetWindowPosition(r->sdl, 0, 0);
+        SDL_SetWindowSize(r->sdl, desktop.w, desktop.h);
+        r->surfaceWidth = desktop.w;
+        r->surfaceHeight = desktop.h;
+      }
+      if (SDL_SetWindowFullscreen(r->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) want = 0;
+    }
   }
   if (want == 0 && r->fullscreen != 0) {
     SDL_SetWindowFullscreen(r->sdl, 0);
     // SDL may have stretched the window to the mode: it goes back to the place the layer knows.
     r->askedWidth = r->clientWidth;
     r->askedHeight = r->clientHeight;
+    r->settling = r->fullscreen == 1;
     SDL_SetWindowSize(r->sdl, std::max(1, r->clientWidth), std::max(1, r->clientHeight));
     SDL_SetWindowPosition(r->sdl, r->clientX, r->clientY);
   }
+  if (want != 0) r->settling = false;
   r->fullscreen = want;
 }
 
@@ -179,12 +209,12 @@ LONG ChangeDisplaySettingsW(DEVMODEW* mode, DWORD flags) {
   int h = (mode->dmFields & DM_PELSHEIGHT) ? int(mode->dmPelsHeight) : current.h;
   DWORD bits = (mode->dmFields & DM_BITSPERPEL) ? mode->dmBitsPerPel : BitsOf(current.format);
   if (w <= 0 || h <= 0 || (bits != 16 && bits != 24 && bits != 32)) return DISP_CHANGE_BADMODE;
+  if (w > kLargestMode || h > kLargestMode) return DISP_CHANGE_BADMODE;
   bool isDesktop = w == desktop.w && h == desktop.h;
+  // Any other size is offered: full screen in it shows the picture scaled onto the desktop.
   SDL_DisplayMode chosen = desktop;
-  if (!isDesktop) {
-    SDL_DisplayMode want{0, w, h, 0, nullptr};
-    if (!SDL_GetClosestDisplayMode(0, &want, &chosen) || chosen.w != w || chosen.h != h) return DISP_CHANGE_BADMODE;
-  }
+  chosen.w = w;
+  chosen.h = h;
   if (flags & CDS_TEST) return DISP_CHANGE_SUCCESSFUL;
   D().modeSet = !isDesktop;
   D().mode = chosen;

@@ -43,7 +43,7 @@
 #define SM_CXPADDEDBORDER 92
 
 // The screen size is the current display mode of SDL's first display (the mode set by
-// ChangeDisplaySettingsW while one is set); the frame metrics are the fixed ones of
+// ChangeDisplaySettingsW while one is set, though the desktop keeps its own); the frame metrics are the fixed ones of
 // AdjustWindowRectEx. Unknown indices and a screen that SDL cannot reach give 0.
 int GetSystemMetrics(int index);
 
@@ -106,11 +106,13 @@ static_assert(sizeof(DEVMODEW) == 212, "DEVMODEW keeps the size the engine gives
 #define ENUM_REGISTRY_SETTINGS ((DWORD)-2)
 
 // Sets the display mode (the fields named in dmFields; the others keep the current values) for
-// this process: a mode SDL offers with exactly that width and height, else DISP_CHANGE_BADMODE.
-// While a mode is set, a visible top-level window without caption or sizing frame that covers
-// the whole screen is an SDL full-screen window in that mode; with no mode set such a window
-// covers the desktop (SDL's desktop full screen). Null restores the desktop mode. The desktop is
-// never changed for good: CDS_UPDATEREGISTRY acts as CDS_FULLSCREEN; CDS_TEST only checks.
+// this process. The desktop itself never changes: any size up to 8192 x 8192 is taken, and while
+// a mode of another size than the desktop's is set, a visible top-level window without caption
+// or sizing frame that covers the whole (mode's) screen is shown on the whole desktop with its
+// client area scaled to it, proportions kept, between black bars; the pointer is taken back
+// through the same scale. With no mode set (or the desktop's own) such a window covers the
+// desktop unscaled (SDL's desktop full screen). Null restores the desktop mode. CDS_UPDATEREGISTRY
+// acts as CDS_FULLSCREEN; CDS_TEST only checks.
 LONG ChangeDisplaySettingsW(DEVMODEW* mode, DWORD flags);
 // Mode number n of SDL's first display, ENUM_CURRENT_SETTINGS or ENUM_REGISTRY_SETTINGS (the
 // desktop); fills the size, depth and frequency fields.

@@ -152,14 +152,51 @@ SDL_Event WithServerSize(const SDL_Event& e) {
   return fixed;
 }
 
+// A window shown scaled keeps its client area of the mode's size: the sizes and places SDL reports
+// for it are the desktop's and only tell where the picture goes; the pointer's points are taken
+// back through the picture's scale. False when the event is spent on that.
+bool ThroughScaledPicture(Win32WindowRecord& r, SDL_Event* e) {
+  if (e->type == SDL_WINDOWEVENT) {
+    const Uint8 what = e->window.event;
+    if (r.settling) {
+      if (what == SDL_WINDOWEVENT_SIZE_CHANGED && e->window.data1 == r.askedWidth && e->window.data2 == r.askedHeight)
+        r.settling = false;
+      if (what == SDL_WINDOWEVENT_RESIZED) r.settling = false;
+      return !(what == SDL_WINDOWEVENT_SIZE_CHANGED || what == SDL_WINDOWEVENT_MOVED);
+    }
+    if (r.fullscreen != 1) return true;
+    if (what == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      r.surfaceWidth = e->window.data1;
+      r.surfaceHeight = e->window.data2;
+    }
+    return !(what == SDL_WINDOWEVENT_SIZE_CHANGED || what == SDL_WINDOWEVENT_RESIZED || what == SDL_WINDOWEVENT_MOVED);
+  }
+  if (r.fullscreen != 1) return true;
+  const Win32PictureFit fit = Win32FitOf(r);
+  auto back = [&](Sint32* x, Sint32* y) {
+    POINT p = Win32SurfaceToPicture(fit, r.clientWidth, r.clientHeight, *x, *y);
+    *x = p.x;
+    *y = p.y;
+  };
+  switch (e->type) {
+    case SDL_MOUSEMOTION: back(&e->motion.x, &e->motion.y); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: back(&e->button.x, &e->button.y); break;
+    case SDL_MOUSEWHEEL: back(&e->wheel.mouseX, &e->wheel.mouseY); break;
+    default: break;
+  }
+  return true;
+}
+
 void HandleSdlEvent(const SDL_Event& event) {
-  const SDL_Event e = WithServerSize(event);
+  SDL_Event e = WithServerSize(event);
   HWND window = nullptr;
   if (Uint32 id = WindowIdOf(e)) window = Win32WindowOfSdl(SDL_GetWindowFromID(id));
   bool keyboard = e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT;
   if (!window && keyboard) window = GetFocus();
   Win32WindowRecord* r = Win32FindRecord(window);
   if (r && r->kind != Win32WindowRecord::Kind::kReal) r = nullptr;
+  if (r && !ThroughScaledPicture(*r, &e)) return;
 
   Win32EventContext c;
   if (r) {

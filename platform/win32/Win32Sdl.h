@@ -7,6 +7,7 @@
 #include "Win32Types.h"
 
 struct SDL_Window;
+struct SDL_Rect;
 
 // The SDL window behind a handle; null for a null or unknown handle and for windows without one
 // (message-only windows, the desktop, windows of another process).
@@ -23,6 +24,11 @@ std::vector<SDL_Window*> Win32SdlWindows();
 // window has no window procedure: messages sent to it are dropped.
 HWND Win32WrapSdlWindow(SDL_Window* window);
 void Win32ReleaseWrappedWindow(HWND window);
+
+// Whether the layer shows the window's client area scaled on its SDL window (full screen in a
+// display mode other than the desktop's); picture then gets where the client area's picture goes
+// on a drawable of that size, rows counted from the top, between black bars.
+bool Win32ScaledPicture(SDL_Window* window, int drawableWidth, int drawableHeight, SDL_Rect* picture);
 
 // Starts SDL's video once for the layer (the first window, metric or display call does it);
 // false when no video driver starts.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Win32Messages.h"
+#include "Win32PictureFit.h"
 #include "Win32Sdl.h"
 #include "Win32Types.h"
 
@@ -39,8 +40,14 @@ struct Win32WindowRecord {
   bool visible = false;
   bool minimized = false;
   bool maximized = false;
-  // 0 windowed, 1 full screen in the mode set by ChangeDisplaySettingsW, 2 desktop full screen.
+  // 0 windowed, 1 full screen in the mode set by ChangeDisplaySettingsW (the client area, of the
+  // mode's size, shown scaled on the desktop), 2 desktop full screen.
   int fullscreen = 0;
+  // The SDL window's own size while it shows the client area scaled (full screen 1).
+  int surfaceWidth = 0;
+  int surfaceHeight = 0;
+  // Left scaled full screen: the sizes SDL still reports for it are stale until the asked one.
+  bool settling = false;
   // Before the window went full screen, to come back to.
   int savedX = 0;
   int savedY = 0;
@@ -86,6 +93,8 @@ void Win32DropQueueOf(HWND window);
 void Win32UpdateFullscreen(HWND window);
 // The screen size (the display mode while one is set); false when SDL cannot reach a screen.
 bool Win32ScreenSize(int* width, int* height);
+// Where the client area stands on the SDL window: the whole window, but in scaled full screen.
+Win32PictureFit Win32FitOf(const Win32WindowRecord& r);
 
 // Keyboard side: notes a key or mouse-button message taken from the queue for GetKeyState.
 void Win32NoteInputMessage(const MSG& msg);
