@@ -34,13 +34,14 @@ Win32PictureFit Win32FitPicture(int pictureWidth, int pictureHeight, int surface
 
 POINT Win32SurfaceToPicture(const Win32PictureFit& fit, int pictureWidth, int pictureHeight, int x, int y) {
   if (fit.width <= 0 || fit.height <= 0) return POINT{x, y};
-  return POINT{Clamp(ScaleDown(int64_t(x) - fit.x, pictureWidth, fit.width)),
-               Clamp(ScaleDown(int64_t(y) - fit.y, pictureHeight, fit.height))};
+  // The picture pixel under the surface pixel's centre.
+  return POINT{Clamp(ScaleDown(2 * (int64_t(x) - fit.x) + 1, pictureWidth, 2 * int64_t(fit.width))),
+               Clamp(ScaleDown(2 * (int64_t(y) - fit.y) + 1, pictureHeight, 2 * int64_t(fit.height)))};
 }
 
 POINT Win32PictureToSurface(const Win32PictureFit& fit, int pictureWidth, int pictureHeight, int x, int y) {
   if (pictureWidth <= 0 || pictureHeight <= 0) return POINT{x, y};
-  // The first surface pixel whose picture point is x: ceil(x * fit / picture).
-  auto first = [](int64_t v, int64_t span, int64_t picture) { return -ScaleDown(-v, span, picture); };
-  return POINT{Clamp(fit.x + first(x, fit.width, pictureWidth)), Clamp(fit.y + first(y, fit.height, pictureHeight))};
+  // The surface pixel under the picture pixel's centre.
+  return POINT{Clamp(fit.x + ScaleDown(2 * int64_t(x) + 1, fit.width, 2 * int64_t(pictureWidth))),
+               Clamp(fit.y + ScaleDown(2 * int64_t(y) + 1, fit.height, 2 * int64_t(pictureHeight)))};
 }

@@ -17,7 +17,9 @@ struct Win32PictureFit {
 // The picture's place on the surface; the whole surface when either size is empty or the shapes
 // are the same.
 Win32PictureFit Win32FitPicture(int pictureWidth, int pictureHeight, int surfaceWidth, int surfaceHeight);
-// A surface point in the picture's pixels; a point in a bar falls outside the picture.
+// The picture pixel a surface pixel shows (the one under its centre); a point in a bar falls
+// outside the picture.
 POINT Win32SurfaceToPicture(const Win32PictureFit& fit, int pictureWidth, int pictureHeight, int x, int y);
-// A picture point on the surface (the first surface pixel that shows it).
+// The surface pixel under a picture pixel's centre: a click there finds that picture pixel again
+// wherever the picture is not shrunk.
 POINT Win32PictureToSurface(const Win32PictureFit& fit, int pictureWidth, int pictureHeight, int x, int y);

@@ -11,6 +11,7 @@
 #include "RecordingWindow.h"
 #include "SdlEvents.h"
 #include "win32/Win32.h"
+#include "win32/Win32PictureFit.h"
 #include "win32/Win32Sdl.h"
 #include "Win32TestDoubles.h"
 
@@ -334,6 +335,62 @@ TEST_F(Window, APopupCoveringTheScreenIsFullScreen) {
   HWND framed = MakeFixed();
   SetWindowPos(framed, nullptr, 0, 0, w, h, SWP_NOZORDER | SWP_SHOWWINDOW);
   EXPECT_EQ(SDL_GetWindowFlags(Win32SdlWindow(framed)) & SDL_WINDOW_FULLSCREEN, 0u) << "a captioned window never is";
+}
+
+// Full screen in a mode of another shape than the desktop's: the window covers the whole desktop
+// and shows its client area, of the mode's size, scaled onto it between bars; the desktop's sizes
+// SDL reports are no resize, and a click is taken back to the picture's pixels.
+TEST_F(Window, APopupCoveringAModesScreenShowsItsPictureScaledOnTheDesktop) {
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  ASSERT_GT(w, 8);
+  ASSERT_GT(h, 8);
+  DEVMODEW mode{};
+  mode.dmSize = 212;
+  mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+  mode.dmPelsWidth = DWORD(w / 2);
+  mode.dmPelsHeight = DWORD(h / 4);
+  ASSERT_EQ(ChangeDisplaySettingsW(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL) << "any size is offered";
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), w / 2);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), h / 4);
+  HWND popup = windows_.Make(kFullScreen, 0, 0, w / 2, h / 4);
+  ASSERT_NE(popup, nullptr);
+  SDL_Window* sdl = Win32SdlWindow(popup);
+  EXPECT_NE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN, 0u);
+  SDL_Rect picture{};
+  ASSERT_TRUE(Win32ScaledPicture(sdl, w, h, &picture));
+  const Win32PictureFit fit = Win32FitPicture(w / 2, h / 4, w, h);
+  EXPECT_EQ(picture.x, fit.x);
+  EXPECT_EQ(picture.y, fit.y);
+  EXPECT_EQ(picture.w, fit.width);
+  EXPECT_EQ(picture.h, fit.height);
+  EXPECT_GT(fit.y, 0) << "a wider picture leaves bars above and below";
+
+  DrainMessages();
+  SeenMessages().clear();
+  Push(WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, w, h, IdOf(popup)));
+  const POINT middle = Win32PictureToSurface(fit, w / 2, h / 4, w / 4, h / 8);
+  Push(ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, middle.x, middle.y, 1, IdOf(popup)));
+  Push(ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 0, 0, 1, IdOf(popup)));
+  MSG m;
+  ASSERT_TRUE(PeekMessageW(&m, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE));
+  EXPECT_EQ(m.lParam, MAKELPARAM(w / 4, h / 8)) << "the click where the picture's middle is drawn";
+  ASSERT_TRUE(PeekMessageW(&m, nullptr, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE));
+  EXPECT_EQ(GET_Y_LPARAM(m.lParam), Win32SurfaceToPicture(fit, w / 2, h / 4, 0, 0).y);
+  EXPECT_LT(GET_Y_LPARAM(m.lParam), 0) << "the bar is above the picture";
+  DrainMessages();
+  for (const SeenMessage& seen : SeenMessages()) EXPECT_NE(seen.message, UINT(WM_SIZE));
+  RECT client;
+  ASSERT_TRUE(GetClientRect(popup, &client));
+  EXPECT_EQ(client.right, w / 2);
+  EXPECT_EQ(client.bottom, h / 4);
+
+  EXPECT_EQ(ChangeDisplaySettingsW(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+  EXPECT_EQ(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN, 0u) << "the desktop's mode: it is a window again";
+  EXPECT_FALSE(Win32ScaledPicture(sdl, w, h, nullptr));
+  DrainMessages();
+  ASSERT_TRUE(GetClientRect(popup, &client));
+  EXPECT_EQ(client.right, w / 2);
+  EXPECT_EQ(client.bottom, h / 4);
 }
 
 TEST_F(Window, MessageOnlyWindowsAndTheDesktopHaveNoSdlWindow) {

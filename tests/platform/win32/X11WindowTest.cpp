@@ -18,6 +18,7 @@
 #include "XDisplayProblem.h"
 #include "win32/Win32.h"
 #include "win32/Win32Sdl.h"
+#include "win32/Win32X11Window.h"
 
 namespace {
 
@@ -135,23 +136,37 @@ TEST_F(X11Window, TheCloseButtonEndsInWmDestroy) {
   EXPECT_FALSE(IsWindow(w));
 }
 
-TEST_F(X11Window, OnlyModesOfTheServerAreTaken) {
-  int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+// The server keeps its one size (no window manager either): full screen in a mode of another
+// size is the window moved over the whole screen by the layer itself, its client area of the
+// mode's size.
+TEST_F(X11Window, AModeOfAnotherSizeFillsTheWholeScreen) {
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  ASSERT_GT(sw, 1024);
+  ASSERT_GT(sh, 768);
   DEVMODEW mode{};
   mode.dmSize = 212;
   mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
   mode.dmBitsPerPel = 32;
-  mode.dmPelsWidth = DWORD(w) - 1;
-  mode.dmPelsHeight = DWORD(h) - 1;
-  EXPECT_EQ(ChangeDisplaySettingsW(&mode, CDS_FULLSCREEN), DISP_CHANGE_BADMODE);
-  mode.dmPelsWidth = DWORD(w);
-  mode.dmPelsHeight = DWORD(h);
-  EXPECT_EQ(ChangeDisplaySettingsW(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+  mode.dmPelsWidth = 1024;
+  mode.dmPelsHeight = 768;
+  ASSERT_EQ(ChangeDisplaySettingsW(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
 
-  HWND popup = windows_.Make(0x96080000, 0, 0, w, h);
+  HWND popup = windows_.Make(0x96080000, 0, 0, 1024, 768);
   ASSERT_NE(popup, nullptr);
-  EXPECT_TRUE(PumpUntil([&] { return (SDL_GetWindowFlags(Win32SdlWindow(popup)) & SDL_WINDOW_FULLSCREEN) != 0; }));
+  SDL_Window* sdl = Win32SdlWindow(popup);
+  int xw = 0, xh = 0;
+  EXPECT_TRUE(PumpUntil([&] { return Win32X11WindowSize(sdl, &xw, &xh) && xw == sw && xh == sh; }))
+      << "the server has it at " << xw << " x " << xh;
+  DrainMessages();
+  RECT client;
+  GetClientRect(popup, &client);
+  EXPECT_EQ(client.right, 1024);
+  EXPECT_EQ(client.bottom, 768);
+  EXPECT_TRUE(Win32ScaledPicture(sdl, sw, sh, nullptr));
+
   EXPECT_EQ(ChangeDisplaySettingsW(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+  EXPECT_TRUE(PumpUntil([&] { return Win32X11WindowSize(sdl, &xw, &xh) && xw == 1024 && xh == 768; }))
+      << "back in a window, the server has it at " << xw << " x " << xh;
 }
 
 // Without a mode of its size the full-screen window keeps its own size on the server while SDL
