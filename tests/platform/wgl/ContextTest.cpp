@@ -121,6 +121,62 @@ TEST(RenderContext, ClearsAndSwapsAndFollowsTheWindowThroughARecreation) {
   EXPECT_FALSE(wglMakeCurrent(first.dc(), rc));
 }
 
+// Full screen in a mode of another shape than the desktop's: the renderer's frames go into a
+// picture of the client's size, which the swap shows scaled onto the desktop between black bars,
+// the renderer's own state left as it was; back in the desktop's mode they go straight to the
+// window again.
+TEST(RenderContext, AScaledWindowsFramesAreShownOnTheWholeDesktop) {
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  ASSERT_GT(w, 8);
+  ASSERT_GT(h, 8);
+  DEVMODEW mode{};
+  mode.dmSize = 212;
+  mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+  mode.dmPelsWidth = DWORD(w / 2);
+  mode.dmPelsHeight = DWORD(h / 4);
+  ASSERT_EQ(ChangeDisplaySettingsW(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"ScaledGl";
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  HWND popup = CreateWindowExW(0, u"ScaledGl", u"gl", 0x96080000, 0, 0, w / 2, h / 4, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(popup, nullptr);
+  HDC dc = GetDC(popup);
+  PIXELFORMATDESCRIPTOR p = RendererFormat();
+  ASSERT_TRUE(SetPixelFormat(dc, ChoosePixelFormat(dc, &p), &p));
+  HGLRC rc = wglCreateContext(dc);
+  ASSERT_NE(rc, nullptr);
+  ASSERT_TRUE(wglMakeCurrent(dc, rc));
+  glewInit();
+  ASSERT_NE(glBindFramebuffer, nullptr);
+  GLint bound = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+  EXPECT_NE(bound, 0) << "the frames go into the picture";
+
+  glViewport(0, 0, w / 2, h / 4);
+  glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  EXPECT_EQ(MiddlePixel(w / 2, h / 4), 0xFF0000u);
+  EXPECT_TRUE(SwapBuffers(dc));
+  GLfloat clear[4] = {};
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+  EXPECT_EQ(clear[0], 1.0f) << "the renderer's clear colour is its own again";
+  // (The offscreen driver keeps the window's drawable at its first size: what the swap shows on
+  // the desktop is read back on a real X server in the Direct3D 8 layer's full-screen test, which
+  // shares the picture's place with this one.)
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+  EXPECT_NE(bound, 0) << "the next frame goes into the picture again";
+  ASSERT_EQ(ChangeDisplaySettingsW(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+  EXPECT_TRUE(SwapBuffers(dc));
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+  EXPECT_EQ(bound, 0) << "back in a window, the frames go to it";
+  EXPECT_TRUE(wglMakeCurrent(nullptr, nullptr));
+  EXPECT_TRUE(wglDeleteContext(rc));
+  ReleaseDC(popup, dc);
+  DestroyWindow(popup);
+  UnregisterClassW(u"ScaledGl", nullptr);
+}
+
 TEST(Palette, KeptAndSelectedButNotOnTheScreen) {
   GlWindow w(kWidth, kHeight);
   ASSERT_NE(w.dc(), nullptr);
