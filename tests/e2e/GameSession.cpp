@@ -9,13 +9,13 @@
 #include <sstream>
 #include <thread>
 
+#include "PlayScreens.h"
+
 namespace {
 
 constexpr char kTitle[] = "Murloft";
 constexpr int kStartMs = 90000;
 constexpr int kPollMs = 40;
-// Two screenshots this close are one still picture (the gamma ramp and the cursor aside).
-constexpr double kStillShare = 0.002;
 // How long a picture must stand still to be a still picture and not one frame seen twice.
 constexpr int kSteadyMs = 300;
 
@@ -25,9 +25,9 @@ using Clock = std::chrono::steady_clock;
 // scene behind them may move.
 bool StillDialog(const WindowImage& now, const WindowImage& last) {
   const std::vector<Panel> panels = now.Panels();
-  if (panels.empty()) return now.ChangedShare(last) < kStillShare;
+  if (panels.empty()) return now.ChangedShare(last) < GameSession::kStillShare;
   for (const Panel& p : panels)
-    if (now.ChangedShare(last, p.box.x0, p.box.y0, p.box.x1, p.box.y1) >= kStillShare) return false;
+    if (now.ChangedShare(last, p.box.x0, p.box.y0, p.box.x1, p.box.y1) >= GameSession::kStillShare) return false;
   return true;
 }
 
@@ -99,9 +99,47 @@ void GameSession::Kill() {
   if (child_) child_->Kill();
 }
 
-bool GameSession::Size(int* width, int* height) { return x_.Size(window_, width, height); }
+bool GameSession::WindowSize(int* width, int* height) { return x_.Size(window_, width, height); }
 
-bool GameSession::Capture(WindowImage* image) { return image->Capture(display_, window_); }
+bool GameSession::Picture(PixelBox* box) {
+  int w = 0, h = 0;
+  if (!WindowSize(&w, &h)) return false;
+  *box = PixelBox{0, 0, w, h};
+  // The game keeps its virtual screen's proportions, centred, as its window layer scales it.
+  const int64_t pw = kVirtualWidth, ph = kVirtualHeight;
+  if (pw * h > int64_t(w) * ph) {
+    const int height = int((ph * w + pw / 2) / pw);
+    box->y0 = (h - height) / 2;
+    box->y1 = box->y0 + height;
+  } else {
+    const int width = int((pw * h + ph / 2) / ph);
+    box->x0 = (w - width) / 2;
+    box->x1 = box->x0 + width;
+  }
+  // A window a pixel off the proportions is the window, not a picture with bars.
+  if (box->Width() >= w - 1 && box->Height() >= h - 1) *box = PixelBox{0, 0, w, h};
+  return true;
+}
+
+bool GameSession::Size(int* width, int* height) {
+  PixelBox box;
+  if (!Picture(&box)) return false;
+  *width = box.Width();
+  *height = box.Height();
+  return true;
+}
+
+bool GameSession::Capture(WindowImage* image) {
+  PixelBox box;
+  if (!image->Capture(display_, window_) || !Picture(&box)) return false;
+  if (box.x0 != 0 || box.y0 != 0 || box.x1 != image->Width() || box.y1 != image->Height()) *image = image->Cropped(box);
+  return !image->Empty();
+}
+
+bool GameSession::MoveTo(int x, int y) {
+  PixelBox box;
+  return Picture(&box) && input_.MoveTo(window_, box.x0 + x, box.y0 + y);
+}
 
 bool GameSession::WaitForScreen(const std::string& what, const ScreenTest& test, int timeoutMs, WindowImage* seen) {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -139,10 +177,13 @@ bool GameSession::WaitForChange(const std::string& what, const WindowImage& befo
       timeoutMs, seen);
 }
 
-bool GameSession::Click(int x, int y) { return input_.ClickAt(window_, x, y); }
+bool GameSession::Click(int x, int y) {
+  PixelBox box;
+  return Picture(&box) && input_.ClickAt(window_, box.x0 + x, box.y0 + y);
+}
 
 bool GameSession::PressUntilChanged(int x, int y, const WindowImage& before, const PixelBox& area, int timeoutMs) {
-  if (!input_.MoveTo(window_, x, y) || !input_.Press()) return false;
+  if (!MoveTo(x, y) || !input_.Press()) return false;
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   bool changed = false;
   WindowImage now;

@@ -22,6 +22,10 @@ struct _XDisplay;
 class GameSession {
  public:
   using ScreenTest = std::function<bool(const WindowImage&)>;
+  // Two screenshots this close are one still picture (the gamma ramp, the cursor and the room's
+  // small sparkles aside; a picture scaled to full screen softens their edges over a few more
+  // pixels).
+  static constexpr double kStillShare = 0.003;
 
   // program: the murloft binary; folder: where it runs (beside its data); runFolder: the run's
   // own folder (created and removed by the caller); shots: where failed waits leave screenshots.
@@ -44,9 +48,16 @@ class GameSession {
   void Kill();
 
   unsigned long Window() const { return window_; }
-  // The window's size now.
+  // The size of the game's picture now: the window's in a window; in full screen on a screen of
+  // another shape than the game's, the part of the screen the picture fills between its bars.
+  // Every position the session takes and every screenshot it gives are in the picture's pixels.
   bool Size(int* width, int* height);
+  // The window's own size and the picture's place in it.
+  bool WindowSize(int* width, int* height);
+  bool Picture(PixelBox* box);
+  // The picture (Size); CaptureWindow: the whole window, bars included.
   bool Capture(WindowImage* image);
+  bool CaptureWindow(WindowImage* image) { return image->Capture(display_, window_); }
 
   // Waits until the test holds on every screenshot for a while with the dialog panels unchanged
   // (no fade or slide running; the whole picture where there are no panels). seen gets the last
@@ -61,7 +72,7 @@ class GameSession {
 
   bool Click(int x, int y);
   // The pointer's own steps, for drags: a move in window coordinates, the left button held, let go.
-  bool MoveTo(int x, int y) { return input_.MoveTo(window_, x, y); }
+  bool MoveTo(int x, int y);
   bool Press() { return input_.Press(); }
   bool Release() { return input_.Release(); }
   // Presses at (x, y) and holds until the rectangle of the screen changes from `before` (a slider

@@ -144,7 +144,7 @@ class PlayThrough : public ::testing::Test {
         const int barWidth = now.Width() * kMenubarWidth / kVirtualWidth;
         const bool unchanged = !first.Empty() && PageButton(first, &arrow) == button &&
                                (button || still == Still::kWindow
-                                    ? now.ChangedShare(first) < 0.002
+                                    ? now.ChangedShare(first) < GameSession::kStillShare
                                     : now.ChangedShare(first, 0, 0, barWidth, now.Height()) < 0.01);
         if (!unchanged) {
           first = now;
@@ -197,13 +197,26 @@ class PlayThrough : public ::testing::Test {
     std::string why;
     ASSERT_TRUE(game_->Start(true, &why)) << why << game_->Output();
     int width = 0, height = 0;
-    ASSERT_TRUE(game_->Size(&width, &height));
+    ASSERT_TRUE(game_->WindowSize(&width, &height));
     if (const char* expected = std::getenv("ORVANE_PLAY_WINDOW")) {
       EXPECT_EQ(std::to_string(width) + "x" + std::to_string(height), expected);
     }
     WindowImage intro;
     ASSERT_TRUE(Wait("intro", ShowsPicture, &intro)) << "no intro picture" << game_->Output();
     ASSERT_TRUE(Wait("main-menu", ShowsMainMenu, menu)) << game_->Output();
+    // Full screen on a screen of another shape: the picture as wide as the screen, black bars
+    // above and below it.
+    if (const char* expected = std::getenv("ORVANE_PLAY_PICTURE")) {
+      PixelBox picture;
+      ASSERT_TRUE(game_->Picture(&picture));
+      EXPECT_EQ(std::to_string(picture.Width()) + "x" + std::to_string(picture.Height()), expected);
+      WindowImage whole;
+      ASSERT_TRUE(game_->CaptureWindow(&whole));
+      EXPECT_LT(whole.MeanBrightness(0, 0, whole.Width(), picture.y0), 2.0) << "the bar above";
+      EXPECT_LT(whole.MeanBrightness(0, picture.y1, whole.Width(), whole.Height()), 2.0) << "the bar below";
+      EXPECT_GT(whole.MeanBrightness(0, picture.y0, whole.Width(), picture.y0 + 8), 10.0) << "the picture's top row";
+      EXPECT_GT(whole.MeanBrightness(0, picture.y1 - 8, whole.Width(), picture.y1), 5.0) << "its bottom row";
+    }
     EXPECT_GT(SecondAfter(game_->Audio().Frames()), kHeard) << "no music in the main menu";
   }
 

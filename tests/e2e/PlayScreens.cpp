@@ -102,13 +102,15 @@ bool ButtonGreen(uint32_t p) {
   return g > 120 && r < 110 && b < 120 && g > r + 40;
 }
 
-// A round button's face of the colour in the area: at least 10 pixels across, and no wider than
-// an eighth of the window nor higher than a sixth (a page's own colour may fill the corner).
+// A round button's face of the colour in the area: at least 10 pixels across, no wider than an
+// eighth of the window nor higher than a sixth (a page's own colour may fill the corner), and
+// round, not a stripe of that colour in a picture (the room's flower pot, scaled to full screen).
 bool RoundButton(const WindowImage& image, const PixelBox& area, const std::function<bool(uint32_t)>& face,
                  PixelBox* box) {
   PixelBox found;
   if (!ColourBox(image, area, face, &found, 1) || found.Width() < 10 || found.Height() < 10 ||
-      found.Width() > image.Width() / 8 || found.Height() > image.Height() / 6)
+      found.Width() > image.Width() / 8 || found.Height() > image.Height() / 6 ||
+      found.Width() * 2 < found.Height() || found.Height() * 2 < found.Width())
     return false;
   *box = found;
   return true;

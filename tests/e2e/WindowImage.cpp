@@ -47,6 +47,20 @@ bool WindowImage::Capture(_XDisplay* display, unsigned long window) {
   return true;
 }
 
+WindowImage WindowImage::Cropped(const PixelBox& box) const {
+  int x0 = box.x0, y0 = box.y0, x1 = box.x1, y1 = box.y1;
+  Clip(width_, height_, &x0, &y0, &x1, &y1);
+  WindowImage out;
+  if (x1 <= x0 || y1 <= y0) return out;
+  std::vector<uint32_t> pixels;
+  pixels.reserve(size_t(x1 - x0) * size_t(y1 - y0));
+  for (int y = y0; y < y1; ++y)
+    pixels.insert(pixels.end(), pixels_.begin() + size_t(y) * size_t(width_) + size_t(x0),
+                  pixels_.begin() + size_t(y) * size_t(width_) + size_t(x1));
+  out.Assign(x1 - x0, y1 - y0, std::move(pixels));
+  return out;
+}
+
 double WindowImage::ChangedShare(const WindowImage& other, int x0, int y0, int x1, int y1, int tolerance) const {
   if (other.width_ != width_ || other.height_ != height_ || Empty()) return 1.0;
   Clip(width_, height_, &x0, &y0, &x1, &y1);

@@ -36,6 +36,9 @@ class WindowImage {
     pixels_ = std::move(pixels);
   }
 
+  // The rectangle alone, as an image of its own (clipped to the image).
+  WindowImage Cropped(const PixelBox& box) const;
+
   int Width() const { return width_; }
   int Height() const { return height_; }
   bool Empty() const { return pixels_.empty(); }
