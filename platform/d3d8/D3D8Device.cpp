@@ -735,6 +735,8 @@ HRESULT D3D8Device::DrawIndexed(const char* name, D3DPRIMITIVETYPE type, UINT pr
                                 UINT indexSize, UINT indexCount, const BYTE* vertices, UINT stride,
                                 UINT vertexLimit, std::initializer_list<DWORD> args) {
   UINT lowest = 0xFFFFFFFFu, highest = 0;
+  UINT first = 0;
+  bool sequential = true;
   for (UINT i = 0; i < indexCount; ++i) {
     UINT v;
     if (indexSize == 2) {
@@ -744,12 +746,14 @@ HRESULT D3D8Device::DrawIndexed(const char* name, D3DPRIMITIVETYPE type, UINT pr
     } else {
       std::memcpy(&v, indices + size_t(i) * 4, 4);
     }
+    if (i == 0) first = v;
+    sequential = sequential && v == first + i;
     if (v < lowest) lowest = v;
     if (v > highest) highest = v;
   }
   if (highest >= vertexLimit) return Note(name, args, D3DERR_INVALIDCALL);
   D3D8DrawCall draw = {type, primitiveCount, indexCount, vertices, stride, state_.vertexShader,
-                       indices, indexSize, lowest, highest};
+                       indices, indexSize, lowest, highest, sequential};
   return Draw(name, draw, args);
 }
 
@@ -766,7 +770,7 @@ HRESULT D3D8Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
   UINT available = buffer->Length() / stride;
   if (uint64_t(startVertex) + count > available) return Note("DrawPrimitive", args, D3DERR_INVALIDCALL);
   D3D8DrawCall draw = {type, primitiveCount, count, buffer->Bytes() + size_t(startVertex) * stride,
-                       stride, state_.vertexShader, nullptr, 0, 0, count - 1};
+                       stride, state_.vertexShader, nullptr, 0, 0, count - 1, false};
   return Draw("DrawPrimitive", draw, args);
 }
 
@@ -807,7 +811,7 @@ HRESULT D3D8Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, 
   state_.streamBuffer = nullptr;
   state_.streamStride = 0;
   D3D8DrawCall draw = {type, primitiveCount, count, static_cast<const BYTE*>(vertices), stride,
-                       state_.vertexShader, nullptr, 0, 0, count - 1};
+                       state_.vertexShader, nullptr, 0, 0, count - 1, false};
   return Draw("DrawPrimitiveUP", draw, args);
 }
 
