@@ -371,6 +371,7 @@ HRESULT D3D8GLBackend::Open(D3DPRESENT_PARAMETERS* p) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   context_ = SDL_GL_CreateContext(window_);
   Win32KeepLoadedLibraries();
+  Win32KeepFrameHeap();
   if (!context_ || !MakeCurrent()) return D3DERR_NOTAVAILABLE;
   glewExperimental = GL_TRUE;
   GLenum e = glewInit();
