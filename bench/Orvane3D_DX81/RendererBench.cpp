@@ -244,7 +244,9 @@ void Compare(benchmark::State& state, int quads, Renderer renderer, Plain plain)
 
 standalone::Cost g_rendererAlone, g_plainAlone;
 
-void BM_TexturedBlendedQuadsRendererAlone(benchmark::State& state) {
+// Frames of one kind alone, each finished before the next.
+template <typename Frame>
+void Alone(benchmark::State& state, Frame frame, standalone::Cost* cost) {
   Setup& s = TheSetup();
   if (!s.ok) {
     state.SkipWithError("no OpenGL context or no renderer");
@@ -252,27 +254,20 @@ void BM_TexturedBlendedQuadsRendererAlone(benchmark::State& state) {
   }
   standalone::Run(
       state,
-      [&s] {
-        s.RendererQuads();
+      [&s, frame] {
+        frame(s);
         glFinish();
       },
-      &g_rendererAlone);
+      cost);
+}
+
+void BM_TexturedBlendedQuadsRendererAlone(benchmark::State& state) {
+  Alone(state, [](Setup& s) { s.RendererQuads(); }, &g_rendererAlone);
 }
 BENCHMARK(BM_TexturedBlendedQuadsRendererAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_TexturedBlendedQuadsPlainAlone(benchmark::State& state) {
-  Setup& s = TheSetup();
-  if (!s.ok) {
-    state.SkipWithError("no OpenGL context or no renderer");
-    return;
-  }
-  standalone::Run(
-      state,
-      [&s] {
-        s.GLQuads();
-        glFinish();
-      },
-      &g_plainAlone);
+  Alone(state, [](Setup& s) { s.GLQuads(); }, &g_plainAlone);
 }
 BENCHMARK(BM_TexturedBlendedQuadsPlainAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
