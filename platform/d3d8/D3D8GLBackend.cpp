@@ -225,7 +225,7 @@ class D3D8GLBackend : public D3D8Backend {
   void UploadLevel(D3D8Texture* texture, UINT level, const RECT& rect);
   // Shows the frame through the gamma ramp in the window's rectangle at (x, y), rows from the bottom.
   void PresentWithGamma(int x, int y, int width, int height);
-  // Blacks the whole window under a picture that leaves bars.
+  // Blacks the whole window under a picture that leaves bars, the frame's colour mask kept.
   void ClearBars();
   void Swap();
 
@@ -1279,11 +1279,13 @@ void D3D8GLBackend::Swap() {
 
 void D3D8GLBackend::ClearBars() {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  // The clear obeys the colour mask: the frame's is opened for it and set again after it (every
+  // clear sets its own colour).
+  const DWORD mask = applied_ ? last_.renderStates[D3DRS_COLORWRITEENABLE] & 0xF : 0;
+  if (mask != 0xF) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
-  // The colour mask is the frame's again at the next draw.
-  applied_ = false;
+  if (applied_ && mask != 0xF) glColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
 }
 
 void D3D8GLBackend::PresentWithGamma(int x, int y, int w, int h) {
