@@ -16,6 +16,8 @@ namespace {
 constexpr char kTitle[] = "Murloft";
 constexpr int kStartMs = 90000;
 constexpr int kPollMs = 40;
+// Two screenshots this close are one still picture (the gamma ramp and the cursor aside).
+constexpr double kStillShare = 0.002;
 // How long a picture must stand still to be a still picture and not one frame seen twice.
 constexpr int kSteadyMs = 300;
 
@@ -25,9 +27,9 @@ using Clock = std::chrono::steady_clock;
 // scene behind them may move.
 bool StillDialog(const WindowImage& now, const WindowImage& last) {
   const std::vector<Panel> panels = now.Panels();
-  if (panels.empty()) return now.ChangedShare(last) < GameSession::kStillShare;
+  if (panels.empty()) return now.ChangedShare(last) < kStillShare;
   for (const Panel& p : panels)
-    if (now.ChangedShare(last, p.box.x0, p.box.y0, p.box.x1, p.box.y1) >= GameSession::kStillShare) return false;
+    if (now.ChangedShare(last, p.box.x0, p.box.y0, p.box.x1, p.box.y1) >= kStillShare) return false;
   return true;
 }
 

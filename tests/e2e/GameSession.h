@@ -22,10 +22,6 @@ struct _XDisplay;
 class GameSession {
  public:
   using ScreenTest = std::function<bool(const WindowImage&)>;
-  // Two screenshots this close are one still picture (the gamma ramp, the cursor and the room's
-  // small sparkles aside; a picture scaled to full screen softens their edges over a few more
-  // pixels).
-  static constexpr double kStillShare = 0.003;
 
   // program: the murloft binary; folder: where it runs (beside its data); runFolder: the run's
   // own folder (created and removed by the caller); shots: where failed waits leave screenshots.

@@ -103,7 +103,7 @@ class MiniGamesPlay : public ScenePlay {
         first = WindowImage();
         return false;
       }
-      if (first.Empty() || now.ChangedShare(first, area.x0, area.y0, area.x1, area.y1) > GameSession::kStillShare) {
+      if (first.Empty() || now.ChangedShare(first, area.x0, area.y0, area.x1, area.y1) > 0.002) {
         first = now;
         since = std::chrono::steady_clock::now();
         return false;

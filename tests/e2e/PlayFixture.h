@@ -144,7 +144,7 @@ class PlayThrough : public ::testing::Test {
         const int barWidth = now.Width() * kMenubarWidth / kVirtualWidth;
         const bool unchanged = !first.Empty() && PageButton(first, &arrow) == button &&
                                (button || still == Still::kWindow
-                                    ? now.ChangedShare(first) < GameSession::kStillShare
+                                    ? now.ChangedShare(first) < 0.002
                                     : now.ChangedShare(first, 0, 0, barWidth, now.Height()) < 0.01);
         if (!unchanged) {
           first = now;
@@ -196,14 +196,15 @@ class PlayThrough : public ::testing::Test {
   void StartToTheMainMenu(WindowImage* menu) {
     std::string why;
     ASSERT_TRUE(game_->Start(true, &why)) << why << game_->Output();
+    WindowImage intro;
+    ASSERT_TRUE(Wait("intro", ShowsPicture, &intro)) << "no intro picture" << game_->Output();
+    ASSERT_TRUE(Wait("main-menu", ShowsMainMenu, menu)) << game_->Output();
+    // Measured once the game draws: a full-screen window covers the screen from its renderer's start.
     int width = 0, height = 0;
     ASSERT_TRUE(game_->WindowSize(&width, &height));
     if (const char* expected = std::getenv("ORVANE_PLAY_WINDOW")) {
       EXPECT_EQ(std::to_string(width) + "x" + std::to_string(height), expected);
     }
-    WindowImage intro;
-    ASSERT_TRUE(Wait("intro", ShowsPicture, &intro)) << "no intro picture" << game_->Output();
-    ASSERT_TRUE(Wait("main-menu", ShowsMainMenu, menu)) << game_->Output();
     // Full screen on a screen of another shape: the picture as wide as the screen, black bars
     // above and below it.
     if (const char* expected = std::getenv("ORVANE_PLAY_PICTURE")) {
