@@ -26,17 +26,21 @@ constexpr int kStillFrames = 3;
 // Bounds of the waits: a flow that needs more has stopped moving.
 constexpr int kMostFramesToStill = 600;
 constexpr int kMostSteps = 600;
-// Frames a level is played before its picture: the toolbar's entries fade in.
+// Frames a level is played before its picture: the scene's toolbar entries fade in; a mini-game is
+// looked at as it opens, before its board moves (a gallery's targets may pass over its score).
 constexpr int kPlaySettleFrames = 24;
+constexpr int kMiniGameSettleFrames = 4;
 // Frames after a skip before the level is skipped again.
 constexpr int kSkipAgainFrames = 90;
-// Where the pointer rests while a screen is looked at: the lower-right corner, clear of the
-// navigation buttons.
-constexpr WORD kRestX = 1020, kRestY = 764;
-// An empty place of the room, as the virtual screen shows it (the play-through's own).
-constexpr WORD kRoomMissX = 440, kRoomMissY = 377;
+// Places on the reference screen (1024 x 768), scaled to the window the chapter plays in. Where
+// the pointer rests while a screen is looked at: the lower-right corner, clear of the navigation
+// buttons.
+constexpr float kRestX = 1020, kRestY = 764;
+// An empty place of the room (the play-through's own).
+constexpr float kRoomMissX = 440, kRoomMissY = 377;
 // The navigation's close button (MENU_DIALOG NAV_CLOSE_BUTTON_POS_X and _Y).
-constexpr WORD kCloseX = 944, kCloseY = 688;
+constexpr float kCloseX = 944, kCloseY = 688;
+constexpr float kReferenceWidth = 1024, kReferenceHeight = 768;
 
 bool IsPageState(INT state) {
   return state == kStateWaiting || state == kStateInGameText || state == kStateObjective || state == kStateEndText ||
@@ -58,7 +62,7 @@ class ChapterPlayer {
       const INT state = world_->GetScreenState();
       if (state >= kStateFirstLogo && state <= kStateLastLogo) {
         Visit("logo");
-        Click(512, 384);
+        ClickAt(512, 384);
       } else if (state == kStateMenu) {
         if (!storyDone_) {
           Visit("main_menu");
@@ -92,15 +96,15 @@ class ChapterPlayer {
       } else if (state == kStateOutro) {
         storyDone_ = true;
         Visit("outro");
-        Click(kCloseX, kCloseY);
+        ClickAt(kCloseX, kCloseY);
       } else if (state == kStateCredits) {
         ShowCredits();
         creditsDone_ = true;
-        Click(kCloseX, kCloseY);
+        ClickAt(kCloseX, kCloseY);
       } else if (state == kStateLegals) {
         Visit("legal");
         legalsDone_ = true;
-        Click(kCloseX, kCloseY);
+        ClickAt(kCloseX, kCloseY);
       } else {
         Frame();
       }
@@ -130,6 +134,10 @@ class ChapterPlayer {
     Send(WM_KEYDOWN, key, 0, 0);
     Send(WM_KEYUP, key, 0, 0);
     Frame();
+  }
+  // A click at a place of the reference screen.
+  void ClickAt(float x, float y) {
+    Click(WORD(x * data_->virtualWidth / kReferenceWidth), WORD(y * data_->virtualHeight / kReferenceHeight));
   }
   void Click(WORD x, WORD y) {
     Send(WM_MOUSEMOVE, 0, x, y);
@@ -165,7 +173,8 @@ class ChapterPlayer {
   }
 
   void Visit(const std::string& what) {
-    Send(WM_MOUSEMOVE, 0, kRestX, kRestY);
+    Send(WM_MOUSEMOVE, 0, WORD(kRestX * data_->virtualWidth / kReferenceWidth),
+         WORD(kRestY * data_->virtualHeight / kReferenceHeight));
     FlowScreen screen;
     char order[8];
     std::snprintf(order, sizeof(order), "%03d", count_++);
@@ -184,18 +193,18 @@ class ChapterPlayer {
   // A level's screen in play: looked at once per param and mode, then passed by the skip command;
   // the room's first search also shows the pause and the penalty, its quiz is answered.
   void PlayLevel() {
-    for (int i = 0; i < kPlaySettleFrames; ++i) {
+    ScreenLayeredLevelBase* level = world_->GetLevel(world_->GetCurrentLevel());
+    if (!level) return;
+    const bool scene = level->GetTypeCode() == kScreenTypeScene;
+    for (int i = 0; i < (scene ? kPlaySettleFrames : kMiniGameSettleFrames); ++i) {
       Frame();
       if (world_->GetScreenState() != kStateLevelPlay || world_->GetPendingState()) return;
     }
-    ScreenLayeredLevelBase* level = world_->GetLevel(world_->GetCurrentLevel());
-    if (!level) return;
     const auto key = std::make_tuple(world_->GetCurrentLevel(), level->GetCurrentParam(), level->GetMode());
     if (!looked_.count(key)) {
       looked_.insert(key);
       Visit("play");
     }
-    const bool scene = level->GetTypeCode() == kScreenTypeScene;
     if (scene && !pauseShown_) {
       pauseShown_ = true;
       world_->PauseGame();
@@ -204,8 +213,8 @@ class ChapterPlayer {
     }
     if (scene && !penaltyShown_) {
       penaltyShown_ = true;
-      Click(kRoomMissX, kRoomMissY);
-      Click(kRoomMissX, kRoomMissY);
+      ClickAt(kRoomMissX, kRoomMissY);
+      ClickAt(kRoomMissX, kRoomMissY);
       return;
     }
     if (scene && level->GetMode() == DWORD(kSceneModeQuiz)) {
@@ -223,7 +232,7 @@ class ChapterPlayer {
       }
       return;
     }
-    idle_ += kPlaySettleFrames;
+    idle_ += scene ? kPlaySettleFrames : kMiniGameSettleFrames;
   }
 
   // A mini-game's SKIP button, where the dialog box placed it, once it shows its charged face.

@@ -75,11 +75,11 @@ bool ShowsWherePicked(ScreenLayeredBase* layers, DWORD part, const std::vector<s
   return false;
 }
 
-void WritePicture(const std::string& name, const std::vector<BYTE>& rgb) {
+void WritePicture(const std::string& name, const std::vector<BYTE>& rgb, WORD width = kWidth, WORD height = kHeight) {
   const char* folder = std::getenv("ORVANE_TEST_OUTPUT");
   const std::filesystem::path dir = folder ? folder : "test_output/chapter";
   std::filesystem::create_directories(dir);
-  const Bytes png = MakePng8(kWidth, kHeight, 3, Bytes(rgb.begin(), rgb.end()));
+  const Bytes png = MakePng8(width, height, 3, Bytes(rgb.begin(), rgb.end()));
   std::ofstream out(dir / (name + ".png"), std::ios::binary);
   out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
   EXPECT_TRUE(out.good()) << "could not write " << (dir / (name + ".png")).string();
@@ -174,15 +174,16 @@ std::string Printable(const std::u16string& text) {
 // alpha, meets the contrast; the median contrast for the message. A greyed-out line's grey counts
 // as drawn whole: its alpha (0xAF) would leave even a grey on black below 3 : 1, and the state's
 // colour is fixed; the frame under it is drawn at that alpha too and is measured as drawn.
-double ReadableShare(const PrintedLine& line, const std::vector<BYTE>& under, double needed, double* median) {
-  const int x0 = std::max(0, int(std::floor(line.x0))), x1 = std::min(int(kWidth), int(std::ceil(line.x1)));
-  const int y0 = std::max(0, int(std::floor(line.y0))), y1 = std::min(int(kHeight), int(std::ceil(line.y1)));
+double ReadableShare(const PrintedLine& line, const std::vector<BYTE>& under, int width, int height, double needed,
+                     double* median) {
+  const int x0 = std::max(0, int(std::floor(line.x0))), x1 = std::min(width, int(std::ceil(line.x1)));
+  const int y0 = std::max(0, int(std::floor(line.y0))), y1 = std::min(height, int(std::ceil(line.y1)));
   const double alpha = line.color == kGreyedColour ? 1.0 : double(line.color >> 24) / 255.0;
   const double r = double(line.color >> 16 & 0xFF), g = double(line.color >> 8 & 0xFF), b = double(line.color & 0xFF);
   std::vector<double> ratios;
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) {
-      const BYTE* p = &under[(size_t(y) * kWidth + size_t(x)) * 3];
+      const BYTE* p = &under[(size_t(y) * size_t(width) + size_t(x)) * 3];
       const double fr = alpha * r + (1 - alpha) * p[0], fg = alpha * g + (1 - alpha) * p[1],
                    fb = alpha * b + (1 - alpha) * p[2];
       ratios.push_back(Contrast(Luminance(fr, fg, fb), Luminance(p[0], p[1], p[2])));
@@ -208,14 +209,15 @@ void CheckTexts(const ChapterWorld& chapter, DWORD clear, const std::string& nam
   ChapterWorld::ClearPrints();
   const std::vector<BYTE> under = DrawOnce(chapter, screen, clear);
   ChapterWorld::ShowTexts(true);
-  ASSERT_EQ(under.size(), size_t(kWidth) * kHeight * 3);
-  WritePicture(name, whole);
+  const WORD width = chapter.data->virtualWidth, height = chapter.data->virtualHeight;
+  ASSERT_EQ(under.size(), size_t(width) * height * 3);
+  WritePicture(name, whole, width, height);
   for (const PrintedLine& line : printed) {
     if (!HasInk(line.text) || (line.color >> 24) == 0) continue;
     const bool greyed = line.color == kGreyedColour;
     const double needed = greyed ? kGreyedReadable : kReadable;
     double median = 0;
-    const double share = ReadableShare(line, under, needed, &median);
+    const double share = ReadableShare(line, under, width, height, needed, &median);
     std::ostringstream colour;
     colour << std::hex << line.color;
     EXPECT_GE(share, kBoxShare) << "\"" << Printable(line.text) << "\" (0x" << colour.str() << " at " << int(line.x0)
@@ -227,20 +229,28 @@ void CheckTexts(const ChapterWorld& chapter, DWORD clear, const std::string& nam
 constexpr INT kEnglish = 0;
 constexpr INT kFrench = 1;
 
-class ChapterTexts : public ::testing::TestWithParam<INT> {};
+// A language and a window size the chapter is played in: the reference one, and the one the game
+// takes on a 1280 x 720 screen (a window no taller than 0.8 of the screen, of the same aspect).
+struct Playing {
+  INT language;
+  WORD width, height;
+};
+
+class ChapterTexts : public ::testing::TestWithParam<Playing> {};
 
 TEST_P(ChapterTexts, EveryTextReadsAgainstWhatLiesUnderIt) {
   // The pictures the program draws: through Direct3D 8.
+  const Playing playing = GetParam();
   ChapterWorldOptions options;
   options.direct3D8 = true;
-  options.width = kWidth;
-  options.height = kHeight;
+  options.width = playing.width;
+  options.height = playing.height;
   ChapterWorld chapter(options);
   ASSERT_EQ(chapter.loadResult, RESULT_OK) << "the game did not load over the built pack";
   ASSERT_NE(chapter.world->Get3DEngine(), nullptr);
-  const INT language = GetParam();
-  ASSERT_EQ(chapter.world->OnRawLanguage(language), RESULT_OK);
-  const std::string suffix = language == kFrench ? "_fr" : "_en";
+  ASSERT_EQ(chapter.world->OnRawLanguage(playing.language), RESULT_OK);
+  const std::string suffix = std::string(playing.language == kFrench ? "_fr_" : "_en_") +
+                             std::to_string(playing.width) + "x" + std::to_string(playing.height);
   const DWORD clear = chapter.data->clearColor;
   int screens = 0;
   PlayChapter(chapter, [&](const FlowScreen& screen) {
@@ -254,9 +264,12 @@ TEST_P(ChapterTexts, EveryTextReadsAgainstWhatLiesUnderIt) {
   EXPECT_GE(screens, 40) << "the chapter was not played through";
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLanguages, ChapterTexts, ::testing::Values(kEnglish, kFrench),
-                         [](const ::testing::TestParamInfo<INT>& info) {
-                           return info.param == kFrench ? std::string("French") : std::string("English");
+INSTANTIATE_TEST_SUITE_P(BothLanguagesTwoSizes, ChapterTexts,
+                         ::testing::Values(Playing{kEnglish, 1024, 768}, Playing{kFrench, 1024, 768},
+                                           Playing{kEnglish, 768, 576}, Playing{kFrench, 768, 576}),
+                         [](const ::testing::TestParamInfo<Playing>& info) {
+                           return std::string(info.param.language == kFrench ? "French" : "English") +
+                                  std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
 
 }  // namespace

@@ -21,7 +21,8 @@ std::vector<Panel> PanelsOf(const WindowImage& image) {
   return panels;
 }
 
-bool Lit(const Panel& p) { return p.brightness > 180; }
+// A lit face is a brown about twice as bright as a dimmed one.
+bool Lit(const Panel& p) { return p.brightness > 21; }
 
 bool OneColumn(const std::vector<Panel>& panels) {
   for (const Panel& p : panels)
@@ -143,15 +144,17 @@ bool TutorialPage(const WindowImage& image) {
   return RoundButton(image, PixelBox{w * 3 / 4, h * 4 / 5, w * 7 / 8, h}, ButtonRed, &close);
 }
 
-// The over-click rule's red screen: nearly all the window that red.
+// The over-click rule's red screen: the room tinted red around the dark plate of the penalty's
+// sign, over most of the window.
 bool ShowsPenalty(const WindowImage& image) {
   int red = 0, all = 0;
   for (int y = 0; y < image.Height(); y += 8)
     for (int x = 0; x < image.Width(); x += 8, ++all) {
       const uint32_t p = image.At(x, y);
-      red += (p >> 16 & 0xFF) > 150 && (p >> 8 & 0xFF) < 90 && (p & 0xFF) < 90;
+      const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+      red += r > 120 && r > g + 60 && r > b + 60;
     }
-  return red * 10 > all * 9;
+  return red * 2 > all;
 }
 
 // Where a part of the room shows in a window of that size: the room is drawn at the zoom that
@@ -181,14 +184,14 @@ bool AsLitAs(const WindowImage& image, const WindowImage& reference) {
   return true;
 }
 
-// The stretch of a slider row its ticks take: the dark pixels of the row's right half.
+// The stretch of a slider row its ticks take: the gold of the row's right half, lit or dimmed.
 bool SliderTicks(const WindowImage& image, const Panel& row, int* first, int* last) {
   *first = row.box.x1;
   *last = row.box.x0;
   for (int x = row.box.CenterX(); x < row.box.x1; ++x)
     for (int y = row.box.y0 + row.box.Height() / 4; y < row.box.y1 - row.box.Height() / 4; ++y) {
       const uint32_t p = image.At(x, y);
-      if (((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3 < 150) {
+      if (int(p >> 16 & 0xFF) - int(p & 0xFF) > 40) {
         *first = std::min(*first, x);
         *last = std::max(*last, x);
       }
