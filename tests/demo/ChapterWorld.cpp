@@ -5,12 +5,12 @@
 
 #include "C3DEngineDX81.h"
 #include "CAudioEngineDX81.h"
-#include "DX81RendererState.h"
+#include "COrvaneFont.h"
 #include "CParametersEmbedded.h"
 #include "CStream.h"
-#include "COrvaneFont.h"
 #include "CStringsManager.h"
 #include "DSoundTestFaults.h"
+#include "DX81RendererState.h"
 #include "GlWorld.h"
 #include "ModuleRegistry.h"
 #include "OrvaneBytes.h"
@@ -128,22 +128,16 @@ ChapterWorld::ChapterWorld(const ChapterWorldOptions& o) {
     return;
 
   WORD renderer = kDirect3D8Descriptor;
-  if (o.direct3D8) {
-    direct3D8_ = true;
+  if (o.openGL || o.direct3D8) {
+    // A real renderer on an offscreen window.
+    if (o.openGL) renderer = kOpenGLDescriptor;
+    direct3D8_ = !o.openGL;
     window_.reset(new GlTestWindow(o.width, o.height));
     ModuleRegistration* r = RegisterModule(MODULE_3D, data);
     if (!r) return;
-    r->descriptor = &g_RendererDescriptors[kDirect3D8Descriptor];
-    r->create = &C3DEngineDX81::CreateModuleInstance;
+    r->descriptor = &g_RendererDescriptors[renderer];
+    r->create = o.openGL ? &C3DEngineGL::CreateModuleInstance : &C3DEngineDX81::CreateModuleInstance;
     r->destroy = &DestroyModuleInstance;
-  } else if (o.openGL) {
-    window_.reset(new GlTestWindow(o.width, o.height));
-    ModuleRegistration* r = RegisterModule(MODULE_3D, data);
-    if (!r) return;
-    r->descriptor = &g_RendererDescriptors[kOpenGLDescriptor];
-    r->create = &C3DEngineGL::CreateModuleInstance;
-    r->destroy = &DestroyModuleInstance;
-    renderer = kOpenGLDescriptor;
   } else {
     TestRenderer::Register(data);
   }

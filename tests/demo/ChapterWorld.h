@@ -51,6 +51,8 @@ class ChapterGameWorld : public CMurloftWorld {
   using CMurloftWorld::m_creditsRestart;
   using CMurloftWorld::m_creditsScroll;
   using CMurloftWorld::m_creditsTextSize;
+  using CMurloftWorld::m_pendingState;
+  using CMurloftWorld::m_screenState;
 
   HRESULT SaveOptions() override { return RESULT_FAIL; }
   HRESULT SaveGameProgress(BYTE) override { return RESULT_FAIL; }
@@ -59,8 +61,7 @@ class ChapterGameWorld : public CMurloftWorld {
 struct ChapterWorldOptions {
   // The OpenGL renderer on an offscreen window; otherwise the test renderer.
   bool openGL = false;
-  // The renderer the program draws with, Direct3D 8 over the platform's OpenGL, on an offscreen
-  // window (over openGL).
+  // The program's renderer, Direct3D 8 over its real layer, on an offscreen window.
   bool direct3D8 = false;
   // The audio engine on a device without output (the sounds manager and the music are loaded).
   bool audio = false;
