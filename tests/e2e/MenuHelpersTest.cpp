@@ -121,4 +121,28 @@ TEST(MenuScreens, ATutorialPageHasItsCloseButtonLeftOfTheCornerAndEveryPageARoun
   EXPECT_FALSE(PageButton(red.Image(), &button));
   EXPECT_FALSE(TutorialPage(red.Image()));
   EXPECT_FALSE(PageButton(Picture(kW, kH, 0x000000).Image(), &button));
+  // A board's picture reaching into the corner: a piece's strip of grass, as green as the next
+  // arrow, ten pixels wide at the corner's edge, is no button either.
+  Picture board(kW, kH, 0x2A5A48);
+  board.Fill(700, 640, 830, 718, 0xE8A070);
+  board.Fill(700, 718, 830, 734, 0x3AA040);
+  EXPECT_FALSE(PageButton(board.Image(), &button));
+  EXPECT_FALSE(NavigationButton(board.Image(), &button));
+}
+
+TEST(MenuScreens, ASliderIsAtItsLowestWhenOnlyItsFirstTickIsLit) {
+  // The options' music row: twelve gold ticks in its right half, lit up to the value.
+  const auto row = [](int litTicks) {
+    Picture p(kW, kH, 0x1A1A40);
+    p.Panel(266, 86, 759, 145, kLitFace, kLitTrim);
+    for (int i = 0; i < 12; ++i)
+      p.Fill(488 + 18 * i, 104, 494 + 18 * i, 126, i < litTicks ? 0xEBCC93 : 0x76664A);
+    return p.Image();
+  };
+  const Panel music{PixelBox{266, 86, 759, 145}, 20};
+  struct Case {
+    int lit;
+    bool lowest;
+  } cases[] = {{12, false}, {6, false}, {2, false}, {1, true}};
+  for (const Case& c : cases) EXPECT_EQ(SliderAtLowest(row(c.lit), music), c.lowest) << c.lit << " ticks lit";
 }

@@ -103,12 +103,20 @@ bool ButtonGreen(uint32_t p) {
   return g > 120 && r < 110 && b < 120 && g > r + 40;
 }
 
-// A round button's face of the colour in the area: at least 10 pixels across, and no wider than
-// an eighth of the window nor higher than a sixth (a page's own colour may fill the corner).
+// Whether a box of a face's colour is as large as a round button's face: about a twentieth of the
+// window across, at least half of that each way. A board's own colours can reach into the corner
+// (a picture grid's piece, its grass as green as the next arrow), in slivers far thinner.
+bool ButtonSized(const WindowImage& image, const PixelBox& found) {
+  const int least = std::max(10, image.Width() / 40);
+  return found.Width() >= least && found.Height() >= least;
+}
+
+// A round button's face of the colour in the area: of a button's size, and no wider than an
+// eighth of the window nor higher than a sixth (a page's own colour may fill the corner).
 bool RoundButton(const WindowImage& image, const PixelBox& area, const std::function<bool(uint32_t)>& face,
                  PixelBox* box) {
   PixelBox found;
-  if (!ColourBox(image, area, face, &found, 1) || found.Width() < 10 || found.Height() < 10 ||
+  if (!ColourBox(image, area, face, &found, 1) || !ButtonSized(image, found) ||
       found.Width() > image.Width() / 8 || found.Height() > image.Height() / 6)
     return false;
   *box = found;
@@ -125,7 +133,7 @@ PixelBox LowerRightCorner(const WindowImage& image) {
 bool NavigationButton(const WindowImage& image, PixelBox* box) {
   PixelBox found;
   if (!ColourBox(image, LowerRightCorner(image), [](uint32_t p) { return ButtonRed(p) || ButtonGreen(p); }, &found, 1) ||
-      found.Width() < 10 || found.Height() < 10)
+      !ButtonSized(image, found))
     return false;
   *box = found;
   return true;
@@ -197,6 +205,21 @@ bool SliderTicks(const WindowImage& image, const Panel& row, int* first, int* la
       }
     }
   return *first < *last;
+}
+
+bool SliderAtLowest(const WindowImage& image, const Panel& row) {
+  // Inside the row's trim, which is gold too; the label's letters are white.
+  const int inset = std::max(6, row.box.Height() / 8);
+  int first = row.box.x1, last = row.box.x0, lit = row.box.x0 - 1;
+  for (int y = row.box.y0 + row.box.Height() / 4; y < row.box.y1 - row.box.Height() / 4; ++y)
+    for (int x = row.box.x0 + inset; x < row.box.x1 - inset; ++x) {
+      const uint32_t p = image.At(x, y);
+      const int r = p >> 16 & 0xFF, b = p & 0xFF;
+      if (r < 70 || r - b <= 30) continue;
+      first = std::min(first, x), last = std::max(last, x);
+      if (r > 180) lit = std::max(lit, x);
+    }
+  return first < last && lit >= first && lit - first < (last - first) / 10;
 }
 
 // The dialog shows the same items in both pictures: same panels, same texts and slider ticks (the

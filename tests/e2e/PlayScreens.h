@@ -110,6 +110,10 @@ bool AsLitAs(const WindowImage& image, const WindowImage& reference);
 // The stretch of a slider row its ticks take: the gold of the row's right half, lit or dimmed.
 bool SliderTicks(const WindowImage& image, const Panel& row, int* first, int* last);
 
+// The slider of the row at its lowest value: its ticks dimmed but for the first one (the lit gold
+// is about twice as bright as the dimmed).
+bool SliderAtLowest(const WindowImage& image, const Panel& row);
+
 // The dialog shows the same items in both pictures: same panels, same texts and slider ticks (the
 // menu scene behind them may have moved).
 // The menu scenes behind a dialog move their camera, and a lit part of the backdrop (the moon,

@@ -203,13 +203,10 @@ class ScenePlay : public PlayThrough {
     ASSERT_TRUE(game_->Click(options.box.CenterX(), options.box.CenterY()));
     WindowImage shown;
     ASSERT_TRUE(Wait("play-options", ShowsPlayOptions, &shown)) << game_->Output();
-    const Panel music = PanelsOf(shown)[0];
-    ASSERT_TRUE(game_->PressUntilChanged(music.box.x0 + music.box.Width() / 8, music.box.CenterY(), shown, music.box,
-                                         kScreenMs))
-        << game_->Output();
+    int64_t muted = 0;
+    ASSERT_TRUE(MusicToLowest(PanelsOf(shown)[0], &muted)) << "the music slider did not go to its lowest" << game_->Output();
     PixelBox close;
     ASSERT_TRUE(NavigationButton(shown, &close));
-    const int64_t muted = game_->Audio().Frames();
     ASSERT_TRUE(game_->Click(close.CenterX(), close.CenterY()));
     ASSERT_TRUE(Wait("pause-menu-muted", ShowsPauseMenu, paused)) << game_->Output();
     // The mixer's buffers still hold a little music at the mark.
