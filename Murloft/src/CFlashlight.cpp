@@ -6,7 +6,7 @@
 #include "C3DEngine.h"
 #include "C3DObject.h"
 #include "C3DObjectIndex.h"
-#include "CMurloftWorld.h"
+#include "CGameWorld.h"
 #include "FrameStrip.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
@@ -157,7 +157,7 @@ void CFlashlight::Render() {
 }
 
 bool CFlashlight::InsideArea(float x, float y, float* left, float* bottom) const {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   *left = world && !world->IsLevelMenubarSuppressed() ? world->GetMenubarWidth() : 0.0f;
   *bottom = world && !world->IsLevelToolbarSuppressed() ? world->GetBarHeight() : 0.0f;
   return !(x < *left) && !(y > float(m_pWorldData->virtualHeight) - *bottom);
@@ -166,7 +166,7 @@ bool CFlashlight::InsideArea(float x, float y, float* left, float* bottom) const
 void CFlashlight::Follow(float x, float y, float left, float bottom) {
   m_timer = 1.0f;
   m_spot = {x, y, 0.0f};
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   if (!world || !world->IsLevelPointerPanning()) return;
   const float width = float(m_pWorldData->virtualWidth) - left;
   const float height = float(m_pWorldData->virtualHeight) - bottom;

@@ -8,13 +8,15 @@
 #include "C3DEngine.h"
 #include "C3DTexture.h"
 #include "CDialogFrame.h"
-#include "CMurloftWorld.h"
+#include "CGameWorld.h"
+#include "CManagedWorld.h"
 #include "CParameters.h"
 #include "CStream.h"
 #include "CStreamFile.h"
 #include "CStringsManager.h"
 #include "DrawContainerTextCallback.h"
 #include "GameState.h"
+#include "GameWorldAccess.h"
 #include "OrvaneBytes.h"
 #include "OrvaneFormat.h"
 #include "OrvaneLog.h"
@@ -58,11 +60,7 @@ constexpr FramePiece kFramePieces[9] = {
     {u"DLG_LOWER_RIGHT_TEXTURE_FILE_NAME", u"dlg_bottom_right.png"},
 };
 
-// The settings' getters, answering their defaults without a reader.
-float SettingFloat(CParameters* p, const WCHAR* section, const WCHAR* key, float value) {
-  return p ? p->GetFloat(section, key, value) : value;
-}
-
+// The settings' text getter, answering its default without a reader.
 void SettingText(CParameters* p, const WCHAR* section, const WCHAR* key, const WCHAR* value, WCHAR* out) {
   if (p)
     p->GetString(section, key, value, out, MAX_PATH);
@@ -92,7 +90,9 @@ CMenuDialog::CMenuDialog(WorldData* worldData) : MenusManager(worldData) {}
 
 CMenuDialog::~CMenuDialog() = default;
 
-CMurloftWorld* CMenuDialog::World() const { return dynamic_cast<CMurloftWorld*>(m_pWorldData->world); }
+CGameWorld* CMenuDialog::World() const { return GameWorldOf(m_pWorldData); }
+
+CManagedWorld* CMenuDialog::Managed() const { return ManagedWorldOf(m_pWorldData); }
 
 GameState* CMenuDialog::State() const { return m_pWorldData->gameState; }
 
@@ -271,7 +271,7 @@ HRESULT CMenuDialog::LoadTextures() {
 
   // The platform logo's size is written in its file name: no size, no logo on screen.
   WCHAR key[64];
-  const INT platform = World() ? World()->GetPlatformIndex() : 0;
+  const INT platform = Managed() ? Managed()->GetPlatformIndex() : 0;
   const WCHAR* platformKey = platform >= 0 && platform < 15 ? g_PlatformDescriptors[platform].key : u"";
   FormatString(key, 64, u"PLATFORM_TEXTURE_FILE_NAME_%s", platformKey);
   SettingText(p, u"MORE_GAMES", key, u"logo_platform.png", name);

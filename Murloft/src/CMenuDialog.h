@@ -10,7 +10,8 @@
 
 class C3DContainer;
 class C3DTexture;
-class CMurloftWorld;
+class CGameWorld;
+class CManagedWorld;
 class CWebScoring;
 struct GameState;
 struct ProfileSlot;
@@ -165,7 +166,9 @@ class CMenuDialog : public MenusManager {
   // Web step 0 and the connection-failure dialog.
   void FailWebStep();
 
-  CMurloftWorld* World() const;
+  CGameWorld* World() const;
+  // The same world as the managed world, for its services (window, options file, sound, brightness).
+  CManagedWorld* Managed() const;
   GameState* State() const;
   // The text of a line: its string in the current language, or "MISSING STRING !!!".
   const WCHAR* LineText(INT line) const;

@@ -5,8 +5,9 @@
 #include "C3DContainer.h"
 #include "C3DContainerText.h"
 #include "CBrightnessManager.h"
+#include "CGameWorld.h"
+#include "CManagedWorld.h"
 #include "CMenuDialog.h"
-#include "CMurloftWorld.h"
 #include "CStringsManager.h"
 #include "GameState.h"
 #include "OrvaneResult.h"
@@ -113,7 +114,7 @@ HRESULT CMenuDialog::BuildDialog(INT kind) {
 
 void CMenuDialog::SaveOptionsNow() {
   // A failure is the world's to log; the old file stays and the game goes on.
-  if (CMurloftWorld* world = World()) world->SaveOptions();
+  if (CManagedWorld* managed = Managed()) managed->SaveOptions();
 }
 
 bool CMenuDialog::OnClick() {
@@ -127,7 +128,7 @@ bool CMenuDialog::OnClick() {
 
 bool CMenuDialog::OnLineClicked(INT id, C3DContainer* hit) {
   GameState* gs = State();
-  CMurloftWorld* world = World();
+  CGameWorld* world = World();
   if (!gs) return false;
   const INT line = id & ~INT(kSubBits);
   const DWORD sub = DWORD(id) & kSubBits;
@@ -242,8 +243,9 @@ bool CMenuDialog::OnLineClicked(INT id, C3DContainer* hit) {
       return true;
     case kLineToWindow:
     case kLineToFullScreen:
-      if (world && world->RecreateWindow(kWindowClassName, world->GetApplicationName(),
-                                         m_pWorldData->fullscreen ? 0 : 1, nullptr) < 0)
+      if (CManagedWorld* managed = Managed();
+          managed && managed->RecreateWindow(kWindowClassName, managed->GetApplicationName(),
+                                             m_pWorldData->fullscreen ? 0 : 1, nullptr) < 0)
         PostQuitMessage(0);
       OpenKind(m_dialogKind);
       return true;
@@ -303,14 +305,15 @@ bool CMenuDialog::OnLineClicked(INT id, C3DContainer* hit) {
 
 bool CMenuDialog::OnSliderDrag() {
   WorldData* wd = m_pWorldData;
-  CMurloftWorld* world = World();
+  CGameWorld* world = World();
   if (!m_pDialogContainer || !world) return false;
   C3DContainer* pressed = m_pDialogContainer->FindAt(wd->pressPosition);
   C3DContainer* current = m_pDialogContainer->FindAt(wd->pointerPosition);
   if (!pressed || pressed != current) return false;
   const INT id = INT(pressed->GetId());
   if (id < kLineMusicVolume || id > kLineGamma) return false;
-  const bool audio = world->GetAudioEngine() != nullptr;
+  CManagedWorld* managed = Managed();
+  const bool audio = managed && managed->GetAudioEngine() != nullptr;
   float value = 0.0f;
   if (id == kLineMusicVolume) {
     if (!audio) return false;
@@ -322,7 +325,7 @@ bool CMenuDialog::OnSliderDrag() {
     world->SetSoundVolume(value);
   } else {
     value = SliderFromPointer(pressed);
-    if (CBrightnessManager* brightness = world->GetBrightnessManager())
+    if (CBrightnessManager* brightness = managed ? managed->GetBrightnessManager() : nullptr)
       brightness->SetBrightness(WORD(BYTE(int(value * 255.0f))));
   }
   float& memory = m_sliderMemory[id - kLineMusicVolume];

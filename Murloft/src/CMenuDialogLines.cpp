@@ -4,8 +4,9 @@
 
 #include "C3DContainerObject.h"
 #include "CBrightnessManager.h"
+#include "CGameWorld.h"
+#include "CManagedWorld.h"
 #include "CMenuDialog.h"
-#include "CMurloftWorld.h"
 #include "CMusicManager.h"
 #include "COrvaneFont.h"
 #include "CSoundsManager.h"
@@ -53,10 +54,11 @@ void CentreLines(const MenuServices& services, WCHAR blank, WCHAR* text, size_t 
 const MenuButton* CMenuDialog::BuildButtonList(UINT* count) {
   m_lineCount = 0;
   const GameState* gs = State();
-  CMurloftWorld* world = World();
+  CGameWorld* world = World();
+  CManagedWorld* managed = Managed();
   CStringsManager* strings = world ? world->GetStringsManager() : nullptr;
-  const bool network = world && world->GetNetworkEngine();
-  const INT platform = world ? world->GetPlatformIndex() : -1;
+  const bool network = managed && managed->GetNetworkEngine();
+  const INT platform = managed ? managed->GetPlatformIndex() : -1;
   auto add = [this](INT line) -> DialogButtonDesc* {
     if (line < 0 || UINT(line) >= kDialogLineCount || m_lineCount >= kDialogLineCount) return nullptr;
     m_lines[m_lineCount] = kDialogDescriptors[line];
@@ -172,7 +174,7 @@ void CMenuDialog::ShowNavigationButtons(C3DContainer* dialog) {
 // ---- Texts ----
 
 const WCHAR* CMenuDialog::LineText(INT line) const {
-  CMurloftWorld* world = World();
+  CGameWorld* world = World();
   CStringsManager* strings = world ? world->GetStringsManager() : nullptr;
   if (!strings || !m_pStringIndices || line < 0 || UINT(line) >= kDialogLineCount) return kMissingString;
   const WCHAR* text = strings->GetString(m_pStringIndices[line]);
@@ -180,13 +182,13 @@ const WCHAR* CMenuDialog::LineText(INT line) const {
 }
 
 void CMenuDialog::DecodeForDisplay(WCHAR* text) const {
-  CMurloftWorld* world = World();
+  CGameWorld* world = World();
   if (world && world->GetFontType() == kIndexedFontType && world->GetStringsManager())
     world->GetStringsManager()->DecodeSymbols(text);
 }
 
 void CMenuDialog::EncodeFromDisplay(WCHAR* text) const {
-  CMurloftWorld* world = World();
+  CGameWorld* world = World();
   if (world && world->GetFontType() == kIndexedFontType && world->GetStringsManager())
     world->GetStringsManager()->EncodeSymbols(text);
 }
@@ -311,7 +313,7 @@ Vector3* CMenuDialog::GetButtonOffset(Vector3* out, INT look) {
 }
 
 float CMenuDialog::GetSliderValue(const MenuButton* record) {
-  CMurloftWorld* world = World();
+  CManagedWorld* world = Managed();
   if (!record || !world) return -1.0f;
   const bool audio = world->GetAudioEngine() != nullptr;
   switch (record->id) {

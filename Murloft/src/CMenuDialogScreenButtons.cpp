@@ -7,8 +7,8 @@
 #include "C3DContainerText.h"
 #include "C3DEngine.h"
 #include "C3DTexture.h"
+#include "CGameWorld.h"
 #include "CMenuDialog.h"
-#include "CMurloftWorld.h"
 #include "DrawContainerTextCallback.h"
 #include "GameState.h"
 #include "ModuleRegistry.h"
@@ -118,7 +118,7 @@ HRESULT CMenuDialog::CreateScreenButtons() {
     return RESULT_FAIL;
 
   float background[2] = {w, h};
-  if (CMurloftWorld* world = World()) world->ComputeBackgroundSize(background, 1, 0);
+  if (CGameWorld* world = World()) world->ComputeBackgroundSize(background, 1, 0);
   const float bgH = background[1];
   const float y0 = std::floor(h / 2.0f) - bgH / 2.0f;
   for (UINT pair = 0; pair < kGameButtonPairs; ++pair) {

@@ -1,8 +1,9 @@
 // The dialog box's side of the online scores: the web steps that start each request one frame
 // after its "sending" dialog is shown and poll it while the dialog goes on being drawn, and the
 // resets of the scoring client's request state.
+#include "CGameWorld.h"
+#include "CManagedWorld.h"
 #include "CMenuDialog.h"
-#include "CMurloftWorld.h"
 #include "CScreenshot.h"
 #include "CWebScoring.h"
 #include "GameState.h"
@@ -22,7 +23,7 @@ enum WebStep : DWORD {
 }  // namespace
 
 CWebScoring* CMenuDialog::Scoring() const {
-  CMurloftWorld* world = World();
+  CGameWorld* world = World();
   return world ? world->GetWebScoring() : nullptr;
 }
 
@@ -33,7 +34,7 @@ void CMenuDialog::FailWebStep() {
 
 void CMenuDialog::AdvanceWebStep() {
   if (m_webStep == kWebIdle) return;
-  CMurloftWorld* world = World();
+  CManagedWorld* world = Managed();
   CScreenshot* screenshot = world ? world->GetScreenshot() : nullptr;
   if (screenshot && screenshot->GetAlpha() != 0.0f) return;
   CWebScoring* scoring = Scoring();

@@ -9,8 +9,9 @@
 #include "C3DContainerText.h"
 #include "C3DEngine.h"
 #include "C3DObject.h"
+#include "CGameWorld.h"
+#include "CManagedWorld.h"
 #include "CMenuDialog.h"
-#include "CMurloftWorld.h"
 #include "COrvaneFont.h"
 #include "CStream.h"
 #include "CStringsManager.h"
@@ -63,15 +64,15 @@ CMoreBase::~CMoreBase() {
   m_pStrings = nullptr;
 }
 
-CMurloftWorld* CMoreBase::World() const { return GameWorldOf(m_pWorldData); }
+CGameWorld* CMoreBase::World() const { return GameWorldOf(m_pWorldData); }
 
 CMenuDialog* CMoreBase::Dialog() const {
-  CMurloftWorld* world = World();
+  CGameWorld* world = World();
   return world ? world->GetMenuDialog() : nullptr;
 }
 
 const float* CMoreBase::GameTextSize() const {
-  CMurloftWorld* world = World();
+  CGameWorld* world = World();
   return world ? world->GetGameTextSize() : kDefaultTextSize;
 }
 
@@ -101,11 +102,12 @@ MoreItem* CMoreBase::GetItem(DWORD index) {
 HRESULT CMoreBase::LoadStrings(INT language, const WCHAR* part, WCHAR* path, size_t capacity, bool* missing) {
   path[0] = 0;
   *missing = true;
-  CMurloftWorld* world = World();
+  CGameWorld* world = World();
   CStringsManager* strings = world ? world->GetStringsManager() : nullptr;
   if (!strings || strings->MakeStringFilePath(world->GetFontType(), kStringsFolder, language, part, path, capacity) < 0)
     return RESULT_FAIL;
-  CStream* stream = world->OpenRawStream(path, 0);
+  CManagedWorld* managed = ManagedWorldOf(m_pWorldData);
+  CStream* stream = managed ? managed->OpenRawStream(path, 0) : nullptr;
   if (!stream) return RESULT_FAIL;
   *missing = false;
   auto* table = new (std::nothrow) StringsRaw(m_pWorldData);
@@ -121,7 +123,7 @@ HRESULT CMoreBase::LoadStrings(INT language, const WCHAR* part, WCHAR* path, siz
 }
 
 void CMoreBase::PrepareCaption(WCHAR* caption, float* size) const {
-  CMurloftWorld* world = World();
+  CGameWorld* world = World();
   CStringsManager* strings = world ? world->GetStringsManager() : nullptr;
   WCHAR bar[2] = {kBar, 0};
   if (strings && world->GetFontType() == kFontTypeIndexed) strings->DecodeSymbols(bar);
@@ -137,7 +139,7 @@ void CMoreBase::PrepareCaption(WCHAR* caption, float* size) const {
 }
 
 HRESULT CMoreBase::LoadSheet(const WCHAR* section, const WCHAR* keyStem, const WCHAR* defaultName) {
-  CMurloftWorld* world = World();
+  CManagedWorld* world = ManagedWorldOf(m_pWorldData);
   const INT platform = world ? world->GetPlatformIndex() : 0;
   const WCHAR* platformKey = platform >= 0 && platform < 15 ? g_PlatformDescriptors[platform].key : u"";
   WCHAR key[64];
@@ -321,16 +323,16 @@ INT CMoreBase::ClickedItem() {
   if (!pressed || pressed != current || pressed == m_pRoot) return -1;
   const DWORD id = pressed->GetId();
   if (id >= m_recordCount) return -1;
-  if (CMurloftWorld* world = World()) world->ReplayDialogClick();
+  if (CGameWorld* world = World()) world->ReplayDialogClick();
   return INT(id);
 }
 
 bool CMoreBase::TurnPage(INT event) {
   if (event == kNavigationPrevious) {
-    if (CMurloftWorld* world = World()) world->ReplayDialogClick();
+    if (CGameWorld* world = World()) world->ReplayDialogClick();
     if (m_currentPage > 0) --m_currentPage;
   } else if (event == 996 || event == kNavigationNext) {
-    if (CMurloftWorld* world = World()) world->ReplayDialogClick();
+    if (CGameWorld* world = World()) world->ReplayDialogClick();
     if (m_currentPage + 1 < m_pageCount) ++m_currentPage;
   } else {
     return false;

@@ -10,7 +10,7 @@
 class C3DContainer;
 class C3DObject;
 class CMenuDialog;
-class CMurloftWorld;
+class CGameWorld;
 class CStream;
 class StringsRaw;
 struct WorldData;
@@ -102,7 +102,7 @@ class CMoreBase : public CComponent {
   // true when the event was one of them.
   bool TurnPage(INT event);
 
-  CMurloftWorld* World() const;
+  CGameWorld* World() const;
   CMenuDialog* Dialog() const;
   // The game text size pair (30 x 30 without a game world).
   const float* GameTextSize() const;

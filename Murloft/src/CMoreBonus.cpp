@@ -4,10 +4,11 @@
 
 #include "C3DContainer.h"
 #include "CBackground.h"
+#include "CGameWorld.h"
 #include "CMenuDialog.h"
-#include "CMurloftWorld.h"
 #include "CParameters.h"
 #include "GameState.h"
+#include "GameWorldAccess.h"
 #include "OrvaneLog.h"
 #include "OrvaneResult.h"
 #include "OrvaneStrings.h"
@@ -44,7 +45,7 @@ DWORD TokenValue(const WCHAR* token, size_t length) {
 bool IsMiniGameLevelCode(DWORD code) { return code >= kFirstMiniGameCode && code <= kLastMiniGameCode; }
 
 bool HasMiniGameLevels(const WorldData* worldData) {
-  CMurloftWorld* world = GameWorldOf(worldData);
+  CGameWorld* world = GameWorldOf(worldData);
   if (!world) return false;
   for (DWORD i = 0; i < world->GetLevelCount(); ++i) {
     if (IsMiniGameLevelCode(world->GetLevelTypeCode(INT(i)))) return true;
@@ -60,7 +61,7 @@ const MoreBonusItem* CMoreBonus::GetBonusItem(DWORD index) {
 
 HRESULT CMoreBonus::ReadParam_ItemIndex(const WCHAR* text, std::vector<DWORD>* levels) {
   if (!text || !text[0]) return RESULT_OK;
-  CMurloftWorld* world = World();
+  CGameWorld* world = World();
   const DWORD levelCount = world ? world->GetLevelCount() : 0;
   const WCHAR* logPath = m_pWorldData->logPath;
   size_t place = 0;
@@ -106,7 +107,7 @@ HRESULT CMoreBonus::Load(INT language, float reservedHeight) {
   const INT rows = SettingOf(settings, u"MORE_BONUS_LINE_COUNT");
   if (columns <= 0 || rows <= 0) return RESULT_FAIL;
 
-  CMurloftWorld* world = World();
+  CGameWorld* world = World();
   std::vector<DWORD> levels;
   for (DWORD i = 0; world && i < world->GetLevelCount(); ++i) {
     if (IsMiniGameLevelCode(world->GetLevelTypeCode(INT(i)))) levels.push_back(i);
@@ -146,7 +147,7 @@ HRESULT CMoreBonus::HandleInput(INT event, INT) {
   ShowPageButtons();
   const INT record = ClickedItem();
   if (record >= 0) {
-    CMurloftWorld* world = World();
+    CGameWorld* world = World();
     return world ? world->StartGameAtLevel(INT(GetBonusItem(DWORD(record))->levelIndex)) : RESULT_FAIL;
   }
   if (TurnPage(event)) return RESULT_OK;
@@ -159,7 +160,7 @@ void CMoreBonus::Update() {
 }
 
 void CMoreBonus::Render() {
-  CMurloftWorld* world = World();
+  CGameWorld* world = World();
   if (CBackground* background = world ? world->GetBackground() : nullptr) background->RenderFade(255);
   if (m_pRoot) m_pRoot->Render();
   if (CMenuDialog* dialog = Dialog()) dialog->RenderButtons();

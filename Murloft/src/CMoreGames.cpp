@@ -2,12 +2,14 @@
 
 #include "C3DContainer.h"
 #include "CBackground.h"
+#include "CGameWorld.h"
+#include "CManagedWorld.h"
 #include "CMenuDialog.h"
-#include "CMurloftWorld.h"
 #include "CParameters.h"
 #include "CPopupText.h"
 #include "CStringsManager.h"
 #include "GameState.h"
+#include "GameWorldAccess.h"
 #include "OrvaneFormat.h"
 #include "OrvaneLog.h"
 #include "OrvaneResult.h"
@@ -99,7 +101,7 @@ HRESULT CMoreGames::Load(INT language, float reservedHeight) {
   if (!Usable(columns, 0x7FFFFFFF) || !Usable(rows, 0x7FFFFFFF) || !Usable(count, kMoreMaximumItems)) return RESULT_FAIL;
   if (AllocateRecords(DWORD(count), sizeof(MoreGamesEntry)) < 0) return RESULT_FAIL;
 
-  CMurloftWorld* world = World();
+  CGameWorld* world = World();
   CStringsManager* strings = world ? world->GetStringsManager() : nullptr;
   const bool indexed = world && world->GetFontType() == kFontTypeIndexed;
   const GameState* gs = wd->gameState;
@@ -135,7 +137,8 @@ HRESULT CMoreGames::Load(INT language, float reservedHeight) {
     }
     StrCopy(entry->address, kMoreAddressLength, address);
 
-    const WCHAR* running = world ? world->GetApplicationName() : u"";
+    CManagedWorld* managed = ManagedWorldOf(wd);
+    const WCHAR* running = managed ? managed->GetApplicationName() : u"";
     if (StrCompare(entry->appName, running) == 0) {
       entry->head.enabled = 0;
     } else {
@@ -152,7 +155,7 @@ HRESULT CMoreGames::Load(INT language, float reservedHeight) {
 }
 
 void CMoreGames::ReloadText() {
-  CMurloftWorld* world = World();
+  CGameWorld* world = World();
   CStringsManager* strings = world ? world->GetStringsManager() : nullptr;
   if (!strings) return;
   WCHAR path[kWorldPathLength];
@@ -193,7 +196,7 @@ void CMoreGames::UpdatePageView(INT event, INT screenButton) {
   if (TurnPage(event)) return;
   const GameState* gs = m_pWorldData->gameState;
   if (gs && gs->links && screenButton == kScreenMoreGames) {
-    if (CMurloftWorld* world = World()) {
+    if (CGameWorld* world = World()) {
       world->ReplayDialogClick();
       world->OpenUrl(gs->webSiteAddress);
     }
@@ -224,7 +227,7 @@ void CMoreGames::UpdateEntryView(INT event, INT screenButton) {
     return;
   }
   if (screenButton == kScreenPlatform && entry->address[0]) {
-    if (CMurloftWorld* world = World()) {
+    if (CGameWorld* world = World()) {
       world->ReplayDialogClick();
       world->OpenUrl(entry->address);
     }
@@ -232,7 +235,7 @@ void CMoreGames::UpdateEntryView(INT event, INT screenButton) {
 }
 
 void CMoreGames::Render() {
-  CMurloftWorld* world = World();
+  CGameWorld* world = World();
   if (CBackground* background = world ? world->GetBackground() : nullptr) background->RenderFade(255);
   if (m_selectedEntry < 0) {
     if (m_pRoot) m_pRoot->Render();

@@ -64,10 +64,6 @@ CMurloftWorld::~CMurloftWorld() {
   m_pWorldData->gameState = nullptr;
 }
 
-CMurloftWorld* GameWorldOf(const WorldData* worldData) {
-  return worldData ? dynamic_cast<CMurloftWorld*>(worldData->world) : nullptr;
-}
-
 HRESULT CMurloftWorld::Load(HWND__* window, WORD width, WORD height, BYTE colorDepth, BYTE fullscreen,
                             BYTE resizable, BYTE verticalSync, DWORD screenOrientation, const WCHAR* dataPath,
                             WORD realWidth, WORD realHeight) {
@@ -311,8 +307,7 @@ HRESULT CMurloftWorld::UnloadWorld() {
   return result;
 }
 
-
-// ---- Level flow, camera, tooltips and options: neutral answers until the game world fills them ----
+// ---- What the interface asks of the toolbar and the current level ----
 
 float CMurloftWorld::GetMenubarWidth() { return m_pToolbar ? m_pToolbar->GetMenubarWidth() : 0.0f; }
 
@@ -328,6 +323,8 @@ bool CMurloftWorld::IsLevelToolbarSuppressed() {
   return level && level->IsToolbarSuppressed();
 }
 
+// No level kind carries a pointer-panning switch: neither the level file nor any screen's state
+// has one, so the flashlight never steers the camera and the answer is a constant.
 bool CMurloftWorld::IsLevelPointerPanning() { return false; }
 
 void CMurloftWorld::PushLevelPopupText(INT text) {
@@ -342,6 +339,10 @@ HRESULT CMurloftWorld::TakeScenePart(INT level, WORD part, BYTE silent, WORD sou
   return RESULT_OK;
 }
 
+C3DObject* CMurloftWorld::GetSceneSilhouette(INT level) const {
+  ScreenLayeredLevelBase* screen = GetLevel(level);
+  return screen && screen->GetTypeCode() == kScreenTypeScene ? screen->GetSilhouetteObject() : nullptr;
+}
 
 // ---- What the screens read ----
 

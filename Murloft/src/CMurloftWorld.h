@@ -2,7 +2,7 @@
 // (identity, source kinds, options), owns the game state block, the screens, the components and
 // the popups, loads every game part on top of the managed world in a fixed order and unloads them
 // again, keeps the options and the three player profiles, and answers the pointer operations. The
-// screens reach it through the world data and call its level-flow, camera and tooltip operations.
+// screens see it only as the game world of CGameWorld.h.
 #pragma once
 
 #include <functional>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "C3DMath.h"
+#include "CGameWorld.h"
 #include "CManagedWorld.h"
 #include "GameState.h"
 #include "LegalLines.h"
@@ -48,10 +49,6 @@ class CMoreBonus;
 class CMoreGames;
 class CScreenLayeredMenu;
 
-// Screen states that the screens ask about.
-constexpr INT kStateLevelPlay = 33;
-constexpr INT kStateSolvedDialog = 34;
-constexpr INT kStateMainMenu = 5;
 // The tooltips-busy value that a tooltip lock or unlock sets.
 constexpr INT kTooltipLockBusy = 3;
 constexpr INT kNoLevel = -1;
@@ -95,15 +92,13 @@ constexpr INT kStateTutorial = 37;
 constexpr DWORD kWorldEventLoadStart = 16;
 constexpr DWORD kWorldEventLoadEnd = 17;
 constexpr DWORD kWorldEventLanguage = 21;
-// The main font type whose strings hold the font's codes.
-constexpr INT kFontTypeIndexed = 2;
 // Raw data files of the game by their suffix (MakeRawName).
 constexpr const WCHAR* kConstructionSuffix = u"_construct.raw";
 constexpr const WCHAR* kVirginProfileSuffix = u"_profile.full.raw";
 // The name under which the scoring account's password is kept in the user's secret store.
 constexpr const WCHAR* kPasswordSecretName = u"murloft-scoring-password";
 
-class CMurloftWorld : public CManagedWorld {
+class CMurloftWorld : public CManagedWorld, public CGameWorld {
  public:
   // Allocates the game state block (null when out of memory) and gives it to the world data.
   CMurloftWorld();
@@ -148,7 +143,7 @@ class CMurloftWorld : public CManagedWorld {
   virtual HRESULT UnloadWorld();
   // The identity of the game (window class "Murloft", source kinds 0x42422) with the data path
   // ("Data_full_Win32\" when null), the raw folder prefix and the two option flags.
-  virtual void Configure(const WCHAR* applicationName, const WCHAR* dataPath, BYTE option1, BYTE option2);
+  void Configure(const WCHAR* applicationName, const WCHAR* dataPath, BYTE option1, BYTE option2);
 
   // The path of a saved file: "<user data>/Murloft <application name>/<application name>.v2.5.<base
   // name>", the folders made first when asked. 0, or 0x80000001 (logged) when the user has no
@@ -175,7 +170,7 @@ class CMurloftWorld : public CManagedWorld {
   void AccumulatePlayTime(BYTE slot);
 
   // Reads the construction file and builds the screens from their type codes. 0 or 0x80000001.
-  virtual HRESULT OnPrepareGame(DWORD ignored);
+  HRESULT OnPrepareGame(DWORD ignored);
   // The more-games parameters of the packs into the game state; the partners' file is only
   // looked for. Both answer 0.
   HRESULT OnLoadMoreGames();
@@ -184,7 +179,7 @@ class CMurloftWorld : public CManagedWorld {
   // dropped); 0.
   HRESULT LoadIntroLogo(INT index, INT platform, CParameters* gameSettings, WCHAR* output, size_t capacity, BYTE skip);
   // The strings of a language (12: the current one) and the font pages it needs.
-  virtual HRESULT OnRawLanguage(INT language);
+  HRESULT OnRawLanguage(INT language);
 
   const WCHAR* GetDataPath() const { return m_dataPath; }
   INT GetLanguage() const { return m_language; }
@@ -192,142 +187,117 @@ class CMurloftWorld : public CManagedWorld {
   float GetSoundVolume() const { return m_soundVolume; }
   WORD GetBrightness() const { return m_brightness; }
 
-  // ---- Level flow (the screens call these; the game world gives them their bodies) ----
-  // 0 when the level is made the next one, 0x80000001 for an index outside the level list.
-  virtual HRESULT SelectLevel(INT level);
-  // Asks that parameter of the current level through SelectLevel; callers ignore the result.
-  virtual HRESULT SelectParam(INT param);
-  // Ends the story (aborted or not) and goes to the outro.
-  virtual void FinishGame(BYTE aborted);
-  // Bonus replay of one level: 0 or 0x80000001.
-  virtual HRESULT StartGameAtLevel(INT level);
-  virtual void ShowMoreBonus();
-  virtual void ShowSolvedDialog();
-  virtual void ReturnToMainMenu();
-  virtual void ResumeLevel();
-  virtual void PauseGame();
-  // GoToState's result, or -1 without a current level.
-  virtual HRESULT ShowTutorial(DWORD page);
-  virtual void ShowObjectivePopup();
-  virtual void RequestZoomToggle();
-  virtual void SkipCurrentStep();
-  // A set repeat byte clears the objective; otherwise a value other than -1 becomes it.
-  virtual void SetObjectiveText(const TextItem* item);
+  // ---- The game world the screens see (CGameWorld.h says what each answers) ----
+  CStringsManager* GetStringsManager() const override { return m_pStrings; }
+  COrvaneFont* GetFont() const override { return m_pFont; }
+  INT GetFontType() const override { return m_fontType; }
+  CHint* GetHint() const override { return m_pHint; }
+  CToolbar* GetToolbar() const override { return m_pToolbar; }
+  CStars* GetStars() const override { return m_pStars; }
+  CBorders* GetBorders() const override { return m_pBorders; }
+  CFlashlight* GetFlashlight() const override { return m_pFlashlight; }
+  CBubbleText* GetBubbleText() const override { return m_pBubbleText; }
+  CBackground* GetBackground() const override { return m_pBackground; }
+  CParticules* GetParticules() const override { return m_pParticules; }
+  CWebScoring* GetWebScoring() const override { return m_pWebScoring; }
+  CMenuDialog* GetMenuDialog() const override { return m_pMenuDialog; }
+  ScreenLayeredLabels* GetLabels() const override { return m_pLabels; }
+  CScreenLayeredTimer* GetCountdown() const override { return m_pCountdown; }
+  CPopupText* GetTutorialPopup() const override { return m_pTutorialPopup; }
+  // MAIN_FONT GAME_FONT_SIZE_WIDTH and _HEIGHT (30 x 30 until the game's load reads them), and
+  // POPUP_TEXT_SIZE_BORDER times scale x: the managed world keeps both.
+  const float* GetGameTextSize() const override { return CManagedWorld::GetGameTextSize(); }
+  // White until the game's load reads it.
+  DWORD GetTextColor() const override { return m_textColor; }
+  WORD GetPopupBorder() const override { return GetPopupTextBorder(); }
+  // The dialog box's MenusManager::ReplaySound.
+  void ReplayDialogClick() override;
+
+  DWORD GetLevelCount() const override { return m_levelCount; }
+  ScreenLayeredLevelBase* GetLevel(INT index) const override;
+  DWORD GetLevelTypeCode(INT index) const override;
+  INT GetCurrentLevel() const override { return m_currentLevel; }
+  DWORD GetTooltipCount() const override { return m_tooltipCount; }
+  ScreenLayeredTooltipBase* GetTooltip(INT index) const override;
+  INT GetTooltipsBusy() const override { return m_tooltipsBusy; }
+  INT GetLevelBusy() const override { return m_levelBusy; }
+  INT GetScreenState() const override { return m_screenState; }
+  INT GetPendingState() const override { return m_pendingState; }
+  INT GetObjectiveText() const override { return m_objectiveText; }
+
+  HRESULT SelectLevel(INT level) override;
+  HRESULT SelectParam(INT param) override;
+  void FinishGame(BYTE aborted) override;
+  HRESULT StartGameAtLevel(INT level) override;
+  void ShowMoreBonus() override;
+  void ShowSolvedDialog() override;
+  void ReturnToMainMenu() override;
+  void ResumeLevel() override;
+  void PauseGame() override;
+  HRESULT ShowTutorial(DWORD page) override;
+  void ShowObjectivePopup() override;
+  void RequestZoomToggle() override;
+  void SkipCurrentStep() override;
+  void SetObjectiveText(const TextItem* item) override;
+  // ScreenLayeredLevelBase::PushPopupText of the current level.
+  void PushLevelPopupText(INT text) override;
+  // ScreenLayeredLevelKvo::TakePart of the level.
+  HRESULT TakeScenePart(INT level, WORD part, BYTE silent, WORD source) override;
+  C3DObject* GetSceneSilhouette(INT level) const override;
+
+  void AutoCenterOn(const Vector3* point, float zoom) override;
+  void AutoCenterToMaxXMinY() override;
+  void AutoCenterToMaxXMaxY() override;
+  void ResetCameraView() override;
+  void SetCameraPan(const Vector3* position) override;
+  void SetViewOffset(const Vector3* offset) override;
+  float ComputeFitZoom(float width, float height, bool toolbarSuppressed, bool menuStripSuppressed) override;
+  float ComputeFitZoomX(float width, bool menuStripSuppressed) override;
+  float ComputeFitZoomY(float height, bool toolbarSuppressed) override;
+  void ComputeBackgroundSize(float* size, bool toolbarSuppressed, bool menuStripSuppressed) override;
+  bool IsZoomDisabled() override;
+  BYTE GetSceneViewFlag() override;
+
+  float GetMenubarWidth() override;
+  float GetBarHeight() override;
+  bool IsLevelMenubarSuppressed() override;
+  bool IsLevelToolbarSuppressed() override;
+  bool IsLevelPointerPanning() override;
+
+  void LockTooltip(BYTE tooltip) override;
+  void UnlockTooltip(BYTE tooltip) override;
+  void OpenUrl(const WCHAR* address) override;
+  void OpenUrlAndQuit() override;
+
+  void RequestLanguage(INT language) override;
+  void EraseProfileSlot(BYTE slot, BYTE clearName) override;
+  // SaveProfileSlot, except in bonus-replay mode.
+  HRESULT SaveGameProgress(BYTE slot) override;
+  void SetMusicVolume(float value, BYTE apply) override;
+  void SetSoundVolume(float value) override;
+
+  // ---- The world's own flow, tooltips and pages ----
   // 0 when a pending text went into the in-game popup, else 0x80000001.
-  virtual HRESULT ShowNextInGameText(INT state);
-
-  // ---- Camera ----
-  // An eased move to the point (level pixels) at the zoom (-1.0: fit).
-  virtual void AutoCenterOn(const Vector3* point, float zoom);
-  virtual void AutoCenterToMaxXMinY();
-  virtual void AutoCenterToMaxXMaxY();
-  virtual void ResetCameraView();
-  // Pan target in 0..1 of the pannable range, zoom unchanged.
-  virtual void SetCameraPan(const Vector3* position);
-  // x and y each held to [-1, 1].
-  virtual void SetViewOffset(const Vector3* offset);
-  // The zoom that fits a size to the free screen area: the larger of the free width and height
-  // over the size's (the toolbar's strip and bar leave the area unless suppressed); 1.0 for a size
-  // that is not above 0.
-  virtual float ComputeFitZoom(float width, float height, bool toolbarSuppressed, bool menuStripSuppressed);
-  virtual float ComputeFitZoomX(float width, bool menuStripSuppressed);
-  virtual float ComputeFitZoomY(float height, bool toolbarSuppressed);
-  // The drawn size of the background picture into size[0], size[1].
-  virtual void ComputeBackgroundSize(float* size, bool toolbarSuppressed, bool menuStripSuppressed);
-  // True without a level, with a zoom mode other than 0, or with a maximum zoom of 1.0.
-  virtual bool IsZoomDisabled();
-  // The current find-the-objects level's scene-view byte, else 0.
-  virtual BYTE GetSceneViewFlag();
-
-  // ---- Tooltips and pages ----
-  virtual void LockTooltip(BYTE tooltip);
-  virtual void UnlockTooltip(BYTE tooltip);
+  HRESULT ShowNextInGameText(INT state);
   // The first tooltip that takes the click answers 0; 0x80000001 when none does.
-  virtual HRESULT TryTooltipClick(float x, float y);
-  virtual void UpdateTooltips();
-  virtual HRESULT OpenMoreGames(INT language);
-  virtual HRESULT OpenMoreBonus(INT language);
-  virtual void CloseMoreGames();
-  virtual void CloseMoreBonus();
-  // Keeps the address and asks the player before leaving; null opens the kept one.
-  virtual void OpenUrl(const WCHAR* address);
-  virtual void OpenUrlAndQuit();
+  HRESULT TryTooltipClick(float x, float y);
+  void UpdateTooltips();
+  HRESULT OpenMoreGames(INT language);
+  HRESULT OpenMoreBonus(INT language);
+  void CloseMoreGames();
+  void CloseMoreBonus();
 
-  // ---- What the interface asks of the toolbar, the current level and the find-the-objects scene:
-  // the level's questions forward to it; the toolbar's and the scene's answer neutrally until their
-  // classes are built, then each forwards ----
-  // The toolbar's menubar width (its strip at the left edge) and the bar height of its current
-  // mode; 0 without a toolbar.
-  virtual float GetMenubarWidth();
-  virtual float GetBarHeight();
-  // The current level's IsMenubarSuppressed and IsToolbarSuppressed; false without a level.
-  virtual bool IsLevelMenubarSuppressed();
-  virtual bool IsLevelToolbarSuppressed();
-  // The current level's switch that has the flashlight pan the camera with the pointer; false
-  // without a level.
-  virtual bool IsLevelPointerPanning();
-  // Queues a string index on the current level's pending popup texts
-  // (ScreenLayeredLevelBase::PushPopupText); nothing without a level.
-  virtual void PushLevelPopupText(INT text);
-  // The find-the-objects level's ScreenLayeredLevelKvo::TakePart (part, silent, source part); 0x80000001
-  // when the level is not one.
-  virtual HRESULT TakeScenePart(INT level, WORD part, BYTE silent, WORD source);
-
-  // ---- Options and profiles ----
-  virtual void RequestLanguage(INT language);
-  // Empties the slot's file and resets its record (and its name when asked).
-  virtual void EraseProfileSlot(BYTE slot, BYTE clearName);
-  // SaveProfileSlot, except in bonus-replay mode (0, nothing saved).
-  virtual HRESULT SaveGameProgress(BYTE slot);
-  // The dialog box's sliders: the value goes to the music or sounds manager when there is audio.
-  virtual void SetMusicVolume(float value, BYTE apply);
-  virtual void SetSoundVolume(float value);
-
-  // ---- What the screens read ----
+  // ---- What the world's tests and tools read ----
   GameState* GetGameState() const;
   // The 50 string indices of the tutorial file (the game state's table).
   const DWORD* GetTutorialTable() const;
-  INT GetScreenState() const { return m_screenState; }
   INT GetPreviousState() const { return m_previousState; }
-  INT GetPendingState() const { return m_pendingState; }
-  DWORD GetLevelCount() const { return m_levelCount; }
-  // Null outside the level list.
-  ScreenLayeredLevelBase* GetLevel(INT index) const;
-  // The type code the construction file gave the level; 0 outside the list.
-  DWORD GetLevelTypeCode(INT index) const;
-  INT GetCurrentLevel() const { return m_currentLevel; }
   INT GetNextLevel() const { return m_nextLevel; }
   INT GetAskedParam() const { return m_askedParam; }
-  DWORD GetTooltipCount() const { return m_tooltipCount; }
-  ScreenLayeredTooltipBase* GetTooltip(INT index) const;
   DWORD GetTooltipTypeCode(INT index) const;
-  // The stored results of last frame's UpdateGame calls; a state change clears both.
-  INT GetTooltipsBusy() const { return m_tooltipsBusy; }
-  INT GetLevelBusy() const { return m_levelBusy; }
-  INT GetObjectiveText() const { return m_objectiveText; }
   CPopupText* GetObjectivePopup() const { return m_pObjectivePopup; }
   CPopupText* GetWaitingPopup() const { return m_pWaitingPopup; }
   CPopupText* GetInGamePopup() const { return m_pInGamePopup; }
-  CPopupText* GetTutorialPopup() const { return m_pTutorialPopup; }
-  // Components; each is null until it is made (and stays null until its class exists).
-  CToolbar* GetToolbar() const { return m_pToolbar; }
-  CHint* GetHint() const { return m_pHint; }
-  CStars* GetStars() const { return m_pStars; }
-  CBorders* GetBorders() const { return m_pBorders; }
-  CFlashlight* GetFlashlight() const { return m_pFlashlight; }
-  CBubbleText* GetBubbleText() const { return m_pBubbleText; }
-  CBackground* GetBackground() const { return m_pBackground; }
-  CParticules* GetParticules() const { return m_pParticules; }
-  CWebScoring* GetWebScoring() const { return m_pWebScoring; }
-  CMenuDialog* GetMenuDialog() const { return m_pMenuDialog; }
-  ScreenLayeredLabels* GetLabels() const { return m_pLabels; }
-  CScreenLayeredTimer* GetCountdown() const { return m_pCountdown; }
-  // MAIN_FONT POPUP_TEXT_SIZE_BORDER times scale x (the managed world keeps it, with the menu
-  // and game text sizes).
-  WORD GetPopupBorder() const { return GetPopupTextBorder(); }
-
-  // The dialog box's click sound once more (its MenusManager::ReplaySound); nothing without one.
-  virtual void ReplayDialogClick();
 
   // ---- Screen states: the frame's update and drawing, the state changes and the level flow ----
   // The frame: the common steps, then the current state's; the deferred level switch last.
@@ -339,26 +309,26 @@ class CMurloftWorld : public CManagedWorld {
   virtual HRESULT GoToState(INT state, bool deferred);
   virtual void ApplyPendingState();
   // The main menu dialog, entered over the loading screen.
-  virtual void ShowMainMenu();
+  void ShowMainMenu();
   // A new story from the virgin profile, the first level asked. 0 or 0x80000001; a data file that
   // keeps it from starting is named to the player.
-  virtual HRESULT StartNewGame();
+  HRESULT StartNewGame();
   // The story of the current slot from its file, its current level asked; a story past its last
   // level ends. 0 or 0x80000001; a file that cannot be read is named to the player.
-  virtual HRESULT ContinueGame();
+  HRESULT ContinueGame();
   // The dialog box names the file to the player in that kind (and the log gives its path).
   void TellUnreadFile(INT kind, const WCHAR* path);
   // Enters the level asked (the loading states call it): its models, its mode, the camera and the
   // components; the slot is saved in story mode.
-  virtual void EnterLevel(INT level);
+  void EnterLevel(INT level);
   // The next level's start text into the waiting popup, its first page shown: 0, else 0x80000001.
-  virtual HRESULT PrepareWaitingText();
+  HRESULT PrepareWaitingText();
   // The countdown ran out.
-  virtual void OnTimeOut();
+  void OnTimeOut();
   // The menu scene shown behind the main menu (null while the scenes are not there); no game runs
   // afterwards.
-  virtual CScreenLayeredMenu* ActivateIntroMenu();
-  virtual CScreenLayeredMenu* ActivateOutroMenu();
+  CScreenLayeredMenu* ActivateIntroMenu();
+  CScreenLayeredMenu* ActivateOutroMenu();
   // The game mode; the slot record kept by a bonus replay comes back when mode 1 is left.
   void SetGameMode(DWORD mode);
   INT GetAskedLanguage() const { return m_askedLanguage; }
@@ -374,12 +344,12 @@ class CMurloftWorld : public CManagedWorld {
   // ---- What the screen states ask of the find-the-objects scene ----
   // The scene's search mode starts again (its EndMode with restart and the current mode's
   // follow-up); 0x80000001 when the level is not a scene.
-  virtual HRESULT RestartSceneMode(INT level);
+  HRESULT RestartSceneMode(INT level);
   // The scene's quiz (RunQuiz): 0 when an answer was selected or confirmed this frame.
-  virtual HRESULT RunSceneQuiz(INT level);
+  HRESULT RunSceneQuiz(INT level);
   // With time attack on: each scene's search modes take their extra seconds, and each param that
   // starts in a search its extra zoom.
-  virtual void ApplyTimeAttack();
+  void ApplyTimeAttack();
 
   // ---- Camera pan and zoom (CMurloftWorldCamera.cpp) ----
   // The pan (3 floats: where the level's top-left corner lies, virtual units; with relative, a
@@ -388,15 +358,15 @@ class CMurloftWorld : public CManagedWorld {
   // screen centre, and while overscroll (may be null) is above 0 the touching allowance. Nothing
   // changes without a level or while its size or the zoom is not above 0. The overscroll's decay
   // is the frame's (UpdateCamera).
-  virtual void SolveCamera(float* pan, bool relative, float* zoom, float wheel, bool step, float* overscroll,
+  void SolveCamera(float* pan, bool relative, float* zoom, float wheel, bool step, float* overscroll,
                            bool touching);
   // The game state's scene, interface and background matrices for this frame.
-  virtual void ApplyCamera();
-  virtual void StopAutoCenter();
+  void ApplyCamera();
+  void StopAutoCenter();
   // The pan at the level's start corner, the zoom at fit, no wheel delta.
-  virtual void ResetCameraStart();
+  void ResetCameraStart();
   // One frame of the auto-centre's glide; it stops when its progress passes 1.
-  virtual void AdvanceAutoCenter();
+  void AdvanceAutoCenter();
   // The camera's part of every frame, in its order: the drag inertia's step on the pan (not while
   // a scene-view scene's toolbar is collapsed), in level play the auto-centre and the solve, the
   // matrices, the over-click timer, and the overscroll's decay once no pointer touches.
@@ -415,22 +385,22 @@ class CMurloftWorld : public CManagedWorld {
   void OnTilt(float x, float y, float z) override;
   // The scene part of that layer into the unlocked inventory tooltip the layer names: 0 when an
   // item of it takes the part, else 0x80000001.
-  virtual HRESULT GiveToInventory(DWORD layer);
+  HRESULT GiveToInventory(DWORD layer);
 
   // ---- Credits and legal pages (CMurloftWorldPages.cpp) ----
   // A page text file (path as MakeStringFilePath gives it) into out, kPageTextCapacity units: 0,
   // or 0x80000001 when it is missing, damaged or longer than kPageTextLength (logged).
-  virtual HRESULT OnWhoisTextEx(const WCHAR* path, WCHAR* out, DWORD ignored);
+  HRESULT OnWhoisTextEx(const WCHAR* path, WCHAR* out, DWORD ignored);
   // The credits text of the language, laid out for the page. 0, or 0x80000001 when its main
   // credits file cannot be read.
-  virtual HRESULT LoadCredits(INT language);
+  HRESULT LoadCredits(INT language);
   // The legal lines of the language, laid out. 0, or 0x80000001 when its file cannot be read.
-  virtual HRESULT Load_Legals(INT language);
-  virtual void ClearLegals();
+  HRESULT Load_Legals(INT language);
+  void ClearLegals();
   // The pages' steps of the frame in the state given: 17 and 19 for the update, 16 to 19 for the
   // drawing; other states do nothing.
-  virtual void UpdateTextPages(INT state);
-  virtual void RenderTextPages(INT state);
+  void UpdateTextPages(INT state);
+  void RenderTextPages(INT state);
   // The credits text and the legal lines go (the world's unload).
   void ReleasePages();
   const WCHAR* GetCreditsText() const { return m_pCreditsText.get(); }
@@ -438,12 +408,6 @@ class CMurloftWorld : public CManagedWorld {
   const float* GetCreditsTextSize() const { return m_creditsTextSize; }
   LegalLines& GetLegalLines() { return m_legalLines; }
 
-  // ---- Values the interface components read; the game's load sets them ----
-  // The game text size pair (width, height; MAIN_FONT GAME_FONT_SIZE_WIDTH and _HEIGHT, 30 x 30
-  // until the game's load reads them).
-  virtual const float* GetGameTextSize() const { return CManagedWorld::GetGameTextSize(); }
-  // The colour of the game's texts (ARGB), white until the game's load reads it.
-  virtual DWORD GetTextColor() const { return m_textColor; }
 
  protected:
   // The factory the screens and components are made by.
@@ -456,8 +420,8 @@ class CMurloftWorld : public CManagedWorld {
   void NameDamagedRaw(const WCHAR* suffix);
   // Each screen made by OnPrepareGame is loaded and reads its raw file here; the labels and
   // countdown layers are made and read in PrepareLayers. The screen kinds fill them as they land.
-  virtual HRESULT PrepareLevel(INT index);
-  virtual HRESULT PrepareTooltip(INT index);
+  HRESULT PrepareLevel(INT index);
+  HRESULT PrepareTooltip(INT index);
   virtual HRESULT PrepareLayers();
   // Releases every level and tooltip screen through its kind's entry, then the lists.
   void ReleaseScreens();
@@ -483,13 +447,13 @@ class CMurloftWorld : public CManagedWorld {
   void ComputeMaximumZoom();
 
   // The counts a profile of this data set is written with.
-  virtual ProfileCounts CurrentProfileCounts() const;
+  ProfileCounts CurrentProfileCounts() const;
   // The world's values of the world part, and their taking back after they were checked.
-  virtual ProfileWorld CurrentProfileWorld() const;
-  virtual bool IsProfileWorldAcceptable(const ProfileWorld& world) const;
+  ProfileWorld CurrentProfileWorld() const;
+  bool IsProfileWorldAcceptable(const ProfileWorld& world) const;
   // A level's param count, for the asked param of a profile (0 outside the level list).
-  virtual DWORD LevelParamCount(INT level) const;
-  virtual void ApplyProfileWorld(const ProfileWorld& world);
+  DWORD LevelParamCount(INT level) const;
+  void ApplyProfileWorld(const ProfileWorld& world);
   // The components' and screens' blocks after the world's values, in their fixed order.
   virtual HRESULT SaveProfileBlocks(CStream* stream);
   virtual HRESULT LoadProfileBlocks(CStream* stream, WORD version);
@@ -704,5 +668,3 @@ class CMurloftWorld : public CManagedWorld {
   LegalLines m_legalLines;
 };
 
-// The game world of the world data, or null when the world is another kind or missing.
-CMurloftWorld* GameWorldOf(const WorldData* worldData);

@@ -1,8 +1,9 @@
 #include "CParamActionListBase.h"
 
 #include "C3DObjectModifier.h"
-#include "CMurloftWorld.h"
+#include "CGameWorld.h"
 #include "CStream.h"
+#include "GameWorldAccess.h"
 #include "OrvaneResult.h"
 
 namespace {
@@ -55,4 +56,4 @@ void CParamActionListBase::SetElements(const std::vector<DWORD>& elements) {
     m_elements.push_back(elements[i] & mask);
 }
 
-CMurloftWorld* CParamActionListBase::World() const { return GameWorldOf(m_pWorldData); }
+CGameWorld* CParamActionListBase::World() const { return GameWorldOf(m_pWorldData); }

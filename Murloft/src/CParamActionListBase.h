@@ -10,7 +10,7 @@
 #include "win32/Win32Types.h"
 
 struct WorldData;
-class CMurloftWorld;
+class CGameWorld;
 class CStream;
 
 // A list holds at most this many elements (its count is one byte).
@@ -45,7 +45,7 @@ class CParamActionListBase : public CBaseObject {
 
  protected:
   // The game world of the list's world data, or null.
-  CMurloftWorld* World() const;
+  CGameWorld* World() const;
 
   WorldData* m_pWorldData;
   std::vector<DWORD> m_elements;

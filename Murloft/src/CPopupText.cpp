@@ -6,7 +6,8 @@
 #include "C3DEngine.h"
 #include "CBackground.h"
 #include "CBubbleText.h"
-#include "CMurloftWorld.h"
+#include "CGameWorld.h"
+#include "CManagedWorld.h"
 #include "COrvaneFont.h"
 #include "CParameters.h"
 #include "CScreenshot.h"
@@ -43,7 +44,7 @@ constexpr const WCHAR* kDialogSection = u"MENU_DIALOG";
 constexpr const WCHAR* kMissingString = u"MISSING STRING !!!";
 
 SymbolCoder CoderOf(const WorldData* worldData) {
-  CMurloftWorld* world = GameWorldOf(worldData);
+  CGameWorld* world = GameWorldOf(worldData);
   const CStringsManager* strings = world ? world->GetStringsManager() : nullptr;
   return strings ? SymbolCoder(strings->GetSymbols(), strings->GetSymbolCount()) : SymbolCoder(nullptr, 0);
 }
@@ -149,7 +150,7 @@ void CPopupText::SetTextFormat(INT stringIndex, const WCHAR* format, const INT* 
     m_stringIndex = stringIndex;
     return;
   }
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   // The text is built in the page buffer, which ShowNextPage rewrites anyway, then set from there.
   WCHAR* built = m_pPage;
   if (world && world->GetFontType() == kIndexedFontType) {
@@ -164,7 +165,7 @@ void CPopupText::SetTextFormat(INT stringIndex, const WCHAR* format, const INT* 
 bool CPopupText::HotReload(StringsRaw* table, bool animate) {
   const WCHAR* text = kCantReload;
   if (m_stringIndex != -1) {
-    CMurloftWorld* world = GameWorldOf(m_pWorldData);
+    CGameWorld* world = GameWorldOf(m_pWorldData);
     CStringsManager* strings = world ? world->GetStringsManager() : nullptr;
     if (table) {
       text = table->Get(DWORD(m_stringIndex));
@@ -179,7 +180,7 @@ bool CPopupText::HotReload(StringsRaw* table, bool animate) {
 
 INT CPopupText::PointedGroup(INT label) const {
   if (label < 0) return -1;
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   ScreenLayeredLabels* labels = world ? world->GetLabels() : nullptr;
   const LabelRecord* record = labels ? labels->GetLabel(label) : nullptr;
   return record ? INT(record->group) : -1;
@@ -191,7 +192,7 @@ bool CPopupText::PointsAtBubble() const {
 }
 
 WORD CPopupText::WrapWidth() const {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   const GameState* state = m_pWorldData->gameState;
   const float sx = state ? state->scaleX : 1.0f;
   long long width = (long long)m_pWorldData->virtualWidth - (world ? world->GetPopupBorder() : 0);
@@ -222,7 +223,7 @@ bool CPopupText::ShowNextPage(bool animate) {
   const bool found = *separator != 0;
   if (found) *separator = 0;
 
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   ScreenLayeredLabels* labels = world ? world->GetLabels() : nullptr;
   const INT oldLabel = m_pointedLabel;
   m_pointedLabel = -1;
@@ -324,11 +325,11 @@ void CPopupText::CompletePage() {
 }
 
 void CPopupText::PlayClick() {
-  if (CMurloftWorld* world = GameWorldOf(m_pWorldData)) world->ReplayDialogClick();
+  if (CGameWorld* world = GameWorldOf(m_pWorldData)) world->ReplayDialogClick();
 }
 
 INT CPopupText::Advance(INT event, float y, bool) {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   ScreenLayeredLabels* labels = world ? world->GetLabels() : nullptr;
   Vector3 base = {0.0f, y, 0.0f};
   if (m_pointedLabel != -1 && labels && !labels->GetLabelPosition(&base, m_pointedLabel))
@@ -404,10 +405,11 @@ INT CPopupText::Advance(INT event, float y, bool) {
 }
 
 void CPopupText::RenderHighlight(bool withScreenshot, bool blackBackdrop, bool extraBackground) {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   if (!world) return;
   CBackground* background = world->GetBackground();
-  CScreenshot* screenshot = world->GetScreenshot();
+  CManagedWorld* managed = ManagedWorldOf(m_pWorldData);
+  CScreenshot* screenshot = managed ? managed->GetScreenshot() : nullptr;
   if (extraBackground) {
     if (background && !background->HasExtraBackgroundName() && withScreenshot && screenshot)
       screenshot->DrawWithAlpha(255);
@@ -438,7 +440,7 @@ void CPopupText::RenderHighlight(bool withScreenshot, bool blackBackdrop, bool e
 void CPopupText::Render() {
   if (m_state != kPopupTyping && m_state != kPopupShown) return;
   if (PointsAtBubble() && m_pTyped && m_pTyped[0]) {
-    CMurloftWorld* world = GameWorldOf(m_pWorldData);
+    CGameWorld* world = GameWorldOf(m_pWorldData);
     if (CBubbleText* bubble = world ? world->GetBubbleText() : nullptr) bubble->Render(255);
   }
   if (m_pContainer) m_pContainer->Render();

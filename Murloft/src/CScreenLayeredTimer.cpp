@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "C3DObject.h"
-#include "CMurloftWorld.h"
+#include "CGameWorld.h"
 #include "COrvaneFont.h"
 #include "CStream.h"
 #include "CStringsManager.h"
 #include "GameState.h"
+#include "GameWorldAccess.h"
 #include "OrvaneFormat.h"
 #include "OrvaneResult.h"
 #include "ScreenSceneModel.h"
@@ -153,7 +154,7 @@ void CScreenLayeredTimer::RenderText() {
 }
 
 void CScreenLayeredTimer::RenderTime(DWORD seconds, BYTE alpha) {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   COrvaneFont* font = world ? world->GetFont() : nullptr;
   const GameState* state = m_pWorldData->gameState;
   if (!font || !state) return;

@@ -8,8 +8,9 @@
 #include "C3DEngine.h"
 #include "C3DObject.h"
 #include "C3DTexture.h"
+#include "CGameWorld.h"
 #include "CInertiaPosition.h"
-#include "CMurloftWorld.h"
+#include "CManagedWorld.h"
 #include "COrvaneFont.h"
 #include "CParameters.h"
 #include "CStream.h"
@@ -23,7 +24,6 @@
 #include "OrvaneStrings.h"
 #include "ParseSizeFromFileName.h"
 #include "QuadMesh.h"
-#include "ScreenLayeredLevelBase.h"
 #include "StreamFields.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
@@ -217,8 +217,9 @@ float CToolbar::GetMenubarWidth() { return m_menubarWidth; }
 float CToolbar::GetBarHeight() { return m_mode <= kToolbarImages ? m_modes[m_mode].height : 0.0f; }
 
 bool CToolbar::IsSwitchActive() {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
-  return world && world->GetOptionFlag2() == 0 && world->GetSceneViewFlag() != 0;
+  CGameWorld* world = GameWorldOf(m_pWorldData);
+  CManagedWorld* managed = ManagedWorldOf(m_pWorldData);
+  return world && managed && managed->GetOptionFlag2() == 0 && world->GetSceneViewFlag() != 0;
 }
 
 // ---- The list ----
@@ -470,10 +471,8 @@ void CToolbar::DrawText(const WCHAR* text, float x, float y, DWORD color, float 
 }
 
 C3DObject* CToolbar::SilhouetteOf(const ToolbarItem& item) const {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
-  ScreenLayeredLevelBase* level = world ? world->GetLevel(INT(item.level)) : nullptr;
-  if (!level || level->GetTypeCode() != kScreenTypeScene) return nullptr;
-  C3DObject* model = level->GetSilhouetteObject();
+  CGameWorld* world = GameWorldOf(m_pWorldData);
+  C3DObject* model = world ? world->GetSceneSilhouette(INT(item.level)) : nullptr;
   return model && item.layer < model->GetGroupCount() ? model : nullptr;
 }
 

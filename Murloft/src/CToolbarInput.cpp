@@ -8,8 +8,8 @@
 #include "C3DEngine.h"
 #include "C3DObject.h"
 #include "C3DView.h"
+#include "CGameWorld.h"
 #include "CInertiaPosition.h"
-#include "CMurloftWorld.h"
 #include "CParameters.h"
 #include "CParticules.h"
 #include "CToolbar.h"
@@ -161,7 +161,7 @@ HRESULT CToolbar::LoadButtonContainer() {
 
 void CToolbar::UpdateButtons() {
   if (!m_pButtonContainer) return;
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   const bool objective = world && world->GetObjectiveText() != -1;
   const bool zoom = world && !world->IsZoomDisabled();
   const bool shown[4] = {objective, !objective, zoom, !zoom};
@@ -179,7 +179,7 @@ HRESULT CToolbar::OnClick() {
   if (!pressed || pressed != current || pressed == m_pButtonContainer) return RESULT_FAIL;
   const DWORD id = pressed->GetId();
   if (id > DWORD(kToolbarPause)) return RESULT_FAIL;
-  CMurloftWorld* world = GameWorldOf(wd);
+  CGameWorld* world = GameWorldOf(wd);
   if (!world) return RESULT_OK;
   const bool developer = wd->gameState && wd->gameState->developer;
   switch (INT(id)) {
@@ -260,7 +260,7 @@ HRESULT CToolbar::OnPointerUp(float x, float y) {
   const float left = m_switchPosition[0] - m_switchFrontHalfWidth;
   if (IsSwitchActive() && x > left && m_pWorldData->pressPosition[0] > left) {
     m_collapsed = m_collapsed ? 0 : 1;
-    if (CMurloftWorld* world = GameWorldOf(m_pWorldData)) world->ReplayDialogClick();
+    if (CGameWorld* world = GameWorldOf(m_pWorldData)) world->ReplayDialogClick();
     if (m_pInertia) m_pInertia->Stop();
     return RESULT_OK;
   }
@@ -341,7 +341,7 @@ void CToolbar::SetShown(bool show, bool keepSlide, bool burst) {
   m_collapsed = show ? 0 : 1;
   if (!keepSlide) m_switchSlide = show ? 0.0f : 1.0f;
   if (!burst) return;
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   if (CParticules* particles = world ? world->GetParticules() : nullptr)
     particles->ExplosionUp(m_switchPosition, kBurstTexture, kBurstQuad, kBurstFade, 1.0f, 0xFFFFFFFF,
                            nullptr);

@@ -4,8 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "CGameWorld.h"
+#include "CManagedWorld.h"
 #include "CMenuDialog.h"
-#include "CMurloftWorld.h"
 #include "CNetworkClientHTTP.h"
 #include "CNetworkEngine.h"
 #include "GameState.h"
@@ -218,7 +219,7 @@ HRESULT CWebScoring::SendUser() {
 
 bool CWebScoring::BuildScoreTexts(BYTE slot, WCHAR* plain, size_t plainCapacity, WCHAR* wire, size_t wireCapacity) {
   const GameState* gs = m_pWorldData ? m_pWorldData->gameState : nullptr;
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   // A request without its password would be refused at best: none is built.
   if (!gs || slot >= kProfileSlotCount || !gs->password[0]) return false;
   const ProfileSlot& s = gs->profileSlots[slot];
@@ -233,7 +234,8 @@ bool CWebScoring::BuildScoreTexts(BYTE slot, WCHAR* plain, size_t plainCapacity,
   w.Fixed(u"&plateforme=");
   w.Value(g_PlatformDescriptors[kScoringPlatform].key);
   w.Fixed(u"&jeu=");
-  w.Value(world ? world->GetApplicationName() : nullptr);
+  CManagedWorld* managed = ManagedWorldOf(m_pWorldData);
+  w.Value(managed ? managed->GetApplicationName() : nullptr);
   w.Fixed(u"&version=");
   w.Number(gs->scoringVersion);
   for (DWORD i = 0; i < levels && w.Fits(); ++i) {
@@ -350,7 +352,7 @@ HRESULT CWebScoring::OnAnswerCallback(const char* answer, DWORD length, void* us
 }
 
 void CWebScoring::ShowResult(INT kind) {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   CMenuDialog* dialog = world ? world->GetMenuDialog() : nullptr;
   if (!dialog) return;
   dialog->SetWebStep(0);
@@ -381,7 +383,7 @@ void CWebScoring::OnAnswer(const char* answer, DWORD length) {
     const BYTE slot = PopScore();
     if (slot < kProfileSlotCount) {
       gs->profileSlots[slot].scoreSent = 1;
-      CMurloftWorld* world = GameWorldOf(m_pWorldData);
+      CGameWorld* world = GameWorldOf(m_pWorldData);
       if (world) world->SaveGameProgress(slot);
       CMenuDialog* dialog = world ? world->GetMenuDialog() : nullptr;
       if (GetQueueLength() > 0 && dialog)

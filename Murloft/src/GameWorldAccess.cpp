@@ -1,5 +1,6 @@
 #include "GameWorldAccess.h"
 
+#include "CGameWorld.h"
 #include "CManagedWorld.h"
 #include "CNetworkEngine.h"
 #include "CParameters.h"
@@ -7,6 +8,10 @@
 #include "OrvaneFormat.h"
 #include "OrvaneStrings.h"
 #include "WorldData.h"
+
+CGameWorld* GameWorldOf(const WorldData* worldData) {
+  return worldData ? dynamic_cast<CGameWorld*>(worldData->world) : nullptr;
+}
 
 CManagedWorld* ManagedWorldOf(const WorldData* worldData) {
   return worldData ? dynamic_cast<CManagedWorld*>(worldData->world) : nullptr;

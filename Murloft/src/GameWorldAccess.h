@@ -6,9 +6,13 @@
 
 struct WorldData;
 struct GameState;
+class CGameWorld;
 class CManagedWorld;
 class CNetworkEngine;
 class CParameters;
+
+// The game world of the world data, or null when the world is another kind or missing.
+CGameWorld* GameWorldOf(const WorldData* worldData);
 
 // The world as the managed world; null when it is another kind or missing.
 CManagedWorld* ManagedWorldOf(const WorldData* worldData);

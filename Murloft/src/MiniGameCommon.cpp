@@ -3,14 +3,15 @@
 #include <cmath>
 
 #include "C3DObject.h"
+#include "CGameWorld.h"
 #include "CMenuDialog.h"
-#include "CMurloftWorld.h"
 #include "COrvaneFont.h"
 #include "CParticules.h"
 #include "CPopupText.h"
 #include "CStringsManager.h"
 #include "GameSounds.h"
 #include "GameState.h"
+#include "GameWorldAccess.h"
 #include "OrvaneFormat.h"
 #include "OrvaneResult.h"
 #include "OrvaneStrings.h"
@@ -33,7 +34,7 @@ constexpr float kSkipBurstY = 0.89f;
 constexpr float kMaxSnapCells = 1.0e6f;
 
 CMenuDialog* DialogOf(const WorldData* worldData) {
-  CMurloftWorld* world = GameWorldOf(worldData);
+  CGameWorld* world = GameWorldOf(worldData);
   return world ? world->GetMenuDialog() : nullptr;
 }
 
@@ -62,7 +63,7 @@ void MiniGameRenderButtonPage(WorldData* worldData, INT button) {
     dialog->UpdateScreenButtons();
     dialog->RenderScreenButtons();
   }
-  CMurloftWorld* world = GameWorldOf(worldData);
+  CGameWorld* world = GameWorldOf(worldData);
   if (CPopupText* popup = world ? world->GetTutorialPopup() : nullptr) popup->Render();
 }
 
@@ -118,7 +119,7 @@ bool MiniGameUpdateCharge(WorldData* worldData, MiniGameCharge charge, BYTE* but
 }
 
 void MiniGameChargeBurst(WorldData* worldData, MiniGameCharge charge) {
-  CMurloftWorld* world = GameWorldOf(worldData);
+  CGameWorld* world = GameWorldOf(worldData);
   CParticules* particles = world ? world->GetParticules() : nullptr;
   const GameState* state = worldData ? worldData->gameState : nullptr;
   if (!particles || !state) return;
@@ -130,7 +131,7 @@ void MiniGameChargeBurst(WorldData* worldData, MiniGameCharge charge) {
 // ---- Leaving ----
 
 bool MiniGameMayLeave(ScreenLayeredLevelBase* level) {
-  CMurloftWorld* world = level ? GameWorldOf(level->GetWorldData()) : nullptr;
+  CGameWorld* world = level ? GameWorldOf(level->GetWorldData()) : nullptr;
   if (!world) return false;
   return world->GetLevelBusy() == 0 && world->GetTooltipsBusy() == 0 && !level->IsTimedOut() &&
          world->GetScreenState() != kStateSolvedDialog && world->GetPendingState() != kStateSolvedDialog;
@@ -139,7 +140,7 @@ bool MiniGameMayLeave(ScreenLayeredLevelBase* level) {
 void MiniGameLeave(ScreenLayeredLevelBase* level, INT nextLevel, INT nextParam) {
   if (!level) return;
   WorldData* wd = level->GetWorldData();
-  CMurloftWorld* world = GameWorldOf(wd);
+  CGameWorld* world = GameWorldOf(wd);
   const GameState* state = wd ? wd->gameState : nullptr;
   if (world && state && state->gameMode == kGameModeBonusReplay) {
     world->ShowMoreBonus();
@@ -159,7 +160,7 @@ void MiniGameLeaveParam(ScreenLayeredLevelBase* level) {
     level->PushPopupText(p->doneText.value);
     MarkTextUsed(&p->doneText);
   }
-  if (CMurloftWorld* world = GameWorldOf(level->GetWorldData())) world->SetObjectiveText(&p->leaveObjective);
+  if (CGameWorld* world = GameWorldOf(level->GetWorldData())) world->SetObjectiveText(&p->leaveObjective);
 }
 
 // ---- Tutorial pages ----
@@ -172,7 +173,7 @@ void MiniGameShowTutorialText(WorldData* worldData, INT entry, const INT* args, 
 }
 
 void MiniGameShowTutorialString(WorldData* worldData, INT index, const INT* args, UINT count) {
-  CMurloftWorld* world = GameWorldOf(worldData);
+  CGameWorld* world = GameWorldOf(worldData);
   CPopupText* popup = world ? world->GetTutorialPopup() : nullptr;
   if (!popup) return;
   const CStringsManager* strings = world->GetStringsManager();
@@ -198,7 +199,7 @@ void MiniGamePrepareTutorialScene(WorldData* worldData, C3DObject* scene) {
 }
 
 void MiniGameRenderFirstPage(WorldData* worldData, bool reward) {
-  CMurloftWorld* world = GameWorldOf(worldData);
+  CGameWorld* world = GameWorldOf(worldData);
   CPopupText* popup = world ? world->GetTutorialPopup() : nullptr;
   COrvaneFont* font = world ? world->GetFont() : nullptr;
   const GameState* state = worldData ? worldData->gameState : nullptr;
@@ -226,7 +227,7 @@ void MiniGameRenderFirstPage(WorldData* worldData, bool reward) {
 
 void MiniGamePrintText(WorldData* worldData, const WCHAR* text, const Vector3& at, DWORD flags, DWORD color,
                        float sizeX, float sizeY) {
-  CMurloftWorld* world = GameWorldOf(worldData);
+  CGameWorld* world = GameWorldOf(worldData);
   COrvaneFont* font = world ? world->GetFont() : nullptr;
   if (!font || !text) return;
   WCHAR* buffer = worldData->textBuffer;

@@ -1,6 +1,6 @@
 #include "ParamActionLists.h"
 
-#include "CMurloftWorld.h"
+#include "CGameWorld.h"
 #include "LayerState.h"
 #include "OrvaneResult.h"
 #include "ScreenLayeredLevelBase.h"
@@ -11,7 +11,7 @@ namespace {
 constexpr DWORD kFadeBits = LAYER_FADE_IN | LAYER_FADE_OUT;
 
 // The layer of a level of the world, or null when the level or the layer does not exist.
-LayerState* LevelLayer(CMurloftWorld* world, DWORD level, DWORD layer) {
+LayerState* LevelLayer(CGameWorld* world, DWORD level, DWORD layer) {
   ScreenLayeredLevelBase* screen = world->GetLevel(INT(level));
   return screen ? screen->GetLayer(layer) : nullptr;
 }
@@ -19,7 +19,7 @@ LayerState* LevelLayer(CMurloftWorld* world, DWORD level, DWORD layer) {
 }  // namespace
 
 HRESULT ParamActionListObjects::Apply(INT) {
-  CMurloftWorld* world = World();
+  CGameWorld* world = World();
   if (!world) return RESULT_OK;
   for (DWORD element : m_elements) {
     const DWORD layer = ActionLayer(element);
@@ -57,7 +57,7 @@ void ParamActionList_ShowObjects::ApplyToTooltipLayer(DWORD* flags) {
 void ParamActionList_ShowObjects::ApplyToLevelLayer(DWORD* flags) { ApplyToTooltipLayer(flags); }
 
 HRESULT ParamActionList_UnlockParams::Apply(INT) {
-  CMurloftWorld* world = World();
+  CGameWorld* world = World();
   if (!world) return RESULT_OK;
   for (DWORD element : m_elements) {
     ScreenLayeredLevelBase* level = world->GetLevel(INT(ActionLevel(element)));
@@ -68,7 +68,7 @@ HRESULT ParamActionList_UnlockParams::Apply(INT) {
 }
 
 HRESULT ParamActionListLevelFlag::Apply(INT) {
-  CMurloftWorld* world = World();
+  CGameWorld* world = World();
   if (!world) return RESULT_OK;
   for (DWORD element : m_elements) {
     LayerState* state = LevelLayer(world, ActionLevel(element), ActionLayer(element));
@@ -85,7 +85,7 @@ ParamActionList_NegativeObjects::ParamActionList_NegativeObjects(WorldData* worl
 
 HRESULT ParamActionList_AddinTooltips::Apply(INT target) {
   if (target == -1) return RESULT_FAIL;
-  CMurloftWorld* world = World();
+  CGameWorld* world = World();
   if (!world) return RESULT_OK;
   for (DWORD element : m_elements) {
     ScreenLayeredTooltipBase* tooltip = world->GetTooltip(INT(element >> 16));
@@ -96,7 +96,7 @@ HRESULT ParamActionList_AddinTooltips::Apply(INT target) {
 }
 
 HRESULT ParamActionListTooltips::Apply(INT) {
-  CMurloftWorld* world = World();
+  CGameWorld* world = World();
   if (!world) return RESULT_OK;
   for (DWORD element : m_elements) {
     if (element < world->GetTooltipCount()) ApplyToTooltip(world, BYTE(element));
@@ -104,10 +104,10 @@ HRESULT ParamActionListTooltips::Apply(INT) {
   return RESULT_OK;
 }
 
-void ParamActionList_UnlockTooltips::ApplyToTooltip(CMurloftWorld* world, BYTE tooltip) {
+void ParamActionList_UnlockTooltips::ApplyToTooltip(CGameWorld* world, BYTE tooltip) {
   world->UnlockTooltip(tooltip);
 }
 
-void ParamActionList_LockTooltips::ApplyToTooltip(CMurloftWorld* world, BYTE tooltip) {
+void ParamActionList_LockTooltips::ApplyToTooltip(CGameWorld* world, BYTE tooltip) {
   world->LockTooltip(tooltip);
 }

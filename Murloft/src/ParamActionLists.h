@@ -127,7 +127,7 @@ class ParamActionListTooltips : public CParamActionListBase {
   UINT GetElementWidth() const override { return 1; }
 
  protected:
-  virtual void ApplyToTooltip(CMurloftWorld* world, BYTE tooltip) = 0;
+  virtual void ApplyToTooltip(CGameWorld* world, BYTE tooltip) = 0;
 };
 
 class ParamActionList_UnlockTooltips : public ParamActionListTooltips {
@@ -135,7 +135,7 @@ class ParamActionList_UnlockTooltips : public ParamActionListTooltips {
   using ParamActionListTooltips::ParamActionListTooltips;
 
  protected:
-  void ApplyToTooltip(CMurloftWorld* world, BYTE tooltip) override;
+  void ApplyToTooltip(CGameWorld* world, BYTE tooltip) override;
 };
 
 class ParamActionList_LockTooltips : public ParamActionListTooltips {
@@ -143,5 +143,5 @@ class ParamActionList_LockTooltips : public ParamActionListTooltips {
   using ParamActionListTooltips::ParamActionListTooltips;
 
  protected:
-  void ApplyToTooltip(CMurloftWorld* world, BYTE tooltip) override;
+  void ApplyToTooltip(CGameWorld* world, BYTE tooltip) override;
 };

@@ -1,8 +1,9 @@
 #include "ScreenLayeredLevelBase.h"
 
 #include "CAudioObject.h"
+#include "CGameWorld.h"
 #include "CHint.h"
-#include "CMurloftWorld.h"
+#include "CManagedWorld.h"
 #include "CMusicManager.h"
 #include "CParameters.h"
 #include "CParticules.h"
@@ -203,7 +204,7 @@ bool ScreenLayeredLevelBase::IsBonusReplay() const {
 }
 
 void ScreenLayeredLevelBase::CheckTooltipCompletion() {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   if (!world) return;
   for (DWORD i = 0; i < world->GetTooltipCount(); ++i) {
     ScreenLayeredTooltipBase* tooltip = world->GetTooltip(INT(i));
@@ -212,7 +213,7 @@ void ScreenLayeredLevelBase::CheckTooltipCompletion() {
 }
 
 void ScreenLayeredLevelBase::StartParamMusic(const LevelParam* param, BYTE emptyMeansDefault) {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CManagedWorld* world = ManagedWorldOf(m_pWorldData);
   CMusicManager* music = world && WorldAudioEngine(m_pWorldData) ? world->GetMusicManager() : nullptr;
   if (!music || !param) return;
   WCHAR name[kLevelNameBytes];
@@ -224,7 +225,7 @@ void ScreenLayeredLevelBase::StartParamMusic(const LevelParam* param, BYTE empty
 }
 
 bool ScreenLayeredLevelBase::HintsLowForStar() const {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   const CHint* hint = world ? world->GetHint() : nullptr;
   return hint && hint->GetCount() <= hint->GetMinStar();
 }
@@ -232,7 +233,7 @@ bool ScreenLayeredLevelBase::HintsLowForStar() const {
 HRESULT ScreenLayeredLevelBase::EnterMode(INT mode) {
   LevelParam* p = GetCurrentLevelParam();
   if (!p) return RESULT_FAIL;
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   const bool bonus = IsBonusReplay();
   StartParamMusic(p, bonus ? 1 : 0);
 
@@ -324,7 +325,7 @@ void ScreenLayeredLevelBase::FinishGame() {
       if (CAudioObject* sound = GameSoundObject(m_pWorldData, channel.sound)) sound->Stop();
     }
   }
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   if (world) world->FinishGame(0);
 }
 

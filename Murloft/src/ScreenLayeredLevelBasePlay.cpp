@@ -4,8 +4,8 @@
 
 #include "C3DObject.h"
 #include "CAudioObject.h"
+#include "CGameWorld.h"
 #include "CHint.h"
-#include "CMurloftWorld.h"
 #include "COrvaneFont.h"
 #include "CPopupText.h"
 #include "CScreenLayeredTimer.h"
@@ -15,6 +15,7 @@
 #include "GameRandom.h"
 #include "GameSounds.h"
 #include "GameState.h"
+#include "GameWorldAccess.h"
 #include "LayerChannels.h"
 #include "OrvaneStrings.h"
 #include "PopupTextFormat.h"
@@ -60,7 +61,7 @@ bool IsFading(DWORD flags, float alpha, DWORD fadeIn, DWORD fadeOut) {
 }
 
 C3DObject* StarSprite(const WorldData* worldData) {
-  CMurloftWorld* world = GameWorldOf(worldData);
+  CGameWorld* world = GameWorldOf(worldData);
   CStars* stars = world ? world->GetStars() : nullptr;
   return stars ? stars->GetQuad() : nullptr;
 }
@@ -94,7 +95,7 @@ Vector3 ScreenLayeredLevelBase::DrawStarPlace(const float* box) {
 void ScreenLayeredLevelBase::PlaceStar() {
   WorldData* wd = m_pWorldData;
   const GameState* state = wd ? wd->gameState : nullptr;
-  CMurloftWorld* world = GameWorldOf(wd);
+  CGameWorld* world = GameWorldOf(wd);
   if (!state || !world) return;
   const float h = StarsHalfWidthSetting(wd);
   const float d = GetStarHalfDiagonal();
@@ -253,7 +254,7 @@ void ScreenLayeredLevelBase::RenderStarTutorialPage() {
   if (!state) return;
   const float H = float(wd->virtualHeight);
   RenderStarSprite(0.4f * H);
-  CMurloftWorld* world = GameWorldOf(wd);
+  CGameWorld* world = GameWorldOf(wd);
   CPopupText* popup = world ? world->GetTutorialPopup() : nullptr;
   COrvaneFont* font = world ? world->GetFont() : nullptr;
   const WCHAR* text = popup ? popup->GetPageText() : nullptr;
@@ -296,7 +297,7 @@ HRESULT ScreenLayeredLevelBase::TryTakeStar(float x, float y, INT layer) {
 
   star.flags |= STAR_FADE_OUT | STAR_TAKEN;
   star.alpha = 1.0f;
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   if (CStars* stars = world ? world->GetStars() : nullptr) stars->PlaySound();
   CScreenLayeredTimer* countdown = world ? world->GetCountdown() : nullptr;
   if (countdown && (countdown->GetState() == kTimerShown || countdown->GetState() == kTimerFadingIn)) {
@@ -354,7 +355,7 @@ void ScreenLayeredLevelBase::ResetAmbientSounds() {
 // ---- Countdown ----
 
 HRESULT ScreenLayeredLevelBase::StartTimer(INT) {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   if (CScreenLayeredTimer* countdown = world ? world->GetCountdown() : nullptr) countdown->Hide();
   m_timedOut = 0;
   return RESULT_OK;
@@ -445,7 +446,7 @@ HRESULT ScreenLayeredLevelBase::NextTutorialPage() {
 }
 
 void ScreenLayeredLevelBase::RenderTutorialPopup() {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   if (CPopupText* popup = world ? world->GetTutorialPopup() : nullptr) popup->Render();
 }
 
@@ -497,7 +498,7 @@ HRESULT ScreenLayeredLevelBase::FollowLink(DWORD arrowLayer) {
     if (WORD(m_links[l].arrowLayer) != WORD(arrowLayer)) continue;
     const LevelParam* p = GetCurrentLevelParam();
     if (p && p->linkSounds) PlayGameSound(m_pWorldData, p->linkSounds[l], SoundForm::kMarking);
-    CMurloftWorld* world = GameWorldOf(m_pWorldData);
+    CGameWorld* world = GameWorldOf(m_pWorldData);
     if (world && world->SelectLevel(INT(m_links[l].targetLevel)) < 0) FinishGame();
     return RESULT_OK;
   }

@@ -3,10 +3,11 @@
 #include <cmath>
 
 #include "CBorders.h"
+#include "CGameWorld.h"
 #include "CHint.h"
-#include "CMurloftWorld.h"
 #include "CRandom.h"
 #include "GameState.h"
+#include "GameWorldAccess.h"
 #include "MiniGameCommon.h"
 #include "OrvaneLog.h"
 #include "OrvaneResult.h"
@@ -134,7 +135,7 @@ bool ScreenLayeredLevelJigsaw::FlipPiece(INT cell) {
 }
 
 void ScreenLayeredLevelJigsaw::OnBoardSolved(bool reward) {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   if (world) world->ShowSolvedDialog();
   const JigsawParam* p = GetCurrentJigsawParam();
   if (reward && p) {
@@ -172,7 +173,7 @@ void ScreenLayeredLevelJigsaw::ClearDrag() {
 // ---- The frame ----
 
 void ScreenLayeredLevelJigsaw::Update() {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   if (CBorders* borders = world ? world->GetBorders() : nullptr) borders->Update();
   MiniGameUpdateCharge(m_pWorldData, MiniGameCharge::kSolve, m_screenButtons);
   MiniGameUpdateCharge(m_pWorldData, MiniGameCharge::kSkip, m_screenButtons);
@@ -288,7 +289,7 @@ void ScreenLayeredLevelJigsaw::OnScreenButton(INT button) {
       break;
     case kMiniGameSolveCharged:
       // The countdown is not reloaded: once charged, SOLVE stays for the rest of the param.
-      if (CMurloftWorld* world = GameWorldOf(m_pWorldData)) world->ShowSolvedDialog();
+      if (CGameWorld* world = GameWorldOf(m_pWorldData)) world->ShowSolvedDialog();
       PlayClickSound();
       break;
     case kMiniGameSkipCharged:

@@ -5,9 +5,10 @@
 #include "C3DObject.h"
 #include "C3DTexture.h"
 #include "CBorders.h"
+#include "CGameWorld.h"
 #include "CHint.h"
-#include "CMurloftWorld.h"
 #include "GameState.h"
+#include "GameWorldAccess.h"
 #include "MiniGameCommon.h"
 #include "ScreenLayeredLevelJigsaw.h"
 #include "WorldAccess.h"
@@ -138,7 +139,7 @@ void ScreenLayeredLevelJigsaw::Render() {
         kind != kLayerKindForeground)
       RenderLayer(i);
   }
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   if (CBorders* borders = world ? world->GetBorders() : nullptr) borders->Render();
   if (m_mode == kLevelModeFree) {
     RenderArrows(false, 0.0f);
@@ -198,7 +199,7 @@ void ScreenLayeredLevelJigsaw::ShowTutorialPageText() {
   INT args[2] = {0, 0};
   UINT count = 0;
   if (page == 15) {
-    CMurloftWorld* world = GameWorldOf(m_pWorldData);
+    CGameWorld* world = GameWorldOf(m_pWorldData);
     const CHint* hint = world ? world->GetHint() : nullptr;
     args[0] = p ? p->hintReward : 0;
     args[1] = hint ? hint->GetMaxCount() : 0;

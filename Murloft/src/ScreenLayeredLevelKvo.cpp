@@ -4,10 +4,11 @@
 
 #include "C3DEngine.h"
 #include "C3DObject.h"
-#include "CMurloftWorld.h"
+#include "CGameWorld.h"
 #include "CToolbar.h"
 #include "GameSounds.h"
 #include "GameState.h"
+#include "GameWorldAccess.h"
 #include "OrvaneFormat.h"
 #include "OrvaneMemory.h"
 #include "OrvaneStrings.h"
@@ -197,7 +198,7 @@ void ScreenLayeredLevelKvo::QueueText(TextItem* item, bool onlyWhenUsable) {
 }
 
 CToolbar* ScreenLayeredLevelKvo::Toolbar() const {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   return world ? world->GetToolbar() : nullptr;
 }
 
@@ -208,7 +209,7 @@ bool ScreenLayeredLevelKvo::ToolbarEmpty(bool allowLastFading) const {
 }
 
 void ScreenLayeredLevelKvo::CloseTooltips(bool inventoryOnly) {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   if (!world) return;
   for (DWORD i = 0; i < world->GetTooltipCount(); ++i) {
     ScreenLayeredTooltipBase* tooltip = world->GetTooltip(INT(i));
@@ -219,7 +220,7 @@ void ScreenLayeredLevelKvo::CloseTooltips(bool inventoryOnly) {
 
 ScreenLayeredTooltipBase* ScreenLayeredLevelKvo::InventoryTooltipOf(DWORD layer) {
   const LayerState* l = GetLayer(layer);
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   if (!l || !l->tooltipRef || !world) return nullptr;
   ScreenLayeredTooltipBase* tooltip = world->GetTooltip(INT(l->tooltipRef) - 1);
   if (!tooltip || tooltip->IsLocked() || tooltip->GetTypeCode() != kScreenTypeTooltipInventory)

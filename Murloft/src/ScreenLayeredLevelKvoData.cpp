@@ -4,9 +4,10 @@
 
 #include "C3DObjectModifier.h"
 #include "C3DObjectRawBuffer.h"
-#include "CMurloftWorld.h"
+#include "CGameWorld.h"
 #include "CParticules.h"
 #include "CStreamMemory.h"
+#include "GameWorldAccess.h"
 #include "LevelFieldLimits.h"
 #include "OrvaneMemory.h"
 #include "ParamActionLists.h"
@@ -285,7 +286,7 @@ HRESULT ScreenLayeredLevelKvo::LoadState(CStream* stream, DWORD version) {
     m_progress = 0.0f;
     PrepareQuiz();
   }
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   if (CParticules* particles = world ? world->GetParticules() : nullptr) particles->ClearAll();
   ForgetSparkleHandles();
   StartPartSparkles();

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "CFlashlight.h"
-#include "CMurloftWorld.h"
+#include "CGameWorld.h"
 #include "CParticules.h"
 #include "CScreenLayeredTimer.h"
 #include "CSoundsManager.h"
@@ -13,6 +13,7 @@
 #include "GameRandom.h"
 #include "GameSounds.h"
 #include "GameState.h"
+#include "GameWorldAccess.h"
 #include "ParamActionLists.h"
 #include "PartKinds.h"
 #include "ScreenLayeredLevelKvo.h"
@@ -36,7 +37,7 @@ void ApplyList(CParamActionListBase* list) {
 }
 
 CScreenLayeredTimer* Countdown(WorldData* wd) {
-  CMurloftWorld* world = GameWorldOf(wd);
+  CGameWorld* world = GameWorldOf(wd);
   return world ? world->GetCountdown() : nullptr;
 }
 
@@ -45,7 +46,7 @@ CScreenLayeredTimer* Countdown(WorldData* wd) {
 // ---- Entering a mode ----
 
 HRESULT ScreenLayeredLevelKvo::EnterMode(INT m) {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   CToolbar* toolbar = Toolbar();
   if (toolbar && toolbar->SetMode(0) >= 0 && world) world->ResetCameraView();
   if (ScreenLayeredLevelBase::EnterMode(m) < 0) return RESULT_FAIL;
@@ -108,7 +109,7 @@ HRESULT ScreenLayeredLevelKvo::EnterMode(INT m) {
 
 HRESULT ScreenLayeredLevelKvo::FillToolbar(INT mode) {
   KvoParam* p = GetCurrentKvoParam();
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   CToolbar* toolbar = Toolbar();
   SearchMode* search = GetSearchMode(mode);
   std::vector<ToolbarGroup> groups;
@@ -231,7 +232,7 @@ HRESULT ScreenLayeredLevelKvo::EndMode(BYTE restart, const ModeFollowUp* followU
     EnterModeChain(kIntro);
     return RESULT_OK;
   }
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   if (followUp && followUp->level != -1) {
     PlayLinkSoundTo(followUp->level);
     SearchMode* mode = GetSearchMode(INT(m_mode));
@@ -260,7 +261,7 @@ INT ScreenLayeredLevelKvo::UpdateGame() {
     r = UpdateTransition();
   }
 
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   const ModeFollowUp followUp = GetModeFollowUp();
   if (world && world->GetLevelBusy() == 0 && world->GetTooltipsBusy() == 0 &&
       (r == 0 || (r == kPartsFading && ToolbarEmpty(false) && followUp.param != -1))) {
@@ -330,7 +331,7 @@ HRESULT ScreenLayeredLevelKvo::OnNegativePartDone(DWORD layer) {
   if (!p) return RESULT_OK;
   QueueText(&p->negativeText, false);
   m_paramFinished = 1;
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   if (p->negativeLevel != -1) {
     if (!world || world->SelectLevel(p->negativeLevel) < 0) FinishGame();
   } else if (p->negativeParam != -1) {
@@ -375,7 +376,7 @@ void ScreenLayeredLevelKvo::OnLeaveParam() {
   KvoParam* p = GetCurrentKvoParam();
   if (!p || INT(m_mode) == kSceneModeQuiz) return;
   if (!m_paramFinished) QueueText(&p->doneText, true);
-  if (CMurloftWorld* world = GameWorldOf(m_pWorldData)) world->SetObjectiveText(&p->leaveObjective);
+  if (CGameWorld* world = GameWorldOf(m_pWorldData)) world->SetObjectiveText(&p->leaveObjective);
 }
 
 void ScreenLayeredLevelKvo::ResetParam() {

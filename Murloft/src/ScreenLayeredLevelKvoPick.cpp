@@ -5,13 +5,14 @@
 #include "C3DObject.h"
 #include "C3DTexture.h"
 #include "CFlashlight.h"
+#include "CGameWorld.h"
 #include "CHint.h"
-#include "CMurloftWorld.h"
 #include "CParticules.h"
 #include "CToolbar.h"
 #include "GameRandom.h"
 #include "GameSounds.h"
 #include "GameState.h"
+#include "GameWorldAccess.h"
 #include "PartKinds.h"
 #include "ScreenLayeredLevelKvo.h"
 #include "ScreenLayeredTooltipBase.h"
@@ -47,7 +48,7 @@ Matrix4* SceneMatrix(WorldData* wd) {
 }
 
 CParticules* Particles(WorldData* wd) {
-  CMurloftWorld* world = GameWorldOf(wd);
+  CGameWorld* world = GameWorldOf(wd);
   return world ? world->GetParticules() : nullptr;
 }
 
@@ -142,7 +143,7 @@ void ScreenLayeredLevelKvo::TakePart(WORD n, BYTE silent, WORD source) {
   m_inventorySparklePart = -1;
   if (source == kSelfSource || source >= m_layerCount) source = n;
   LayerState& layer = m_pLayers[n];
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   CParticules* particles = Particles(m_pWorldData);
   CToolbar* toolbar = Toolbar();
   const bool burst = !(p->noBurst && p->noBurst[n]);
@@ -374,7 +375,7 @@ void ScreenLayeredLevelKvo::OfferNextStar() {
   const Vector3 point = {hinted.drawPos.x, hinted.drawPos.y, hinted.depthOrRadius};
   const GameState* state = m_pWorldData->gameState;
   if (state && state->developer) toolbar->HighlightObject(INT(hinted.id), m_screenIndex, WORD(part));
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   if (CHint* hint = world ? world->GetHint() : nullptr)
     hint->ShowHint(&point.x, hinted.parallax.x, hinted.parallax.y, false);
   CFlashlight* flashlight = world ? world->GetFlashlight() : nullptr;

@@ -1,13 +1,14 @@
 // The scene's quiz (mode 7): a question and up to four answers over the darkened scene; a click
 // selects an answer, the dialog's confirm button applies its outcome.
 #include "CBackground.h"
+#include "CGameWorld.h"
 #include "CMenuDialog.h"
-#include "CMurloftWorld.h"
 #include "COrvaneFont.h"
 #include "CStringsManager.h"
 #include "GameRandom.h"
 #include "GameSounds.h"
 #include "GameState.h"
+#include "GameWorldAccess.h"
 #include "OrvaneStrings.h"
 #include "ParamActionLists.h"
 #include "PopupTextFormat.h"
@@ -48,7 +49,7 @@ WORD WrapWidth(float width) {
 // The game string into the buffer: '|' made a line break, wrapped to the width and its lines
 // centred, cut to the buffer.
 void WrapQuizText(WorldData* wd, INT index, WCHAR* buffer, float width) {
-  CMurloftWorld* world = GameWorldOf(wd);
+  CGameWorld* world = GameWorldOf(wd);
   const GameState* state = wd->gameState;
   for (size_t i = 0; i < kClearedQuizLength; ++i) buffer[i] = 0;
   CStringsManager* strings = world ? world->GetStringsManager() : nullptr;
@@ -147,7 +148,7 @@ INT ScreenLayeredLevelKvo::UpdateTransition() {
 
 HRESULT ScreenLayeredLevelKvo::RunQuiz() {
   KvoParam* p = GetCurrentKvoParam();
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
   if (!p || !world || !state) return RESULT_FAIL;
   const float progress = m_progress < 0.0f ? 0.0f : m_progress > 1.0f ? 1.0f : m_progress;
@@ -213,7 +214,7 @@ HRESULT ScreenLayeredLevelKvo::AnswerQuiz() {
   for (CParamActionListBase* list : lists) {
     if (list) list->Apply(-1);
   }
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   if (o.level != -1) {
     if (!world || world->SelectLevel(o.level) < 0) FinishGame();
   } else if (o.param != -1 && world) {

@@ -9,9 +9,10 @@
 #include "CBackground.h"
 #include "CBorders.h"
 #include "CFlashlight.h"
+#include "CGameWorld.h"
 #include "CHint.h"
+#include "CManagedWorld.h"
 #include "CMenuDialog.h"
-#include "CMurloftWorld.h"
 #include "COrvaneFont.h"
 #include "CParticules.h"
 #include "CPopupText.h"
@@ -19,6 +20,7 @@
 #include "CStringsManager.h"
 #include "CToolbar.h"
 #include "GameState.h"
+#include "GameWorldAccess.h"
 #include "LayerChannels.h"
 #include "OrvaneFormat.h"
 #include "OrvaneStrings.h"
@@ -88,7 +90,7 @@ Vector3 ScreenLayeredLevelKvo::ShiftedOnLayer(const Vector3& point, DWORD layer)
 // ---- Frame update ----
 
 void ScreenLayeredLevelKvo::Update() {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   if (!world) return;
   if (CBorders* borders = world->GetBorders()) borders->Update();
   CFlashlight* flashlight = world->GetFlashlight();
@@ -114,7 +116,7 @@ void ScreenLayeredLevelKvo::Render() {
     RenderSceneLayers();
     RenderArrows(IsSweeping(), m_sweepProgress);
   }
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   if (CBorders* borders = world ? world->GetBorders() : nullptr) borders->Render();
   CFlashlight* flashlight = world ? world->GetFlashlight() : nullptr;
   if (flashlight && IsFlashlightSearch()) flashlight->Render();
@@ -188,7 +190,7 @@ DWORD ScreenLayeredLevelKvo::OverlayColour(const LayerState& layer) {
 }
 
 void ScreenLayeredLevelKvo::PrintOverlayNumber(INT number, Vector3 at, DWORD colour) {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   COrvaneFont* font = world ? world->GetFont() : nullptr;
   const GameState* state = m_pWorldData->gameState;
   if (!font) return;
@@ -230,7 +232,7 @@ void ScreenLayeredLevelKvo::RenderDeveloperOverlay() {
 // ---- Pointer ----
 
 HRESULT ScreenLayeredLevelKvo::OnMouseDown(float x, float y) {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   CFlashlight* flashlight = world ? world->GetFlashlight() : nullptr;
   if (!flashlight || !IsFlashlightSearch()) return RESULT_FAIL;
   flashlight->OnPointerDown(x, y);
@@ -238,7 +240,7 @@ HRESULT ScreenLayeredLevelKvo::OnMouseDown(float x, float y) {
 }
 
 HRESULT ScreenLayeredLevelKvo::OnMouseMove(float x, float y, const float* movement) {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   CFlashlight* flashlight = world ? world->GetFlashlight() : nullptr;
   if (!flashlight || !IsFlashlightSearch()) return RESULT_FAIL;
   flashlight->OnPointerMove(x, y, movement);
@@ -246,7 +248,7 @@ HRESULT ScreenLayeredLevelKvo::OnMouseMove(float x, float y, const float* moveme
 }
 
 HRESULT ScreenLayeredLevelKvo::OnMouseUp(float x, float y) {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   CFlashlight* flashlight = world ? world->GetFlashlight() : nullptr;
   if (!flashlight || !IsFlashlightSearch()) return RESULT_FAIL;
   flashlight->OnPointerUp(x, y);
@@ -322,7 +324,7 @@ bool ScreenLayeredLevelKvo::IsTutorialPageLocked(INT page) {
   const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
   if (!state || state->currentSlot >= kProfileSlotCount) return false;
   const BYTE* F = state->profileSlots[state->currentSlot].tutorialFlags;
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CManagedWorld* world = ManagedWorldOf(m_pWorldData);
   switch (page) {
     case 3:
       return !(F[0] && m_sceneView);
@@ -345,7 +347,7 @@ bool ScreenLayeredLevelKvo::IsTutorialPageLocked(INT page) {
 
 void ScreenLayeredLevelKvo::ShowTutorialPageText() {
   const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   CPopupText* popup = world ? world->GetTutorialPopup() : nullptr;
   if (!state || !popup) return;
   const INT page = INT(state->currentTutorialPage);
@@ -359,7 +361,7 @@ void ScreenLayeredLevelKvo::ShowTutorialPageText() {
 }
 
 void ScreenLayeredLevelKvo::RenderTutorialPage() {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
   if (!world || !state) return;
   CToolbar* toolbar = Toolbar();
@@ -428,7 +430,7 @@ void ScreenLayeredLevelKvo::RenderTutorialPage() {
 }
 
 void ScreenLayeredLevelKvo::RenderSwitchPage() {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   const GameState* state = m_pWorldData->gameState;
   CToolbar* toolbar = Toolbar();
   const float H = float(m_pWorldData->virtualHeight);
@@ -472,7 +474,7 @@ void ScreenLayeredLevelKvo::RenderSwitchPage() {
 }
 
 void ScreenLayeredLevelKvo::RenderButtonsPage() {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   const GameState* state = m_pWorldData->gameState;
   CToolbar* toolbar = Toolbar();
   const float W = float(m_pWorldData->virtualWidth);

@@ -4,12 +4,13 @@
 #include <cmath>
 
 #include "CBorders.h"
+#include "CGameWorld.h"
 #include "CHint.h"
-#include "CMurloftWorld.h"
 #include "CParticules.h"
 #include "CRandom.h"
 #include "GameRandom.h"
 #include "GameState.h"
+#include "GameWorldAccess.h"
 #include "MiniGameCommon.h"
 #include "OrvaneLog.h"
 #include "OrvaneResult.h"
@@ -125,7 +126,7 @@ HRESULT ScreenLayeredLevelMatch3::CheckWin() {
   if (!p || m_finished || m_score < p->goalScore) return RESULT_FAIL;
   m_finished = 1;
   PlaySound(p->winSound);
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   if (CHint* hint = world ? world->GetHint() : nullptr) hint->AddHints(p->hintsReward);
   return RESULT_OK;
 }
@@ -173,7 +174,7 @@ void ScreenLayeredLevelMatch3::StartSnapBack(DWORD column, DWORD row, float offs
 void ScreenLayeredLevelMatch3::PlaySound(WORD sound) { MiniGamePlaySound(m_pWorldData, sound); }
 
 void ScreenLayeredLevelMatch3::RemoveHintMarker() {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   CParticules* particles = world ? world->GetParticules() : nullptr;
   if (particles && m_hintParticle != kNoParticle) particles->Remove(m_hintParticle);
   m_hintParticle = kNoParticle;
@@ -187,7 +188,7 @@ void ScreenLayeredLevelMatch3::ClearDrag() {
 // ---- The frame ----
 
 void ScreenLayeredLevelMatch3::Update() {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   if (CBorders* borders = world ? world->GetBorders() : nullptr) borders->Update();
   if (m_rebuildRequested) {
     FillBoard(false, true);
@@ -221,7 +222,7 @@ void ScreenLayeredLevelMatch3::UpdateHintMarker(float dt) {
   if (const Matrix4* camera = MiniGameCamera(m_pWorldData))
     WorldMath(m_pWorldData)->TransformCoordXYZ(&point, centre.x, centre.y, 0.0f, camera);
   RemoveHintMarker();
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   CParticules* particles = world ? world->GetParticules() : nullptr;
   const UINT quad = kMarkerQuadBase + p->hintParticleKind;
   // A quad past the particle mesh's table has nothing to draw.

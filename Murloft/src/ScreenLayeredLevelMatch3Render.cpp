@@ -5,9 +5,10 @@
 #include "C3DObject.h"
 #include "C3DTexture.h"
 #include "CBorders.h"
+#include "CGameWorld.h"
 #include "CHint.h"
-#include "CMurloftWorld.h"
 #include "GameState.h"
+#include "GameWorldAccess.h"
 #include "MiniGameCommon.h"
 #include "OrvaneFormat.h"
 #include "ScreenLayeredLevelMatch3.h"
@@ -200,7 +201,7 @@ void ScreenLayeredLevelMatch3::Render() {
         kind != kLayerKindForeground)
       RenderLayer(i);
   }
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   if (CBorders* borders = world ? world->GetBorders() : nullptr) borders->Render();
   if (m_mode == kLevelModeFree) {
     RenderArrows(false, 0.0f);
@@ -267,7 +268,7 @@ void ScreenLayeredLevelMatch3::ShowTutorialPageText() {
   INT args[2] = {0, 0};
   UINT count = 0;
   if (page == 39) {
-    CMurloftWorld* world = GameWorldOf(m_pWorldData);
+    CGameWorld* world = GameWorldOf(m_pWorldData);
     const CHint* hint = world ? world->GetHint() : nullptr;
     args[0] = p ? p->hintsReward : 0;
     args[1] = hint ? hint->GetMaxCount() : 0;

@@ -11,7 +11,7 @@
 #include "C3DObjectModifier.h"
 #include "C3DObjectRawBuffer.h"
 #include "C3DTexture.h"
-#include "CMurloftWorld.h"
+#include "CGameWorld.h"
 #include "CStream.h"
 #include "CStreamMemory.h"
 #include "GameSounds.h"
@@ -262,7 +262,7 @@ HRESULT ScreenLayeredLevelShoot::BuildBoard() {
     delete[] p->slotPositions;
     p->slotPositions = new (std::nothrow) Vector3[count ? count : 1]();
     if (!p->slotPositions) return RESULT_OUT_OF_MEMORY;
-    CMurloftWorld* world = GameWorldOf(m_pWorldData);
+    CGameWorld* world = GameWorldOf(m_pWorldData);
     const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
     const float W = state ? state->backgroundObjectSize[0] : 1024.0f;
     const float H = state ? state->backgroundObjectSize[1] : 1024.0f;

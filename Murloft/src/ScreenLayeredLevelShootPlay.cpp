@@ -5,12 +5,13 @@
 
 #include "C3DMath.h"
 #include "CBorders.h"
+#include "CGameWorld.h"
 #include "CHint.h"
-#include "CMurloftWorld.h"
 #include "CParticules.h"
 #include "CParticulesBase.h"
 #include "GameRandom.h"
 #include "GameState.h"
+#include "GameWorldAccess.h"
 #include "MiniGameCommon.h"
 #include "OrvaneResult.h"
 #include "ScreenLayeredLevelShoot.h"
@@ -54,14 +55,14 @@ void ScreenLayeredLevelShoot::ResetBoard(bool full) {
   m_solved = 0;
   m_score = 0;
   m_scorePopups.clear();
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   if (CHint* hint = world ? world->GetHint() : nullptr) hint->FillTimer();
 }
 
 // ---- The frame ----
 
 void ScreenLayeredLevelShoot::Update() {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   if (CBorders* borders = world ? world->GetBorders() : nullptr) borders->Update();
   MiniGameUpdateCharge(m_pWorldData, MiniGameCharge::kSolve, m_screenButtons);
   MiniGameUpdateCharge(m_pWorldData, MiniGameCharge::kSkip, m_screenButtons);
@@ -217,7 +218,7 @@ INT ScreenLayeredLevelShoot::AddTargetPopup(const ShootSlot& slot, DWORD index) 
 void ScreenLayeredLevelShoot::AddSolvePopup() {
   const ShootParam* p = GetCurrentShootParam();
   if (!p || p->solvePoints == 0) return;
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   const CHint* hint = world ? world->GetHint() : nullptr;
   const float x = world && !IsMenubarSuppressed() ? world->GetMenubarWidth() : 0.0f;
   const float y = hint ? hint->GetDialPosition()[1] - hint->GetDialHalfWidth() : 0.0f;
@@ -230,7 +231,7 @@ HRESULT ScreenLayeredLevelShoot::CheckScore() {
   if (m_score >= p->goalScore && !m_solved) {
     m_solved = 1;
     MiniGamePlaySound(m_pWorldData, p->winSound);
-    CMurloftWorld* world = GameWorldOf(m_pWorldData);
+    CGameWorld* world = GameWorldOf(m_pWorldData);
     if (CHint* hint = world ? world->GetHint() : nullptr) hint->AddHints(p->hintReward);
     return RESULT_OK;
   }
@@ -308,7 +309,7 @@ HRESULT ScreenLayeredLevelShoot::OnClick(float x, float y) {
     slot.state = kShootHit;
     AddTargetPopup(slot, i);
     const ShootTargetType* type = TypeOfTarget(slot.target);
-    CMurloftWorld* world = GameWorldOf(m_pWorldData);
+    CGameWorld* world = GameWorldOf(m_pWorldData);
     CParticules* particles = world ? world->GetParticules() : nullptr;
     // A burst whose quads run past the particle table has nothing to draw.
     if (particles && type && UINT(type->hitParticle) + kHitQuadBase + kBurstSpan < kParticleQuads) {

@@ -4,12 +4,13 @@
 
 #include "C3DObject.h"
 #include "CBorders.h"
+#include "CGameWorld.h"
 #include "CHint.h"
-#include "CMurloftWorld.h"
 #include "COrvaneFont.h"
 #include "CPopupText.h"
 #include "CStringsManager.h"
 #include "GameState.h"
+#include "GameWorldAccess.h"
 #include "MiniGameCommon.h"
 #include "OrvaneFormat.h"
 #include "OrvaneResult.h"
@@ -72,7 +73,7 @@ void ScreenLayeredLevelShoot::Render() {
   const Vector3 at = ToScreen(m_scoreTextPos);
   WCHAR text[64];
   FormatString(text, 64, u"%d/%d", m_score, p->goalScore);
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   const DWORD color = world ? world->GetTextColor() : kWhite;
   // The timer text size carries the softened scale already.
   MiniGamePrintText(m_pWorldData, text, Vector3{at.x, at.y, 0.0f}, kScoreTextFlags, color, state->timerTextSize[0],
@@ -154,7 +155,7 @@ void ScreenLayeredLevelShoot::ShowTutorialPageText() {
   INT args[2] = {0, 0};
   switch (page) {
     case 25: {
-      CMurloftWorld* world = GameWorldOf(m_pWorldData);
+      CGameWorld* world = GameWorldOf(m_pWorldData);
       const CHint* hint = world ? world->GetHint() : nullptr;
       args[0] = p ? p->hintReward : 0;
       args[1] = hint ? hint->GetMaxCount() : 0;
@@ -204,7 +205,7 @@ void ScreenLayeredLevelShoot::RenderTypePage(INT type) {
     const Vector3 at = MiniGameBoardPoint(wd, 0.5f * W, 0.25f * H);
     RenderLayerAt(m_pSceneObject, m_targets[t.tutorialTarget].layer, at, kWhite);
   }
-  CMurloftWorld* world = GameWorldOf(wd);
+  CGameWorld* world = GameWorldOf(wd);
   CPopupText* popup = world ? world->GetTutorialPopup() : nullptr;
   COrvaneFont* font = world ? world->GetFont() : nullptr;
   const WCHAR* text = popup ? popup->GetPageText() : nullptr;
@@ -242,7 +243,7 @@ void ScreenLayeredLevelShoot::RenderTutorialPage() {
       MiniGameRenderFirstPage(m_pWorldData, p && p->hintReward != 0);
       return;
     case 26: {
-      CMurloftWorld* world = GameWorldOf(m_pWorldData);
+      CGameWorld* world = GameWorldOf(m_pWorldData);
       if (CHint* hint = world ? world->GetHint() : nullptr) hint->RenderTimer(0.0f);
       RenderTutorialPopup();
       return;

@@ -5,9 +5,10 @@
 #include <cstdlib>
 
 #include "CBorders.h"
+#include "CGameWorld.h"
 #include "CHint.h"
-#include "CMurloftWorld.h"
 #include "GameState.h"
+#include "GameWorldAccess.h"
 #include "MiniGameCommon.h"
 #include "OrvaneResult.h"
 #include "ScreenLayeredLevelSliding.h"
@@ -76,7 +77,7 @@ bool ScreenLayeredLevelSliding::IsBoardSolved() const {
 void ScreenLayeredLevelSliding::OnBoardSolved(bool reward) {
   const SlidingParam* p = GetCurrentSlidingParam();
   if (!p) return;
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   if (CHint* hint = world && reward ? world->GetHint() : nullptr) hint->AddHints(p->hintReward);
   PlaySolvedSound();
 }
@@ -92,7 +93,7 @@ void ScreenLayeredLevelSliding::PlaySolvedSound() {
 // ---- The frame ----
 
 void ScreenLayeredLevelSliding::Update() {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   if (CBorders* borders = world ? world->GetBorders() : nullptr) borders->Update();
   MiniGameUpdateCharge(m_pWorldData, MiniGameCharge::kSolve, m_screenButtons);
   MiniGameUpdateCharge(m_pWorldData, MiniGameCharge::kSkip, m_screenButtons);
@@ -237,7 +238,7 @@ void ScreenLayeredLevelSliding::ShowTutorialPageText() {
   INT args[2] = {0, 0};
   UINT count = 0;
   if (page == 32) {
-    CMurloftWorld* world = GameWorldOf(m_pWorldData);
+    CGameWorld* world = GameWorldOf(m_pWorldData);
     const CHint* hint = world ? world->GetHint() : nullptr;
     args[0] = p ? p->hintReward : 0;
     args[1] = hint ? hint->GetMaxCount() : 0;

@@ -5,8 +5,9 @@
 
 #include "C3DObject.h"
 #include "CBorders.h"
-#include "CMurloftWorld.h"
+#include "CGameWorld.h"
 #include "GameState.h"
+#include "GameWorldAccess.h"
 #include "MiniGameCommon.h"
 #include "ScreenLayeredLevelSliding.h"
 #include "WorldAccess.h"
@@ -104,7 +105,7 @@ void ScreenLayeredLevelSliding::Render() {
         kind != kLayerKindForeground)
       RenderLayer(i);
   }
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   if (CBorders* borders = world ? world->GetBorders() : nullptr) borders->Render();
   if (m_mode == kLevelModeFree) {
     RenderArrows(false, 0.0f);

@@ -8,7 +8,7 @@
 #include "C3DObjectModifierScalar.h"
 #include "C3DObjectModifierVector.h"
 #include "C3DObjectModifierVertex.h"
-#include "CMurloftWorld.h"
+#include "CGameWorld.h"
 #include "CParticules.h"
 #include "CStream.h"
 #include "GameSounds.h"
@@ -204,7 +204,7 @@ bool ScreenLayeredTooltipBase::IsOpen() { return m_state == kTooltipOpen || m_st
 
 bool ScreenLayeredTooltipBase::Open(DWORD) {
   if (m_state == kTooltipClosed || m_state == kTooltipClosing) m_state = kTooltipOpening;
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   const INT count = world ? INT(world->GetTooltipCount()) : 0;
   for (INT i = 0; i < count; ++i) {
     ScreenLayeredTooltipBase* other = world->GetTooltip(i);
@@ -233,7 +233,7 @@ void ScreenLayeredTooltipBase::Unlock() {
 }
 
 float ScreenLayeredTooltipBase::MenubarWidth() const {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   return world && !world->IsLevelMenubarSuppressed() ? world->GetMenubarWidth() : 0.0f;
 }
 
@@ -385,7 +385,7 @@ HRESULT ScreenLayeredTooltipBase::OnClickClosed(float, float) {
 
 HRESULT ScreenLayeredTooltipBase::OnClick(float, float) {
   if (m_locked || !IsOpen()) return RESULT_FAIL;
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   CParticules* particles = world ? world->GetParticules() : nullptr;
   if (particles && !particles->HasNoTrails()) return RESULT_FAIL;
   if (!HitsTab()) return RESULT_FAIL;
@@ -486,6 +486,6 @@ bool ScreenLayeredTooltipBase::IsDeveloperDrawing() const {
 }
 
 bool ScreenLayeredTooltipBase::IsCurrentLevelScene() const {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   return world && world->GetLevelTypeCode(world->GetCurrentLevel()) == kScreenTypeScene;
 }

@@ -4,8 +4,9 @@
 
 #include "C3DObject.h"
 #include "C3DObjectModifier.h"
+#include "CGameWorld.h"
 #include "CHint.h"
-#include "CMurloftWorld.h"
+#include "GameWorldAccess.h"
 #include "ParamActionLists.h"
 #include "CStream.h"
 #include "GameSounds.h"
@@ -171,7 +172,7 @@ INT ScreenLayeredTooltipInventory::FirstItemOfLayer(DWORD layer) const {
 HRESULT ScreenLayeredTooltipInventory::OnClick(float x, float y) {
   if (m_locked) return RESULT_FAIL;
   if (m_selectedKey == kNoTooltipText) return ScreenLayeredTooltipBase::OnClick(x, y);
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   const WORD level = WORD(m_selectedKey >> 16);
   const WORD part = WORD(m_selectedKey);
   if (!m_pCollisionObject) return RESULT_FAIL;
@@ -207,11 +208,11 @@ HRESULT ScreenLayeredTooltipInventory::OnClick(float x, float y) {
 
 void ScreenLayeredTooltipInventory::QueueLevelText(INT text) {
   if (text == -1) return;
-  if (CMurloftWorld* world = GameWorldOf(m_pWorldData)) world->PushLevelPopupText(text);
+  if (CGameWorld* world = GameWorldOf(m_pWorldData)) world->PushLevelPopupText(text);
 }
 
 HRESULT ScreenLayeredTooltipInventory::UseItemOn(WORD, DWORD itemIndex, WORD, WORD, DWORD key) {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   if (!world || !IsCurrentLevelScene() || itemIndex >= m_items.size()) return RESULT_FAIL;
   const INT tooltips = INT(world->GetTooltipCount());
   for (INT t = 0; t < tooltips; ++t) {
@@ -257,7 +258,7 @@ HRESULT ScreenLayeredTooltipInventory::ShowItemText(WORD, DWORD itemIndex) {
 void ScreenLayeredTooltipInventory::PlayItemSound(WORD index) { PlayScreenSound(index); }
 
 void ScreenLayeredTooltipInventory::ShowItemHint() {
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   CHint* hint = world ? world->GetHint() : nullptr;
   if (!hint) return;
   for (DWORD i = 0; i < m_layerCount; ++i) {

@@ -2,7 +2,8 @@
 
 #include <new>
 
-#include "CMurloftWorld.h"
+#include "CGameWorld.h"
+#include "GameWorldAccess.h"
 #include "ParamActionLists.h"
 #include "CStream.h"
 #include "GameSounds.h"
@@ -139,7 +140,7 @@ bool ScreenLayeredTooltipSimple::CheckCompletion() {
        {kCompletionShowObjects, kCompletionHideObjects, kCompletionLockObjects, kCompletionUnlockObjects}) {
     if (record->lists[which]) record->lists[which]->Apply(-1);
   }
-  CMurloftWorld* world = GameWorldOf(m_pWorldData);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
   if (record->lists[kCompletionUnlockParams])
     record->lists[kCompletionUnlockParams]->Apply(world ? world->GetCurrentLevel() : -1);
   PlayScreenSound(record->completionSound);
