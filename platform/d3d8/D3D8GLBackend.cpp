@@ -183,6 +183,7 @@ class D3D8GLBackend : public D3D8Backend {
   HRESULT ReadBackBuffer(BYTE* pixels, UINT pitch) override;
   HRESULT WriteBackBuffer(const BYTE* pixels, UINT pitch) override;
   void TextureChanged(D3D8Texture* texture, UINT level, const RECT& rect) override;
+  bool ReadTexture(D3D8Texture* texture) override;
   void TextureDestroyed(D3D8Texture* texture) override;
   HRESULT CreatePixelShader(DWORD handle, const DWORD* tokens, size_t count) override;
   void DeletePixelShader(DWORD handle) override;
@@ -930,9 +931,22 @@ GLuint D3D8GLBackend::TextureName(D3D8Texture* t, UINT unit) {
   for (UINT level = 0; level < t->Levels(); ++level) {
     const D3D8Texture::Level& l = t->LevelData(level);
     glTexImage2D(GL_TEXTURE_2D, GLint(level), f.internal, GLsizei(l.width), GLsizei(l.height), 0, f.format, f.type,
-                 l.bytes.data());
+                 l.bytes.empty() ? nullptr : l.bytes.data());
   }
+  // The context keeps the texels from here on, as long as the device lives.
+  t->DropHostCopy();
   return name;
+}
+
+bool D3D8GLBackend::ReadTexture(D3D8Texture* t) {
+  if (!t->backendName || !MakeCurrent()) return false;
+  TextureFormat f = GLFormatOf(t->Format());
+  BindTexture(activeUnit_, t->backendName);
+  for (UINT level = 0; level < t->Levels(); ++level) {
+    D3D8Texture::Level& l = t->MutableLevel(level);
+    glGetTexImage(GL_TEXTURE_2D, GLint(level), f.format, f.type, l.bytes.data());
+  }
+  return true;
 }
 
 void D3D8GLBackend::UploadLevel(D3D8Texture* t, UINT level, const RECT& r) {
@@ -950,9 +964,13 @@ void D3D8GLBackend::UploadLevel(D3D8Texture* t, UINT level, const RECT& r) {
 }
 
 void D3D8GLBackend::TextureChanged(D3D8Texture* texture, UINT level, const RECT& rect) {
-  if (!texture->backendName) return;  // the whole texture is sent when it is first drawn
   if (!MakeCurrent()) return;
-  UploadLevel(texture, level, rect);
+  if (texture->backendName) {
+    UploadLevel(texture, level, rect);
+  } else if (texture->Pool() != D3DPOOL_SYSTEMMEM) {
+    // Sent whole now rather than at its first draw, so that its host copy goes at once.
+    TextureName(texture, activeUnit_);
+  }
 }
 
 void D3D8GLBackend::TextureDestroyed(D3D8Texture* texture) {

@@ -1,7 +1,9 @@
 #include <functional>
 
 #include "D3D8TestDevice.h"
+#include "d3d8/D3D8Format.h"
 #include "d3d8/D3D8State.h"
+#include "d3d8/D3D8Texture.h"
 
 namespace {
 
@@ -217,6 +219,65 @@ TEST_F(DrawTest, TextureChangesAfterItWasDrawnAreSeen) {
   Quad(0, 0, 4, 4, 0xFFFFFFFFu);
   EXPECT_EQ(Raw(1, 1), 0xFF00FF00u);
   EXPECT_EQ(Raw(2, 1), 0xFF0000FFu);
+}
+
+TEST_F(DrawTest, ATextureSentWholeKeepsNoCopyUntilALockReadsItBack) {
+  // Texels of every byte value the formats hold; the unused byte of X8R8G8B8 reads as 255.
+  const D3DFORMAT formats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_A8L8};
+  constexpr UINT kSide = 16;
+  Stage(D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+        D3DTA_DIFFUSE, D3DTA_CURRENT);
+  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+  device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+  for (D3DFORMAT format : formats) {
+    const UINT bytes = D3D8FormatBytes(format);
+    std::vector<BYTE> written(size_t(kSide) * kSide * bytes);
+    for (size_t i = 0; i < written.size(); ++i) written[i] = BYTE(i * 7 + 3);
+    if (format == D3DFMT_X8R8G8B8) {
+      for (size_t i = 3; i < written.size(); i += 4) written[i] = 255;
+    }
+    IDirect3DTexture8* t = nullptr;
+    ASSERT_EQ(device->CreateTexture(kSide, kSide, 1, 0, format, D3DPOOL_MANAGED, &t), D3D_OK);
+    textures_.push_back(t);
+    auto* texture = static_cast<D3D8Texture*>(t);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (UINT y = 0; y < kSide; ++y)
+      std::memcpy(static_cast<BYTE*>(locked.pBits) + size_t(y) * locked.Pitch, &written[size_t(y) * kSide * bytes],
+                  kSide * bytes);
+    ASSERT_EQ(t->UnlockRect(0), D3D_OK);
+    EXPECT_FALSE(texture->HasHostCopy()) << "format " << format << ": sent whole, the copy goes";
+
+    auto read = [&](const char* when) {
+      D3DLOCKED_RECT r;
+      ASSERT_EQ(t->LockRect(0, &r, nullptr, D3DLOCK_READONLY), D3D_OK) << when;
+      size_t wrong = 0;
+      for (UINT y = 0; y < kSide; ++y)
+        for (UINT x = 0; x < kSide * bytes; ++x) {
+          BYTE seen = static_cast<const BYTE*>(r.pBits)[size_t(y) * r.Pitch + x];
+          if (seen != written[size_t(y) * kSide * bytes + x] && wrong++ < 4)
+            ADD_FAILURE() << "format " << format << ", " << when << ": byte " << x << " of row " << y << " is "
+                          << int(seen);
+        }
+      ASSERT_EQ(t->UnlockRect(0), D3D_OK);
+    };
+    read("read back");
+    EXPECT_TRUE(texture->HasHostCopy()) << "format " << format << ": a texture locked again keeps its copy";
+
+    // A texel written after the read back is drawn, and the others stay.
+    RECT one = {5, 2, 6, 3};
+    ASSERT_EQ(t->LockRect(0, &locked, &one, 0), D3D_OK);
+    std::memset(locked.pBits, 0xFF, bytes);
+    ASSERT_EQ(t->UnlockRect(0), D3D_OK);
+    std::memset(&written[(size_t(2) * kSide + 5) * bytes], 0xFF, bytes);
+    read("after a write");
+    device->SetTexture(0, t);
+    Quad(0, 0, kSide, kSide, 0xFFFFFFFFu);
+    EXPECT_EQ(Raw(5, 2) | 0xFF000000u, 0xFFFFFFFFu) << "format " << format;
+    const DWORD beside = D3D8ReadPixel(format, &written[(size_t(2) * kSide + 6) * bytes]);
+    EXPECT_TRUE(Near(Raw(6, 2) | 0xFF000000u, beside | 0xFF000000u, 1))
+        << "format " << format << ": " << std::hex << Raw(6, 2) << " for " << beside;
+  }
 }
 
 TEST_F(DrawTest, AlphaBlendingAndAlphaTest) {
