@@ -113,6 +113,27 @@ TextureFormat GLFormatOf(D3DFORMAT f) {
   }
 }
 
+// Whether every texel of the host copy has an alpha of 255 (or the format has no alpha).
+bool TexelsOpaque(const D3D8Texture& t) {
+  if (!t.HasHostCopy()) return false;
+  size_t bytes, at;
+  switch (t.Format()) {
+    case D3DFMT_A8R8G8B8: bytes = 4; at = 3; break;
+    case D3DFMT_A8L8: bytes = 2; at = 1; break;
+    default: return true;
+  }
+  for (UINT level = 0; level < t.Levels(); ++level) {
+    const std::vector<BYTE>& texels = t.LevelData(level).bytes;
+    for (size_t i = at; i < texels.size(); i += bytes) {
+      if (texels[i] != 0xFF) return false;
+    }
+  }
+  return true;
+}
+
+// Vertex colours are read for their alpha up to this many vertices a draw.
+constexpr UINT kMostScannedVertices = 256;
+
 const char kGammaVertex[] =
     "#version 120\n"
     "void main() { gl_Position = gl_Vertex; gl_TexCoord[0] = gl_MultiTexCoord0; }\n";
@@ -214,7 +235,12 @@ class D3D8GLBackend : public D3D8Backend {
   // Clip origin and sprite origin for the way rows are stored in the current target.
   void Orient();
   GLuint Target() const { return direct_ ? 0 : framebuffer_; }
-  void ApplyRenderStates(const D3D8DeviceState& s, const D3D8VertexLayout& layout, bool force);
+  // opaque: every fragment of the draw has an alpha of 1 (OpaqueFragments).
+  void ApplyRenderStates(const D3D8DeviceState& s, const D3D8VertexLayout& layout, bool force, bool opaque);
+  // Whether every fragment the draw makes comes out of the stages with an alpha of exactly 1: the
+  // first stage alone, its alpha from opaque texels, vertex colours, white or the texture factor.
+  // Blending the source over the destination by that alpha is then the source as it stands.
+  bool OpaqueFragments(const D3D8DeviceState& s, const D3D8VertexLayout& layout, const D3D8DrawCall& draw) const;
   // Returns where in a vertex the colour that OpenGL's colour material follows lies (-1: none).
   int ApplyLighting(const D3D8DeviceState& s, const D3D8VertexLayout& layout);
   void ApplyTransforms(const D3D8DeviceState& s, bool transformed);
@@ -267,8 +293,8 @@ class D3D8GLBackend : public D3D8Backend {
     D3DVIEWPORT8 viewport;
   } last_;
   // Switches the draws flip often, -1 where unknown.
-  enum Switched { kLighting, kColourSum, kColourMaterial, kSwitched };
-  signed char switched_[kSwitched] = {-1, -1, -1};
+  enum Switched { kLighting, kColourSum, kColourMaterial, kBlend, kSwitched };
+  signed char switched_[kSwitched] = {-1, -1, -1, -1};
   signed char unitTexturing_[D3D8_STAGE_COUNT] = {};
   // Client arrays: -1 unknown, 0 off (with the constant value set), 1 on.
   enum ClientArray { kNormalArray, kColourArray, kSecondaryArray, kFogArray, kClientArrays };
@@ -631,7 +657,8 @@ void D3D8GLBackend::Clear(const D3DRECT* rects, DWORD count, DWORD flags, D3DCOL
   if ((flags & D3DCLEAR_STENCIL) && stencilMask != 0xFF) glStencilMask(stencilMask);
 }
 
-void D3D8GLBackend::ApplyRenderStates(const D3D8DeviceState& s, const D3D8VertexLayout& layout, bool force) {
+void D3D8GLBackend::ApplyRenderStates(const D3D8DeviceState& s, const D3D8VertexLayout& layout, bool force,
+                                      bool opaque) {
   const DWORD* rs = s.renderStates;
   const DWORD* old = last_.renderStates;
   auto changed = [&](std::initializer_list<DWORD> states) {
@@ -650,8 +677,16 @@ void D3D8GLBackend::ApplyRenderStates(const D3D8DeviceState& s, const D3D8Vertex
     Enable(GL_ALPHA_TEST, rs[D3DRS_ALPHATESTENABLE] != 0);
     glAlphaFunc(CompareFunction(rs[D3DRS_ALPHAFUNC]), (rs[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
   }
-  if (changed({D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_BLENDOP})) {
-    Enable(GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != 0);
+  {
+    // The source over the destination by an alpha of 1, or one times the source and nothing of
+    // the destination, is the source: the blend is left off, as it would change no pixel.
+    DWORD src = rs[D3DRS_SRCBLEND], dst = rs[D3DRS_DESTBLEND];
+    bool add = rs[D3DRS_BLENDOP] == D3DBLENDOP_ADD;
+    bool over = (src == D3DBLEND_SRCALPHA && dst == D3DBLEND_INVSRCALPHA) || src == D3DBLEND_BOTHSRCALPHA;
+    bool copy = add && ((src == D3DBLEND_ONE && dst == D3DBLEND_ZERO) || (opaque && over));
+    Switch(kBlend, GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != 0 && !copy);
+  }
+  if (changed({D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_BLENDOP})) {
     DWORD src = rs[D3DRS_SRCBLEND], dst = rs[D3DRS_DESTBLEND];
     if (src == D3DBLEND_BOTHSRCALPHA) {
       src = D3DBLEND_SRCALPHA;
@@ -933,9 +968,51 @@ GLuint D3D8GLBackend::TextureName(D3D8Texture* t, UINT unit) {
     glTexImage2D(GL_TEXTURE_2D, GLint(level), f.internal, GLsizei(l.width), GLsizei(l.height), 0, f.format, f.type,
                  l.bytes.empty() ? nullptr : l.bytes.data());
   }
+  t->backendOpaque = TexelsOpaque(*t);
   // The context keeps the texels from here on, as long as the device lives.
   t->DropHostCopy();
   return name;
+}
+
+bool D3D8GLBackend::OpaqueFragments(const D3D8DeviceState& s, const D3D8VertexLayout& layout,
+                                    const D3D8DrawCall& draw) const {
+  if (s.pixelShader) return false;
+  const DWORD* stage = s.stageStates[0];
+  if (stage[D3DTSS_COLOROP] == D3DTOP_DISABLE) return false;
+  if (units_ > 1 && s.stageStates[1][D3DTSS_COLOROP] != D3DTOP_DISABLE) return false;
+  const DWORD* rs = s.renderStates;
+  auto opaqueArgument = [&](DWORD argument) {
+    if (argument & D3DTA_COMPLEMENT) return false;
+    switch (argument & D3DTA_SELECTMASK) {
+      case D3DTA_DIFFUSE:
+      case D3DTA_CURRENT: {
+        // The vertex colours (white without them), unless lighting makes the colour.
+        if (rs[D3DRS_LIGHTING] && !layout.transformed) return false;
+        if (layout.diffuse < 0) return true;
+        if (draw.lastVertex - draw.firstVertex >= kMostScannedVertices) return false;
+        const BYTE* alpha = draw.vertices + size_t(draw.firstVertex) * draw.stride + size_t(layout.diffuse) + 3;
+        for (UINT i = draw.firstVertex; i <= draw.lastVertex; ++i, alpha += draw.stride) {
+          if (*alpha != 0xFF) return false;
+        }
+        return true;
+      }
+      case D3DTA_TEXTURE: {
+        auto* texture = s.textures[0] ? dynamic_cast<D3D8Texture*>(s.textures[0]) : nullptr;
+        if (!texture) return true;  // the white texture
+        bool border = stage[D3DTSS_ADDRESSU] == D3DTADDRESS_BORDER || stage[D3DTSS_ADDRESSV] == D3DTADDRESS_BORDER;
+        if (border && (stage[D3DTSS_BORDERCOLOR] >> 24) != 0xFF) return false;
+        return texture->backendName && texture->backendOpaque;
+      }
+      case D3DTA_TFACTOR: return (rs[D3DRS_TEXTUREFACTOR] >> 24) == 0xFF;
+      default: return false;
+    }
+  };
+  switch (stage[D3DTSS_ALPHAOP]) {
+    case D3DTOP_SELECTARG1: return opaqueArgument(stage[D3DTSS_ALPHAARG1]);
+    case D3DTOP_SELECTARG2: return opaqueArgument(stage[D3DTSS_ALPHAARG2]);
+    case D3DTOP_MODULATE: return opaqueArgument(stage[D3DTSS_ALPHAARG1]) && opaqueArgument(stage[D3DTSS_ALPHAARG2]);
+    default: return false;
+  }
 }
 
 bool D3D8GLBackend::ReadTexture(D3D8Texture* t) {
@@ -967,6 +1044,7 @@ void D3D8GLBackend::TextureChanged(D3D8Texture* texture, UINT level, const RECT&
   if (!MakeCurrent()) return;
   if (texture->backendName) {
     UploadLevel(texture, level, rect);
+    texture->backendOpaque = TexelsOpaque(*texture);
   } else if (texture->Pool() != D3DPOOL_SYSTEMMEM) {
     // Sent whole now rather than at its first draw, so that its host copy goes at once.
     TextureName(texture, activeUnit_);
@@ -1126,7 +1204,7 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
   if (!D3D8DescribeFvf(draw.fvf, &layout)) return;
   bool force = !applied_;
   if (force) ForgetClientArrays();
-  ApplyRenderStates(s, layout, force);
+  ApplyRenderStates(s, layout, force, OpaqueFragments(s, layout, draw));
   int colour = ApplyLighting(s, layout);
   ApplyTransforms(s, layout.transformed);
   ApplyStages(s, force);

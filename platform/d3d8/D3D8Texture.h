@@ -65,6 +65,8 @@ class D3D8Texture : public IDirect3DTexture8 {
   unsigned backendName = 0;
   // Sampler values last given to the back end's texture object, so unchanged ones are skipped.
   DWORD backendSampler[8] = {};
+  // Every texel the back end holds has an alpha of 1 (or the format has none).
+  bool backendOpaque = false;
 
   ULONG AddRef() override;
   ULONG Release() override;

@@ -1,3 +1,5 @@
+#include <GL/glew.h>
+
 #include <functional>
 
 #include "D3D8TestDevice.h"
@@ -278,6 +280,61 @@ TEST_F(DrawTest, ATextureSentWholeKeepsNoCopyUntilALockReadsItBack) {
     EXPECT_TRUE(Near(Raw(6, 2) | 0xFF000000u, beside | 0xFF000000u, 1))
         << "format " << format << ": " << std::hex << Raw(6, 2) << " for " << beside;
   }
+}
+
+TEST_F(DrawTest, BlendingThatChangesNoPixelIsLeftOff) {
+  // Over a backdrop, each draw either blends as asked or, where every fragment's alpha is 1 (or the
+  // factors copy the source), lands as the source itself with the blend left off.
+  IDirect3DTexture8* rgb = Texture(D3DFMT_X8R8G8B8, 4, 4, [](UINT, UINT) { return 0x00306090u; });
+  IDirect3DTexture8* solid = Solid(0xFF306090u);
+  IDirect3DTexture8* holed = Texture(D3DFMT_A8R8G8B8, 4, 4, [](UINT x, UINT) { return x == 2 ? 0x80306090u : 0xFF306090u; });
+  struct {
+    const char* what;
+    IDirect3DTexture8* texture;
+    DWORD alphaOp, alphaArg1, alphaArg2;
+    DWORD vertexAlpha, factorAlpha, src, dest;
+    bool blends;
+  } cases[] = {
+      {"no alpha in the texture", rgb, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0xFF, 0xFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false},
+      {"opaque texels", solid, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0xFF, 0xFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false},
+      {"both source alphas", solid, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, 0xFF, 0xFF, D3DBLEND_BOTHSRCALPHA, D3DBLEND_ZERO, false},
+      {"a translucent texel", holed, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0xFF, 0xFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true},
+      {"translucent vertices", solid, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x80, 0xFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true},
+      {"translucent vertices unread", solid, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x80, 0xFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false},
+      {"an opaque factor", holed, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_TFACTOR, 0x80, 0xFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false},
+      {"a translucent factor", solid, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, 0xFF, 0x80, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true},
+      {"the complement", solid, D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_DIFFUSE, 0xFF, 0xFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true},
+      {"one and zero", holed, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x80, 0xFF, D3DBLEND_ONE, D3DBLEND_ZERO, false},
+      {"adding", solid, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0xFF, 0xFF, D3DBLEND_ONE, D3DBLEND_ONE, true},
+  };
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+  device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stage(D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, c.alphaOp, c.alphaArg1, c.alphaArg2,
+          D3DTA_CURRENT);
+    device->SetTexture(0, c.texture);
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, c.factorAlpha << 24 | 0xFFFFFFu);
+    device->SetRenderState(D3DRS_SRCBLEND, c.src);
+    device->SetRenderState(D3DRS_DESTBLEND, c.dest);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFC02010u, 1.0f, 0);
+    ASSERT_EQ(Quad(0, 0, 4, 4, c.vertexAlpha << 24 | 0xFFFFFFu), D3D_OK);
+    EXPECT_EQ(glIsEnabled(GL_BLEND) == GL_TRUE, c.blends);
+    if (!c.blends) {
+      for (UINT x = 0; x < 4; ++x) EXPECT_EQ(Raw(x, 1) | 0xFF000000u, 0xFF306090u) << "pixel " << x;
+    }
+  }
+  // A translucent texel blends with the backdrop.
+  device->SetTexture(0, holed);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  Stage(D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+        D3DTA_DIFFUSE, D3DTA_CURRENT);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFC02010u, 1.0f, 0);
+  ASSERT_EQ(Quad(0, 0, 4, 4, 0xFFFFFFFFu), D3D_OK);
+  EXPECT_TRUE(Near(Raw(2, 1) | 0xFF000000u, 0xFF784050u, 2)) << std::hex << Raw(2, 1);
+  EXPECT_EQ(Raw(1, 1) | 0xFF000000u, 0xFF306090u);
 }
 
 TEST_F(DrawTest, AlphaBlendingAndAlphaTest) {
