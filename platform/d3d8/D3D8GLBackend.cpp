@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -131,6 +132,35 @@ bool TexelsOpaque(const D3D8Texture& t) {
   return true;
 }
 
+// The source over the destination by an alpha of 1, or one times the source and nothing of the
+// destination, is the source: such a blend changes no pixel and is left off.
+bool BlendCopiesSource(const DWORD* rs, bool opaque) {
+  DWORD src = rs[D3DRS_SRCBLEND], dst = rs[D3DRS_DESTBLEND];
+  bool over = (src == D3DBLEND_SRCALPHA && dst == D3DBLEND_INVSRCALPHA) || src == D3DBLEND_BOTHSRCALPHA;
+  return rs[D3DRS_BLENDOP] == D3DBLENDOP_ADD && ((src == D3DBLEND_ONE && dst == D3DBLEND_ZERO) || (opaque && over));
+}
+
+// Whether the alpha test lets an alpha of 1 through.
+bool AlphaTestPassesOne(const DWORD* rs) {
+  const DWORD ref = rs[D3DRS_ALPHAREF] & 0xFF;
+  switch (rs[D3DRS_ALPHAFUNC]) {
+    case D3DCMP_ALWAYS:
+    case D3DCMP_GREATEREQUAL: return true;
+    case D3DCMP_GREATER:
+    case D3DCMP_NOTEQUAL: return ref < 0xFF;
+    case D3DCMP_EQUAL:
+    case D3DCMP_LESSEQUAL: return ref == 0xFF;
+    default: return false;
+  }
+}
+
+// A row vector times a Direct3D matrix, in place.
+void TransformRow(float v[4], const D3DMATRIX& m) {
+  float out[4];
+  for (int c = 0; c < 4; ++c) out[c] = v[0] * m.m[0][c] + v[1] * m.m[1][c] + v[2] * m.m[2][c] + v[3] * m.m[3][c];
+  std::memcpy(v, out, sizeof(out));
+}
+
 // Vertex colours are read for their alpha up to this many vertices a draw.
 constexpr UINT kMostScannedVertices = 256;
 
@@ -241,6 +271,17 @@ class D3D8GLBackend : public D3D8Backend {
   // first stage alone, its alpha from opaque texels, vertex colours, white or the texture factor.
   // Blending the source over the destination by that alpha is then the source as it stands.
   bool OpaqueFragments(const D3D8DeviceState& s, const D3D8VertexLayout& layout, const D3D8DrawCall& draw) const;
+  // Whether the draw writes every pixel of the target with a colour of its own, whatever the pixel
+  // held: one quad over the whole viewport, which is the whole target, nothing tested, blended
+  // with the destination or masked.
+  bool CoversTarget(const D3D8DeviceState& s, const D3D8VertexLayout& layout, const D3D8DrawCall& draw,
+                    bool opaque) const;
+  // A colour clear of the whole target waits for the frame's next draw, which makes it needless
+  // when it covers the target; anything else that reads or shows the target makes it first.
+  bool clearPending_ = false;
+  D3DCOLOR pendingColour_ = 0;
+  void MakePendingClear();
+  void ClearNow(const D3DRECT* rects, DWORD count, DWORD flags, D3DCOLOR colour, float z, DWORD stencil);
   // Returns where in a vertex the colour that OpenGL's colour material follows lies (-1: none).
   int ApplyLighting(const D3D8DeviceState& s, const D3D8VertexLayout& layout);
   void ApplyTransforms(const D3D8DeviceState& s, bool transformed);
@@ -442,6 +483,8 @@ HRESULT D3D8GLBackend::Reset(D3DPRESENT_PARAMETERS* p) {
 }
 
 HRESULT D3D8GLBackend::Configure(D3DPRESENT_PARAMETERS* p) {
+  // The back buffer starts anew.
+  clearPending_ = false;
   if (p->Windowed) {
     if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window_, 0);
     madeFullScreen_ = false;
@@ -613,6 +656,29 @@ void D3D8GLBackend::BindTexture(UINT unit, GLuint name) {
 void D3D8GLBackend::Clear(const D3DRECT* rects, DWORD count, DWORD flags, D3DCOLOR colour, float z,
                           DWORD stencil) {
   if (!MakeCurrent()) return;
+  const bool whole = count == 1 && rects[0].x1 == 0 && rects[0].y1 == 0 && rects[0].x2 == LONG(width_) &&
+                     rects[0].y2 == LONG(height_);
+  if (whole && (flags & D3DCLEAR_TARGET)) {
+    // It replaces a colour clear still waiting.
+    clearPending_ = true;
+    pendingColour_ = colour;
+    flags &= ~DWORD(D3DCLEAR_TARGET);
+    if (!flags) return;
+  } else if (flags & D3DCLEAR_TARGET) {
+    MakePendingClear();
+  }
+  ClearNow(rects, count, flags, colour, z, stencil);
+}
+
+void D3D8GLBackend::MakePendingClear() {
+  if (!clearPending_) return;
+  clearPending_ = false;
+  const D3DRECT whole = {0, 0, LONG(width_), LONG(height_)};
+  ClearNow(&whole, 1, D3DCLEAR_TARGET, pendingColour_, 1.0f, 0);
+}
+
+void D3D8GLBackend::ClearNow(const D3DRECT* rects, DWORD count, DWORD flags, D3DCOLOR colour, float z,
+                             DWORD stencil) {
   glBindFramebuffer(GL_FRAMEBUFFER, Target());
   // The clear ignores the write masks: those the last draw left are opened for it and set again
   // after it.
@@ -677,15 +743,7 @@ void D3D8GLBackend::ApplyRenderStates(const D3D8DeviceState& s, const D3D8Vertex
     Enable(GL_ALPHA_TEST, rs[D3DRS_ALPHATESTENABLE] != 0);
     glAlphaFunc(CompareFunction(rs[D3DRS_ALPHAFUNC]), (rs[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
   }
-  {
-    // The source over the destination by an alpha of 1, or one times the source and nothing of
-    // the destination, is the source: the blend is left off, as it would change no pixel.
-    DWORD src = rs[D3DRS_SRCBLEND], dst = rs[D3DRS_DESTBLEND];
-    bool add = rs[D3DRS_BLENDOP] == D3DBLENDOP_ADD;
-    bool over = (src == D3DBLEND_SRCALPHA && dst == D3DBLEND_INVSRCALPHA) || src == D3DBLEND_BOTHSRCALPHA;
-    bool copy = add && ((src == D3DBLEND_ONE && dst == D3DBLEND_ZERO) || (opaque && over));
-    Switch(kBlend, GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != 0 && !copy);
-  }
+  Switch(kBlend, GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != 0 && !BlendCopiesSource(rs, opaque));
   if (changed({D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_BLENDOP})) {
     DWORD src = rs[D3DRS_SRCBLEND], dst = rs[D3DRS_DESTBLEND];
     if (src == D3DBLEND_BOTHSRCALPHA) {
@@ -1015,6 +1073,68 @@ bool D3D8GLBackend::OpaqueFragments(const D3D8DeviceState& s, const D3D8VertexLa
   }
 }
 
+bool D3D8GLBackend::CoversTarget(const D3D8DeviceState& s, const D3D8VertexLayout& layout, const D3D8DrawCall& draw,
+                                 bool opaque) const {
+  const DWORD* rs = s.renderStates;
+  const D3DVIEWPORT8& v = s.viewport;
+  if (s.pixelShader || draw.type != D3DPT_TRIANGLESTRIP || draw.elementCount != 4) return false;
+  if (v.X != 0 || v.Y != 0 || v.Width != width_ || v.Height != height_) return false;
+  if ((rs[D3DRS_COLORWRITEENABLE] & 0xF) != 0xF || rs[D3DRS_FILLMODE] != D3DFILL_SOLID || rs[D3DRS_CLIPPLANEENABLE])
+    return false;
+  if (rs[D3DRS_ALPHABLENDENABLE] && !BlendCopiesSource(rs, opaque)) return false;
+  if (rs[D3DRS_ALPHATESTENABLE] && !(opaque && AlphaTestPassesOne(rs))) return false;
+  if (depthBuffer_ && rs[D3DRS_STENCILENABLE]) return false;
+  if (depthBuffer_ && rs[D3DRS_ZENABLE] != D3DZB_FALSE && rs[D3DRS_ZFUNC] != D3DCMP_ALWAYS) return false;
+
+  // The corners where Direct3D puts them, pixel centres on whole numbers.
+  float x[4], y[4];
+  for (UINT i = 0; i < 4; ++i) {
+    UINT index = i;
+    if (draw.indices && draw.indexSize == 2) {
+      WORD w;
+      std::memcpy(&w, static_cast<const BYTE*>(draw.indices) + 2 * i, 2);
+      index = w;
+    } else if (draw.indices) {
+      std::memcpy(&index, static_cast<const BYTE*>(draw.indices) + 4 * i, 4);
+    }
+    float p[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::memcpy(p, draw.vertices + size_t(index) * draw.stride, 3 * sizeof(float));
+    if (layout.transformed) {
+      if (!(p[2] >= 0.0f && p[2] <= 1.0f)) return false;
+      x[i] = p[0];
+      y[i] = p[1];
+    } else {
+      TransformRow(p, s.world);
+      TransformRow(p, s.view);
+      TransformRow(p, s.projection);
+      if (!(p[3] > 0.0f) || !(p[2] >= 0.0f && p[2] <= p[3])) return false;
+      x[i] = float(v.X) + (p[0] / p[3] + 1.0f) * 0.5f * float(v.Width);
+      y[i] = float(v.Y) + (1.0f - p[1] / p[3]) * 0.5f * float(v.Height);
+    }
+  }
+  // An upright rectangle whose strip's shared edge is a diagonal, facing the way that is drawn.
+  const float left = std::min(std::min(x[0], x[1]), std::min(x[2], x[3]));
+  const float right = std::max(std::max(x[0], x[1]), std::max(x[2], x[3]));
+  const float top = std::min(std::min(y[0], y[1]), std::min(y[2], y[3]));
+  const float bottom = std::max(std::max(y[0], y[1]), std::max(y[2], y[3]));
+  constexpr float kSnap = 1.0f / 1024.0f;
+  int corner[4];
+  for (int i = 0; i < 4; ++i) {
+    const bool atLeft = std::fabs(x[i] - left) <= kSnap, atRight = std::fabs(x[i] - right) <= kSnap;
+    const bool atTop = std::fabs(y[i] - top) <= kSnap, atBottom = std::fabs(y[i] - bottom) <= kSnap;
+    if (atLeft == atRight || atTop == atBottom) return false;
+    corner[i] = (atRight ? 1 : 0) | (atBottom ? 2 : 0);
+  }
+  if ((corner[1] ^ corner[2]) != 3 || (corner[0] ^ corner[3]) != 3) return false;
+  const float turn = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+  const DWORD cull = rs[D3DRS_CULLMODE];
+  if ((cull == D3DCULL_CCW && !(turn > 0.0f)) || (cull == D3DCULL_CW && !(turn < 0.0f)) || turn == 0.0f) return false;
+  // Every pixel centre inside, by a margin the rasteriser's rounding keeps.
+  constexpr float kMargin = 0.25f;
+  return left <= -kMargin && top <= -kMargin && right >= float(width_) - 1.0f + kMargin &&
+         bottom >= float(height_) - 1.0f + kMargin;
+}
+
 bool D3D8GLBackend::ReadTexture(D3D8Texture* t) {
   if (!t->backendName || !MakeCurrent()) return false;
   TextureFormat f = GLFormatOf(t->Format());
@@ -1202,9 +1322,17 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
   if (!MakeCurrent()) return;
   D3D8VertexLayout layout;
   if (!D3D8DescribeFvf(draw.fvf, &layout)) return;
+  const bool opaque = OpaqueFragments(s, layout, draw);
+  if (clearPending_) {
+    if (CoversTarget(s, layout, draw, opaque)) {
+      clearPending_ = false;
+    } else {
+      MakePendingClear();
+    }
+  }
   bool force = !applied_;
   if (force) ForgetClientArrays();
-  ApplyRenderStates(s, layout, force, OpaqueFragments(s, layout, draw));
+  ApplyRenderStates(s, layout, force, opaque);
   int colour = ApplyLighting(s, layout);
   ApplyTransforms(s, layout.transformed);
   ApplyStages(s, force);
@@ -1319,6 +1447,7 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
 
 HRESULT D3D8GLBackend::Present() {
   if (!MakeCurrent()) return D3D_OK;
+  MakePendingClear();
   int w = 0, h = 0;
   DrawableSize(&w, &h);
   if (direct_) {
@@ -1436,11 +1565,15 @@ void D3D8GLBackend::SetGammaRamp(const D3DGAMMARAMP& ramp) {
     if (ramp.red[i] != linear || ramp.green[i] != linear || ramp.blue[i] != linear) gammaIdentity_ = false;
   }
   gammaDirty_ = true;
-  if (!gammaIdentity_ && direct_ && MakeCurrent()) UseTargets(true);
+  if (!gammaIdentity_ && direct_ && MakeCurrent()) {
+    MakePendingClear();
+    UseTargets(true);
+  }
 }
 
 HRESULT D3D8GLBackend::ReadBackBuffer(BYTE* pixels, UINT pitch) {
   if (!MakeCurrent()) return D3DERR_INVALIDCALL;
+  MakePendingClear();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, Target());
   glPixelStorei(GL_PACK_ROW_LENGTH, GLint(pitch / 4));
   glReadPixels(0, 0, GLsizei(width_), GLsizei(height_), GL_BGRA, GL_UNSIGNED_BYTE, pixels);
@@ -1462,6 +1595,7 @@ HRESULT D3D8GLBackend::ReadBackBuffer(BYTE* pixels, UINT pitch) {
 
 HRESULT D3D8GLBackend::WriteBackBuffer(const BYTE* pixels, UINT pitch) {
   if (!MakeCurrent()) return D3DERR_INVALIDCALL;
+  MakePendingClear();
   // The rest of this frame is drawn in the framebuffer object over what was written; the present
   // shows it and takes the next frame back into the window.
   if (!UseTargets(true)) return D3DERR_OUTOFVIDEOMEMORY;

@@ -863,4 +863,97 @@ TEST_F(DrawTest, LitMaterialColoursFollowTheirSources) {
   }
 }
 
+TEST_F(DrawTest, AWholeClearThatTheNextDrawCoversIsNotMadeAndEveryOtherIs) {
+  constexpr DWORD kClear = 0xFF00FF40u;
+  constexpr DWORD kBlue = 0xFF0000FFu;
+  auto sentClear = [] {
+    GLfloat c[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, c);
+    return D3DCOLOR_ARGB(int(c[3] * 255.0f + 0.5f), int(c[0] * 255.0f + 0.5f), int(c[1] * 255.0f + 0.5f),
+                         int(c[2] * 255.0f + 0.5f));
+  };
+  const D3DMATRIX projection = ScreenProjection(kWidth, kHeight);
+  device->SetTransform(D3DTS_PROJECTION, &projection);
+  auto meshQuad = [&](float x0, float y0, float x1, float y1, DWORD colour) {
+    device->SetVertexShader(kMeshFvf);
+    MeshVertex v[4] = {{x0 - 0.5f, y0 - 0.5f, 0.5f, colour, 0, 0}, {x1 - 0.5f, y0 - 0.5f, 0.5f, colour, 1, 0},
+                       {x0 - 0.5f, y1 - 0.5f, 0.5f, colour, 0, 1}, {x1 - 0.5f, y1 - 0.5f, 0.5f, colour, 1, 1}};
+    HRESULT r = device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(MeshVertex));
+    device->SetVertexShader(kScreenFvf);
+    return r;
+  };
+  auto fresh = [&] {
+    ScreenStates();
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+    device->SetTexture(0, nullptr);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0);
+    Quad(0, 0, 1, 1, 0xFF000000u);  // not the whole target: the clear is made
+  };
+
+  // Covered: the quad alone is seen and the clear colour never went to the context.
+  const float w = float(kWidth), h = float(kHeight);
+  for (int mesh = 0; mesh < 2; ++mesh) {
+    SCOPED_TRACE(mesh ? "through the matrices" : "screen vertices");
+    fresh();
+    ASSERT_EQ(sentClear(), kBlue);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0);
+    ASSERT_EQ(mesh ? meshQuad(-4, -3, w + 4, h + 3, 0xFFFFFFFFu) : Quad(0, 0, w, h, 0xFFFFFFFFu), D3D_OK);
+    EXPECT_EQ(sentClear(), kBlue) << "the covered clear was made";
+    std::vector<DWORD> all = BackBuffer();
+    ASSERT_EQ(all.size(), size_t(kWidth) * kHeight);
+    size_t white = 0;
+    for (DWORD p : all) white += (p | 0xFF000000u) == 0xFFFFFFFFu;
+    EXPECT_EQ(white, all.size());
+  }
+
+  // Not covered: the clear is made, and shows where the draw leaves it.
+  struct {
+    const char* what;
+    std::function<void()> draw;
+    UINT x, y;
+    DWORD expected;
+  } cases[] = {
+      {"a column left", [&] { Quad(0, 0, w - 1, h, 0xFFFFFFFFu); }, kWidth - 1, 5, kClear},
+      {"a row left through the matrices", [&] { meshQuad(0, 1, w, h, 0xFFFFFFFFu); }, 5, 0, kClear},
+      {"a blend", [&] {
+         device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+         device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+         device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+         Quad(0, 0, w, h, 0x00FFFFFFu);
+       }, 5, 5, kClear},
+      {"a colour mask", [&] {
+         device->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN);
+         Quad(0, 0, w, h, 0xFFFFFFFFu);
+       }, 5, 5, 0xFFFFFF40u},
+      {"culled", [&] {
+         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+         Quad(0, 0, w, h, 0xFFFFFFFFu);
+       }, 5, 5, kClear},
+      {"an alpha test no fragment passes", [&] {
+         device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+         device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+         device->SetRenderState(D3DRS_ALPHAREF, 0xFF);
+         Quad(0, 0, w, h, 0xFFFFFFFFu);
+       }, 5, 5, kClear},
+      {"a depth test", [&] {
+         device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.0f, 0);
+         device->SetRenderState(D3DRS_ZENABLE, TRUE);
+         device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+         Quad(0, 0, w, h, 0xFFFFFFFFu);
+         device->SetRenderState(D3DRS_ZENABLE, FALSE);
+       }, 5, 5, kClear},
+      {"no draw before the read", [] {}, 5, 5, kClear},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0);
+    c.draw();
+    EXPECT_EQ(Raw(c.x, c.y) | 0xFF000000u, c.expected) << std::hex << Raw(c.x, c.y);
+  }
+  device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+}
+
 }  // namespace
