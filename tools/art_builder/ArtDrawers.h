@@ -4,9 +4,16 @@
 // Kinds (keys in brackets are optional; see each Draw*.cpp for the looks):
 //   room [seed wall floor wood]                 the furnished room of the find-the-objects scene
 //   backdrop style=<menu|outro|match3|grid|sliding|gallery> [seed]   menu and mini-game backgrounds
-//   part shape=<name> silhouette=<file> mask=<file> [silhouette_color outline]
+//   part shape=<name> silhouette=<file> mask=<file> [silhouette_color outline rotate zoom]
+//        [room=<x>,<y>,<w>,<h> [behind=<thing>,...]]
 //                                               a findable part, its toolbar silhouette and its
-//                                               1-bit pick mask, all from one outline
+//                                               1-bit pick mask, all from one outline (turned by
+//                                               rotate degrees and scaled by zoom about its
+//                                               middle); with room, the part as it lies in the
+//                                               scene's room, centred on (x, y) over w x h room
+//                                               units: lit as the room is, and cut where it lies
+//                                               behind or inside the things named (the silhouette
+//                                               keeps the whole outline)
 //   frame style=<dialog|toolbar|bubble|tooltip> piece=<up_left|up|up_right|left|body|right|
 //         bottom_left|bottom|bottom_right> [clear]   one piece of a nine-slice frame; clear=1
 //                                               leaves the body piece transparent
@@ -108,6 +115,7 @@ std::string PartShapeNames();
 
 // Each drawing file adds its kinds.
 void AddSceneKinds(std::vector<DrawKind>* kinds);
+void AddRoomKinds(std::vector<DrawKind>* kinds);
 void AddInterfaceKinds(std::vector<DrawKind>* kinds);
 void AddButtonKinds(std::vector<DrawKind>* kinds);
 void AddEffectKinds(std::vector<DrawKind>* kinds);
