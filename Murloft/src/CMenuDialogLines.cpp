@@ -14,6 +14,7 @@
 #include "OrvaneFormat.h"
 #include "OrvaneResult.h"
 #include "OrvaneStrings.h"
+#include "PlayTimes.h"
 #include "WorldData.h"
 
 namespace {
@@ -38,6 +39,12 @@ bool IsEntryLabel(INT id) {
 }
 
 INT EventId(const MenuButton* record) { return record->eventId == -1 ? record->id : record->eventId; }
+
+// The lines of a text of two or more lines centred against each other at the menu text size.
+void CentreLines(const MenuServices& services, WCHAR blank, WCHAR* text, size_t capacity) {
+  if (!services.font) return;
+  services.font->PadLines(text, capacity, services.menuFontSize[0], services.menuFontSize[1], blank, kLineFeed);
+}
 
 }  // namespace
 
@@ -186,12 +193,11 @@ void CMenuDialog::EncodeFromDisplay(WCHAR* text) const {
 
 void CMenuDialog::FormatChapterTime(ProfileSlot* slot) const {
   if (!slot) return;
-  // A damaged profile's ticks (not a number, negative, past one minute) count as none.
-  const float ticks = slot->playTime.ticks;
-  const bool sound = std::isfinite(ticks) && ticks >= 0.0f && ticks <= 1800.0f;
-  int seconds = int(std::floor((sound ? ticks : 0.0f) / 30.0f)) + 1;
-  int minutes = slot->playTime.minutes;
-  int hours = slot->playTime.hours;
+  // A damaged profile's fields are shown within their ranges; a time not counted yet shows as 0.
+  const PlayTime time = IsNoPlayTime(slot->playTime) ? PlayTime{0.0f, 0, 0} : ClampedPlayTime(slot->playTime);
+  int seconds = int(std::floor(time.ticks / 30.0f)) + 1;
+  int minutes = time.minutes;
+  int hours = time.hours;
   if (seconds >= 60) {
     seconds -= 60;
     ++minutes;
@@ -223,9 +229,7 @@ HRESULT CMenuDialog::GetButtonText(const MenuButton* record, WCHAR* text, size_t
     const WCHAR* nameLine = name[0] ? name : LineText(kLineDefaultName + slot);
     FormatString(text, capacity, u"%s\n%s%c%s", nameLine, LineText(kLineUsedSlot), blank,
                  gs->profileSlots[slot].timeText);
-    if (services.font)
-      services.font->PadLines(text, capacity, services.menuFontSize[0], services.menuFontSize[1], blank,
-                              kLineFeed);
+    CentreLines(services, blank, text, capacity);
     return RESULT_FAIL;
   }
 
@@ -237,6 +241,15 @@ HRESULT CMenuDialog::GetButtonText(const MenuButton* record, WCHAR* text, size_t
     DecodeForDisplay(login);
     DecodeForDisplay(email);
     FormatString(text, capacity, u"%s%c%s\n%s", LineText(kLineAccount), blank, login, email);
+    return RESULT_FAIL;
+  }
+
+  if (record->id == kLineUnreadFile || record->id == kLineUnreadSave) {
+    WCHAR name[kMenuTextLength];
+    StrCopy(name, kMenuTextLength, m_unreadFile);
+    DecodeForDisplay(name);
+    FormatString(text, capacity, u"%s\n%s", LineText(record->id), name);
+    CentreLines(services, blank, text, capacity);
     return RESULT_FAIL;
   }
 

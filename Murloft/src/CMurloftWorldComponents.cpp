@@ -24,6 +24,7 @@
 #include "OrvaneFormat.h"
 #include "OrvaneLog.h"
 #include "OrvaneResult.h"
+#include "OrvaneStrings.h"
 #include "RawFileHeader.h"
 #include "ScreenFactory.h"
 #include "ScreenLayeredLabels.h"
@@ -52,10 +53,15 @@ HRESULT CMurloftWorld::ReadGameRaw(const WCHAR* suffix, const WCHAR* failureForm
                                    const std::function<HRESULT(CStream*)>& read) {
   CStream* stream = OpenGameRaw(suffix, failureFormat);
   if (!stream) return RESULT_FAIL;
+  WCHAR before[kWorldPathLength];
+  StrCopy(before, kWorldPathLength, m_pWorldData->errorText);
   HRESULT result = read(stream);
   stream->Close();
   delete stream;
-  return result < 0 ? RESULT_FAIL : RESULT_OK;
+  if (result >= 0) return RESULT_OK;
+  // A reader's own text for the player stays; otherwise the box names the file.
+  if (StrCompare(before, m_pWorldData->errorText) == RESULT_OK) NameDamagedRaw(suffix);
+  return RESULT_FAIL;
 }
 
 HRESULT CMurloftWorld::LoadBackgroundAndDialog() {
