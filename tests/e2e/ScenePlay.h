@@ -157,13 +157,14 @@ class ScenePlay : public PlayThrough {
     EXPECT_GT(LoudestAfter(clicked2), kHeard) << "no sound of the sliding panel";
 
     // The hint, once its dial is full: a halo over a bonus object, with its sound; the dial empties.
+    // The halo turns and the camera glides to centre it: the screen is not still meanwhile.
     WindowImage full;
     ASSERT_TRUE(Wait("hint-dial-full", HintDialFull, &full)) << "the hint dial did not fill" << game_->Output();
     const PixelBox dial = HintDial(width, height);
     clicked2 = game_->Audio().Frames();
     ASSERT_TRUE(game_->Click(dial.CenterX(), dial.CenterY()));
     WindowImage hinted;
-    ASSERT_TRUE(Wait("hint", [&](const WindowImage& i) {
+    ASSERT_TRUE(WaitFor("hint", [&](const WindowImage& i) {
       if (HintDialFull(i)) return false;
       for (int layer : SearchLayers(scene, 3)) {
         const PixelBox around = RoomBox(scene.layers[size_t(layer)], width, height);
