@@ -167,7 +167,10 @@ class ScenePlay : public PlayThrough {
     ASSERT_TRUE(WaitFor("hint", [&](const WindowImage& i) {
       if (HintDialFull(i)) return false;
       for (int layer : SearchLayers(scene, 3)) {
-        const PixelBox around = RoomBox(scene.layers[size_t(layer)], width, height);
+        // The halo's ring, about the part and as wide as the hint's picture.
+        ScenePart ring = scene.layers[size_t(layer)];
+        ring.halfWidth = ring.halfHeight = kHintRingReach / 0.75f;
+        const PixelBox around = RoomBox(ring, width, height);
         if (i.ChangedShare(full, around.x0, around.y0, around.x1, around.y1) > 0.3) return true;
       }
       return false;

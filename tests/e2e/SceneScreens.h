@@ -15,6 +15,9 @@ constexpr int kPictureToolbarHeight = 90;
 constexpr int kDialX = 30;
 constexpr int kDialY = 736;
 constexpr int kDialWidth = 64;
+// How far the hint's halo reaches about the hinted part (HINT_WIDTH 256, its ring at about three
+// quarters of its half), room units.
+constexpr float kHintRingReach = 110;
 // The menubar's pause button (PAUSE_BUTTON_POS_X, _Y and BUTTON_WIDTH), virtual units.
 constexpr int kPauseX = 30;
 constexpr int kPauseY = 645;
