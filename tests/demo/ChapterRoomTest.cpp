@@ -1,11 +1,14 @@
 // The room check of the demo chapter: every layer of a find-the-objects scene inside the room the
 // camera scrolls over, every tooltip panel whole on the screen whether closed or slid out, at each
-// window size the game opens; and no wanted part marked before the player asks for a hint: no
-// sparkle when a search starts, while the hint, once asked, shows one of the search's parts.
+// window size the game opens; no wanted part marked before the player asks for a hint: no
+// sparkle when a search starts, while the hint, once asked, shows one of the search's parts; and
+// a tune of its own for the menus, for each room and for the story's end, each in the data folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,7 +18,9 @@
 #include "CToolbar.h"
 #include "ChapterWorld.h"
 #include "GameState.h"
+#include "CParameters.h"
 #include "LayerState.h"
+#include "OrvaneStrings.h"
 #include "ScreenLayeredLevelKvo.h"
 #include "ScreenLayeredTooltipBase.h"
 #include "WorldData.h"
@@ -172,6 +177,42 @@ TEST(ChapterRoom, NoWantedPartIsMarkedBeforeAHintIsAsked) {
       }
     }
     scene->UnloadReleaseModel();
+  }
+}
+
+// The menus play the default music, the outro scene the tune the settings name for the story's
+// end, and each room the tune its params name: three tunes, none of them another's, each a file
+// of the data folder.
+TEST(ChapterRoom, TheMenusEachRoomAndTheStorysEndPlayATuneOfTheirOwn) {
+  ChapterWorld chapter;
+  ASSERT_EQ(chapter.loadResult, RESULT_OK) << "the game did not load over the built pack";
+  CParameters* settings = chapter.data->gameSettings;
+  ASSERT_NE(settings, nullptr);
+  auto setting = [&](const WCHAR* key, const WCHAR* fallback) {
+    WCHAR value[kWorldPathLength] = {};
+    settings->GetString(u"MUSIC", key, fallback, value, kWorldPathLength);
+    char narrow[kWorldPathLength] = {};
+    WideToNarrow(value, narrow, sizeof narrow);
+    return std::string(narrow);
+  };
+  const std::string menus = setting(u"MUSIC_FILE_NAME", u"music.wav");
+  const std::string outro = setting(u"OUTRO_MUSIC_FILE_NAME", u"");
+  EXPECT_FALSE(outro.empty()) << "the story's end names no tune of its own";
+  EXPECT_NE(outro, menus) << "the story's end plays the menus' tune";
+  std::set<std::string> files = {menus, outro};
+  for (ScreenLayeredLevelKvo* scene : Scenes(chapter.world)) {
+    for (DWORD param = 0; param < scene->GetParamCount(); ++param) {
+      SCOPED_TRACE("level " + std::to_string(scene->GetScreenIndex()) + " param " + std::to_string(param));
+      const std::string music = scene->GetLevelParam(param)->musicFile;
+      EXPECT_FALSE(music.empty()) << "the room plays the menus' tune";
+      EXPECT_NE(music, menus);
+      EXPECT_NE(music, outro);
+      files.insert(music);
+    }
+  }
+  for (const std::string& file : files) {
+    if (file.empty()) continue;
+    EXPECT_TRUE(std::filesystem::is_regular_file(ChapterWorld::DataFolder() + file)) << file << " is not in the data folder";
   }
 }
 
