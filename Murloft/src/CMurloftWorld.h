@@ -562,6 +562,9 @@ class CMurloftWorld : public CManagedWorld {
   // Every part LoadWorld makes after the services, in their order, and their release (every part
   // is released, then the first failure reported).
   HRESULT LoadBackgroundAndDialog();
+  // The first logo or splash, decoded by the background's load, shown at once in a frame of its
+  // own (the window shown for it) while the rest of the game loads behind it.
+  void PresentFirstPicture();
   HRESULT LoadComponents();
   HRESULT LoadPopups();
   HRESULT ReleaseComponents();

@@ -1,6 +1,7 @@
 // The game's parts that the world makes after its services: the background, the dialog box and the
 // scoring client, the components of play, the menu scenes, the popups and the labels and countdown
 // layers; their release; and their blocks in the profile files.
+#include "C3DEngine.h"
 #include "CBackground.h"
 #include "CBorders.h"
 #include "CBubbleText.h"
@@ -64,6 +65,15 @@ HRESULT CMurloftWorld::ReadGameRaw(const WCHAR* suffix, const WCHAR* failureForm
   return RESULT_FAIL;
 }
 
+void CMurloftWorld::PresentFirstPicture() {
+  C3DEngine* engine = Get3DEngine();
+  if (!engine || !m_pBackground || ShowWindowBeforeLoadEnds() < 0) return;
+  if (engine->BeginScene() < 0) return;
+  if (m_pWorldData->sceneLeftUncleared) engine->Clear(TRUE, FALSE, FALSE);
+  m_pBackground->RenderLogo();
+  engine->EndScene();
+}
+
 HRESULT CMurloftWorld::LoadBackgroundAndDialog() {
   WorldData* wd = m_pWorldData;
   GameState* gs = GetGameState();
@@ -77,7 +87,10 @@ HRESULT CMurloftWorld::LoadBackgroundAndDialog() {
   if (m_pBackground) {
     if (m_pBackground->Load() < 0) return RESULT_FAIL;
     const INT logo = m_pBackground->GetCurrentLogo();
-    if (logo >= 0 && logo < kIntroLogoCount) m_screenState = logo + kStateFirstLogo;
+    if (logo >= 0 && logo < kIntroLogoCount) {
+      m_screenState = logo + kStateFirstLogo;
+      PresentFirstPicture();
+    }
   }
 
   LogMessage(logPath, 0, u"# CMurloftWorld::LoadWorld - CMenus\n");

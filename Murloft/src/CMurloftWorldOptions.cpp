@@ -134,6 +134,12 @@ HRESULT CMurloftWorld::LoadOptions(const WCHAR* applicationName, const WCHAR* da
       LocalFree(secret.pbData);
     } else {
       m_passwordStoreRead = SecretGetLastError() == ERROR_FILE_NOT_FOUND;
+      // The account stays; the dialog box asks for its password before any score is sent.
+      if (!m_passwordStoreRead)
+        LogMessage(m_pWorldData->logPath, 1,
+                   u"# CMurloftWorld::LoadOptions failed! the scoring password could not be read (error %d: %hs); "
+                   u"it is asked for again\n",
+                   int(SecretGetLastError()), SecretGetLastErrorText());
     }
   }
   return result;
@@ -169,12 +175,14 @@ HRESULT CMurloftWorld::SaveOptions() {
       m_passwordStoreRead = true;
     } else {
       LogMessage(m_pWorldData->logPath, 1,
-                 u"# CMurloftWorld::SaveOptions failed! the password could not be stored (error %d)\n",
-                 int(SecretGetLastError()));
+                 u"# CMurloftWorld::SaveOptions failed! the password could not be stored (error %d: %hs)\n",
+                 int(SecretGetLastError()), SecretGetLastErrorText());
     }
     std::memset(bytes, 0, sizeof bytes);
-  } else if (m_passwordStoreRead) {
-    SecretEraseW(kPasswordSecretName);
+  } else if (m_passwordStoreRead && !SecretEraseW(kPasswordSecretName)) {
+    LogMessage(m_pWorldData->logPath, 1,
+               u"# CMurloftWorld::SaveOptions failed! the stored password could not be removed (error %d: %hs)\n",
+               int(SecretGetLastError()), SecretGetLastErrorText());
   }
 
   WCHAR path[kWorldPathLength];
