@@ -135,8 +135,14 @@ class ScenePlay : public PlayThrough {
     EXPECT_GT(secondSearch.ChangedShare(room, pictures.x0, pictures.y0, pictures.x1, pictures.y1), 0.3)
         << "no pictures in the toolbar" << game_->Output();
     ASSERT_NO_FATAL_FAILURE(TakeParts(scene, SearchLayers(scene, 1), kPictureToolbarHeight));
-    // Its end text and the collection's start text, then the collection: each curiosity found
-    // brings its text and shows in the panel that slides out of the menubar.
+    // Its end text and the collection's start text, once the last part has faded and the
+    // collection's panel has come out; then the collection: each curiosity found brings its text
+    // and shows in the panel.
+    EXPECT_TRUE(Wait("silhouettes-text", [](const WindowImage& i) {
+      PixelBox arrow;
+      return PageButton(i, &arrow);
+    }, &searchText))
+        << "no text after the silhouettes" << game_->Output();
     ASSERT_TRUE(PassPages(&room, &pages, false, Still::kWindow)) << game_->Output();
     EXPECT_GE(pages, 1) << "no text after the silhouettes";
     const PixelBox panel = VirtualBox(0, kPanelY0, kPanelSlide + kTabX1, kPanelY1, width, height);

@@ -215,16 +215,16 @@ bool DrawPart(const PictureLine& line, ArtParams& params, ArtFonts& fonts, int c
   const std::vector<uint8_t> coverage = CoverageFromSurface(coverageSurface);
   // What shows of the part: its outline less whatever of the room stands in front of it.
   cairo_surface_t* shownSurface = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-  cairo_t* sc0 = cairo_create(shownSurface);
-  cairo_set_source_surface(sc0, coverageSurface, 0, 0);
-  cairo_paint(sc0);
+  cairo_t* cutter = cairo_create(shownSurface);
+  cairo_set_source_surface(cutter, coverageSurface, 0, 0);
+  cairo_paint(cutter);
   if (!place.behind.empty()) {
-    ToRoomUnits(sc0, w, h, place);
-    for (const std::string& name : place.behind) AddRoomCover(sc0, name);
-    cairo_set_operator(sc0, CAIRO_OPERATOR_CLEAR);
-    cairo_fill(sc0);
+    ToRoomUnits(cutter, w, h, place);
+    for (const std::string& name : place.behind) AddRoomCover(cutter, name);
+    cairo_set_operator(cutter, CAIRO_OPERATOR_CLEAR);
+    cairo_fill(cutter);
   }
-  cairo_destroy(sc0);
+  cairo_destroy(cutter);
   const std::vector<uint8_t> shown = CoverageFromSurface(shownSurface);
 
   cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
