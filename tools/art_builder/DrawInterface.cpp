@@ -458,11 +458,17 @@ void DrawSpinner(DrawContext& dc) {
   if (big) PaintIcon(cr, "zoom", c, c, c * 0.3, Rgb(0xFFF3D0));
 }
 
-// A warm paper with fibres and a soft darker rim, for the dialogs' background and loading.
+// A warm paper with fibres and a soft darker rim, for the dialogs' background and loading; with
+// alpha= (0 to 1, default 1) it lets that share of what lies under it through.
 void DrawPaper(DrawContext& dc) {
   cairo_t* cr = dc.cr;
   const double w = dc.width, h = dc.height;
-  SetRadial(cr, w / 2, h / 2, std::max(w, h) * 0.75, Rgb(0xF8EED6), Rgb(0xD8C49A));
+  const double alpha = dc.params.Number("alpha", 1.0);
+  if (!(alpha >= 0.0 && alpha <= 1.0)) {
+    dc.Fail("alpha is 0 to 1");
+    return;
+  }
+  SetRadial(cr, w / 2, h / 2, std::max(w, h) * 0.75, Rgb(0xF8EED6, alpha), Rgb(0xD8C49A, alpha));
   cairo_paint(cr);
   cairo_surface_t* target = cairo_get_target(cr);
   const int tw = cairo_image_surface_get_width(target), th = cairo_image_surface_get_height(target);
