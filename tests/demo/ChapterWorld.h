@@ -27,6 +27,7 @@ struct PackAsk {
 class ChapterGameWorld : public CMurloftWorld {
  public:
   using CMurloftWorld::GetScreenFactory;
+  using CMurloftWorld::m_currentLevel;
   using CMurloftWorld::m_firstLevel;
   using CMurloftWorld::m_fontType;
   using CMurloftWorld::m_levelCount;
@@ -35,6 +36,7 @@ class ChapterGameWorld : public CMurloftWorld {
   using CMurloftWorld::m_pStrings;
   using CMurloftWorld::m_pTooltips;
   using CMurloftWorld::m_pTooltipTypeCodes;
+  using CMurloftWorld::m_screenState;
   using CMurloftWorld::m_tooltipCount;
   using CMurloftWorld::OpenGameRaw;
 
