@@ -398,6 +398,18 @@ void CBackground::RenderLogo() {
   m_pScreenMesh->RenderGroup(kBackgroundLogoGroup);
 }
 
+bool CBackground::IsOpaquePicture(const C3DTexture* texture) {
+  // The format word's additive blending (0x80) adds the picture to what lies under it.
+  constexpr DWORD kAdditiveFormat = 0x80;
+  return texture && texture->GetBitsPerPixel() == 24 && !(texture->GetFormat() & kAdditiveFormat);
+}
+
+bool CBackground::IsBlackOpaque() const { return m_pScreenMesh && IsOpaquePicture(m_pDialogBackground); }
+
+bool CBackground::IsAbuseOpaque() const {
+  return m_pScreenMesh && (m_abuseColor >> 24) == 0xFF && IsOpaquePicture(m_pDialogBackground);
+}
+
 void CBackground::RenderAbuse() {
   if (!m_pScreenMesh) return;
   m_pScreenMesh->SetColor(m_abuseColor);

@@ -77,6 +77,13 @@ class CBackground : public CComponent {
   virtual void Render(bool smallSpinner, bool bigSpinner, bool black, bool extraBackground);
   // The extra background texture has a name: a picture was loaded into it.
   virtual bool HasExtraBackgroundName();
+  // The black backdrop (RenderFade at 255, the loading screen's black) and the abuse colour hide
+  // the whole screen under them: their picture has no alpha and the colour is opaque.
+  bool IsBlackOpaque() const;
+  bool IsAbuseOpaque() const;
+  // A picture without alpha that blends over what lies under it (not added to it): drawn at full
+  // alpha it hides everything under it.
+  static bool IsOpaquePicture(const C3DTexture* texture);
 
   // "<name before its last dot>.<language code><extension>" (bubble.png, 1 gives bubble.fr.png),
   // as the layered screens build it: 0x80000001 for a name without a dot or an extension of 32

@@ -1,5 +1,6 @@
 // The dialog box's side of the online scores: the web steps that start each request one frame
-// after its "sending" dialog is shown, and the resets of the scoring client's request state.
+// after its "sending" dialog is shown and poll it while the dialog goes on being drawn, and the
+// resets of the scoring client's request state.
 #include "CMenuDialog.h"
 #include "CMurloftWorld.h"
 #include "CScreenshot.h"
@@ -39,7 +40,11 @@ void CMenuDialog::AdvanceWebStep() {
     FailWebStep();
     return;
   }
-  if (scoring->GetRequestState() != kRequestIdle) return;
+  if (scoring->GetRequestState() != kRequestIdle) {
+    // The answer, or the failure, moves the step on; the next step waits for the next frame.
+    scoring->PollRequest();
+    return;
+  }
 
   switch (m_webStep) {
     case kWebAccountAsked:
@@ -64,7 +69,7 @@ void CMenuDialog::AdvanceWebStep() {
       }
       break;
     default:
-      // Steps 3 and 6: the answer has already moved the step on.
+      // Steps 3 and 6 once the request was dropped: the next pass starts them anew.
       break;
   }
 }

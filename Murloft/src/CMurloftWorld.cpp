@@ -82,6 +82,9 @@ HRESULT CMurloftWorld::Load(HWND__* window, WORD width, WORD height, BYTE colorD
     LogMessage(logPath, 0, u"# CWorld::Load failed! internal error\n");
     return RESULT_FAIL;
   }
+  // Many of the game's frames begin with a draw over the whole screen: Render clears only where
+  // a frame needs it.
+  wd->worldClearsFrames = 1;
   LogMessage(logPath, 0, u"# CMurloftWorld::Load - LoadScreenshot\n");
   if (LoadScreenshot() < 0) return RESULT_FAIL;
   if (m_pAudioEngine) {

@@ -496,6 +496,8 @@ class CMurloftWorld : public CManagedWorld {
   INT m_screenState = kStateMainMenu;
   INT m_previousState = 0;
   INT m_pendingState = 0;  // 0: none
+  // This frame was cleared to opaque black: its black backdrop stands drawn already.
+  bool m_frameBlack = false;
 
   // ---- Levels (arrays owned by the world, one entry per level of the construction file) ----
   ScreenLayeredLevelBase** m_pLevels = nullptr;
@@ -551,6 +553,18 @@ class CMurloftWorld : public CManagedWorld {
   HRESULT ReleaseLayers(bool unload);
   // One raw file of the game read by a reader; a missing file is logged with its name.
   HRESULT ReadGameRaw(const WCHAR* suffix, const WCHAR* failureFormat, const std::function<HRESULT(CStream*)>& read);
+  // How a frame of the current state begins: its first draw covers the whole window opaquely
+  // (no clear is needed under it), covers it in opaque black (a clear to black stands for that
+  // draw), or neither (the frame is cleared).
+  enum class FrameOpening { kCleared, kCovered, kBlack };
+  FrameOpening OpeningOfState() const;
+  // Clears what the frame of the current state needs; true when the frame now stands in opaque
+  // black, so that its black backdrop is not drawn again.
+  bool OpenFrame();
+  // The virtual screen fills the window: a draw over the whole virtual screen covers every pixel.
+  bool VirtualScreenFillsWindow() const;
+  // The screenshot drawn at full alpha hides everything under it.
+  bool ScreenshotCovers() const;
   // The steps of the current state in Update and Render.
   void UpdateState();
   void RenderState();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "CAudioObject.h"
+#include "C3DEngine.h"
 #include "CBackground.h"
 #include "CHint.h"
 #include "CMenuDialog.h"
@@ -492,12 +493,96 @@ void CMurloftWorld::UpdateLevelPlay() {
   }
 }
 
+bool CMurloftWorld::VirtualScreenFillsWindow() const {
+  const WorldData* wd = m_pWorldData;
+  // The viewport the world sets at load spans the virtual screen scaled to the window, cut to whole
+  // pixels; a resize sets it to the whole window.
+  return wd->screenOrientation == 1 && wd->realWidth > 0 && wd->realHeight > 0 &&
+         std::floor(float(wd->virtualWidth) * wd->scaleX) >= float(wd->realWidth) &&
+         std::floor(float(wd->virtualHeight) * wd->scaleY) >= float(wd->realHeight);
+}
+
+bool CMurloftWorld::ScreenshotCovers() const {
+  return m_pScreenshot && m_pScreenshot->GetMesh() && CBackground::IsOpaquePicture(m_pScreenshot->GetTexture());
+}
+
+CMurloftWorld::FrameOpening CMurloftWorld::OpeningOfState() const {
+  if (!VirtualScreenFillsWindow()) return FrameOpening::kCleared;
+  CBackground* bg = m_pBackground;
+  const bool black = bg && bg->IsBlackOpaque();
+  // The state's first draw: the screenshot at full alpha, then (for some) the black backdrop.
+  bool screenshotFirst = false, blackNext = false;
+  switch (m_screenState) {
+    case kStateMainMenu:
+    case kStateChooseMenu:
+    case kStateLanguage:
+    case kStateStoryEnd:
+    case kStateOutroSetUp:
+    case kStateSolvedDialog:
+    case kStatePause:
+      screenshotFirst = blackNext = true;
+      break;
+    case kStateLevelLoading:
+    case kStateEnterWithoutText:
+      screenshotFirst = true;
+      blackNext = m_askedParam == -1;
+      break;
+    case kStatePenalty:
+      screenshotFirst = true;
+      break;
+    case kStateEndText:
+    case kStateInGameText:
+      screenshotFirst = blackNext = m_pInGamePopup != nullptr;
+      break;
+    case kStateObjective:
+      screenshotFirst = blackNext = m_pObjectivePopup != nullptr;
+      break;
+    case kStateTutorial:
+      screenshotFirst = blackNext = m_pTutorialPopup != nullptr;
+      break;
+    case kStateWaitingFadeIn:
+    case kStateWaitingEnter:
+    case kStateWaiting:
+      screenshotFirst = m_pWaitingPopup && !(bg && bg->HasExtraBackgroundName());
+      break;
+    default:
+      break;
+  }
+  if (blackNext && black) return FrameOpening::kBlack;
+  if (screenshotFirst && ScreenshotCovers()) return FrameOpening::kCovered;
+  return FrameOpening::kCleared;
+}
+
+bool CMurloftWorld::OpenFrame() {
+  WorldData* wd = m_pWorldData;
+  C3DEngine* engine = Get3DEngine();
+  if (!wd->sceneLeftUncleared || !engine) return false;
+  // The game's meshes never test depth or stencil: its frames clear neither.
+  switch (OpeningOfState()) {
+    case FrameOpening::kCovered:
+      return false;
+    case FrameOpening::kBlack: {
+      const DWORD color = wd->clearColor;
+      wd->clearColor = 0xFF000000;
+      engine->Clear(TRUE, FALSE, FALSE);
+      wd->clearColor = color;
+      return true;
+    }
+    case FrameOpening::kCleared:
+      break;
+  }
+  engine->Clear(TRUE, FALSE, FALSE);
+  return false;
+}
+
 void CMurloftWorld::Render() {
   WorldData* wd = m_pWorldData;
   if (!GetGameState()) {
+    if (wd->sceneLeftUncleared && Get3DEngine()) Get3DEngine()->Clear(TRUE, FALSE, FALSE);
     CManagedWorld::Render();
     return;
   }
+  m_frameBlack = OpenFrame();
   RenderState();
   if (m_pendingState) {
     if (m_pScreenshot) m_pScreenshot->Capture(0, 0, 0, 0);
@@ -517,7 +602,8 @@ void CMurloftWorld::Render() {
   }
   if (!wd->focused && m_pBackground) {
     m_pBackground->RenderFade(255);
-    m_pBackground->RenderFade(255);
+    // A second opaque black over the first changes no pixel.
+    if (!m_pBackground->IsBlackOpaque()) m_pBackground->RenderFade(255);
   }
   RenderDeveloperOverlay();
   CManagedWorld::Render();
@@ -527,11 +613,26 @@ void CMurloftWorld::RenderState() {
   GameState* gs = GetGameState();
   ScreenLayeredLevelBase* level = GetLevel(m_currentLevel);
   CBackground* bg = m_pBackground;
+  // What an opaque black or abuse colour drawn over the whole screen hides is not drawn; a black
+  // the frame was cleared to is not drawn again.
+  const bool blackHides = bg && bg->IsBlackOpaque();
+  const bool frameBlack = m_frameBlack;
   auto screenshot = [this]() {
     if (m_pScreenshot) m_pScreenshot->DrawWithAlpha(255);
   };
-  auto loadingScreen = [bg]() {
-    if (bg) bg->RenderLoadingScreen();
+  auto screenshotUnderBlack = [&]() {
+    if (!blackHides) screenshot();
+  };
+  auto loadingScreen = [bg, frameBlack]() {
+    if (!bg) return;
+    if (frameBlack) {
+      bg->Render(false, true, false, false);
+    } else {
+      bg->RenderLoadingScreen();
+    }
+  };
+  auto fade = [bg, frameBlack]() {
+    if (bg && !frameBlack) bg->RenderFade(255);
   };
   auto renderButtons = [this]() {
     if (m_pMenuDialog) m_pMenuDialog->RenderButtons();
@@ -551,12 +652,12 @@ void CMurloftWorld::RenderState() {
       break;
     }
     case kStateMainMenu:
-      screenshot();
+      screenshotUnderBlack();
       loadingScreen();
       if (!IsCrossFading()) GoToState(kStateChooseMenu, false);
       break;
     case kStateChooseMenu: {
-      screenshot();
+      screenshotUnderBlack();
       if (bg) bg->ReleaseLogo();
       loadingScreen();
       RaiseWorldEvent(kWorldEventLoadStart);
@@ -576,7 +677,7 @@ void CMurloftWorld::RenderState() {
       RenderMainMenu();
       break;
     case kStateLanguage:
-      screenshot();
+      screenshotUnderBlack();
       loadingScreen();
       if (IsCrossFading()) break;
       if (OnRawLanguage(m_askedLanguage) < 0 && m_pStrings) {
@@ -626,12 +727,12 @@ void CMurloftWorld::RenderState() {
       RenderTextPages(m_screenState);
       break;
     case kStateStoryEnd:
-      screenshot();
+      screenshotUnderBlack();
       loadingScreen();
       if (!IsCrossFading()) GoToState(kStateOutroSetUp, false);
       break;
     case kStateOutroSetUp:
-      screenshot();
+      screenshotUnderBlack();
       loadingScreen();
       RaiseWorldEvent(kWorldEventLoadStart);
       m_pActiveMenu = ActivateOutroMenu();
@@ -648,7 +749,7 @@ void CMurloftWorld::RenderState() {
     case kStateEndText:
     case kStateInGameText:
       if (m_pInGamePopup) {
-        m_pInGamePopup->RenderHighlight(true, true, false);
+        m_pInGamePopup->RenderHighlight(true, !frameBlack, false);
         m_pInGamePopup->Render();
       }
       renderButtons();
@@ -695,8 +796,12 @@ void CMurloftWorld::RenderState() {
       if (m_pendingState) RestartFrameTimer();
       break;
     case kStateEnterWithoutText:
-      screenshot();
-      if (m_askedParam == -1 && bg) bg->Render(false, true, true, false);
+      if (m_askedParam == -1) {
+        screenshotUnderBlack();
+        if (bg) bg->Render(false, true, !frameBlack, false);
+      } else {
+        screenshot();
+      }
       GoToState(kStateLevelPlay, false);
       RaiseWorldEvent(kWorldEventLoadStart);
       EnterLevel(m_nextLevel);
@@ -705,7 +810,7 @@ void CMurloftWorld::RenderState() {
       break;
     case kStateObjective:
       if (m_pObjectivePopup) {
-        m_pObjectivePopup->RenderHighlight(true, true, false);
+        m_pObjectivePopup->RenderHighlight(true, !frameBlack, false);
         m_pObjectivePopup->Render();
       }
       renderButtons();
@@ -714,21 +819,20 @@ void CMurloftWorld::RenderState() {
       RenderLevelPlay();
       break;
     case kStateSolvedDialog:
-      screenshot();
-      if (bg) bg->RenderFade(255);
+      screenshotUnderBlack();
+      fade();
       if (level) level->RenderSolvedOverlay();
       renderButtons();
       break;
     case kStatePenalty:
-      screenshot();
+      if (!(bg && bg->IsAbuseOpaque())) screenshot();
       if (bg) bg->RenderAbuse();
       break;
     case kStatePause:
-      screenshot();
-      if (bg) {
-        bg->RenderFade(255);
-        bg->RenderFade(128);
-      }
+      screenshotUnderBlack();
+      fade();
+      // Half a black over an opaque black changes no pixel.
+      if (bg && !blackHides) bg->RenderFade(128);
       if (m_pMenuDialog) {
         m_pMenuDialog->Update();
         m_pMenuDialog->Render();
@@ -736,7 +840,7 @@ void CMurloftWorld::RenderState() {
       }
       break;
     case kStateTutorial:
-      if (m_pTutorialPopup) m_pTutorialPopup->RenderHighlight(true, true, false);
+      if (m_pTutorialPopup) m_pTutorialPopup->RenderHighlight(true, !frameBlack, false);
       if (level) level->RenderTutorialPage();
       renderButtons();
       break;
@@ -789,9 +893,19 @@ void CMurloftWorld::RenderMainMenu() {
 }
 
 void CMurloftWorld::RenderLevelLoading() {
-  if (m_pScreenshot) m_pScreenshot->DrawWithAlpha(255);
-  if (IsCrossFading() && m_askedParam == -1) {
-    if (m_pBackground) m_pBackground->RenderLoadingScreen();
+  // Without an asked param the loading screen's black comes over the screenshot in every case.
+  const bool loading = m_askedParam == -1;
+  auto loadingScreen = [this]() {
+    if (!m_pBackground) return;
+    if (m_frameBlack) {
+      m_pBackground->Render(false, true, false, false);
+    } else {
+      m_pBackground->RenderLoadingScreen();
+    }
+  };
+  if (m_pScreenshot && !(loading && m_pBackground && m_pBackground->IsBlackOpaque())) m_pScreenshot->DrawWithAlpha(255);
+  if (IsCrossFading() && loading) {
+    loadingScreen();
     return;
   }
   ScreenLayeredLevelBase* current = GetLevel(m_currentLevel);
@@ -810,7 +924,7 @@ void CMurloftWorld::RenderLevelLoading() {
   } else {
     GoToState(kStateEnterWithoutText, false);
   }
-  if (m_askedParam == -1 && m_pBackground) m_pBackground->RenderLoadingScreen();
+  if (loading) loadingScreen();
 }
 
 void CMurloftWorld::RenderLevelPlay() {

@@ -413,7 +413,8 @@ void CPopupText::RenderHighlight(bool withScreenshot, bool blackBackdrop, bool e
       screenshot->DrawWithAlpha(255);
     if (background) background->Render(false, false, false, true);
   } else if (blackBackdrop) {
-    if (withScreenshot && screenshot) screenshot->DrawWithAlpha(255);
+    // An opaque black hides the screenshot under it.
+    if (withScreenshot && screenshot && !(background && background->IsBlackOpaque())) screenshot->DrawWithAlpha(255);
     if (background) background->RenderFade(255);
   }
   ScreenLayeredLabels* labels = world->GetLabels();

@@ -6,6 +6,7 @@
 
 #include "CMenuDialog.h"
 #include "CMurloftWorld.h"
+#include "CNetworkClientHTTP.h"
 #include "CNetworkEngine.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
@@ -126,6 +127,8 @@ INT LevelSeconds(const PlayTime* time) {
   return INT(std::floor(ticks / kTicksPerSecond)) + 60 * INT(time->minutes) + 3600 * INT(time->hours);
 }
 
+bool IsSuccessStatus(DWORD status) { return status >= 200 && status <= 299; }
+
 bool Is(const char* answer, DWORD length, const char* expected) {
   const size_t n = std::strlen(expected);
   return answer && length == n && std::memcmp(answer, expected, n) == 0;
@@ -165,16 +168,28 @@ UINT CWebScoring::GetQueueLength() { return m_listScores.GetCount(); }
 HRESULT CWebScoring::Send(const WCHAR* text, DWORD state) {
   m_requestState = kRequestIdle;
   if (!m_pClient) return RESULT_FAIL;
-  m_requestState = state;
-  m_answered = false;
-  const HRESULT r = m_pClient->SendRequest(text);
-  if (r < 0 || !m_answered) {
+  if (m_pClient->StartRequest(text) < 0) {
     // The texts hold the password: the log only learns that the request failed.
-    LogMessage(m_pWorldData ? m_pWorldData->logPath : nullptr, 1, u"# CWebScoring::Send failed! no answer\n");
-    m_requestState = kRequestIdle;
+    LogMessage(m_pWorldData ? m_pWorldData->logPath : nullptr, 1, u"# CWebScoring::Send failed! not sent\n");
     return RESULT_FAIL;
   }
+  m_requestState = state;
   return RESULT_OK;
+}
+
+void CWebScoring::PollRequest() {
+  if (!m_pClient || !m_pClient->IsRequestRunning()) return;
+  // The answer may end this request and, through the dialog box, ready the next one.
+  if (m_pClient->PollRequest() >= 0) return;
+  LogMessage(m_pWorldData ? m_pWorldData->logPath : nullptr, 1, u"# CWebScoring::Send failed! no answer\n");
+  if (m_requestState == kRequestIdle) return;
+  m_requestState = kRequestIdle;
+  ShowResult(kKindConnectionFailure);
+}
+
+void CWebScoring::ResetState() {
+  m_requestState = kRequestIdle;
+  if (m_pClient) m_pClient->CancelRequest();
 }
 
 HRESULT CWebScoring::SendUser() {
@@ -294,10 +309,7 @@ HRESULT CWebScoring::SendNextScore() {
     m_requestState = kRequestIdle;
     return RESULT_FAIL;
   }
-  // The answer frees and rebuilds the queue while the request is still being sent.
-  WCHAR text[kScoreRequestLength];
-  std::memcpy(text, oldest->text, sizeof text);
-  return Send(text, kRequestScore);
+  return Send(oldest->text, kRequestScore);
 }
 
 BYTE CWebScoring::PopScore() {
@@ -318,7 +330,17 @@ bool CWebScoring::HasUnsentScores() const {
 }
 
 HRESULT CWebScoring::OnAnswerCallback(const char* answer, DWORD length, void* userData) {
-  if (userData) static_cast<CWebScoring*>(userData)->OnAnswer(answer, length);
+  CWebScoring* self = static_cast<CWebScoring*>(userData);
+  if (!self) return RESULT_OK;
+  const DWORD status = self->m_pClient ? self->m_pClient->GetStatusCode() : 0;
+  if (IsSuccessStatus(status)) {
+    self->OnAnswer(answer, length);
+  } else {
+    // An error page's body may happen to read "1": only the server's own answer counts.
+    LogMessage(self->m_pWorldData ? self->m_pWorldData->logPath : nullptr, 1,
+               u"# CWebScoring::OnAnswer failed! HTTP status %d\n", INT(status));
+    self->OnAnswer(nullptr, 0);
+  }
   return RESULT_OK;
 }
 
@@ -334,7 +356,6 @@ void CWebScoring::OnAnswer(const char* answer, DWORD length) {
   GameState* gs = m_pWorldData ? m_pWorldData->gameState : nullptr;
   if (!gs) return;
   if (!answer) length = 0;
-  m_answered = true;
 
   if (m_requestState == kRequestAccount) {
     if (Is(answer, length, "1") || Is(answer, length, "2")) {

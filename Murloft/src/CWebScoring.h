@@ -1,6 +1,8 @@
 // The online scores: builds and sends the scoring server's account and score requests through the
 // network module's HTTP client, keeps the queue of score requests of the finished stories and turns
-// the server's answers into the dialog box's result dialogs.
+// the server's answers into the dialog box's result dialogs. A request runs while the frames go on:
+// the dialog box's web steps poll it, and its answer or its failure is handled in the frame that
+// sees it.
 #pragma once
 
 #include <cstddef>
@@ -44,18 +46,21 @@ class CWebScoring : public CComponent {
   // The client goes back to the network module and every queued request is freed; 0.
   HRESULT Unload() override;
 
-  // The account request (login, password and e-mail of the game state). 0 once the answer was
-  // handled; 0x80000001 with the request state back to idle when the text does not fit its room,
-  // the request fails or no answer came.
+  // Starts the account request (login, password and e-mail of the game state). 0 once it is under
+  // way; 0x80000001 with the request state back to idle when there is no password, the text does
+  // not fit its room or the request cannot be started.
   HRESULT SendUser();
   // Frees the queue, then queues one request for every slot whose story is finished and whose
   // scores are not sent, in slot order.
   void BuildScoreQueue();
-  // The oldest queued request, sent as a copy (the answer rebuilds the queue meanwhile). 0 once the
-  // answer was handled; 0x80000001 when the queue is empty or its oldest request is unbuilt
-  // (nothing sent), or, with the request state back to idle, when the request fails or no answer
-  // came.
+  // Starts the oldest queued request. 0 once it is under way; 0x80000001 when the queue is empty or
+  // its oldest request is unbuilt (nothing sent), or, with the request state back to idle, when
+  // the request cannot be started.
   HRESULT SendNextScore();
+  // Moves the request under way on, without waiting: its answer is handled as OnAnswer says; a
+  // request that ended without one (no connection, no answer within the client's time limit, a
+  // broken answer) shows the connection failure, with the request state back to idle.
+  void PollRequest();
   // Removes the oldest queued request and answers its slot; kNoScoreSlot when none is queued.
   BYTE PopScore();
   // The wire text of a slot's score request into text (capacity in characters): every query value
@@ -68,9 +73,11 @@ class CWebScoring : public CComponent {
   HRESULT ComputeSignature(const WCHAR* text, WCHAR* out, size_t capacity) const;
   // Some slot's story is finished and its scores are not sent.
   bool HasUnsentScores() const;
-  void ResetState() { m_requestState = kRequestIdle; }
+  // Request state idle; a request under way is dropped and its answer never handled.
+  void ResetState();
 
-  // The callback given to the HTTP client: the user data is the scoring object.
+  // The callback given to the HTTP client: the user data is the scoring object. An answer whose
+  // HTTP status is not a success goes on as an unexpected answer, whatever its body.
   static HRESULT OnAnswerCallback(const char* answer, DWORD length, void* userData);
   // The server's answer to the request of the current request state; only the exact bytes count.
   void OnAnswer(const char* answer, DWORD length);
@@ -87,7 +94,8 @@ class CWebScoring : public CComponent {
   void ShowResult(INT kind);
   // The plain text that is signed and the wire text, side by side; false when either does not fit.
   bool BuildScoreTexts(BYTE slot, WCHAR* plain, size_t plainCapacity, WCHAR* wire, size_t wireCapacity);
-  // Sends the text in the given request state; the state goes back to idle on failure.
+  // Starts the request of the text in the given request state; the state goes back to idle on
+  // failure.
   HRESULT Send(const WCHAR* text, DWORD state);
 
   WorldData* m_pWorldData;
@@ -95,6 +103,4 @@ class CWebScoring : public CComponent {
   DWORD m_requestState = kRequestIdle;
   FIFOList m_listScores;  // ScoreRequest pointers, owned, oldest first
   ScoringKey m_key;
-  // An answer reached OnAnswer during the current request.
-  bool m_answered = false;
 };

@@ -151,7 +151,8 @@ class ChunkCheck {
         return id == kChunkSceneData || id == kChunkKeyframes ? Children(id, data, end, 0) : true;
       case kChunkKeyframes:
         if (id < kChunkFirstNode || id > kChunkLastNode) return true;
-        nodes_.push_back({0, 0});
+        // Until its id chunk says otherwise, lib3ds numbers a node by its place among the nodes.
+        nodes_.push_back({WORD(nodes_.size()), 0});
         return Children(kChunkFirstNode, data, end, 0);
       case kChunkFirstNode:
         if (id == kChunkNodeId) nodes_.back().id = Word(data);
@@ -188,7 +189,8 @@ class ChunkCheck {
 
   // lib3ds hangs a node under a node whose number is its parent number and then, again, every
   // node whose parent number is its own: following parent numbers from any node must end. A node
-  // that does not give its numbers has 0 for both, which is a circle of its own.
+  // without a header has parent number 0, so the first node, when it gives neither number, is a
+  // circle of its own.
   bool NodesHaveRoots() const {
     std::unordered_map<WORD, std::vector<WORD>> parents;
     for (const Node& n : nodes_) parents[n.id].push_back(n.parent);

@@ -323,7 +323,8 @@ HRESULT C3DEngineDX81::BeginScene() {
     HandleDeviceLost(level);
     return RESULT_FAIL;
   }
-  device->Clear(0, nullptr, kClearAll, m_pWorldData->clearColor, 1.0f, 0);
+  m_pWorldData->sceneLeftUncleared = m_pWorldData->worldClearsFrames;
+  if (!m_pWorldData->sceneLeftUncleared) device->Clear(0, nullptr, kClearAll, m_pWorldData->clearColor, 1.0f, 0);
   device->BeginScene();
   FogingInit();
   LightingInit(-1);

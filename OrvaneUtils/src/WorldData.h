@@ -117,6 +117,10 @@ struct WorldData {
   BYTE text;
   DWORD textColor;
   DWORD clearColor;
+  // The world asks to clear each frame itself, only as far as the frame needs it; a renderer that
+  // grants it makes no clear in BeginScene and says so in sceneLeftUncleared for that frame.
+  BYTE worldClearsFrames;
+  BYTE sceneLeftUncleared;
   DWORD ambientColor;
   DWORD wireframeColor;
   float nearDistance, farDistance;

@@ -2,10 +2,11 @@
 // flock on "<folder>/orvane-window-<class>.lock" and listens on the local socket
 // "<folder>/orvane-window-<class>.sock". The folder is $XDG_RUNTIME_DIR, or /tmp/orvane-<uid>
 // made with mode 0700; either must belong to the user and be closed to others. Another process
-// asking FindWindowW for the class tries a shared lock: when that fails the class is held, and
-// the holder is asked over the socket (one line each way: "find [title]", "foreground",
-// "show <command>", answered "1" or "0"). The holder serves requests from its message queue and
-// only answers peers of the same user.
+// asking FindWindowW for the class tries a shared lock: when that fails the class is held, which
+// is the answer when no title is asked for. Anything more is asked of the holder over the socket
+// (one line each way: "find [title]", "foreground", "show <command>", answered "1" or "0"). The
+// holder serves requests from its message queue and only answers peers of the same user; a
+// request it could not answer in time is still carried out once it reads its queue again.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -287,8 +288,10 @@ bool Win32InstanceFindRemote(const std::u16string& className, LPCWSTR title) {
   bool free = flock(fd, LOCK_SH | LOCK_NB) == 0;
   close(fd);
   if (free) return false;
-  std::string request = "find";
-  if (title) request += " " + WideToUtf8(title);
+  // The lock is held exactly while its holder has a window of the class, however long the holder
+  // takes to answer (a frame blocked on the network, a stopped process): only a title needs it.
+  if (!title) return true;
+  std::string request = "find " + WideToUtf8(title);
   return Win32InstanceAskRemote(className, request.c_str()) == TRUE;
 }
 

@@ -185,7 +185,7 @@ BOOL SetForegroundWindow(HWND window);
 // A top-level window of this process with that class (null: any) and title (null: any); else,
 // when a class is given, one of another process of this user holding that class's instance
 // lock (see Win32Instance.cpp), as a handle that SetForegroundWindow, ShowWindow and IsWindow
-// accept.
+// accept. Without a title the lock alone answers, so a process too busy to answer is found too.
 HWND FindWindowW(LPCWSTR className, LPCWSTR title);
 // The screen as a window: GetWindowRect gives the screen size.
 HWND GetDesktopWindow();

@@ -4,7 +4,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 #include "WinINet.h"
@@ -68,7 +67,8 @@ DWORD InternetRequest::Configure(const std::string& url, bool followRedirects) {
   const InternetSessionSettings& s = session_->settings();
   CURL* e = easy_;
   follow_ = followRedirects;
-  totalMs_ = s.totalMs;
+  async_ = s.async;
+  guard_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(s.totalMs + kGuardMs);
 
   curl_slist* list = curl_slist_append(nullptr, "Cache-Control: no-cache");
   if (!list) return ERROR_NOT_ENOUGH_MEMORY;
@@ -118,6 +118,11 @@ DWORD InternetRequest::Open(const std::string& url, bool followRedirects) {
   if (error) return error;
   if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return ERROR_INTERNET_INTERNAL_ERROR;
 
+  if (async_) {
+    // Even a refused connection shows only in the reads that follow.
+    Step();
+    return 0;
+  }
   RunUntil([this] { return headDone_; });
   if (headDone_) return 0;
   if (endCode_ != CURLE_OK) return EndError();
@@ -127,6 +132,7 @@ DWORD InternetRequest::Open(const std::string& url, bool followRedirects) {
 }
 
 DWORD InternetRequest::Read(unsigned char* buffer, DWORD size, DWORD* read) {
+  if (async_) Step();
   DWORD copied = 0;
   while (copied < size) {
     if (paused_ && Buffered() <= INTERNET_MAX_BUFFERED_BYTES / 2) Resume();
@@ -145,32 +151,50 @@ DWORD InternetRequest::Read(unsigned char* buffer, DWORD size, DWORD* read) {
       }
       continue;
     }
-    if (ended_) break;
+    if (ended_ || async_) break;
     RunUntil([this] { return Buffered() > 0 || paused_; });
   }
   *read = copied;
   if (copied > 0) return 0;
-  return ended_ ? EndError() : 0;
+  if (ended_) return EndError();
+  return async_ ? DWORD(ERROR_IO_PENDING) : 0;
+}
+
+DWORD InternetRequest::QueryStatus(DWORD* status) {
+  if (async_) Step();
+  if (!headDone_ && !ended_) return ERROR_IO_PENDING;
+  long code = 0;
+  if (curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &code) != CURLE_OK || code < 100 || code > 999) code = 0;
+  if (code == 0) return ended_ && endCode_ != CURLE_OK ? EndError() : DWORD(ERROR_HTTP_HEADER_NOT_FOUND);
+  *status = DWORD(code);
+  return 0;
+}
+
+void InternetRequest::Wait(DWORD ms) {
+  if (ended_ || Buffered() > 0 || ms == 0) return;
+  curl_multi_poll(multi_, nullptr, 0, int(std::min<DWORD>(ms, 60000)), nullptr);
+}
+
+void InternetRequest::Step() {
+  if (ended_) return;
+  int running = 0;
+  if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+    ended_ = true;
+    endCode_ = CURLE_FAILED_INIT;
+    return;
+  }
+  CollectEnd();
+  if (!ended_ && std::chrono::steady_clock::now() >= guard_) {
+    ended_ = true;
+    endCode_ = CURLE_OPERATION_TIMEDOUT;
+  }
 }
 
 template <typename Ready>
 void InternetRequest::RunUntil(Ready ready) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point guard = Clock::now() + std::chrono::milliseconds(totalMs_ + kGuardMs);
   while (!ended_ && !ready()) {
-    int running = 0;
-    if (curl_multi_perform(multi_, &running) != CURLM_OK) {
-      ended_ = true;
-      endCode_ = CURLE_FAILED_INIT;
-      break;
-    }
-    CollectEnd();
+    Step();
     if (ended_ || ready()) break;
-    if (Clock::now() >= guard) {
-      ended_ = true;
-      endCode_ = CURLE_OPERATION_TIMEDOUT;
-      break;
-    }
     curl_multi_poll(multi_, nullptr, 0, 200, nullptr);
   }
 }

@@ -16,6 +16,8 @@ struct InternetSessionSettings {
   std::string proxyBypass; // comma-separated hosts for Named
   long connectMs = 0;
   long totalMs = 0;
+  // Requests never wait: each call moves the transfer on as far as it can without blocking.
+  bool async = false;
 };
 
 class InternetSession : public InternetHandle {

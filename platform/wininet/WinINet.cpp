@@ -89,8 +89,8 @@ void CloseRequest(InternetRequest* request) {
 
 HINTERNET InternetOpenW(const WCHAR* agent, DWORD accessType, const WCHAR* proxy, const WCHAR* proxyBypass,
                         DWORD flags) {
-  if (flags & INTERNET_FLAG_ASYNC) return FailNull(ERROR_INVALID_PARAMETER);
   InternetSessionSettings settings;
+  settings.async = (flags & INTERNET_FLAG_ASYNC) != 0;
   settings.agent = WideToUtf8(agent);
   if (HasLineBreak(settings.agent)) return FailNull(ERROR_INVALID_PARAMETER);
   switch (accessType) {
@@ -165,6 +165,35 @@ BOOL InternetReadFile(HINTERNET request, void* buffer, DWORD size, DWORD* read) 
   return TRUE;
 }
 
+BOOL HttpQueryInfoW(HINTERNET request, DWORD info, void* buffer, DWORD* length, DWORD* index) {
+  InternetHandle* handle = Lookup(request);
+  if (!handle) return Fail(ERROR_INVALID_HANDLE);
+  if (handle->kind() != InternetHandle::Kind::Request) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+  if (info != (HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER) || !buffer || !length || (index && *index != 0)) {
+    return Fail(ERROR_INVALID_PARAMETER);
+  }
+  if (*length < sizeof(DWORD)) {
+    *length = sizeof(DWORD);
+    return Fail(ERROR_INSUFFICIENT_BUFFER);
+  }
+  DWORD status = 0;
+  DWORD error = static_cast<InternetRequest*>(handle)->QueryStatus(&status);
+  if (error) return Fail(error);
+  *static_cast<DWORD*>(buffer) = status;
+  *length = sizeof(DWORD);
+  t_lastError = 0;
+  return TRUE;
+}
+
+BOOL InternetWaitForProgress(HINTERNET request, DWORD ms) {
+  InternetHandle* handle = Lookup(request);
+  if (!handle) return Fail(ERROR_INVALID_HANDLE);
+  if (handle->kind() != InternetHandle::Kind::Request) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+  static_cast<InternetRequest*>(handle)->Wait(ms);
+  t_lastError = 0;
+  return TRUE;
+}
+
 BOOL InternetCloseHandle(HINTERNET handle) {
   InternetHandle* h = Lookup(handle);
   if (!h) return Fail(ERROR_INVALID_HANDLE);
@@ -198,6 +227,31 @@ BOOL InternetSetOptionW(HINTERNET session, DWORD option, void* buffer, DWORD len
     default:
       return Fail(ERROR_INVALID_PARAMETER);
   }
+  t_lastError = 0;
+  return TRUE;
+}
+
+BOOL InternetQueryOptionW(HINTERNET session, DWORD option, void* buffer, DWORD* length) {
+  InternetHandle* handle = Lookup(session);
+  if (!handle) return Fail(ERROR_INVALID_HANDLE);
+  if (handle->kind() != InternetHandle::Kind::Session) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+  if (!buffer || !length) return Fail(ERROR_INVALID_PARAMETER);
+  if (*length < sizeof(DWORD)) {
+    *length = sizeof(DWORD);
+    return Fail(ERROR_INSUFFICIENT_BUFFER);
+  }
+  const InternetSessionSettings& settings = static_cast<InternetSession*>(handle)->settings();
+  switch (option) {
+    case INTERNET_OPTION_CONNECT_TIMEOUT:
+      *static_cast<DWORD*>(buffer) = DWORD(settings.connectMs);
+      break;
+    case INTERNET_OPTION_RECEIVE_TIMEOUT:
+      *static_cast<DWORD*>(buffer) = DWORD(settings.totalMs);
+      break;
+    default:
+      return Fail(ERROR_INVALID_PARAMETER);
+  }
+  *length = sizeof(DWORD);
   t_lastError = 0;
   return TRUE;
 }

@@ -1,11 +1,14 @@
 // The online scores against a loopback server: the exact account and score requests and their
-// signature, the answers, the failures, the queue that sends nothing twice and the web steps of the
-// dialog box that put the sending dialog on screen before each request.
+// signature, the answers, the failures, the queue that sends nothing twice, the web steps of the
+// dialog box that put the sending dialog on screen before each request and go on drawing it while
+// the server takes its time.
 #include <openssl/evp.h>
 
 #include <atomic>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -19,6 +22,10 @@
 namespace {
 
 constexpr const char* kTestKey = "k3y";
+// Far above what a request to the loopback server takes.
+constexpr auto kGenerous = std::chrono::seconds(20);
+// The longest the server holds an answer back for a test.
+constexpr auto kLongestHold = std::chrono::seconds(5);
 
 // The digest through a second MD5, libcrypto's, in lowercase hexadecimal.
 std::string IndependentMd5(const std::string& bytes) {
@@ -129,8 +136,15 @@ class WebScoring : public DialogTest {
   }
 
   Reply Answer(const SeenRequest&) {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!gateOpen) {
+      holding = true;
+      gate.notify_all();
+      gate.wait_for(lock, kLongestHold, [this] { return gateOpen; });
+      holding = false;
+    }
     requestFrames.push_back(frame.load());
+    ++answersGiven;
     Reply reply = next;
     if (!bodies.empty()) {
       reply.body = bodies.front();
@@ -156,10 +170,52 @@ class WebScoring : public DialogTest {
     Frame();
     wd->buttonsReleased[0] = 0;
   }
-  // Frames until the web steps are over (a bounded number).
+  // The server holds its answers back from now on, until OpenGate.
+  void CloseGate() {
+    std::lock_guard<std::mutex> lock(mutex);
+    gateOpen = false;
+  }
+  void OpenGate() {
+    std::lock_guard<std::mutex> lock(mutex);
+    gateOpen = true;
+    gate.notify_all();
+  }
+  bool Holding() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return holding;
+  }
+  int AnswersGiven() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return answersGiven;
+  }
+  // Between two frames, the time the frame loop would spend drawing: until the request under way
+  // can move on, at most a moment.
+  void BetweenFrames() {
+    if (scoring && scoring->GetClient()) scoring->GetClient()->WaitForRequest(50);
+  }
+  // Frames until the condition holds (a bounded time).
+  template <typename Condition>
+  void FramesUntil(Condition condition) {
+    const auto end = std::chrono::steady_clock::now() + kGenerous;
+    while (!condition() && std::chrono::steady_clock::now() < end) {
+      BetweenFrames();
+      Frame();
+    }
+  }
+  // Frames until the web steps are over.
   void RunSteps() {
-    for (int i = 0; i < 20 && dialog->GetWebStep() != 0; ++i) Frame();
+    FramesUntil([this] { return dialog->GetWebStep() == 0; });
     EXPECT_EQ(dialog->GetWebStep(), 0u);
+  }
+  // The request under way polled, as the web steps do, until it has ended (a bounded time).
+  void Settle() {
+    CNetworkClientHTTP* client = scoring->GetClient();
+    const auto end = std::chrono::steady_clock::now() + kGenerous;
+    while (client->IsRequestRunning() && std::chrono::steady_clock::now() < end) {
+      client->WaitForRequest(50);
+      scoring->PollRequest();
+    }
+    EXPECT_FALSE(client->IsRequestRunning());
   }
   // The send-scores question answered yes, then the steps to their end.
   void SendScores() {
@@ -191,6 +247,10 @@ class WebScoring : public DialogTest {
     r.body = "1";
     return r;
   }();
+  std::condition_variable gate;
+  bool gateOpen = true;
+  bool holding = false;
+  int answersGiven = 0;
   std::atomic<int> frame{-1};
   std::vector<INT> kindsAtStart;
   std::vector<int> requestFrames;
@@ -206,6 +266,7 @@ TEST_F(WebScoring, TheScoreRequestIsTheWireTextOfTheSignedText) {
   scoring->BuildScoreQueue();
   ASSERT_EQ(scoring->GetQueueLength(), 1u);
   ASSERT_EQ(scoring->SendNextScore(), RESULT_OK);
+  Settle();
 
   const std::string plain = base +
                             "?action=set_score&login=joe&password=a b&plateforme=WIN32&jeu=Murloft&version=7"
@@ -229,6 +290,7 @@ TEST_F(WebScoring, TheScoreRequestIsTheWireTextOfTheSignedText) {
 
 TEST_F(WebScoring, TheAccountRequestEncodesEveryValue) {
   ASSERT_EQ(scoring->SendUser(), RESULT_OK);
+  Settle();
   const std::vector<SeenRequest> seen = Requests();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].target, "/score.php?action=set_user&login=joe&password=a%20b&email=j%2Bx%40y.org");
@@ -242,7 +304,9 @@ TEST_F(WebScoring, TheServerDecodesExactlyTheSignedBytes) {
   Finish(0, 2012, 3, 5, 9, 7, 3);
   scoring->BuildScoreQueue();
   ASSERT_EQ(scoring->SendNextScore(), RESULT_OK);
+  Settle();
   ASSERT_EQ(scoring->SendUser(), RESULT_OK);
+  Settle();
   const std::vector<SeenRequest> seen = Requests();
   ASSERT_EQ(seen.size(), 2u);
 
@@ -318,6 +382,10 @@ TEST_F(WebScoring, EachAnswerHasItsEffect) {
       {1, "1\n", 200, kKindConnectionFailure, 0, 0, 0, 0, 0, 2, 1},
       {1, "", 200, kKindConnectionFailure, 0, 0, 0, 0, 0, 2, 1},
       {1, page, 404, kKindConnectionFailure, 0, 0, 0, 0, 0, 2, 1},
+      // An error page counts for nothing, whatever its body reads.
+      {1, "1", 500, kKindConnectionFailure, 0, 0, 0, 0, 0, 2, 1},
+      {1, "2", 403, kKindConnectionFailure, 0, 0, 0, 0, 0, 2, 1},
+      {1, "-1", 500, kKindConnectionFailure, 0, 0, 0, 0, 0, 2, 1},
       // An accepted score with another still queued starts the next pass at once.
       {2, "1", 200, kKindSendingScores, 4, 0, 1, 0, 1, 1, 0},
       {2, "2", 200, kKindSendingScores, 4, 0, 1, 0, 1, 1, 0},
@@ -328,9 +396,15 @@ TEST_F(WebScoring, EachAnswerHasItsEffect) {
       {2, "1\n", 200, kKindConnectionFailure, 0, 0, 0, 0, 0, 1, 2},
       {2, "", 200, kKindConnectionFailure, 0, 0, 0, 0, 0, 1, 2},
       {2, page, 404, kKindConnectionFailure, 0, 0, 0, 0, 0, 1, 2},
+      {2, "1", 500, kKindConnectionFailure, 0, 0, 0, 0, 0, 1, 2},
+      {2, "2", 503, kKindConnectionFailure, 0, 0, 0, 0, 0, 1, 2},
+      {2, "1", 404, kKindConnectionFailure, 0, 0, 0, 0, 0, 1, 2},
+      {2, "-1", 500, kKindConnectionFailure, 0, 0, 0, 0, 0, 1, 2},
+      // Any success status is a success.
+      {2, "1", 201, kKindSendingScores, 4, 0, 1, 0, 1, 1, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.state) + " \"" + c.body + "\"");
+    SCOPED_TRACE(std::to_string(c.state) + " " + std::to_string(c.status) + " \"" + c.body + "\"");
     gs->accountRegistered = 0;
     for (ProfileSlot& s : gs->profileSlots) s.storyFinished = s.scoreSent = 0;
     Finish(0, 2012, 3, 5, 9, 7, 3);
@@ -344,6 +418,7 @@ TEST_F(WebScoring, EachAnswerHasItsEffect) {
     dialog->SetWebStep(c.state == 1 ? 3 : 6);
 
     EXPECT_EQ(c.state == 1 ? scoring->SendUser() : scoring->SendNextScore(), RESULT_OK);
+    Settle();
     EXPECT_EQ(dialog->GetDialogKind(), c.kind);
     EXPECT_EQ(dialog->GetWebStep(), c.step);
     EXPECT_EQ(gs->accountRegistered, c.registered);
@@ -566,6 +641,73 @@ TEST_F(WebScoring, BackAndValidateResetTheRequestState) {
   dialog->BuildDialog(kKindOptions);
   dialog->OnBack();
   EXPECT_EQ(scoring->GetRequestState(), kRequestAccount);
+}
+
+// A server that takes its time holds back no frame: the sending dialog goes on being drawn, with
+// its request under way, until the answer comes; then the next score follows.
+TEST_F(WebScoring, FramesGoOnWhileTheServerHoldsItsAnswer) {
+  Finish(0, 2012, 3, 5, 9, 7, 3);
+  Finish(1, 2013, 4, 6, 10, 8, 4);
+  Finish(2, 2014, 5, 7, 11, 9, 5);
+  CloseGate();
+  dialog->BuildDialog(kKindSendScores);
+  ClickFrame(kLineScoringYes);
+  FramesUntil([this] { return Holding(); });
+  ASSERT_TRUE(Holding()) << "no frame ran while the server held its answer";
+  for (int i = 0; i < 10; ++i) Frame();
+  EXPECT_TRUE(Holding());
+  EXPECT_EQ(dialog->GetDialogKind(), kKindSendingScores);
+  EXPECT_EQ(dialog->GetWebStep(), 6u);
+  EXPECT_EQ(scoring->GetRequestState(), kRequestScore);
+  EXPECT_EQ(gs->profileSlots[0].scoreSent, 0);
+
+  OpenGate();
+  RunSteps();
+  EXPECT_EQ(dialog->GetDialogKind(), kKindScoresSent);
+  EXPECT_EQ(Requests().size(), 3u);
+  for (const ProfileSlot& s : gs->profileSlots) EXPECT_EQ(s.scoreSent, 1);
+}
+
+// Closing the sending dialog while the server holds its answer drops the request: the answer,
+// when it comes, changes nothing.
+TEST_F(WebScoring, ClosingTheSendingDialogDropsItsRequest) {
+  struct Case {
+    bool account;
+    INT kindAfter;
+  };
+  const Case cases[] = {{true, kKindMainMenu}, {false, kKindOnlineScores}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.account ? "account" : "scores");
+    for (ProfileSlot& s : gs->profileSlots) s.storyFinished = s.scoreSent = 0;
+    Finish(0, 2012, 3, 5, 9, 7, 3);
+    CloseGate();
+    if (c.account) {
+      dialog->BuildDialog(kKindEmail);
+      wd->lastCharacter = 13;
+      Frame();
+      wd->lastCharacter = 0;
+    } else {
+      dialog->BuildDialog(kKindSendScores);
+      ClickFrame(kLineScoringYes);
+    }
+    FramesUntil([this] { return Holding(); });
+    ASSERT_TRUE(Holding());
+    dialog->OnBack();
+    EXPECT_EQ(dialog->GetDialogKind(), c.kindAfter);
+    EXPECT_EQ(scoring->GetRequestState(), kRequestIdle);
+    EXPECT_FALSE(scoring->GetClient()->IsRequestRunning());
+    const int given = AnswersGiven();
+    OpenGate();
+    FramesUntil([this, given] { return AnswersGiven() > given; });
+    for (int i = 0; i < 5; ++i) {
+      BetweenFrames();
+      Frame();
+    }
+    EXPECT_EQ(dialog->GetDialogKind(), c.kindAfter);
+    EXPECT_EQ(gs->accountRegistered, 0);
+    EXPECT_EQ(gs->profileSlots[0].scoreSent, 0);
+    EXPECT_EQ(Saves(), 0);
+  }
 }
 
 // The game's factory signs with the build's key (none unless the build was configured with one).

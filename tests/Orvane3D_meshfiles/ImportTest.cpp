@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "TempFolder.h"
 #include "C3DObjectRaw.h"
@@ -267,6 +268,65 @@ TEST_F(ImportTest, ThreeDsThatCannotBeLoaded) {
     folder.Write("damaged.3ds", c.file);
     EXPECT_EQ(raw.LoadFromFile(folder.WideFile("damaged.3ds").c_str()), RESULT_FAIL);
     EXPECT_EQ(raw.GetData(), nullptr);
+  }
+}
+
+// Exporters write keyframe nodes with a header (name and parent number) and often without an id
+// chunk: lib3ds numbers such a node by its place among the file's nodes, and the parent numbers
+// the exporter wrote mean those places.
+TEST_F(ImportTest, ThreeDsNestedNodesWithoutIds) {
+  // One face of material "m" over three points of its own.
+  const auto mesh = [](const std::string& name) {
+    const std::string faces = Chunk(0x4120, Words({1, 0, 1, 2, 0}) + Chunk(0x4130, std::string("m", 2) + Words({1, 0})));
+    return Chunk(0x4000, name + std::string(1, '\0') + Chunk(0x4100, Points(3) + faces));
+  };
+  constexpr int kNoId = -1;
+  constexpr uint16_t kRoot = 0xFFFF;
+  struct Node {
+    const char* name;
+    int id;
+    uint16_t parent;
+  };
+  const auto node = [](const Node& n) {
+    const std::string id = n.id == kNoId ? "" : Chunk(0xB030, Words({uint16_t(n.id)}));
+    return Chunk(0xB002, id + Chunk(0xB010, n.name + std::string(1, '\0') + Words({0, 0, n.parent})));
+  };
+  struct Case {
+    const char* what;
+    std::vector<Node> nodes;
+  };
+  const Case cases[] = {
+      {"a chain, each node the child of the one before", {{"a", kNoId, kRoot}, {"b", kNoId, 0}, {"c", kNoId, 1}}},
+      {"a child before its parent", {{"c", kNoId, 2}, {"a", kNoId, kRoot}, {"b", kNoId, 1}}},
+      {"ids given to some nodes only", {{"a", 7, kRoot}, {"b", kNoId, 7}, {"c", kNoId, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string keyframes;
+    for (const Node& n : c.nodes) keyframes += node(n);
+    const std::string material = Chunk(0xAFFF, Chunk(0xA000, std::string("m", 2)));
+    folder.Write("nested.3ds",
+                 Chunk(0x4D4D, Chunk(0x3D3D, material + mesh("a") + mesh("b") + mesh("c")) + Chunk(0xB000, keyframes)));
+
+    // The library itself hangs c under b under a.
+    Lib3dsFile* file = lib3ds_file_load(folder.File("nested.3ds").c_str());
+    ASSERT_NE(file, nullptr);
+    const Lib3dsNode* a = file->nodes;
+    ASSERT_NE(a, nullptr);
+    EXPECT_STREQ(a->name, "a");
+    EXPECT_EQ(a->next, nullptr);
+    ASSERT_NE(a->childs, nullptr);
+    EXPECT_STREQ(a->childs->name, "b");
+    ASSERT_NE(a->childs->childs, nullptr);
+    EXPECT_STREQ(a->childs->childs->name, "c");
+    lib3ds_file_free(file);
+
+    ASSERT_EQ(raw.LoadFromFile(folder.WideFile("nested.3ds").c_str()), 0);
+    const C3DObjectRawData& d = Data();
+    ASSERT_EQ(d.groupCount, 1u);
+    EXPECT_EQ(d.vertexCount, 9u) << "the three meshes, three points each";
+    EXPECT_EQ(d.indexCount, 9u);
+    EXPECT_EQ(d.groups[0].primitiveCount, 3);
   }
 }
 

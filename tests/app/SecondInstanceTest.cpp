@@ -1,6 +1,7 @@
 // The single instance across processes: while the shell runs, this program starts itself again as
 // a second instance. With an empty command line it must find the first through the lock, raise it
-// and end with -1; with any command line it runs a shell of its own.
+// and end with -1, also while the first is inside a long frame and cannot answer; with any command
+// line it runs a shell of its own.
 #include <gtest/gtest.h>
 
 #include <spawn.h>
@@ -22,9 +23,11 @@ namespace {
 
 const char* kRole = "ORVANE_SHELL_ROLE";
 
-// The second instances to run, in order, with what the first saw of them.
+// The second instances to run, in order, with what the first saw of them. A busy one is started
+// from a frame that then waits for it to end, as a frame that waits on the scoring server would.
 struct Child {
   const char* role;
+  bool busy = false;
   pid_t pid = 0;
   int exitCode = -100;
   int requestsAnswered = 0;
@@ -65,7 +68,7 @@ void WatchChildren(int, CMurloftWorld* world) {
   if (g_next < children.size()) {
     Child& c = children[g_next];
     int status = 0;
-    if (waitpid(c.pid, &status, WNOHANG) != c.pid) return;
+    if (waitpid(c.pid, &status, c.busy ? 0 : WNOHANG) != c.pid) return;
     c.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     c.requestsAnswered = Win32TestInstanceRequests() - c.requestsAnswered;
     ++g_next;
@@ -81,16 +84,17 @@ class SecondInstance : public ShellTest {};
 TEST_F(SecondInstance, AnEmptyCommandLineRaisesTheFirstInstance) {
   if (std::getenv(kRole)) GTEST_SKIP();
   UseSettings("FULLSCREEN = 0\nSLEEP_TIMER = 5\n");
-  Children() = {Child{"empty"}, Child{"arguments"}};
+  Children() = {Child{"empty"}, Child{"empty", true}, Child{"arguments"}};
   g_next = 0;
   Script().ending = ShellEnding::kNone;
   Script().onFrame = WatchChildren;
   Script().frameLimit = 6000;
   EXPECT_EQ(RunShell(), 0);
-  ASSERT_EQ(g_next, 2u) << "both second instances ended within the run";
+  ASSERT_EQ(g_next, 3u) << "the second instances ended within the run";
   EXPECT_EQ(Children()[0].exitCode, 0) << "the second instance saw what it expected";
   EXPECT_GE(Children()[0].requestsAnswered, 2) << "it found the first and asked it to come forward";
-  EXPECT_EQ(Children()[1].exitCode, 0) << "a command line runs a second instance";
+  EXPECT_EQ(Children()[1].exitCode, 0) << "a first instance that cannot answer is running all the same";
+  EXPECT_EQ(Children()[2].exitCode, 0) << "a command line runs a second instance";
 }
 
 // Run by the test above as the second instance.

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "C3DEngineDX81.h"
 #include "CAudioEngineDX81.h"
 #include "CParametersEmbedded.h"
 #include "CStream.h"
@@ -94,14 +95,15 @@ ChapterWorld::ChapterWorld(const ChapterWorldOptions& o) {
     return;
 
   WORD renderer = kDirect3D8Descriptor;
-  if (o.openGL) {
+  if (o.openGL || o.direct3D8) {
+    // A real renderer on an offscreen window.
+    if (o.openGL) renderer = kOpenGLDescriptor;
     window_.reset(new GlTestWindow(o.width, o.height));
     ModuleRegistration* r = RegisterModule(MODULE_3D, data);
     if (!r) return;
-    r->descriptor = &g_RendererDescriptors[kOpenGLDescriptor];
-    r->create = &C3DEngineGL::CreateModuleInstance;
+    r->descriptor = &g_RendererDescriptors[renderer];
+    r->create = o.openGL ? &C3DEngineGL::CreateModuleInstance : &C3DEngineDX81::CreateModuleInstance;
     r->destroy = &DestroyModuleInstance;
-    renderer = kOpenGLDescriptor;
   } else {
     TestRenderer::Register(data);
   }

@@ -39,6 +39,8 @@ class ChapterGameWorld : public CMurloftWorld {
   using CMurloftWorld::m_screenState;
   using CMurloftWorld::m_tooltipCount;
   using CMurloftWorld::OpenGameRaw;
+  using CMurloftWorld::m_pendingState;
+  using CMurloftWorld::m_screenState;
 
   HRESULT SaveOptions() override { return RESULT_FAIL; }
   HRESULT SaveGameProgress(BYTE) override { return RESULT_FAIL; }
@@ -47,6 +49,8 @@ class ChapterGameWorld : public CMurloftWorld {
 struct ChapterWorldOptions {
   // The OpenGL renderer on an offscreen window; otherwise the test renderer.
   bool openGL = false;
+  // The program's renderer, Direct3D 8 over its real layer, on an offscreen window.
+  bool direct3D8 = false;
   // The audio engine on a device without output (the sounds manager and the music are loaded).
   bool audio = false;
   WORD width = 1024;

@@ -39,6 +39,8 @@ class GameSession {
   bool Start(bool windowed, std::string* why);
   bool WaitForExit(int timeoutMs, int* exitCode);
   bool Running() { return child_ && child_->Running(); }
+  // The program's process while it runs (0 before the first start), for a benchmark's readings.
+  pid_t Pid() const { return child_ ? child_->Pid() : 0; }
   void Kill();
 
   unsigned long Window() const { return window_; }

@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CNetworkClientHTTPOS.h"
 #include "CNetworkEngineOS.h"
@@ -81,10 +83,12 @@ class ClientHTTPTest : public ::testing::Test {
 
 TEST_F(ClientHTTPTest, AnswerReachesTheCallbackWithItsBytesAndTheUserData) {
   reply_.body = std::string("1\0two\xFF\r\n", 8);
+  EXPECT_EQ(client_->GetStatusCode(), 0u);
   EXPECT_EQ(Send("/?action=set_user"), 0);
   EXPECT_EQ(seen_.calls, 1);
   EXPECT_EQ(seen_.answer, reply_.body);
   EXPECT_EQ(seen_.userData, &seen_);
+  EXPECT_EQ(client_->GetStatusCode(), 200u);
   EXPECT_TRUE(AllZero(seen_.buffer, reply_.body.size()));
   ASSERT_EQ(server_.Requests().size(), 1u);
   EXPECT_EQ(server_.Requests()[0].target, "/?action=set_user");
@@ -123,17 +127,19 @@ TEST_F(ClientHTTPTest, AnswerArrivingInPiecesIsReadToItsEnd) {
   EXPECT_TRUE(seen_.answer == reply_.body);
 }
 
-TEST_F(ClientHTTPTest, ErrorStatusHandsItsBodyToTheCallback) {
-  const int statuses[] = {403, 404, 500, 503};
+// The body goes to the callback as it came; the status beside it tells an error page.
+TEST_F(ClientHTTPTest, ErrorStatusHandsItsBodyToTheCallbackWithTheStatus) {
+  const int statuses[] = {403, 404, 500, 503, 201};
   for (int status : statuses) {
     SCOPED_TRACE(status);
     seen_ = SeenAnswers();
     reply_.status = status;
     reply_.reason = "Trouble";
-    reply_.body = "-" + std::to_string(status);
+    reply_.body = "1";
     EXPECT_EQ(Send("/"), 0);
     EXPECT_EQ(seen_.calls, 1);
     EXPECT_EQ(seen_.answer, reply_.body);
+    EXPECT_EQ(client_->GetStatusCode(), DWORD(status));
   }
 }
 
@@ -177,6 +183,16 @@ TEST_F(ClientHTTPTest, RefusedConnectionFailsWithoutAnswer) {
   ExpectFailure(Wide("http://127.0.0.1:" + std::to_string(port) + "/?action=set_score"));
 }
 
+// Without a bound from the environment, a server that never answers is given up at the client's
+// own limit, well before the internet client's default.
+TEST_F(ClientHTTPTest, SilentServerIsGivenUpAtTheClientsLimit) {
+  reply_.stallBeforeHeadMs = 60000;
+  const auto start = Clock::now();
+  EXPECT_EQ(Send("/slow"), RESULT_FAIL);
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(CNetworkClientHTTPOS::kRequestTimeLimitMs + 3000));
+  EXPECT_EQ(seen_.calls, 0);
+}
+
 TEST_F(ClientHTTPTest, SilentServerTimesOut) {
   reply_.stallBeforeHeadMs = 60000;
   setenv("ORVANE_HTTP_TOTAL_TIMEOUT_MS", "400", 1);
@@ -198,6 +214,101 @@ TEST_F(ClientHTTPTest, AnswerStallingPastTheTimeBoundFailsWithoutCallback) {
   reply_.stallAfterHeadMs = 60000;
   setenv("ORVANE_HTTP_TOTAL_TIMEOUT_MS", "600", 1);
   ExpectFailure(std::string("/"));
+}
+
+// ---- Started requests ----
+
+// Polls the started request, waiting in between, until it has ended (a bounded time).
+HRESULT PollToTheEnd(CNetworkClientHTTP* client, int* polls = nullptr) {
+  const auto end = Clock::now() + kGenerous;
+  HRESULT r = client->PollRequest();
+  if (polls) *polls = 1;
+  while (r == kHTTPRequestRunning && Clock::now() < end) {
+    client->WaitForRequest(50);
+    r = client->PollRequest();
+    if (polls) ++*polls;
+  }
+  return r;
+}
+
+TEST_F(ClientHTTPTest, AStartedRequestAnswersFromThePollThatSeesItsEnd) {
+  reply_.body = Pattern(40000);
+  ASSERT_EQ(client_->StartRequest(server_.Url("/started").c_str()), RESULT_OK);
+  EXPECT_TRUE(client_->IsRequestRunning());
+  EXPECT_EQ(seen_.calls, 0);
+  EXPECT_EQ(PollToTheEnd(client_), RESULT_OK);
+  EXPECT_FALSE(client_->IsRequestRunning());
+  EXPECT_EQ(seen_.calls, 1);
+  EXPECT_TRUE(seen_.answer == reply_.body.substr(0, kBuffer));
+  EXPECT_TRUE(AllZero(seen_.buffer, kBuffer));
+  EXPECT_EQ(client_->GetStatusCode(), 200u);
+  // Nothing is under way any more.
+  EXPECT_EQ(client_->PollRequest(), RESULT_FAIL);
+  EXPECT_EQ(seen_.calls, 1);
+}
+
+// A server that holds its answer leaves every poll free to return at once.
+TEST_F(ClientHTTPTest, PollsOfAHeldRequestReturnAtOnce) {
+  reply_.body = "1";
+  reply_.stallBeforeHeadMs = 1500;
+  ASSERT_EQ(client_->StartRequest(server_.Url("/held").c_str()), RESULT_OK);
+  int polls = 0;
+  EXPECT_EQ(PollToTheEnd(client_, &polls), RESULT_OK);
+  EXPECT_GT(polls, 2);
+  EXPECT_EQ(seen_.answer, "1");
+}
+
+TEST_F(ClientHTTPTest, AStartedRequestThatFailsEndsWithoutAnswer) {
+  struct Case {
+    const char* name;
+    std::function<std::u16string()> setup;
+  };
+  const std::vector<Case> cases = {
+      {"refused", [] { return Wide("http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/"); }},
+      {"cut",
+       [this] {
+         reply_.body = "1";
+         reply_.extraAnnounced = 100;
+         return server_.Url("/cut");
+       }},
+      // Last: the server stays with this one until it stops.
+      {"silent",
+       [this] {
+         reply_.stallBeforeHeadMs = 60000;
+         setenv("ORVANE_HTTP_TOTAL_TIMEOUT_MS", "300", 1);
+         return server_.Url("/silent");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reply_ = Reply();
+    const std::u16string url = c.setup();
+    ASSERT_EQ(client_->StartRequest(url.c_str()), RESULT_OK);
+    EXPECT_EQ(PollToTheEnd(client_), RESULT_FAIL);
+    EXPECT_FALSE(client_->IsRequestRunning());
+    EXPECT_EQ(seen_.calls, 0);
+    unsetenv("ORVANE_HTTP_TOTAL_TIMEOUT_MS");
+  }
+  // An address that is refused at once is never started.
+  EXPECT_EQ(client_->StartRequest(u"ftp://127.0.0.1/file"), RESULT_FAIL);
+  EXPECT_FALSE(client_->IsRequestRunning());
+}
+
+// One request at a time: a new one, or a cancel, drops the one under way, whose answer never
+// reaches the callback.
+TEST_F(ClientHTTPTest, ANewRequestOrACancelDropsTheOneUnderWay) {
+  reply_.body = "1";
+  ASSERT_EQ(client_->StartRequest(server_.Url("/old").c_str()), RESULT_OK);
+  client_->CancelRequest();
+  EXPECT_FALSE(client_->IsRequestRunning());
+  EXPECT_EQ(client_->PollRequest(), RESULT_FAIL);
+
+  ASSERT_EQ(client_->StartRequest(server_.Url("/old").c_str()), RESULT_OK);
+  ASSERT_EQ(client_->StartRequest(server_.Url("/new").c_str()), RESULT_OK);
+  EXPECT_EQ(PollToTheEnd(client_), RESULT_OK);
+  EXPECT_EQ(seen_.calls, 1);
+  ASSERT_FALSE(server_.Requests().empty());
+  EXPECT_EQ(server_.Requests().back().target, "/new");
 }
 
 class RedirectingClientTest : public ClientHTTPTest {
@@ -265,6 +376,13 @@ TEST_F(ClientHTTPTest, CallbackMayDeleteItsClient) {
   ASSERT_NE(self.client, nullptr);
   reply_.body = "1";
   EXPECT_EQ(self.client->SendRequest(server_.Url("/").c_str()), 0);
+  EXPECT_EQ(self.deleted, 0);
+
+  self.deleted = 1;
+  self.client = engine_.CreateClientHTTP(&DeleteOwnClient, &self);
+  ASSERT_NE(self.client, nullptr);
+  ASSERT_EQ(self.client->StartRequest(server_.Url("/").c_str()), 0);
+  EXPECT_EQ(PollToTheEnd(self.client), 0);
   EXPECT_EQ(self.deleted, 0);
 }
 

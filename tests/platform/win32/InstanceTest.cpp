@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -29,9 +30,8 @@ bool IsChild() { return std::getenv(kRole) != nullptr; }
 
 std::string Role() { return IsChild() ? std::getenv(kRole) : ""; }
 
-// Runs this program's test `name` as another process, pumping our queue while it runs so that
-// the lock can answer; its exit code, or -1.
-int RunSecondInstance(const char* name, const char* role) {
+// Starts this program's test `name` as another process; 0 when it cannot.
+pid_t Spawn(const char* name, const char* role) {
   std::string filter = std::string("--gtest_filter=") + name;
   std::string roleVar = std::string(kRole) + "=" + role;
   std::vector<std::string> env;
@@ -43,7 +43,15 @@ int RunSecondInstance(const char* name, const char* role) {
   std::string self = std::filesystem::read_symlink("/proc/self/exe");
   char* argv[] = {self.data(), filter.data(), nullptr};
   pid_t pid;
-  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return 0;
+  return pid;
+}
+
+// Runs this program's test `name` as another process, pumping our queue while it runs so that
+// the lock can answer; its exit code, or -1.
+int RunSecondInstance(const char* name, const char* role) {
+  pid_t pid = Spawn(name, role);
+  if (pid == 0) return -1;
   for (int i = 0; i < 4000; ++i) {
     int status = 0;
     pid_t done = waitpid(pid, &status, WNOHANG);
@@ -101,11 +109,61 @@ TEST_F(Instance, ASecondInstanceFindsTheFirstAndRaisesIt) {
   EXPECT_EQ(RunSecondInstance("Instance.SecondInstance", "absent"), 0) << "the lock goes with the last window";
 }
 
+// A first instance that does not answer (stopped here; a frame that waits on the network is
+// the same) still holds the lock, and a held lock is a running first instance. Once the holder
+// is gone, so is the lock.
+TEST_F(Instance, AFirstInstanceThatDoesNotAnswerIsFound) {
+  if (IsChild()) GTEST_SKIP();
+  struct Holder {
+    pid_t pid = Spawn("Instance.Holder", "holder");
+    ~Holder() {
+      if (pid <= 0) return;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } holder;
+  ASSERT_GT(holder.pid, 0);
+  // It answers while it runs: found once its window is up.
+  bool up = false;
+  for (int i = 0; i < 4000 && !up; ++i) {
+    up = FindWindowW(u"Murloft", nullptr) != nullptr;
+    if (!up) SDL_Delay(5);
+  }
+  ASSERT_TRUE(up) << "the holder's window came up";
+  ASSERT_EQ(kill(holder.pid, SIGSTOP), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(holder.pid, &status, WUNTRACED), holder.pid);
+  ASSERT_TRUE(WIFSTOPPED(status));
+
+  EXPECT_EQ(RunSecondInstance("Instance.SecondInstance", "unanswered"), 0);
+
+  kill(holder.pid, SIGKILL);
+  waitpid(holder.pid, nullptr, 0);
+  holder.pid = 0;
+  EXPECT_EQ(RunSecondInstance("Instance.SecondInstance", "absent"), 0) << "the lock goes with its holder";
+}
+
+// Run by the test above as the first instance: a window, its queue read until it is killed.
+TEST_F(Instance, Holder) {
+  if (Role() != "holder") GTEST_SKIP() << "run by AFirstInstanceThatDoesNotAnswerIsFound";
+  RecordingClass windows{u"Murloft"};
+  ASSERT_NE(windows.Make(0x06CA0000, 0, 0, 320, 240, nullptr, u"Murloft - Game"), nullptr) << SDL_GetError();
+  for (;;) {
+    DrainMessages();
+    SDL_Delay(5);
+  }
+}
+
 TEST_F(Instance, SecondInstance) {
   if (!IsChild()) GTEST_SKIP() << "run by ASecondInstanceFindsTheFirstAndRaisesIt";
   HWND first = FindWindowW(u"Murloft", nullptr);
   if (Role() == "absent") {
     EXPECT_EQ(first, nullptr);
+    return;
+  }
+  if (Role() == "unanswered") {
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(IsWindow(first));
     return;
   }
   ASSERT_NE(first, nullptr);

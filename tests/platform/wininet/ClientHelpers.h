@@ -19,6 +19,14 @@ inline bool SetBounds(HINTERNET session, DWORD connectMs, DWORD totalMs) {
          InternetSetOptionW(session, INTERNET_OPTION_RECEIVE_TIMEOUT, &totalMs, sizeof totalMs);
 }
 
+// The status code of an opened request; 0 when the query failed.
+inline DWORD StatusOf(HINTERNET request) {
+  DWORD status = 0;
+  DWORD length = sizeof status;
+  return HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length, nullptr) ? status
+                                                                                                           : 0;
+}
+
 // Reads in pieces of chunk bytes until the end; false when a read failed.
 inline bool ReadToEnd(HINTERNET request, DWORD chunk, std::string* out, int* reads = nullptr) {
   std::string buffer(chunk, '\0');
@@ -54,9 +62,12 @@ class LoopbackTest : public ::testing::Test {
     return InternetOpenUrlW(session_, server_.Url(path).c_str(), nullptr, 0, flags, 0);
   }
   // Opens path on the test server and reads the answer in pieces of chunk bytes.
-  bool Fetch(const std::string& path, std::string* body, DWORD chunk = 16535, DWORD flags = INTERNET_FLAG_RELOAD) {
+  // The answer's status comes back in status when it is given.
+  bool Fetch(const std::string& path, std::string* body, DWORD chunk = 16535, DWORD flags = INTERNET_FLAG_RELOAD,
+             DWORD* status = nullptr) {
     HINTERNET request = OpenPath(path, flags);
     if (!request) return false;
+    if (status) *status = StatusOf(request);
     bool ok = ReadToEnd(request, chunk, body);
     InternetCloseHandle(request);
     return ok;

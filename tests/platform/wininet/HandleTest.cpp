@@ -57,8 +57,6 @@ TEST_F(HandleTest, ClosingTheSessionClosesItsRequests) {
 }
 
 TEST_F(HandleTest, SessionsRefuseWhatTheyCannotDo) {
-  EXPECT_EQ(InternetOpenW(u"WebForm 1", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, INTERNET_FLAG_ASYNC), nullptr);
-  EXPECT_EQ(InternetGetLastError(), DWORD(ERROR_INVALID_PARAMETER));
   EXPECT_EQ(InternetOpenW(u"WebForm 1", 2, nullptr, nullptr, 0), nullptr);
   EXPECT_EQ(InternetOpenW(u"WebForm 1", INTERNET_OPEN_TYPE_PROXY, nullptr, nullptr, 0), nullptr);
   EXPECT_EQ(InternetOpenW(u"WebForm 1\r\nX-Injected: 1", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0), nullptr);

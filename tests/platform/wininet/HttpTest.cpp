@@ -75,17 +75,44 @@ TEST_F(HttpTest, OneLargeReadTakesTheWholeAnswer) {
   InternetCloseHandle(request);
 }
 
-TEST_F(HttpTest, ErrorStatusStillGivesItsBody) {
-  const int statuses[] = {400, 403, 404, 500, 503};
+// The body of an error page reads like any answer: only its status tells it apart.
+TEST_F(HttpTest, ErrorStatusStillGivesItsBodyAndItsStatus) {
+  const int statuses[] = {200, 201, 204, 400, 403, 404, 500, 503};
   for (int status : statuses) {
     SCOPED_TRACE(status);
     reply_.status = status;
     reply_.reason = "Trouble";
-    reply_.body = "-" + std::to_string(status);
+    reply_.body = status == 204 ? "" : "1";
     std::string body;
-    ASSERT_TRUE(Fetch("/missing", &body));
+    DWORD seen = 0;
+    ASSERT_TRUE(Fetch("/missing", &body, 16535, INTERNET_FLAG_RELOAD, &seen));
     EXPECT_EQ(body, reply_.body);
+    EXPECT_EQ(seen, DWORD(status));
   }
+}
+
+TEST_F(HttpTest, StatusQueryTakesOnlyTheNumberedStatus) {
+  reply_.body = "1";
+  HINTERNET request = OpenPath("/");
+  ASSERT_NE(request, nullptr);
+  DWORD status = 0;
+  DWORD length = sizeof status;
+  EXPECT_FALSE(HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE, &status, &length, nullptr));
+  EXPECT_EQ(InternetGetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+  DWORD index = 1;
+  EXPECT_FALSE(HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length, &index));
+  length = 2;
+  EXPECT_FALSE(HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length, nullptr));
+  EXPECT_EQ(InternetGetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(length, sizeof(DWORD));
+  index = 0;
+  EXPECT_TRUE(HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length, &index));
+  EXPECT_EQ(status, 200u);
+  EXPECT_FALSE(HttpQueryInfoW(session_, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length, nullptr));
+  EXPECT_EQ(InternetGetLastError(), DWORD(ERROR_INTERNET_INCORRECT_HANDLE_TYPE));
+  InternetCloseHandle(request);
+  EXPECT_FALSE(HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length, nullptr));
+  EXPECT_EQ(InternetGetLastError(), DWORD(ERROR_INVALID_HANDLE));
 }
 
 TEST_F(HttpTest, SendsTheAgentAndAsksNoCacheEveryTime) {

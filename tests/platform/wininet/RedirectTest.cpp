@@ -41,8 +41,10 @@ TEST_F(RedirectTest, RedirectToHttpIsFollowed) {
     location_ = server_.Base() + "/target";
     size_t before = server_.Requests().size();
     std::string body;
-    ASSERT_TRUE(Fetch("/start", &body));
+    DWORD answered = 0;
+    ASSERT_TRUE(Fetch("/start", &body, 16535, INTERNET_FLAG_RELOAD, &answered));
     EXPECT_EQ(body, "arrived");
+    EXPECT_EQ(answered, 200u) << "the status is the last answer's";
     std::vector<SeenRequest> seen = server_.Requests();
     ASSERT_EQ(seen.size(), before + 2);
     EXPECT_EQ(seen[before].target, "/start");
@@ -84,8 +86,10 @@ TEST_F(RedirectTest, EndlessRedirectsAreCutShort) {
 TEST_F(RedirectTest, NoAutoRedirectGivesTheRedirectItself) {
   location_ = server_.Base() + "/target";
   std::string body;
-  ASSERT_TRUE(Fetch("/start", &body, 100, INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_AUTO_REDIRECT));
+  DWORD answered = 0;
+  ASSERT_TRUE(Fetch("/start", &body, 100, INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_AUTO_REDIRECT, &answered));
   EXPECT_EQ(body, "moved away");
+  EXPECT_EQ(answered, 302u);
   EXPECT_EQ(server_.Requests().size(), 1u);
 }
 

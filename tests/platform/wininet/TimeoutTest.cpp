@@ -23,6 +23,13 @@ constexpr auto kGenerous = std::chrono::seconds(8);
 
 using TimeoutTest = LoopbackTest;
 
+// A time bound of the session as it reads back; 0 when the query failed.
+DWORD Bound(HINTERNET session, DWORD option) {
+  DWORD value = 0;
+  DWORD length = sizeof value;
+  return InternetQueryOptionW(session, option, &value, &length) ? value : 0;
+}
+
 TEST_F(TimeoutTest, ServerSilentBeforeItsAnswerTimesOut) {
   reply_.stallBeforeHeadMs = 60000;
   HINTERNET session = OpenGameSession();
@@ -60,6 +67,8 @@ TEST_F(TimeoutTest, BoundsComeFromTheEnvironment) {
   HINTERNET session = OpenGameSession();
   unsetenv("ORVANE_HTTP_TOTAL_TIMEOUT_MS");
   ASSERT_NE(session, nullptr);
+  EXPECT_EQ(Bound(session, INTERNET_OPTION_RECEIVE_TIMEOUT), 400u);
+  EXPECT_EQ(Bound(session, INTERNET_OPTION_CONNECT_TIMEOUT), INTERNET_DEFAULT_CONNECT_TIMEOUT_MS);
   auto start = Clock::now();
   EXPECT_EQ(InternetOpenUrlW(session, server_.Url("/").c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 0), nullptr);
   EXPECT_EQ(InternetGetLastError(), DWORD(ERROR_INTERNET_TIMEOUT));
@@ -122,7 +131,16 @@ TEST_F(TimeoutTest, BoundsOutsideTheRangeAreRefused) {
   DWORD fine = 1000;
   EXPECT_FALSE(InternetSetOptionW(session, 77, &fine, sizeof fine));
   EXPECT_FALSE(InternetSetOptionW(session, INTERNET_OPTION_CONNECT_TIMEOUT, &fine, 2));
+  EXPECT_EQ(Bound(session, INTERNET_OPTION_RECEIVE_TIMEOUT), INTERNET_DEFAULT_TOTAL_TIMEOUT_MS);
   EXPECT_TRUE(InternetSetOptionW(session, INTERNET_OPTION_CONNECT_TIMEOUT, &fine, sizeof fine));
+  EXPECT_EQ(Bound(session, INTERNET_OPTION_CONNECT_TIMEOUT), 1000u);
+  DWORD value = 0;
+  DWORD small = 2;
+  EXPECT_FALSE(InternetQueryOptionW(session, INTERNET_OPTION_CONNECT_TIMEOUT, &value, &small));
+  EXPECT_EQ(InternetGetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(small, sizeof(DWORD));
+  DWORD length = sizeof value;
+  EXPECT_FALSE(InternetQueryOptionW(session, 77, &value, &length));
   InternetCloseHandle(session);
 }
 

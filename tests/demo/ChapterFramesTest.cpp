@@ -1,0 +1,95 @@
+// The world's frames that make no clear of their own, or clear to black in place of their black
+// backdrop, through the program's renderer (Direct3D 8 over its real layer) over the chapter's
+// data: each draws, over a back buffer left in another colour, what the same frame draws over the
+// renderer's full clear.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "C3DEngineDX81.h"
+#include "ChapterWorld.h"
+#include "CMurloftWorld.h"
+#include "DX81RendererState.h"
+#include "WorldData.h"
+#include "d3d8/D3D8.h"
+
+namespace {
+
+constexpr WORD kWidth = 1024;
+constexpr WORD kHeight = 768;
+// Not a colour of the demo's art.
+constexpr DWORD kStaleColor = 0xFFFF00FF;
+
+// The back buffer's pixels, row by row.
+std::vector<BYTE> BackBuffer(IDirect3DDevice8* device) {
+  std::vector<BYTE> pixels;
+  IDirect3DSurface8* surface = nullptr;
+  if (device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface) < 0) return pixels;
+  D3DSURFACE_DESC desc;
+  D3DLOCKED_RECT locked;
+  if (surface->GetDesc(&desc) == D3D_OK && surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+    const size_t row = size_t(desc.Width) * 4;
+    pixels.resize(row * desc.Height);
+    for (UINT y = 0; y < desc.Height; ++y)
+      std::memcpy(pixels.data() + y * row, static_cast<const BYTE*>(locked.pBits) + size_t(y) * size_t(locked.Pitch),
+                  row);
+    surface->UnlockRect();
+  }
+  surface->Release();
+  return pixels;
+}
+
+std::vector<BYTE> FrameOf(ChapterWorld& chapter, INT state, bool worldClears) {
+  C3DEngineDX81* engine = static_cast<C3DEngineDX81*>(chapter.world->Get3DEngine());
+  IDirect3DDevice8* device = engine->GetState().device;
+  WorldData* data = chapter.data;
+  // What the last frame left in the back buffer.
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, kStaleColor, 1.0f, 0);
+  data->worldClearsFrames = worldClears ? 1 : 0;
+  // A window without the focus is drawn black over everything.
+  data->focused = 1;
+  chapter.world->m_screenState = state;
+  chapter.world->m_pendingState = 0;
+  if (engine->BeginScene() < 0) return {};
+  chapter.world->Render();
+  std::vector<BYTE> frame = BackBuffer(device);
+  engine->EndScene();
+  return frame;
+}
+
+TEST(ChapterFrames, AFrameThatClearsOnlyWhatItNeedsDrawsWhatAFullyClearedFrameDraws) {
+  ChapterWorldOptions options;
+  options.direct3D8 = true;
+  options.width = kWidth;
+  options.height = kHeight;
+  ChapterWorld chapter(options);
+  ASSERT_EQ(chapter.loadResult, RESULT_OK) << "the game did not load over the built pack";
+  ASSERT_NE(chapter.world->Get3DEngine(), nullptr);
+  struct Case {
+    const char* what;
+    INT state;
+  } cases[] = {
+      {"a tutorial page: black, then its page", kStateTutorial},
+      {"the pause: the dimmed screen under the dialog", kStatePause},
+      {"the solved dialog", kStateSolvedDialog},
+      {"an in-game text", kStateInGameText},
+      {"the objective", kStateObjective},
+      {"the loading screen into the main menu", kStateMainMenu},
+      {"the penalty's colour over the screenshot", kStatePenalty},
+      {"play without a level: only the clear", kStateLevelPlay},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<BYTE> cleared = FrameOf(chapter, c.state, false);
+    const std::vector<BYTE> own = FrameOf(chapter, c.state, true);
+    ASSERT_EQ(cleared.size(), size_t(kWidth) * kHeight * 4);
+    ASSERT_EQ(own.size(), cleared.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < cleared.size(); i += 4)
+      differing += cleared[i] != own[i] || cleared[i + 1] != own[i + 1] || cleared[i + 2] != own[i + 2];
+    EXPECT_EQ(differing, 0u) << "pixels that differ";
+  }
+}
+
+}  // namespace
