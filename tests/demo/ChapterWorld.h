@@ -40,7 +40,6 @@ class ChapterGameWorld : public CMurloftWorld {
   using CMurloftWorld::m_tooltipCount;
   using CMurloftWorld::OpenGameRaw;
   using CMurloftWorld::m_pendingState;
-  using CMurloftWorld::m_screenState;
 
   HRESULT SaveOptions() override { return RESULT_FAIL; }
   HRESULT SaveGameProgress(BYTE) override { return RESULT_FAIL; }
