@@ -11,6 +11,8 @@ packages=(
   libogg-dev libvorbis-dev libtheora-dev lib3ds-dev libmd-dev
   libcurl4-openssl-dev libssl-dev libsodium-dev xdg-utils
   xvfb xauth x11-utils libxtst-dev fonts-dejavu-core fonts-dejavu-extra
+  # the X core fonts that SDL draws its message boxes with
+  xfonts-base
 )
 
 missing=()

@@ -14,6 +14,7 @@
 #include "OrvaneFormat.h"
 #include "OrvaneResult.h"
 #include "OrvaneStrings.h"
+#include "PlayTimes.h"
 #include "WorldData.h"
 
 namespace {
@@ -186,12 +187,11 @@ void CMenuDialog::EncodeFromDisplay(WCHAR* text) const {
 
 void CMenuDialog::FormatChapterTime(ProfileSlot* slot) const {
   if (!slot) return;
-  // A damaged profile's ticks (not a number, negative, past one minute) count as none.
-  const float ticks = slot->playTime.ticks;
-  const bool sound = std::isfinite(ticks) && ticks >= 0.0f && ticks <= 1800.0f;
-  int seconds = int(std::floor((sound ? ticks : 0.0f) / 30.0f)) + 1;
-  int minutes = slot->playTime.minutes;
-  int hours = slot->playTime.hours;
+  // A damaged profile's fields are shown within their ranges; a time not counted yet shows as 0.
+  const PlayTime time = IsNoPlayTime(slot->playTime) ? PlayTime{0.0f, 0, 0} : ClampedPlayTime(slot->playTime);
+  int seconds = int(std::floor(time.ticks / 30.0f)) + 1;
+  int minutes = time.minutes;
+  int hours = time.hours;
   if (seconds >= 60) {
     seconds -= 60;
     ++minutes;

@@ -659,6 +659,9 @@ class CMurloftWorld : public CManagedWorld {
   void ApplyOverClickRule(ScreenLayeredLevelKvo* scene, float x, float y);
   // The skip command's steps in a find-the-objects scene.
   void SkipSceneStep(ScreenLayeredLevelKvo* scene);
+  // The skip command on a mini-game: its board ends (finished, or solved for the gallery and the
+  // picture grid, whose pieces all go home).
+  void SkipMiniGameStep(ScreenLayeredLevelBase* level);
   // A layer taken by the skip command: armed, its visibility flipped, no fade.
   static void TakeLayer(LayerState* layer);
   // The developer keys of a key-down message.

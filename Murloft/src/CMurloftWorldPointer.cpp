@@ -19,7 +19,11 @@
 #include "CTouchScreen.h"
 #include "GameState.h"
 #include "OrvaneResult.h"
+#include "ScreenLayeredLevelJigsaw.h"
 #include "ScreenLayeredLevelKvo.h"
+#include "ScreenLayeredLevelMatch3.h"
+#include "ScreenLayeredLevelShoot.h"
+#include "ScreenLayeredLevelSliding.h"
 #include "ScreenLayeredTooltipInventory.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
@@ -434,10 +438,35 @@ void CMurloftWorld::SkipCurrentStep() {
       return;
     }
     case kStateLevelPlay:
-      if (ScreenLayeredLevelKvo* scene = CurrentScene()) SkipSceneStep(scene);
+      if (ScreenLayeredLevelKvo* scene = CurrentScene()) {
+        SkipSceneStep(scene);
+      } else {
+        SkipMiniGameStep(GetLevel(m_currentLevel));
+      }
       return;
     default:
       return;
+  }
+}
+
+void CMurloftWorld::SkipMiniGameStep(ScreenLayeredLevelBase* level) {
+  if (!level) return;
+  // The board ends as its own SKIP button ends it, and is left at the mini-game's next UpdateGame.
+  switch (level->GetTypeCode()) {
+    case kScreenTypeMatchThree:
+      if (auto* match3 = dynamic_cast<ScreenLayeredLevelMatch3*>(level)) match3->SetFinished(1);
+      break;
+    case kScreenTypeSlidingBlocks:
+      if (auto* sliding = dynamic_cast<ScreenLayeredLevelSliding*>(level)) sliding->SetFinished(1);
+      break;
+    case kScreenTypeGallery:
+      if (auto* gallery = dynamic_cast<ScreenLayeredLevelShoot*>(level)) gallery->SetSolved(1);
+      break;
+    case kScreenTypePictureGrid:
+      if (auto* grid = dynamic_cast<ScreenLayeredLevelJigsaw*>(level)) grid->SkipBoard();
+      break;
+    default:
+      break;
   }
 }
 

@@ -20,6 +20,13 @@ unsigned long long Carries(double value, double limit) {
 
 bool IsNoPlayTime(const PlayTime& time) { return time.hours == 255 || time.ticks == FLT_MAX; }
 
+PlayTime ClampedPlayTime(const PlayTime& time) {
+  if (IsNoPlayTime(time)) return NoPlayTime();
+  const bool ticksSound = std::isfinite(time.ticks) && time.ticks >= 0.0f && time.ticks <= kTicksPerMinute;
+  return PlayTime{ticksSound ? time.ticks : 0.0f, time.minutes > kMinutesPerHour ? kMinutesPerHour : time.minutes,
+                  time.hours > kMaximumHours ? kMaximumHours : time.hours};
+}
+
 void AddPlayTime(PlayTime* time, float ticks) {
   if (IsNoPlayTime(*time) || !std::isfinite(time->ticks)) *time = PlayTime{0.0f, 0, 0};
   double total = double(time->ticks) + (std::isfinite(ticks) && ticks > 0.0f ? double(ticks) : 0.0);

@@ -11,6 +11,11 @@ constexpr BYTE kMaximumHours = 254;
 
 bool IsNoPlayTime(const PlayTime& time);
 
+// A time as a file may hold it, with each field brought into the range the game keeps: ticks
+// that are not a number of 0 to 1,800 count as 0, minutes stop at 60 and hours at 254. A "none"
+// time stays none.
+PlayTime ClampedPlayTime(const PlayTime& time);
+
 // Adds ticks to a time. Ticks above 1,800 carry into minutes and minutes above 60 into hours
 // (1,800 ticks and 60 minutes stay as they are); a "none" time counts from 0.
 void AddPlayTime(PlayTime* time, float ticks);

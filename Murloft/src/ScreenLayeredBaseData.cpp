@@ -9,6 +9,7 @@
 #include "CStreamMemory.h"
 #include "CStreamPacker.h"
 #include "GameState.h"
+#include "LevelFieldLimits.h"
 #include "OrvaneFormat.h"
 #include "OrvaneMemory.h"
 #include "OrvaneResult.h"
@@ -52,6 +53,11 @@ HRESULT ScreenLayeredBase::ReadReleaseData(CStream* stream) {
   DWORD paramCount;
   if (!ReadField(stream, &m_refWidth) || !ReadField(stream, &m_refHeight) || !ReadField(stream, &paramCount))
     return RESULT_FAIL;
+  // The camera divides by the reference size and fits the screen to it.
+  if (!IsModelCoordinate(m_refWidth) || !IsModelCoordinate(m_refHeight)) {
+    return RefuseField(m_pWorldData, FieldPlace{"ScreenLayeredBase::ReadReleaseData", "screen", m_screenIndex, nullptr, 0},
+                       "the reference size", kNotModelCoordinate);
+  }
   // Each parameter takes bytes of the file; a count beyond them is refused before the kind
   // allocates its records.
   if (!BytesFit(paramCount, 1, StreamBytesLeft(stream))) return RESULT_FAIL;
@@ -85,6 +91,21 @@ HRESULT ScreenLayeredBase::ReadLayerRecords(CStream* stream) {
         !ReadField(stream, &l.parallax.x) || !ReadField(stream, &l.parallax.y) || !ReadField(stream, &l.blockFlag2) ||
         !ReadField(stream, &l.extraByte) || !ReadField(stream, &l.maskIndex) || !stream->Read(l.box, 4, 4))
       return RESULT_FAIL;
+    // Every kind draws and picks its layers at these points; the box and the depth or radius are
+    // the kinds' own to check.
+    const char* field = nullptr;
+    if (!IsModelCoordinate(l.drawPos.x) || !IsModelCoordinate(l.drawPos.y) || !IsModelCoordinate(l.drawPos.z)) {
+      field = "drawPos";
+    } else if (!IsModelCoordinate(l.pickPos.x) || !IsModelCoordinate(l.pickPos.y) ||
+               !IsModelCoordinate(l.pickPos.z)) {
+      field = "pickPos";
+    } else if (!IsModelCoordinate(l.parallax.x) || !IsModelCoordinate(l.parallax.y)) {
+      field = "parallax";
+    }
+    if (field) {
+      return RefuseField(m_pWorldData, FieldPlace{"ScreenLayeredBase::ReadReleaseData", "screen", m_screenIndex, "layer", i},
+                         field, kNotModelCoordinate);
+    }
   }
   return RESULT_OK;
 }

@@ -5,6 +5,7 @@
 #include "C3DObjectModifier.h"
 #include "CStream.h"
 #include "GameState.h"
+#include "LevelFieldLimits.h"
 #include "OrvaneMemory.h"
 #include "ParamActionLists.h"
 #include "SaveFields.h"
@@ -44,6 +45,16 @@ bool WriteStar(CStream* stream, const StarRecord& star) {
          WriteInt(stream, star.anchorLayer);
 }
 
+// The first of a parameter's numbers that the camera or the ambient sounds cannot use, or null.
+const char* NonFiniteField(const LevelParam& p) {
+  if (!IsFiniteNumber(p.extraZoom)) return "extraZoom";
+  if (!IsFiniteNumber(p.zoomRatio)) return "zoomRatio";
+  for (const AmbientChannel& channel : p.ambient) {
+    if (!IsFiniteNumber(channel.minTicks) || !IsFiniteNumber(channel.maxTicks)) return "an ambient sound's delay";
+  }
+  return nullptr;
+}
+
 // The five items of a parameter that travel in the progress block, in their order.
 TextItem* ProgressItem(LevelParam* p, int i) {
   TextItem* items[kProgressItems] = {&p->waitingText, &p->startText, &p->entryObjective, &p->doneText,
@@ -81,6 +92,10 @@ HRESULT ScreenLayeredLevelBase::ReadReleaseData(CStream* stream) {
   for (DWORD i = 0; i < m_paramCount; ++i) {
     LevelParam* p = GetLevelParam(i);
     if (!p || ReadLevelParam(stream, p) < 0) return RESULT_FAIL;
+    if (const char* field = NonFiniteField(*p)) {
+      return RefuseField(m_pWorldData, FieldPlace{"ScreenLayeredLevelBase::ReadReleaseData", "level", m_screenIndex, "param", i},
+                         field, kNotFinite);
+    }
   }
   return RESULT_OK;
 }

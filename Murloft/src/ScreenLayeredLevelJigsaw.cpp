@@ -15,6 +15,7 @@
 #include "GameSounds.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
+#include "LevelFieldLimits.h"
 #include "OrvaneLog.h"
 #include "OrvaneMemory.h"
 #include "OrvaneResult.h"
@@ -34,6 +35,7 @@ constexpr DWORD kPictureTextureFormat = 0x52;
 constexpr DWORD kWhite = 0xFFFFFFFF;
 // The fixed bytes of a param's record in the level file, besides its masks.
 constexpr size_t kJigsawFixedParamBytes = 550;
+constexpr const char* kReader = "ScreenLayeredLevelJigsaw::ReadReleaseData";
 
 bool ReadCell(CStream* s, JigsawCell* cell) {
   WORD piece;
@@ -171,28 +173,26 @@ HRESULT ScreenLayeredLevelJigsaw::ReadReleaseData(CStream* stream) {
   FreeMasks();
   if (ScreenLayeredLevelBase::ReadReleaseData(stream) < 0) return RESULT_FAIL;
   if (!ReadDword(stream, &m_frameGroup) || !ReadDword(stream, &m_pictureLayer)) return RESULT_FAIL;
-  const WCHAR* logPath = m_pWorldData ? m_pWorldData->logPath : nullptr;
-  if (m_paramCount > 0 && m_pictureLayer >= m_layerCount) {
-    LogMessage(logPath, 1, u"# ScreenLayeredLevelJigsaw::ReadReleaseData failed! level %d: picture layer %d is not a layer\n",
-               INT(m_screenIndex), INT(m_pictureLayer));
-    return RESULT_FAIL;
+  if (m_paramCount > 0) {
+    const FieldPlace level{kReader, "level", m_screenIndex, nullptr, 0};
+    if (m_pictureLayer >= m_layerCount) return RefuseField(m_pWorldData, level, "pictureLayer", "is not a layer");
+    if (const char* reason = BoardBoxRefusal(m_pLayers[m_pictureLayer].box))
+      return RefuseField(m_pWorldData, level, "the picture layer's box", reason);
   }
   if (!BytesFit(m_paramCount, kJigsawFixedParamBytes, StreamBytesLeft(stream))) return RESULT_FAIL;
   for (DWORD i = 0; i < m_paramCount; ++i) {
     JigsawParam* p = GetJigsawParam(i);
-    if (!p || ReadParam(stream, p) < 0) return RESULT_FAIL;
+    if (!p || ReadParam(stream, i, p) < 0) return RESULT_FAIL;
   }
   return RESULT_OK;
 }
 
-HRESULT ScreenLayeredLevelJigsaw::ReadParam(CStream* s, JigsawParam* p) {
+HRESULT ScreenLayeredLevelJigsaw::ReadParam(CStream* s, DWORD index, JigsawParam* p) {
   if (!ReadByte(s, &p->columns) || !ReadByte(s, &p->rows)) return RESULT_FAIL;
   const size_t columns = p->columns, rows = p->rows, cells = columns * rows;
-  if (columns == 0 || rows == 0 || cells > size_t(kJigsawMaxCells)) {
-    LogMessage(m_pWorldData ? m_pWorldData->logPath : nullptr, 1,
-               u"# ScreenLayeredLevelJigsaw::ReadReleaseData failed! level %d: a grid of %d x %d cells\n",
-               INT(m_screenIndex), INT(columns), INT(rows));
-    return RESULT_FAIL;
+  const FieldPlace param{kReader, "level", m_screenIndex, "param", index};
+  for (const FieldRefusal& side : {BoardSideRefusal("columns", p->columns), BoardSideRefusal("rows", p->rows)}) {
+    if (side) return RefuseField(m_pWorldData, param, side);
   }
   if (!BytesFit(1, columns + rows + 2 * cells, StreamBytesLeft(s))) return RESULT_FAIL;
   if (!ReadMask(s, columns, &p->overlaySkipColumns) || !ReadMask(s, rows, &p->overlaySkipRows) ||
@@ -204,6 +204,8 @@ HRESULT ScreenLayeredLevelJigsaw::ReadParam(CStream* s, JigsawParam* p) {
       !s->Read(p->backTextureName, 1, kLevelNameBytes))
     return RESULT_FAIL;
   p->blankPiece = SHORT(blank);
+  if (p->blankPiece != -1 && (p->blankPiece < 0 || size_t(p->blankPiece) >= cells))
+    return RefuseField(m_pWorldData, param, "blankPiece", "is neither -1 nor a piece of the grid");
   p->pictureTextureName[kLevelNameBytes - 1] = 0;
   p->backTextureName[kLevelNameBytes - 1] = 0;
   if (!ReadByte(s, &p->showPictureLayer) || !ReadInt(s, &p->nextParam) || !ReadInt(s, &p->nextLevel) ||

@@ -174,7 +174,7 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelBase {
   C3DTexture* GetBackTexture() const { return m_pBackTexture; }
 
  private:
-  HRESULT ReadParam(CStream* stream, JigsawParam* p);
+  HRESULT ReadParam(CStream* stream, DWORD index, JigsawParam* p);
   // The cells' geometry from the picture layer's box and the current param's grid; 0x80000001
   // (logged) for cells without area.
   HRESULT ConfigureGrid();

@@ -7,6 +7,7 @@
 #include "CMurloftWorld.h"
 #include "CParticules.h"
 #include "CStreamMemory.h"
+#include "LevelFieldLimits.h"
 #include "OrvaneMemory.h"
 #include "ParamActionLists.h"
 #include "SaveFields.h"
@@ -53,6 +54,13 @@ TextItem* ModeText(SearchMode& mode, int k) {
 
 HRESULT ScreenLayeredLevelKvo::ReadReleaseData(CStream* stream) {
   if (ScreenLayeredLevelBase::ReadReleaseData(stream) < 0) return RESULT_FAIL;
+  // The scene reads each layer's four kind-specific bytes as its depth: the hint points there.
+  for (DWORD l = 0; l < m_layerCount; ++l) {
+    if (!IsModelCoordinate(m_pLayers[l].depthOrRadius)) {
+      return RefuseField(m_pWorldData, FieldPlace{"ScreenLayeredLevelKvo::ReadReleaseData", "level", m_screenIndex, "layer", l},
+                         "depth", kNotModelCoordinate);
+    }
+  }
   if (!BytesFit(m_paramCount, kSceneParamMinBytes + kSceneParamLayerBytes * (unsigned long long)m_layerCount,
                 StreamBytesLeft(stream)))
     return RESULT_FAIL;
@@ -157,8 +165,14 @@ HRESULT ScreenLayeredLevelKvo::ReadQuizAnswer(CStream* s, QuizAnswer* a) {
 HRESULT ScreenLayeredLevelKvo::ReadTail(CStream* s) {
   if (!BytesFit(m_layerCount, 2 * sizeof(float), StreamBytesLeft(s))) return RESULT_FAIL;
   m_pictureSizes.assign(size_t(m_layerCount) * 2, 0.0f);
-  for (float& size : m_pictureSizes) {
-    if (!ReadFloat(s, &size)) return RESULT_FAIL;
+  for (size_t i = 0; i < m_pictureSizes.size(); ++i) {
+    if (!ReadFloat(s, &m_pictureSizes[i])) return RESULT_FAIL;
+    // The toolbar draws a silhouette at this size.
+    if (!IsModelCoordinate(m_pictureSizes[i])) {
+      return RefuseField(m_pWorldData,
+                         FieldPlace{"ScreenLayeredLevelKvo::ReadReleaseData", "level", m_screenIndex, "layer", DWORD(i / 2)},
+                         "picture size", kNotModelCoordinate);
+    }
   }
   BYTE maskCount;
   if (!ReadByte(s, &m_sceneView) || !ReadByte(s, &m_sweepPlayed) || !ReadByte(s, &maskCount))

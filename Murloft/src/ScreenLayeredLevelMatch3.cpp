@@ -15,6 +15,7 @@
 #include "GameSounds.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
+#include "LevelFieldLimits.h"
 #include "MiniGameCommon.h"
 #include "OrvaneLog.h"
 #include "OrvaneResult.h"
@@ -32,6 +33,23 @@ constexpr DWORD kFrameOptions = 0xC29;
 constexpr DWORD kPiecesTextureFlags = 1;
 constexpr DWORD kPiecesTextureFormat = 0x52;
 constexpr DWORD kWhite = 0xFFFFFFFF;
+constexpr const char* kReader = "ScreenLayeredLevelMatch3::ReadReleaseData";
+
+// The first field of a param that cannot make the board, or none.
+FieldRefusal ParamRefusal(const Match3Param& p) {
+  for (const FieldRefusal& side : {BoardSideRefusal("columns", p.columns), BoardSideRefusal("rows", p.rows),
+                                   BoardSideRefusal("atlasColumns", p.atlasColumns),
+                                   BoardSideRefusal("atlasRows", p.atlasRows)}) {
+    if (side) return side;
+  }
+  if (p.kindCount < 2) return FieldRefusal{"kindCount", "is below two kinds"};
+  if (INT(p.firstKind) + INT(p.kindCount) > INT(p.atlasColumns) * INT(p.atlasRows))
+    return FieldRefusal{"kindCount", "runs past the atlas's tiles"};
+  if (!IsFiniteNumber(p.hintDelay)) return FieldRefusal{"hintDelay", kNotFinite};
+  // A popup that never lands never adds its points, and the goal is never reached.
+  if (!IsFiniteNumber(p.popupSeconds)) return FieldRefusal{"popupSeconds", kNotFinite};
+  return FieldRefusal{};
+}
 
 bool ReadCell(CStream* s, Match3Cell* cell) {
   BYTE spare[3];
@@ -130,32 +148,19 @@ HRESULT ScreenLayeredLevelMatch3::ReadReleaseData(CStream* stream) {
       !ReadFloat(stream, &y))
     return RESULT_FAIL;
   m_scoreOrigin = Vector3{x, y, 0.0f};
-  if (m_paramCount > 0 && m_boardLayer >= m_layerCount) {
-    LogMessage(m_pWorldData ? m_pWorldData->logPath : nullptr, 1,
-               u"# ScreenLayeredLevelMatch3::ReadReleaseData failed! level %d: board layer %d is not a layer\n",
-               INT(m_screenIndex), INT(m_boardLayer));
-    return RESULT_FAIL;
+  const FieldPlace level{kReader, "level", m_screenIndex, nullptr, 0};
+  if (!IsModelCoordinate(x) || !IsModelCoordinate(y)) return RefuseField(m_pWorldData, level, "scoreOrigin", kNotModelCoordinate);
+  if (m_paramCount > 0) {
+    if (m_boardLayer >= m_layerCount) return RefuseField(m_pWorldData, level, "boardLayer", "is not a layer");
+    if (const char* reason = BoardBoxRefusal(m_pLayers[m_boardLayer].box))
+      return RefuseField(m_pWorldData, level, "the board layer's box", reason);
   }
   if (!BytesFit(m_paramCount, kMatch3ParamBytes, StreamBytesLeft(stream))) return RESULT_FAIL;
   for (DWORD i = 0; i < m_paramCount; ++i) {
     Match3Param* p = GetMatch3Param(i);
     if (!p || ReadParam(stream, p) < 0) return RESULT_FAIL;
-    const char* refusal = nullptr;
-    if (p->columns == 0 || p->rows == 0 || p->atlasColumns == 0 || p->atlasRows == 0) {
-      refusal = "a count of 0";
-    } else if (p->kindCount < 2) {
-      refusal = "fewer than two kinds";
-    } else if (INT(p->firstKind) + INT(p->kindCount) > INT(p->atlasColumns) * INT(p->atlasRows)) {
-      refusal = "kinds past the atlas";
-    }
-    if (refusal) {
-      WCHAR reason[64];
-      NarrowToWide(refusal, reason, 64);
-      LogMessage(m_pWorldData ? m_pWorldData->logPath : nullptr, 1,
-                 u"# ScreenLayeredLevelMatch3::ReadReleaseData failed! level %d, param %d: %s\n", INT(m_screenIndex),
-                 INT(i), reason);
-      return RESULT_FAIL;
-    }
+    if (const FieldRefusal refusal = ParamRefusal(*p))
+      return RefuseField(m_pWorldData, FieldPlace{kReader, "level", m_screenIndex, "param", i}, refusal);
   }
   return RESULT_OK;
 }

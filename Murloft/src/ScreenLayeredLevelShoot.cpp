@@ -17,6 +17,7 @@
 #include "GameSounds.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
+#include "LevelFieldLimits.h"
 #include "MiniGameCommon.h"
 #include "OrvaneLog.h"
 #include "OrvaneResult.h"
@@ -29,6 +30,7 @@ namespace {
 
 constexpr DWORD kTargetTextureFlags = 1;
 constexpr DWORD kTargetTextureFormat = 0x52;
+constexpr const char* kReader = "ScreenLayeredLevelShoot::ReadReleaseData";
 
 bool ReadSlot(CStream* s, ShootSlot* slot) {
   BYTE spare[3];
@@ -176,37 +178,55 @@ HRESULT ScreenLayeredLevelShoot::ReadReleaseData(CStream* stream) {
                  INT(m_screenIndex), INT(t.layer));
       return RESULT_FAIL;
     }
+    // The clearance between targets is their layers' radius.
+    if (!IsModelCoordinate(m_pLayers[t.layer].depthOrRadius)) {
+      return RefuseField(m_pWorldData, FieldPlace{kReader, "level", m_screenIndex, "layer", t.layer}, "radius",
+                         kNotModelCoordinate);
+    }
     anyEnabled = anyEnabled || t.enabled;
   }
   float x, y;
   if (!ReadFloat(stream, &x) || !ReadFloat(stream, &y)) return RESULT_FAIL;
   m_scoreTextPos = Vector3{x, y, 0.0f};
+  if (!IsModelCoordinate(x) || !IsModelCoordinate(y)) {
+    return RefuseField(m_pWorldData, FieldPlace{kReader, "level", m_screenIndex, nullptr, 0}, "scoreTextPos",
+                       kNotModelCoordinate);
+  }
   if (!BytesFit(m_paramCount, kShootParamBytes + count, StreamBytesLeft(stream))) return RESULT_FAIL;
   for (DWORD i = 0; i < m_paramCount; ++i) {
     ShootParam* p = GetShootParam(i);
     if (!p || ReadParam(stream, p) < 0) return RESULT_FAIL;
-    const char* refusal = Refusal(*p);
+    FieldRefusal refusal = Refusal(*p);
     // The draw of a target to spawn would never end.
-    if (!refusal && p->spawnMaxCount >= 2 && !anyEnabled) refusal = "it spawns without an enabled target";
-    if (refusal) {
-      WCHAR reason[64];
-      NarrowToWide(refusal, reason, 64);
-      LogMessage(log, 1, u"# ScreenLayeredLevelShoot::ReadReleaseData failed! level %d, param %d: %s\n",
-                 INT(m_screenIndex), INT(i), reason);
-      return RESULT_FAIL;
-    }
+    if (!refusal && p->spawnMaxCount >= 2 && !anyEnabled)
+      refusal = FieldRefusal{"spawnMaxCount", "spawns without an enabled target"};
+    if (refusal) return RefuseField(m_pWorldData, FieldPlace{kReader, "level", m_screenIndex, "param", i}, refusal);
   }
   return RESULT_OK;
 }
 
-const char* ScreenLayeredLevelShoot::Refusal(const ShootParam& p) const {
+FieldRefusal ScreenLayeredLevelShoot::Refusal(const ShootParam& p) const {
   for (DWORD t = 0; t < m_targets.size(); ++t) {
-    if (p.typeOfTarget[t] >= p.typeCount) return "a target type out of range";
+    if (p.typeOfTarget[t] >= p.typeCount) return FieldRefusal{"typeOfTarget", "names a type the param lacks"};
   }
   for (DWORD k = 0; k < p.typeCount; ++k) {
-    if (p.types[k].tutorialTarget >= m_targets.size()) return "a tutorial target out of range";
+    if (p.types[k].tutorialTarget >= m_targets.size()) return FieldRefusal{"tutorialTarget", "is not a target"};
   }
-  return nullptr;
+  if (p.gridLayout) {
+    // A grid without slots never shows a target.
+    for (const FieldRefusal& side :
+         {BoardSideRefusal("gridColumns", p.gridColumns), BoardSideRefusal("gridRows", p.gridRows)}) {
+      if (side) return side;
+    }
+  }
+  if (!IsModelCoordinate(p.gridTop)) return FieldRefusal{"gridTop", kNotModelCoordinate};
+  if (!IsFiniteNumber(p.solvePopupSeconds)) return FieldRefusal{"solvePopupSeconds", kNotFinite};
+  for (DWORD k = 0; k < p.typeCount; ++k) {
+    // A target whose fade never ends never shows, or never leaves its slot.
+    if (!IsFiniteNumber(p.types[k].fadeInSeconds)) return FieldRefusal{"fadeInSeconds", kNotFinite};
+    if (!IsFiniteNumber(p.types[k].fadeOutSeconds)) return FieldRefusal{"fadeOutSeconds", kNotFinite};
+  }
+  return FieldRefusal{};
 }
 
 HRESULT ScreenLayeredLevelShoot::ReadParam(CStream* s, ShootParam* p) {

@@ -8,6 +8,7 @@
 #include <list>
 #include <vector>
 
+#include "LevelFieldLimits.h"
 #include "ScreenLayeredLevelBase.h"
 #include "TextItem.h"
 #include "win32/Win32Types.h"
@@ -216,8 +217,8 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelBase {
 
  private:
   HRESULT ReadParam(CStream* stream, ShootParam* p);
-  // Why the param cannot be played, or null.
-  const char* Refusal(const ShootParam& p) const;
+  // The field that keeps the param from being played, or none.
+  FieldRefusal Refusal(const ShootParam& p) const;
   void FreeParamArrays();
   // The virtual-screen point of a scene point through the camera matrix.
   Vector3 ToScreen(const Vector3& p);

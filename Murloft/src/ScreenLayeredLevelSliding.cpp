@@ -15,6 +15,7 @@
 #include "GameSounds.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
+#include "LevelFieldLimits.h"
 #include "OrvaneLog.h"
 #include "OrvaneResult.h"
 #include "OrvaneStrings.h"
@@ -151,6 +152,12 @@ HRESULT ScreenLayeredLevelSliding::Refuse(const char* where, DWORD param, const 
 HRESULT ScreenLayeredLevelSliding::ReadReleaseData(CStream* stream) {
   if (ScreenLayeredLevelBase::ReadReleaseData(stream) < 0) return RESULT_FAIL;
   if (!ReadDword(stream, &m_frameGroup) || !ReadDword(stream, &m_boardLayer)) return RESULT_FAIL;
+  if (m_paramCount > 0) {
+    const FieldPlace level{"ScreenLayeredLevelSliding::ReadReleaseData", "level", m_screenIndex, nullptr, 0};
+    if (m_boardLayer >= m_layerCount) return RefuseField(m_pWorldData, level, "boardLayer", "is not a layer");
+    if (const char* reason = BoardBoxRefusal(m_pLayers[m_boardLayer].box))
+      return RefuseField(m_pWorldData, level, "the board layer's box", reason);
+  }
   if (m_layouts.size() != m_paramCount) {
     m_board.Configure(0, 0, nullptr);
     m_layouts.assign(m_paramCount, SlidingLayout());

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "LevelFieldLimits.h"
 #include "win32/Win32Types.h"
 
 // Cell flags.
@@ -16,7 +17,7 @@ constexpr BYTE SLIDING_VERTICAL = 2;    // slides along its column
 
 // Bounds of what a level file or a profile may hold: board and tile map sides, block types, and
 // the cells of one block type.
-constexpr UINT kSlidingMaxSide = 64;
+constexpr UINT kSlidingMaxSide = kMaxBoardSide;
 constexpr UINT kSlidingMaxBlockTypes = 256;
 constexpr UINT kSlidingMaxTypeCells = 256;
 // The bytes of a cell (level file, profile) and of a block type's cell in the level file.

@@ -1,13 +1,15 @@
 // Reads arbitrary bytes as a picture-grid level file (layer block, level-base block, the kind's
-// block). A taken file leaves every param with a grid of 1 to 32,767 cells, ended picture names and
-// a picture layer among the layers and its four masks; whatever was read, the level unloads
-// without a leak.
+// block). A taken file leaves every param with a grid of 1 to 64 cells a side, a blank that is
+// -1 or one of its pieces, ended picture names and its four masks, and a picture layer among the
+// layers whose box is a finite rectangle with area; whatever was read, the level unloads without a
+// leak.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "CStreamMemory.h"
+#include "LevelFieldLimits.h"
 #include "ScreenLayeredLevelJigsaw.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -20,10 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   ScreenLayeredLevelJigsaw level(nullptr, 0);
   if (level.ReadReleaseData(&stream) == 0) {
-    if (level.GetParamCount() > 0 && level.GetPictureLayer() >= level.GetLayerCount()) abort();
+    if (level.GetParamCount() > 0 && (level.GetPictureLayer() >= level.GetLayerCount() ||
+                                      BoardBoxRefusal(level.GetLayer(level.GetPictureLayer())->box)))
+      abort();
     for (DWORD i = 0; i < level.GetParamCount(); ++i) {
       const JigsawParam* p = level.GetJigsawParam(i);
-      if (!p || p->columns == 0 || p->rows == 0 || int(p->columns) * p->rows > kJigsawMaxCells ||
+      if (!p || BoardSideRefusal("", p->columns) || BoardSideRefusal("", p->rows) ||
+          (p->blankPiece != -1 && (p->blankPiece < 0 || p->blankPiece >= int(p->columns) * p->rows)) ||
           p->pictureTextureName[kLevelNameBytes - 1] != 0 || p->backTextureName[kLevelNameBytes - 1] != 0 ||
           !p->overlaySkipColumns || !p->overlaySkipRows || !p->overlaySkipCellsA || !p->overlaySkipCellsB)
         abort();

@@ -1,13 +1,14 @@
 // Reads arbitrary bytes as a level file's layer block and level-base block into a level with
 // records of the common size. A taken file leaves a current parameter within the parameters, every
-// list of every record made and link sounds exactly where there are links; whatever was read, the
-// level unloads without a leak.
+// list of every record made, link sounds exactly where there are links, and finite zooms and
+// ambient delays; whatever was read, the level unloads without a leak.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "CStreamMemory.h"
+#include "LevelFieldLimits.h"
 #include "ParamActionLists.h"
 #include "ScreenLayeredLevelBase.h"
 
@@ -28,7 +29,11 @@ bool RecordComplete(const LevelParam* p, bool links) {
   for (const CParamActionListBase* list : lists) {
     if (!list) return false;
   }
-  return (p->linkSounds != nullptr) == links && p->musicFile[kLevelNameBytes - 1] == 0 &&
+  for (const AmbientChannel& channel : p->ambient) {
+    if (!IsFiniteNumber(channel.minTicks) || !IsFiniteNumber(channel.maxTicks)) return false;
+  }
+  return IsFiniteNumber(p->extraZoom) && IsFiniteNumber(p->zoomRatio) && (p->linkSounds != nullptr) == links &&
+         p->musicFile[kLevelNameBytes - 1] == 0 &&
          p->waitingBackground[kLevelNameBytes - 1] == 0;
 }
 

@@ -1,13 +1,15 @@
 // Reads arbitrary bytes as a match-three level file (layer block, level-base block, the kind's
-// block). A taken file leaves every param with a board the rules can deal: counts above 0, at
-// least two kinds within the atlas, an ended atlas name, and a board layer among the layers;
-// whatever was read, the level unloads without a leak.
+// block). A taken file leaves every param with a board the rules can deal: sides of 1 to 64, at
+// least two kinds within the atlas, finite hint and popup times, an ended atlas name, and a board
+// layer among the layers whose box is a finite rectangle with area; whatever was read, the level
+// unloads without a leak.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "CStreamMemory.h"
+#include "LevelFieldLimits.h"
 #include "ScreenLayeredLevelMatch3.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -19,10 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   ScreenLayeredLevelMatch3 level(nullptr, 0);
   if (level.ReadReleaseData(&stream) == 0) {
-    if (level.GetParamCount() > 0 && level.GetBoardLayer() >= level.GetLayerCount()) abort();
+    if (level.GetParamCount() > 0 && (level.GetBoardLayer() >= level.GetLayerCount() ||
+                                      BoardBoxRefusal(level.GetLayer(level.GetBoardLayer())->box)))
+      abort();
     for (DWORD i = 0; i < level.GetParamCount(); ++i) {
       const Match3Param* p = level.GetMatch3Param(i);
-      if (!p || p->columns == 0 || p->rows == 0 || p->atlasColumns == 0 || p->atlasRows == 0 || p->kindCount < 2 ||
+      if (!p || BoardSideRefusal("", p->columns) || BoardSideRefusal("", p->rows) ||
+          BoardSideRefusal("", p->atlasColumns) || BoardSideRefusal("", p->atlasRows) || p->kindCount < 2 ||
+          !IsFiniteNumber(p->hintDelay) || !IsFiniteNumber(p->popupSeconds) ||
           int(p->firstKind) + p->kindCount > int(p->atlasColumns) * p->atlasRows ||
           p->piecesTextureName[kLevelNameBytes - 1] != 0)
         abort();

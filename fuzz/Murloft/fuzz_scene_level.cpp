@@ -1,8 +1,9 @@
 // Reads arbitrary bytes as a find-the-objects level file (layer block, level-base block, the
 // scene's parameters and tail) into a scene. A taken file leaves every record's per-layer arrays
-// made and every mask's word count equal to its words; then the scene enters its parameter, takes
-// every part and runs its triggers and frames, which must keep to the layers whatever indices the
-// file holds; whatever was read, the scene unloads without a leak.
+// made, every mask's word count equal to its words, and layer depths and picture sizes within 1e6
+// of 0; then the scene enters its parameter, takes every part and runs its triggers and frames,
+// which must keep to the layers whatever indices the file holds; whatever was read, the scene
+// unloads without a leak.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "CRandom.h"
 #include "CStreamMemory.h"
 #include "GameState.h"
+#include "LevelFieldLimits.h"
 #include "ScreenLayeredLevelKvo.h"
 #include "WorldData.h"
 
@@ -49,6 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (DWORD i = 0; i < scene.GetParamCount(); ++i) {
       const KvoParam* p = scene.GetKvoParam(i);
       if (!p || !RecordComplete(p, scene.GetLayerCount())) abort();
+    }
+    for (DWORD l = 0; l < scene.GetLayerCount(); ++l) {
+      const float* picture = scene.GetPictureSize(l);
+      if (!IsModelCoordinate(scene.GetLayer(l)->depthOrRadius) || !picture || !AreModelCoordinates(picture, 2))
+        abort();
     }
     for (DWORD m = 0; m < scene.GetPickMaskCount(); ++m) {
       if (scene.GetPickMask(m)->words.size() != scene.GetPickMask(m)->wordCount) abort();

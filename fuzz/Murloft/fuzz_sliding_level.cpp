@@ -1,14 +1,15 @@
 // Reads arbitrary bytes as a sliding-block level file (layer block, level-base block, the kind's
 // block). A taken file leaves every param with sides and counts within their bounds, layouts of
 // its board's size whose non-empty cells name a tile of the map, a block type of the param and an
-// anchor on the board, and an ended picture name; whatever was read, the level unloads without a
-// leak.
+// anchor on the board, an ended picture name, and a board layer among the layers whose box is a
+// finite rectangle with area; whatever was read, the level unloads without a leak.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "CStreamMemory.h"
+#include "LevelFieldLimits.h"
 #include "ScreenLayeredLevelSliding.h"
 
 namespace {
@@ -32,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   ScreenLayeredLevelSliding level(nullptr, 0);
   if (level.ReadReleaseData(&stream) == 0) {
+    if (level.GetParamCount() > 0 && (level.GetBoardLayer() >= level.GetLayerCount() ||
+                                      BoardBoxRefusal(level.GetLayer(level.GetBoardLayer())->box)))
+      abort();
     for (DWORD i = 0; i < level.GetParamCount(); ++i) {
       const SlidingParam* p = level.GetSlidingParam(i);
       const SlidingLayout* l = level.GetLayout(i);

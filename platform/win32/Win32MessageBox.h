@@ -40,5 +40,7 @@
 // Writes "caption: text" to the standard error stream, then shows the box with SDL and returns
 // the button chosen. The box is not shown (the default button is returned at once) when
 // ORVANE_NO_MESSAGE_BOX is set to anything but "0", when SDL_VIDEODRIVER names the offscreen or
-// dummy driver, or when there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set).
+// dummy driver, or when there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set). A
+// request to end the program (SIGTERM, SIGINT, SIGHUP) closes the box, as Escape would, and then
+// has the effect it has without a box; the box never outlives the program.
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);

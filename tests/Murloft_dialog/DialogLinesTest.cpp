@@ -215,6 +215,10 @@ TEST_F(DialogLines, PlayTimesCountFromOneSecondAndCarry) {
       {-5.0f, 0, 0, u"(00:00:01)"},
       {1801.0f, 0, 0, u"(00:00:01)"},
       {std::numeric_limits<float>::infinity(), 0, 0, u"(00:00:01)"},
+      // Its minutes and hours stop at the ends of their ranges; a time not counted yet is 0.
+      {0.0f, 200, 250, u"(251:00:01)"},
+      {1770.0f, 61, 254, u"(255:01:00)"},
+      {0.0f, 0, 255, u"(00:00:01)"},
   };
   for (const Case& c : cases) {
     ProfileSlot slot = {};

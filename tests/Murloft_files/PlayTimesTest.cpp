@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <limits>
 
 #include "OrvaneResult.h"
 #include "PlayTimes.h"
@@ -26,6 +27,32 @@ TEST(PlayTimes, TicksCarryIntoMinutesAndMinutesIntoHoursPastTheirLimits) {
     EXPECT_EQ(t.minutes, c.want.minutes) << c.start.ticks << " + " << c.add;
     EXPECT_EQ(t.hours, c.want.hours) << c.start.ticks << " + " << c.add;
   }
+}
+
+TEST(PlayTimes, ATimeFromAFileIsClampedFieldByField) {
+  struct Case {
+    PlayTime read;
+    PlayTime want;
+  } cases[] = {
+      {{900.0f, 59, 254}, {900.0f, 59, 254}},
+      {{1800.0f, 60, 0}, {1800.0f, 60, 0}},
+      {{0.0f, 200, 250}, {0.0f, 60, 250}},
+      {{12.0f, 255, 3}, {12.0f, 60, 3}},
+      {{-1.0f, 5, 1}, {0.0f, 5, 1}},
+      {{1800.5f, 5, 1}, {0.0f, 5, 1}},
+      {{std::numeric_limits<float>::quiet_NaN(), 5, 1}, {0.0f, 5, 1}},
+      {{-std::numeric_limits<float>::infinity(), 5, 1}, {0.0f, 5, 1}},
+  };
+  for (const Case& c : cases) {
+    const PlayTime t = ClampedPlayTime(c.read);
+    EXPECT_FLOAT_EQ(t.ticks, c.want.ticks) << c.read.ticks;
+    EXPECT_EQ(t.minutes, c.want.minutes) << int(c.read.minutes);
+    EXPECT_EQ(t.hours, c.want.hours) << int(c.read.hours);
+  }
+  // "None" stays none, whichever field says so.
+  EXPECT_TRUE(IsNoPlayTime(ClampedPlayTime(NoPlayTime())));
+  EXPECT_TRUE(IsNoPlayTime(ClampedPlayTime(PlayTime{5.0f, 200, 255})));
+  EXPECT_TRUE(IsNoPlayTime(ClampedPlayTime(PlayTime{FLT_MAX, 3, 1})));
 }
 
 TEST(PlayTimes, TheBestTimeIsReplacedUnlessShorter) {

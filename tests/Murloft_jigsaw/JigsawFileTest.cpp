@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "C3DObjectRawBuffer.h"
+#include "DamagedFields.h"
 #include "JigsawFixture.h"
 
 namespace {
@@ -89,24 +90,33 @@ TEST_F(JigsawFile, EveryShortFileAfterTheLevelBaseIsRefused) {
   EXPECT_EQ(level->ReadReleaseData(whole.get()), RESULT_OK);
 }
 
-TEST_F(JigsawFile, GridsWithoutCellsOrWithTooManyAreRefused) {
-  struct Case {
-    const char* name;
-    std::string param;
-    std::string block;
-    HRESULT result;
+TEST_F(JigsawFile, FieldsThatCannotMakeTheGridAreRefusedAndNamed) {
+  const std::string block = "jigsaw frame=0 picture=1";
+  const std::vector<DamagedField> cases = {
+      {"no columns", JigsawLevel({"size=0,3"}), "level 0, param 0: columns is not 1 to 64 cells"},
+      {"no rows", JigsawLevel({"size=3,0"}), "level 0, param 0: rows is not"},
+      {"a grid of 255 rows", JigsawLevel({"size=3,3", "size=1,255"}), "level 0, param 1: rows is not"},
+      {"a grid of 65 columns", JigsawLevel({"size=65,1"}), "level 0, param 0: columns is not"},
+      {"a blank past the pieces", JigsawLevel({"size=3,2 blank=6"}), "level 0, param 0: blankPiece is neither"},
+      {"a blank below -1", JigsawLevel({"size=3,2 blank=-2"}), "level 0, param 0: blankPiece"},
+      {"a picture layer past the layers", JigsawLevel({"size=3,3"}, "256,256,768,768", "jigsaw frame=0 picture=3"),
+       "level 0: pictureLayer is not a layer"},
+      {"a picture box edge of infinity", JigsawLevel({"size=3,3"}, "256,256,768," + kDamage),
+       "level 0: the picture layer's box has an edge that is not", kInfinity},
+      {"a picture box edge of 3e38", JigsawLevel({"size=3,3"}, "-3e38,256,768,768"),
+       "level 0: the picture layer's box has an edge"},
+      {"a picture box of no width", JigsawLevel({"size=3,3"}, "256,256,256,768"),
+       "level 0: the picture layer's box has no area"},
+      {"one piece, one row, the last piece the blank", JigsawLevel({"size=1,1", "size=4,1 blank=3"}), ""},
+      {"the bounds themselves", JigsawLevel({"size=64,64 blank=4095"}, "-1e6,-1e6,1e6,1e6"), ""},
   };
-  const Case cases[] = {
-      {"no columns", "size=0,3", "jigsaw frame=0 picture=1", RESULT_FAIL},
-      {"no rows", "size=3,0", "jigsaw frame=0 picture=1", RESULT_FAIL},
-      {"40,000 cells", "size=200,200", "jigsaw frame=0 picture=1", RESULT_FAIL},
-      {"32,761 cells", "size=181,181", "jigsaw frame=0 picture=1", RESULT_OK},
-      {"a picture layer past the layers", "size=3,3", "jigsaw frame=0 picture=3", RESULT_FAIL},
-  };
-  for (const Case& c : cases) {
-    MakeWorld();
-    EXPECT_EQ(ReadLevel(JigsawLevel({c.param}, "256,256,768,768", c.block)), c.result) << c.name;
-  }
+  ExpectFieldRefusals(
+      cases,
+      [this] {
+        MakeWorld();
+        return wd;
+      },
+      [this](const Bytes& bytes) { return ReadLevelBytes(bytes); });
 }
 
 TEST_F(JigsawFile, PictureNamesStopAtTheirFields) {

@@ -108,6 +108,8 @@ TEST_F(JigsawRender, ABoxWithoutAreaOrAMissingPictureFailsTheModel) {
     std::string param, box;
     HRESULT result;
   };
+  // The level file's own box is checked when it is read; these boxes come later, as a layer's box
+  // changed in play would.
   const Case cases[] = {
       {"a box of no width", "size=3,3", "256,256,256,768", RESULT_FAIL},
       {"a box the wrong way up", "size=3,3", "256,768,768,256", RESULT_FAIL},
@@ -118,7 +120,9 @@ TEST_F(JigsawRender, ABoxWithoutAreaOrAMissingPictureFailsTheModel) {
   };
   for (const Case& c : cases) {
     MakeWorld();
-    ASSERT_EQ(ReadLevel(JigsawLevel({c.param}, c.box)), RESULT_OK) << c.name;
+    ASSERT_EQ(ReadLevel(JigsawLevel({c.param})), RESULT_OK) << c.name;
+    float* box = level->GetLayer(1)->box;
+    ASSERT_EQ(std::sscanf(c.box.c_str(), "%f,%f,%f,%f", &box[0], &box[1], &box[2], &box[3]), 4) << c.name;
     EXPECT_EQ(level->LoadReleaseModel(), c.result) << c.name;
   }
 }

@@ -2,6 +2,7 @@
 // a layer, the parameter tables, the layer words, the counters, and the refusal of short and
 // oversized blocks.
 #include "CManagedWorld.h"
+#include "DamagedFields.h"
 #include "CStreamFile.h"
 #include "GameState.h"
 #include "LayeredFixture.h"
@@ -138,6 +139,32 @@ TEST_F(LayerBlockTest, CountsBeyondTheBytesLeftAreRefusedBeforeAllocating) {
     EXPECT_EQ(screen.allocations, c.allocations);
     screen.Unload();
   }
+}
+
+TEST_F(LayerBlockTest, PointsAndSizesThatAreNotFiniteCoordinatesAreRefusedAndNamed) {
+  const std::vector<DamagedField> cases = {
+      {"a reference width of infinity", "layers width=" + kDamage + "\nlayer\n", "screen 0: the reference size",
+       kInfinity},
+      {"a reference height past the bound", "layers height=3e38\nlayer\n", "screen 0: the reference size"},
+      {"a draw point not a number", "layers\nlayer\nlayer draw=0," + kDamage + ",0\n",
+       "screen 0, layer 1: drawPos is not a finite number", kNaN},
+      {"a draw depth past the bound", "layers\nlayer draw=0,0,-1.5e6\n", "screen 0, layer 0: drawPos"},
+      {"a pick point of minus infinity", "layers\nlayer pick=" + kDamage + ",0,0\n", "screen 0, layer 0: pickPos",
+       -kInfinity},
+      {"a parallax past the bound", "layers\nlayer parallax=0,3e38\n", "screen 0, layer 0: parallax"},
+      // The box and the depth or radius are the kinds' to read and check.
+      {"the bounds themselves, and a box and depth no kind here reads",
+       "layers width=1e6 height=1\nlayer draw=-1e6,1e6,0 pick=1e6,0,-1e6 parallax=-1e6,1e6 depth=" + kDamage +
+           " box=" + kDamage + ",0,0,0\n",
+       "", kNaN},
+  };
+  ExpectFieldRefusals(cases, [this] { return w.data; }, [this](const Bytes& bytes) {
+    TestLayeredScreen screen(w.data, 0);
+    ByteStream stream(bytes);
+    const HRESULT r = screen.ReadReleaseData(stream.get());
+    screen.Unload();
+    return r;
+  });
 }
 
 TEST_F(LayerBlockTest, AFileOfTheWriterProgramThroughTheGamesRawOpener) {

@@ -1,6 +1,7 @@
 // The level-base block of a level file as the raw writer writes it and the level base reads it:
 // its size, every field back in its record, the links and their sounds, the counts it adds to the
 // game state, and files cut anywhere or naming more than they hold.
+#include "DamagedFields.h"
 #include "LevelFixture.h"
 
 namespace {
@@ -139,6 +140,29 @@ TEST_F(LevelFileTest, CountsAndIndicesTheFileCannotHoldAreRefused) {
     EXPECT_EQ(read.ReadReleaseData(s.get()), RESULT_FAIL);
     read.Unload();
   }
+}
+
+TEST_F(LevelFileTest, CameraAndAmbientNumbersThatAreNotFiniteAreRefusedAndNamed) {
+  const std::vector<DamagedField> cases = {
+      {"an extra zoom of infinity", LevelDescription("layer\n", {"", "extrazoom=" + kDamage}),
+       "level 1, param 1: extraZoom", kInfinity},
+      {"a zoom ratio not a number", LevelDescription("layer\n", {"zoomratio=" + kDamage}),
+       "level 1, param 0: zoomRatio is not a finite number", kNaN},
+      {"an ambient sound's shortest delay of infinity", LevelDescription("layer\n", {"ambient0=" + kDamage + ",20,3"}),
+       "level 1, param 0: an ambient sound's delay", kInfinity},
+      {"an ambient sound's longest delay of minus infinity",
+       LevelDescription("layer\n", {"ambient1=1," + kDamage + ",3"}), "level 1, param 0: an ambient sound's delay",
+       -kInfinity},
+      {"the largest finite numbers", LevelDescription("layer\n", {"extrazoom=3e38 zoomratio=-3e38 ambient0=0,3e38,3"}),
+       ""},
+  };
+  ExpectFieldRefusals(cases, [this] { return wd; }, [this](const Bytes& file) {
+    TestLevel read(wd, 1);
+    ByteStream s(file);
+    const HRESULT r = read.ReadReleaseData(s.get());
+    read.Unload();
+    return r;
+  });
 }
 
 TEST_F(LevelFileTest, TheLevelBaseAloneKeepsNoRecords) {

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "C3DObjectRawBuffer.h"
+#include "DamagedFields.h"
 #include "Match3Fixture.h"
 #include "StreamFields.h"
 
@@ -99,29 +100,45 @@ TEST_F(Match3File, EveryShortFileAfterTheLevelBaseIsRefused) {
   EXPECT_EQ(level->ReadReleaseData(whole.get()), RESULT_OK);
 }
 
-TEST_F(Match3File, ParamsWithoutABoardAreRefused) {
-  struct Case {
-    const char* name;
-    std::string param;
-    std::string match3 = "match3 frame=0 board=1";
+TEST_F(Match3File, FieldsThatCannotMakeTheBoardAreRefusedAndNamed) {
+  const std::string block = "match3 frame=0 board=1 score=512,200";
+  const std::vector<DamagedField> cases = {
+      {"no columns", Match3Level({"size=0,8"}), "level 0, param 0: columns is not 1 to 64 cells"},
+      {"no rows", Match3Level({"size=8,0"}), "level 0, param 0: rows is not"},
+      {"a board of 65 columns", Match3Level({"", "size=65,8"}), "level 0, param 1: columns is not"},
+      {"no atlas columns", Match3Level({"atlas=0,2"}), "level 0, param 0: atlasColumns is not"},
+      {"no atlas rows", Match3Level({"atlas=4,0"}), "level 0, param 0: atlasRows is not"},
+      {"an atlas of 255 rows", Match3Level({"atlas=4,255"}), "level 0, param 0: atlasRows is not"},
+      {"one kind", Match3Level({"kinds=1"}), "level 0, param 0: kindCount is below two kinds"},
+      {"no kind", Match3Level({"kinds=0"}), "level 0, param 0: kindCount is below"},
+      {"kinds past the atlas", Match3Level({"atlas=4,2 first=4 kinds=5"}), "level 0, param 0: kindCount runs past"},
+      {"a hint delay of infinity", Match3Level({"hintdelay=" + kDamage}), "level 0, param 0: hintDelay is not a finite number",
+       kInfinity},
+      {"a popup lifetime not a number", Match3Level({"popup=" + kDamage}), "level 0, param 0: popupSeconds is not a finite",
+       kNaN},
+      {"a board layer past the layers", Match3Level({"kinds=3"}, "match3 frame=0 board=3"),
+       "level 0: boardLayer is not a layer"},
+      {"a board box edge of 3e38", Match3Level({""}, block, "256,256,3e38,768"),
+       "level 0: the board layer's box has an edge that is not a finite number"},
+      {"a board box edge of minus infinity", Match3Level({""}, block, kDamage + ",256,768,768"),
+       "level 0: the board layer's box has an edge", -kInfinity},
+      {"a board box the wrong way round", Match3Level({""}, block, "768,256,256,768"),
+       "level 0: the board layer's box has no area"},
+      {"a score origin of infinity", Match3Level({""}, "match3 frame=0 board=1 score=" + kDamage + ",200"),
+       "level 0: scoreOrigin is not a finite number", kInfinity},
+      {"kinds to the atlas's last tile, one row", Match3Level({"atlas=4,2 first=3 kinds=5 size=8,1"}), ""},
+      {"the bounds themselves",
+       Match3Level({"atlas=64,64 size=64,64 kinds=255 first=255 hintdelay=-3e38 popup=3e38"},
+                   "match3 frame=0 board=1 score=-1e6,1e6", "-1e6,-1e6,1e6,1e6"),
+       ""},
   };
-  const Case cases[] = {
-      {"no columns", "size=0,8"},
-      {"no rows", "size=8,0"},
-      {"no atlas columns", "atlas=0,2"},
-      {"no atlas rows", "atlas=4,0"},
-      {"one kind", "kinds=1"},
-      {"no kind", "kinds=0"},
-      {"kinds past the atlas", "atlas=4,2 first=4 kinds=5"},
-      {"a board layer past the layers", "kinds=3", "match3 frame=0 board=3"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    MakeWorld(Match3WorldOptions{});
-    EXPECT_EQ(ReadLevel(Match3Level({c.param}, c.match3)), RESULT_FAIL);
-  }
-  MakeWorld(Match3WorldOptions{});
-  EXPECT_EQ(ReadLevel(Match3Level({"atlas=4,2 first=3 kinds=5"})), RESULT_OK);
+  ExpectFieldRefusals(
+      cases,
+      [this] {
+        MakeWorld(Match3WorldOptions{});
+        return wd;
+      },
+      [this](const Bytes& bytes) { return ReadLevelBytes(bytes); });
 }
 
 TEST_F(Match3File, AnAtlasNameStopsAtItsField) {

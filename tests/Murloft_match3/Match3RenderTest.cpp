@@ -3,6 +3,7 @@
 // and the tutorial pages.
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "C3DTexture.h"
 #include "Match3Fixture.h"
@@ -97,8 +98,11 @@ TEST_F(Match3Render, TheAtlasTilesCutTheBoardLayersTextureRange) {
 }
 
 TEST_F(Match3Render, ABoxTheWrongWayRoundOrAMissingAtlasFailsTheModel) {
+  // The level file's own box is checked when it is read; this one turns round later, as a layer's
+  // box changed in play would.
   MakeWorld(Match3WorldOptions{});
-  ASSERT_EQ(ReadLevel(Match3Level({""}, "match3 frame=0 board=1", "768,256,256,768")), RESULT_OK);
+  ASSERT_EQ(ReadLevel(Match3Level({""})), RESULT_OK);
+  std::swap(level->GetLayer(1)->box[0], level->GetLayer(1)->box[2]);
   EXPECT_EQ(level->LoadReleaseModel(), RESULT_FAIL);
   MakeWorld(Match3WorldOptions{});
   ASSERT_EQ(ReadLevel(Match3Level({"texture=missing.png"})), RESULT_OK);

@@ -4,6 +4,7 @@
 #include "C3DObjectRawBuffer.h"
 #include "CAudioObject.h"
 #include "CSoundsManager.h"
+#include "DamagedFields.h"
 #include "GameSounds.h"
 #include "ParamActionLists.h"
 #include "SceneFixture.h"
@@ -180,6 +181,30 @@ TEST_F(SceneFileTest, AFileCutAnywhereIsRefusedAndWhatWasReadIsFreed) {
   // A word count beyond the bytes left is refused before anything is allocated for it.
   ASSERT_EQ(Read(SceneDescription(kLayers, kTables, 2, kScene + "mask words=1 count=4000000000\n"), false),
             RESULT_FAIL);
+}
+
+TEST_F(SceneFileTest, DepthsAndPictureSizesThatAreNotFiniteCoordinatesAreRefusedAndNamed) {
+  const std::string scene = "scene\nsceneparam\nsceneparam\n";
+  const auto withLayer = [&](const std::string& layer, const std::string& tail) {
+    return SceneDescription(LayerLines({"kind=BG", layer, "kind=XO"}), "param\nparam\n", 2, scene + tail);
+  };
+  const std::vector<DamagedField> cases = {
+      {"a part's depth not a number", withLayer("kind=MU depth=" + kDamage, ""),
+       "level 0, layer 1: depth is not a finite number", kNaN},
+      {"a part's depth past the bound", withLayer("kind=MU depth=-2e6", ""), "level 0, layer 1: depth"},
+      {"a picture width of infinity", withLayer("kind=MU", "picture 2 " + kDamage + " 16\n"),
+       "level 0, layer 2: picture size", kInfinity},
+      {"a picture height past the bound", withLayer("kind=MU", "picture 1 16 3e38\n"), "level 0, layer 1: picture size"},
+      {"the bounds themselves", withLayer("kind=MU depth=1e6", "picture 1 1e6 0\n"), ""},
+  };
+  ExpectFieldRefusals(cases, [this] { return wd; }, [this](const Bytes& file) {
+    TestScene s(wd, 0);
+    EXPECT_EQ(s.Load(), RESULT_OK);
+    ByteStream in(file);
+    const HRESULT r = s.ReadReleaseData(in.get());
+    EXPECT_EQ(s.Unload(), RESULT_OK);
+    return r;
+  });
 }
 
 TEST_F(SceneFileTest, TheProgressBlockIsWrittenReadAndWrittenAgainByteForByte) {

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "C3DObjectRawBuffer.h"
+#include "DamagedFields.h"
 #include "ShootFixture.h"
 
 namespace {
@@ -137,6 +138,43 @@ TEST_F(ShootFile, LevelsWithIndicesOutOfRangeOrNothingToSpawnAreRefused) {
     MakeWorld();
     EXPECT_EQ(ReadLevel(ShootLevel({c.param}, c.targets)), c.result);
   }
+}
+
+TEST_F(ShootFile, NumbersThatAreNotFiniteAndGridsWithoutSlotsAreRefusedAndNamed) {
+  const std::string targets = "shoottarget layer=1\nshoottarget layer=2\nshoottarget layer=3\n";
+  std::vector<std::string> layers = ThreeTargetLayers();
+  layers[1] = "draw=500,300,0 pick=500,300,0 depth=" + kDamage;
+  const auto scoreAt = [](const std::string& point) {
+    std::string text = ShootLevel({ShootParamText()});
+    const std::string score = "shoot score=512,40";
+    return text.replace(text.find(score), score.size(), "shoot score=" + point);
+  };
+  const std::vector<DamagedField> cases = {
+      {"a fade-in of infinity", ShootLevel({ShootParamText("", "shoottype fadein=" + kDamage)}),
+       "level 0, param 0: fadeInSeconds is not a finite number", kInfinity},
+      {"a second type's fade-out not a number",
+       ShootLevel({ShootParamText("types=0,1,0", "shoottype\nshoottype fadeout=" + kDamage)}),
+       "level 0, param 0: fadeOutSeconds is not", kNaN},
+      {"a SOLVE popup of minus infinity", ShootLevel({ShootParamText(), ShootParamText("solvepopup=" + kDamage)}),
+       "level 0, param 1: solvePopupSeconds is not", -kInfinity},
+      {"a grid top of 3e38", ShootLevel({ShootParamText("grid=3,2 gridtop=3e38")}), "level 0, param 0: gridTop is not"},
+      {"a grid of no rows", ShootLevel({ShootParamText("grid=3,0")}), "level 0, param 0: gridRows is not 1 to 64"},
+      {"a grid of 255 rows", ShootLevel({ShootParamText("grid=3,255")}), "level 0, param 0: gridRows is not"},
+      {"a grid of no columns", ShootLevel({ShootParamText("grid=0,2")}), "level 0, param 0: gridColumns is not"},
+      {"a target's radius of infinity", ShootLevel({ShootParamText()}, targets, layers),
+       "level 0, layer 2: radius is not a finite number", kInfinity},
+      {"a score point not a number", scoreAt(kDamage + ",40"), "level 0: scoreTextPos is not a finite number", kNaN},
+      {"one row of the widest grid, the bounds of the numbers",
+       ShootLevel({ShootParamText("grid=64,1 gridtop=-1e6 solvepopup=3e38", "shoottype fadein=-3e38 fadeout=3e38")}), ""},
+      {"no grid: its sides are not read", ShootLevel({ShootParamText("layout=0 gridtop=1e6")}), ""},
+  };
+  ExpectFieldRefusals(
+      cases,
+      [this] {
+        MakeWorld();
+        return wd;
+      },
+      [this](const Bytes& bytes) { return ReadLevelBytes(bytes); });
 }
 
 TEST_F(ShootFile, ATextureNameStopsAtItsField) {

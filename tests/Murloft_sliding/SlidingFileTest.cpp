@@ -6,6 +6,7 @@
 
 #include "C3DObjectRawBuffer.h"
 #include "CStreamMemory.h"
+#include "DamagedFields.h"
 #include "OrvaneStrings.h"
 #include "SlidingFixture.h"
 #include "TempFolder.h"
@@ -229,6 +230,30 @@ TEST_F(SlidingState, ASolvedFinishedBoardKeepsFinishedAndLoadsSolved) {
 }  // namespace
 
 namespace {
+
+TEST_F(SlidingState, ABoardLayerOrBoxThatCannotMakeTheBoardIsRefusedAndNamed) {
+  const std::string param = SlidingSmallParam();
+  const std::vector<DamagedField> cases = {
+      {"a board layer past the layers", SlidingLevel({param}, "sliding frame=0 board=3"),
+       "level 0: boardLayer is not a layer"},
+      {"a board box edge not a number", SlidingLevel({param}, "sliding frame=0 board=1", "256," + kDamage + ",768,640"),
+       "level 0: the board layer's box has an edge that is not a finite number", kNaN},
+      {"a board box edge of 3e38", SlidingLevel({param}, "sliding frame=0 board=1", "256,256,768,3e38"),
+       "level 0: the board layer's box has an edge"},
+      {"a board box of no height", SlidingLevel({param}, "sliding frame=0 board=1", "256,640,768,640"),
+       "level 0: the board layer's box has no area"},
+      {"a board of one row on the widest box", SlidingLevel({"slidingparam tiles=1,1 size=64,1\n"},
+                                                            "sliding frame=0 board=1", "-1e6,-1e6,1e6,1e6"),
+       ""},
+  };
+  ExpectFieldRefusals(
+      cases,
+      [this] {
+        MakeWorld();
+        return wd;
+      },
+      [this](const Bytes& bytes) { return ReadLevelBytes(bytes); });
+}
 
 TEST_F(SlidingState, ARefusedLevelFileOrBlockIsLoggedWithItsReason) {
   MakeWorld();

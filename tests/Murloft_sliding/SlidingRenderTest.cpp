@@ -164,8 +164,11 @@ TEST_F(SlidingRender, SolvedKeysSlideOutOneCellWidthAndFadeThenVanishOnceFinishe
 }
 
 TEST_F(SlidingRender, ABoardBoxWithoutAreaFailsTheBuild) {
+  // The level file's own box is checked when it is read; this one loses its width later, as a
+  // layer's box changed in play would.
   MakeWorld();
-  ASSERT_EQ(ReadLevel(SlidingLevel({SlidingSmallParam()}, "sliding frame=0 board=1", "256,256,256,640")), RESULT_OK);
+  ASSERT_EQ(ReadLevel(SlidingLevel({SlidingSmallParam()})), RESULT_OK);
+  level->GetLayer(1)->box[2] = level->GetLayer(1)->box[0];
   EXPECT_EQ(level->LoadReleaseModel(), RESULT_FAIL);
 }
 

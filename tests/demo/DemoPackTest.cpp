@@ -45,25 +45,54 @@ std::string Output(const std::string& command) {
   return out;
 }
 
+// The command that prints every command of the pack's build in its order, as the build folder's
+// generator lists them; empty when the generator has no such list.
+std::string ListCommands(const std::string& generator, const std::string& tool, const std::string& build) {
+  if (generator.find("Ninja") != std::string::npos) return "'" + tool + "' -C '" + build + "' -t commands murloft_pack";
+  // Make's dry run of a build where everything is out of date, without the flags of a make that
+  // may be running the tests (make test).
+  if (generator == "Unix Makefiles")
+    return "env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL '" + tool + "' --no-print-directory -C '" + build +
+           "' -n -B murloft_pack";
+  return "";
+}
+
+// A compilation of the tools, or a step the Makefiles take for their own bookkeeping (dependency
+// scans, progress lines, links): none of them makes data.
+bool IsBuildStep(const std::string& line) {
+  for (const char* mark : {" -c ", "cmake_depends", "cmake_echo_color", "cmake_progress", "cmake_link_script",
+                           "cmake_clean_target"}) {
+    if (line.find(mark) != std::string::npos) return true;
+  }
+  return false;
+}
+
 TEST(DemoPack, ASecondBuildGivesTheSamePackAndFiles) {
   const std::string build = Env("ORVANE_BUILD_DIR");
-  const std::string ninja = Env("ORVANE_NINJA");
+  const std::string generator = Env("ORVANE_GENERATOR");
+  const std::string tool = Env("ORVANE_BUILD_TOOL");
   ASSERT_FALSE(build.empty());
-  ASSERT_FALSE(ninja.empty());
+  ASSERT_FALSE(generator.empty());
+  ASSERT_FALSE(tool.empty());
+  const std::string list = ListCommands(generator, tool, build);
+  if (list.empty()) GTEST_SKIP() << "the build folder's generator, " << generator << ", cannot list the commands of a target";
   // The build's commands for the pack, in their order: the data tools' runs read the sources and
   // write under demo/ and Data_full_Win32/ of the build folder; the tools themselves are built.
-  const std::string commands = Output("'" + ninja + "' -C '" + build + "' -t commands murloft_pack");
-  ASSERT_FALSE(commands.empty());
+  const std::string commands = Output(list);
+  ASSERT_FALSE(commands.empty()) << list;
 
   TempFolder again;
   const std::string demo = build + "/demo";
   const std::string data = build + "/Data_full_Win32";
   std::string script = "set -e\nmkdir -p '" + again.File("demo") + "' '" + again.File("Data_full_Win32") + "'\n";
+  // Make's commands name the tools from the build's demo/ (../tools/...): the second demo/ sits
+  // beside a link to the build's tools.
+  script += "ln -s '" + build + "/tools' '" + again.File("tools") + "'\n";
   int runs = 0;
   std::istringstream lines(commands);
   for (std::string line; std::getline(lines, line);) {
     if (line.find(demo) == std::string::npos && line.find(data) == std::string::npos) continue;
-    if (line.find(" -c ") != std::string::npos) continue;  // a compilation of the tools
+    if (IsBuildStep(line)) continue;
     line = ReplaceAll(line, data, again.File("Data_full_Win32"));
     script += ReplaceAll(line, demo, again.File("demo")) + "\n";
     ++runs;
