@@ -194,7 +194,10 @@ int Shell::Run(HINSTANCE instance, HINSTANCE previousInstance, LPWSTR commandLin
   m_world->MakeWindowTitle(kWindowClass, m_applicationName, title, kWorldPathLength);
   SetWindowTextW(m_record.window, title);
 
-  if (m_world->CenterWindow(&m_record) < 0 || m_world->ShowWorldWindow(&m_record) < 0) return Abandon(true, true);
+  // The world shows the window itself when it has a first picture to show while it loads.
+  if (m_world->GetWindowRecord() != &m_record &&
+      (m_world->CenterWindow(&m_record) < 0 || m_world->ShowWorldWindow(&m_record) < 0))
+    return Abandon(true, true);
 
   m_pacing = PacingFromSettings(m_engineSettings->GetInt(u"WORLD", u"FRAME_TIMER", 0),
                                 m_engineSettings->GetInt(u"WORLD", u"SLEEP_TIMER", 0));

@@ -114,6 +114,10 @@ class CMenuDialog : public MenusManager {
   void CommitLogin(const WCHAR* text);
   void CommitPassword(const WCHAR* text);
   void CommitEmail(const WCHAR* text);
+  // Opens a kind that tells the player a file could not be read (kKindUnreadFile, kKindUnreadSave);
+  // its text names the file (the last part of path).
+  void ShowUnreadFile(INT kind, const WCHAR* path);
+  const WCHAR* GetUnreadFile() const { return m_unreadFile; }
   // The scoring client's request state reset and its queue rebuilt from the slots, then web step 4
   // with the sending dialog (kind 18): the first score request follows two frames later.
   void StartScoreSending();
@@ -179,6 +183,9 @@ class CMenuDialog : public MenusManager {
   // Entry buffer shown as one mask character per typed character (password entry).
   void MaskEntry();
   void OpenKind(INT kind) { BuildDialog(kind); }
+  // The options file (names, account, volumes, brightness, language) written now, as the player
+  // committed them.
+  void SaveOptionsNow();
   bool AnyFinishedUnsent() const;
   bool AnySlotDated() const;
   void DecodeForDisplay(WCHAR* text) const;
@@ -203,5 +210,6 @@ class CMenuDialog : public MenusManager {
   DWORD m_webStep = 0;                              // 0 idle, 1 to 6 the steps of the scoring requests
   float m_sliderMemory[3] = {-1.0f, -1.0f, -1.0f};  // music, sound, gamma
   DialogButtonDesc m_lines[kDialogLineCount] = {};
+  WCHAR m_unreadFile[kMenuTextLength] = {};  // the file the unread-file kinds name
   UINT m_lineCount = 0;
 };

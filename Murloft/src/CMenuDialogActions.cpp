@@ -22,6 +22,9 @@ constexpr const WCHAR* kWindowClassName = u"Murloft";
 // The play time the second developer name gives its slot: 11 hours, 21 minutes, 1,680 ticks.
 constexpr PlayTime kDeveloperPlayTime = {1680.0f, 21, 11};
 
+// The pages of the options: the language list is one of them.
+bool IsOptionsKind(INT kind) { return kind == kKindOptions || kind == kKindPlayOptions || kind == kKindLanguages; }
+
 bool Equal(const WCHAR* a, const WCHAR* b) { return a && b && a[0] && StrCompare(a, b) == RESULT_OK; }
 
 // Leading and trailing blanks removed, in place.
@@ -98,10 +101,19 @@ void CMenuDialog::MaskEntry() {
 }
 
 HRESULT CMenuDialog::BuildDialog(INT kind) {
+  // Leaving the options pages commits what was set on them; an accepted account is kept at once.
+  const bool commit = (IsOptionsKind(m_dialogKind) && !IsOptionsKind(kind)) || kind == kKindAccountAccepted ||
+                      kind == kKindAccountAcceptedAgain;
   m_pendingAction = kActionNone;
   const HRESULT r = MenusManager::BuildDialog(kind);
   if (m_dialogKind == kKindPassword) MaskEntry();
+  if (commit) SaveOptionsNow();
   return r;
+}
+
+void CMenuDialog::SaveOptionsNow() {
+  // A failure is the world's to log; the old file stays and the game goes on.
+  if (CMurloftWorld* world = World()) world->SaveOptions();
 }
 
 bool CMenuDialog::OnClick() {
@@ -243,8 +255,10 @@ bool CMenuDialog::OnLineClicked(INT id, C3DContainer* hit) {
         if (world) world->OpenUrlAndQuit();
       } else if (m_dialogKind == kKindEraseProfile) {
         if (world) world->EraseProfileSlot(gs->currentSlot, 1);
+        // The erased name is kept out of the options file too.
+        SaveOptionsNow();
         OpenKind(kKindProfiles);
-      } else if (m_dialogKind == kKindRestartStory) {
+      } else if (m_dialogKind == kKindRestartStory || m_dialogKind == kKindUnreadSave) {
         ProfileSlot& s = gs->profileSlots[gs->currentSlot % kProfileSlotCount];
         s.inUse = 1;
         s.storyFinished = 0;
@@ -252,6 +266,7 @@ bool CMenuDialog::OnLineClicked(INT id, C3DContainer* hit) {
       } else if (m_dialogKind == kKindForgetAccount) {
         gs->accountRegistered = 0;
         gs->login[0] = gs->password[0] = gs->email[0] = 0;
+        SaveOptionsNow();
         OpenKind(kKindMainMenu);
       }
       return true;
@@ -349,6 +364,8 @@ void CMenuDialog::CommitProfileName(const WCHAR* entry) {
       s.playTime = kDeveloperPlayTime;
     }
   }
+  // The names live in the options file.
+  SaveOptionsNow();
   if (gs->profileSlots[slot].inUse)
     OpenKind(kKindProfiles);
   else
@@ -386,6 +403,15 @@ void CMenuDialog::CommitEmail(const WCHAR* entry) {
   StrCopy(gs->email, kEmailLength, text);
   OpenKind(kKindSendingAccount);
   m_webStep = 1;
+}
+
+void CMenuDialog::ShowUnreadFile(INT kind, const WCHAR* path) {
+  const WCHAR* name = path ? path : u"";
+  for (const WCHAR* c = name; *c; ++c) {
+    if (*c == u'/' || *c == u'\\') name = c + 1;
+  }
+  StrCopy(m_unreadFile, kMenuTextLength, name);
+  OpenKind(kind);
 }
 
 // ---- Navigation ----

@@ -40,6 +40,12 @@ bool IsEntryLabel(INT id) {
 
 INT EventId(const MenuButton* record) { return record->eventId == -1 ? record->id : record->eventId; }
 
+// The lines of a text of two or more lines centred against each other at the menu text size.
+void CentreLines(const MenuServices& services, WCHAR blank, WCHAR* text, size_t capacity) {
+  if (!services.font) return;
+  services.font->PadLines(text, capacity, services.menuFontSize[0], services.menuFontSize[1], blank, kLineFeed);
+}
+
 }  // namespace
 
 // ---- Lines of the kinds ----
@@ -223,9 +229,7 @@ HRESULT CMenuDialog::GetButtonText(const MenuButton* record, WCHAR* text, size_t
     const WCHAR* nameLine = name[0] ? name : LineText(kLineDefaultName + slot);
     FormatString(text, capacity, u"%s\n%s%c%s", nameLine, LineText(kLineUsedSlot), blank,
                  gs->profileSlots[slot].timeText);
-    if (services.font)
-      services.font->PadLines(text, capacity, services.menuFontSize[0], services.menuFontSize[1], blank,
-                              kLineFeed);
+    CentreLines(services, blank, text, capacity);
     return RESULT_FAIL;
   }
 
@@ -237,6 +241,15 @@ HRESULT CMenuDialog::GetButtonText(const MenuButton* record, WCHAR* text, size_t
     DecodeForDisplay(login);
     DecodeForDisplay(email);
     FormatString(text, capacity, u"%s%c%s\n%s", LineText(kLineAccount), blank, login, email);
+    return RESULT_FAIL;
+  }
+
+  if (record->id == kLineUnreadFile || record->id == kLineUnreadSave) {
+    WCHAR name[kMenuTextLength];
+    StrCopy(name, kMenuTextLength, m_unreadFile);
+    DecodeForDisplay(name);
+    FormatString(text, capacity, u"%s\n%s", LineText(record->id), name);
+    CentreLines(services, blank, text, capacity);
     return RESULT_FAIL;
   }
 

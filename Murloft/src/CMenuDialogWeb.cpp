@@ -5,6 +5,7 @@
 #include "CMurloftWorld.h"
 #include "CScreenshot.h"
 #include "CWebScoring.h"
+#include "GameState.h"
 
 namespace {
 
@@ -79,6 +80,15 @@ void CMenuDialog::ResetScoringState() {
 }
 
 void CMenuDialog::StartScoreSending() {
+  const GameState* gs = State();
+  if (gs && gs->accountRegistered && !gs->password[0]) {
+    // The password could not be read back (a damaged secret store): it is asked for again, and
+    // the account request it leads to comes back here through the send-scores question.
+    if (CWebScoring* scoring = Scoring()) scoring->ResetState();
+    m_webStep = kWebIdle;
+    OpenKind(kKindPassword);
+    return;
+  }
   if (CWebScoring* scoring = Scoring()) {
     scoring->ResetState();
     scoring->BuildScoreQueue();

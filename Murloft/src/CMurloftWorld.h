@@ -97,6 +97,9 @@ constexpr DWORD kWorldEventLoadEnd = 17;
 constexpr DWORD kWorldEventLanguage = 21;
 // The main font type whose strings hold the font's codes.
 constexpr INT kFontTypeIndexed = 2;
+// Raw data files of the game by their suffix (MakeRawName).
+constexpr const WCHAR* kConstructionSuffix = u"_construct.raw";
+constexpr const WCHAR* kVirginProfileSuffix = u"_profile.full.raw";
 // The name under which the scoring account's password is kept in the user's secret store.
 constexpr const WCHAR* kPasswordSecretName = u"murloft-scoring-password";
 
@@ -337,11 +340,14 @@ class CMurloftWorld : public CManagedWorld {
   virtual void ApplyPendingState();
   // The main menu dialog, entered over the loading screen.
   virtual void ShowMainMenu();
-  // A new story from the virgin profile, the first level asked. 0 or 0x80000001.
+  // A new story from the virgin profile, the first level asked. 0 or 0x80000001; a data file that
+  // keeps it from starting is named to the player.
   virtual HRESULT StartNewGame();
   // The story of the current slot from its file, its current level asked; a story past its last
-  // level ends. 0 or 0x80000001.
+  // level ends. 0 or 0x80000001; a file that cannot be read is named to the player.
   virtual HRESULT ContinueGame();
+  // The dialog box names the file to the player in that kind (and the log gives its path).
+  void TellUnreadFile(INT kind, const WCHAR* path);
   // Enters the level asked (the loading states call it): its models, its mode, the camera and the
   // components; the slot is saved in story mode.
   virtual void EnterLevel(INT level);
@@ -443,8 +449,11 @@ class CMurloftWorld : public CManagedWorld {
   // The factory the screens and components are made by.
   virtual ScreenFactory* GetScreenFactory() const;
   // A raw data file of the game by its suffix ("_construct.raw"), header checked; a missing one
-  // logs the format with the name. The caller closes and deletes the stream.
+  // logs the format with the name. The caller closes and deletes the stream. A file that is not
+  // there, or whose header is refused, is named in the world's error text for the load-error box.
   CStream* OpenGameRaw(const WCHAR* suffix, const WCHAR* failureFormat);
+  // The world's error text names the raw data file whose contents were refused.
+  void NameDamagedRaw(const WCHAR* suffix);
   // Each screen made by OnPrepareGame is loaded and reads its raw file here; the labels and
   // countdown layers are made and read in PrepareLayers. The screen kinds fill them as they land.
   virtual HRESULT PrepareLevel(INT index);
@@ -456,6 +465,14 @@ class CMurloftWorld : public CManagedWorld {
   // The stream a save writes through: a file stream that renames its temporary into place on
   // Close. Null when it could not be made.
   virtual CStreamFile* CreateSaveStream(const WCHAR* path);
+  // One save file written whole through CreateSaveStream, or not at all: the old file stays when
+  // write (null: an empty file) or the completion fails, and the failure is logged with the
+  // operation, the path and the system's reason. 0 or 0x80000001.
+  HRESULT WriteSaveFile(const WCHAR* operation, const WCHAR* path, const std::function<HRESULT(CStream*)>& write);
+  void LogSaveFailure(const WCHAR* operation, const WCHAR* path, const char* reason);
+  // The temporary files that saves cut short (a killed game) left beside the options file and the
+  // three profiles are removed, each with a log line.
+  void RemoveLeftSaveTemporaries(const WCHAR* optionsPath);
 
   // LoadWorld's stages: the services and their settings, the game settings, the profiles'
   // headers and the maximum zoom.
@@ -470,7 +487,7 @@ class CMurloftWorld : public CManagedWorld {
   // The world's values of the world part, and their taking back after they were checked.
   virtual ProfileWorld CurrentProfileWorld() const;
   virtual bool IsProfileWorldAcceptable(const ProfileWorld& world) const;
-  // A level's param count, for the asked param of a profile (0 until the level screens exist).
+  // A level's param count, for the asked param of a profile (0 outside the level list).
   virtual DWORD LevelParamCount(INT level) const;
   virtual void ApplyProfileWorld(const ProfileWorld& world);
   // The components' and screens' blocks after the world's values, in their fixed order.
@@ -545,6 +562,9 @@ class CMurloftWorld : public CManagedWorld {
   // Every part LoadWorld makes after the services, in their order, and their release (every part
   // is released, then the first failure reported).
   HRESULT LoadBackgroundAndDialog();
+  // The first logo or splash, decoded by the background's load, shown at once in a frame of its
+  // own (the window shown for it) while the rest of the game loads behind it.
+  void PresentFirstPicture();
   HRESULT LoadComponents();
   HRESULT LoadPopups();
   HRESULT ReleaseComponents();

@@ -1,6 +1,7 @@
 // The game's parts that the world makes after its services: the background, the dialog box and the
 // scoring client, the components of play, the menu scenes, the popups and the labels and countdown
 // layers; their release; and their blocks in the profile files.
+#include "C3DEngine.h"
 #include "CBackground.h"
 #include "CBorders.h"
 #include "CBubbleText.h"
@@ -24,6 +25,7 @@
 #include "OrvaneFormat.h"
 #include "OrvaneLog.h"
 #include "OrvaneResult.h"
+#include "OrvaneStrings.h"
 #include "RawFileHeader.h"
 #include "ScreenFactory.h"
 #include "ScreenLayeredLabels.h"
@@ -52,10 +54,24 @@ HRESULT CMurloftWorld::ReadGameRaw(const WCHAR* suffix, const WCHAR* failureForm
                                    const std::function<HRESULT(CStream*)>& read) {
   CStream* stream = OpenGameRaw(suffix, failureFormat);
   if (!stream) return RESULT_FAIL;
+  WCHAR before[kWorldPathLength];
+  StrCopy(before, kWorldPathLength, m_pWorldData->errorText);
   HRESULT result = read(stream);
   stream->Close();
   delete stream;
-  return result < 0 ? RESULT_FAIL : RESULT_OK;
+  if (result >= 0) return RESULT_OK;
+  // A reader's own text for the player stays; otherwise the box names the file.
+  if (StrCompare(before, m_pWorldData->errorText) == RESULT_OK) NameDamagedRaw(suffix);
+  return RESULT_FAIL;
+}
+
+void CMurloftWorld::PresentFirstPicture() {
+  C3DEngine* engine = Get3DEngine();
+  if (!engine || !m_pBackground || ShowWindowBeforeLoadEnds() < 0) return;
+  if (engine->BeginScene() < 0) return;
+  if (m_pWorldData->sceneLeftUncleared) engine->Clear(TRUE, FALSE, FALSE);
+  m_pBackground->RenderLogo();
+  engine->EndScene();
 }
 
 HRESULT CMurloftWorld::LoadBackgroundAndDialog() {
@@ -71,7 +87,10 @@ HRESULT CMurloftWorld::LoadBackgroundAndDialog() {
   if (m_pBackground) {
     if (m_pBackground->Load() < 0) return RESULT_FAIL;
     const INT logo = m_pBackground->GetCurrentLogo();
-    if (logo >= 0 && logo < kIntroLogoCount) m_screenState = logo + kStateFirstLogo;
+    if (logo >= 0 && logo < kIntroLogoCount) {
+      m_screenState = logo + kStateFirstLogo;
+      PresentFirstPicture();
+    }
   }
 
   LogMessage(logPath, 0, u"# CMurloftWorld::LoadWorld - CMenus\n");

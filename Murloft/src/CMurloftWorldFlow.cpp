@@ -17,6 +17,8 @@
 #include "CStringsManager.h"
 #include "CToolbar.h"
 #include "GameSounds.h"
+#include "OrvaneFormat.h"
+#include "OrvaneLog.h"
 #include "OrvaneResult.h"
 #include "PlayTimes.h"
 #include "ScreenFactory.h"
@@ -50,18 +52,45 @@ void CMurloftWorld::SetGameMode(DWORD mode) {
 HRESULT CMurloftWorld::StartNewGame() {
   GameState* gs = GetGameState();
   SetGameMode(kGameModeStory);
-  if (OnLoadVirginProfile(gs->currentSlot) < 0) return RESULT_FAIL;
+  WCHAR name[kWorldPathLength];
+  if (OnLoadVirginProfile(gs->currentSlot) < 0) {
+    MakeRawName(kVirginProfileSuffix, name, kWorldPathLength);
+    TellUnreadFile(kKindUnreadFile, name);
+    return RESULT_FAIL;
+  }
   if (m_pHint) m_pHint->ResetTimer();
-  return SelectLevel(m_firstLevel);
+  if (SelectLevel(m_firstLevel) >= 0) return RESULT_OK;
+  // No level to start with: the construction lists none, or its first one is not enabled.
+  if (m_levelCount == 0) {
+    MakeRawName(kConstructionSuffix, name, kWorldPathLength);
+  } else {
+    WCHAR suffix[64];
+    FormatString(suffix, 64, u"_level_%d.raw", m_firstLevel);
+    MakeRawName(suffix, name, kWorldPathLength);
+  }
+  TellUnreadFile(kKindUnreadFile, name);
+  return RESULT_FAIL;
 }
 
 HRESULT CMurloftWorld::ContinueGame() {
   GameState* gs = GetGameState();
   SetGameMode(kGameModeStory);
-  if (OnLoadProfile(gs->currentSlot, true) < 0) return RESULT_FAIL;
+  if (OnLoadProfile(gs->currentSlot, true) < 0) {
+    // The slot is not started now; the player may start it anew or erase it.
+    WCHAR path[kWorldPathLength];
+    if (MakeProfilePath(gs->currentSlot, false, path, kWorldPathLength) < 0) path[0] = 0;
+    TellUnreadFile(kKindUnreadSave, path);
+    return RESULT_FAIL;
+  }
   // A story played past its last level has nothing left but its end.
   if (SelectLevel(m_currentLevel) < 0) FinishGame(0);
   return RESULT_OK;
+}
+
+void CMurloftWorld::TellUnreadFile(INT kind, const WCHAR* path) {
+  LogMessage(m_pWorldData->logPath, 1, u"# CMurloftWorld::TellUnreadFile - \"%s\" could not be read: the player is told\n",
+             path);
+  if (m_pMenuDialog) m_pMenuDialog->ShowUnreadFile(kind, path);
 }
 
 HRESULT CMurloftWorld::StartGameAtLevel(INT level) {

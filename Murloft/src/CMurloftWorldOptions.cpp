@@ -1,6 +1,7 @@
 // The save folder, the developer file, the options file and the password kept in the user's
 // secret store.
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -23,6 +24,10 @@
 namespace {
 
 constexpr const WCHAR* kOptionsBaseName = u"options.sav";
+// Why a save failed when the file system gave no reason of its own.
+constexpr const char* kNoStreamReason = "out of memory";
+constexpr const char* kUnknownReason = "no reason given";
+constexpr const char* kRefusedContentsReason = "the game could not write its contents whole";
 constexpr const WCHAR* kPrefetchName = u"prefetch.params";
 constexpr const WCHAR* kSaveFolderWord = u"Murloft";
 constexpr const WCHAR* kSaveVersion = u".v2.5.";
@@ -94,6 +99,8 @@ HRESULT CMurloftWorld::LoadOptions(const WCHAR* applicationName, const WCHAR* da
   WCHAR path[kWorldPathLength];
   bool opened = false;
   if (MakeSavePath(kOptionsBaseName, false, path, kWorldPathLength, applicationName) >= 0) {
+    // The saves are only ever read under their own names; what a killed save left goes.
+    RemoveLeftSaveTemporaries(path);
     CStreamFile file(STREAM_READ, path);
     if (file.Open() >= 0) {
       opened = true;
@@ -127,6 +134,12 @@ HRESULT CMurloftWorld::LoadOptions(const WCHAR* applicationName, const WCHAR* da
       LocalFree(secret.pbData);
     } else {
       m_passwordStoreRead = SecretGetLastError() == ERROR_FILE_NOT_FOUND;
+      // The account stays; the dialog box asks for its password before any score is sent.
+      if (!m_passwordStoreRead)
+        LogMessage(m_pWorldData->logPath, 1,
+                   u"# CMurloftWorld::LoadOptions failed! the scoring password could not be read (error %d: %hs); "
+                   u"it is asked for again\n",
+                   int(SecretGetLastError()), SecretGetLastErrorText());
     }
   }
   return result;
@@ -162,27 +175,65 @@ HRESULT CMurloftWorld::SaveOptions() {
       m_passwordStoreRead = true;
     } else {
       LogMessage(m_pWorldData->logPath, 1,
-                 u"# CMurloftWorld::SaveOptions failed! the password could not be stored (error %d)\n",
-                 int(SecretGetLastError()));
+                 u"# CMurloftWorld::SaveOptions failed! the password could not be stored (error %d: %hs)\n",
+                 int(SecretGetLastError()), SecretGetLastErrorText());
     }
     std::memset(bytes, 0, sizeof bytes);
-  } else if (m_passwordStoreRead) {
-    SecretEraseW(kPasswordSecretName);
+  } else if (m_passwordStoreRead && !SecretEraseW(kPasswordSecretName)) {
+    LogMessage(m_pWorldData->logPath, 1,
+               u"# CMurloftWorld::SaveOptions failed! the stored password could not be removed (error %d: %hs)\n",
+               int(SecretGetLastError()), SecretGetLastErrorText());
   }
 
   WCHAR path[kWorldPathLength];
   if (MakeSavePath(kOptionsBaseName, true, path, kWorldPathLength, nullptr) < 0) return RESULT_FAIL;
-  std::unique_ptr<CStreamFile> stream(CreateSaveStream(path));
-  if (!stream || stream->Open() < 0) return RESULT_FAIL;
-  if (!WriteOptionsFile(stream.get(), options)) {
-    stream->Abandon();
-    return RESULT_FAIL;
-  }
-  return stream->Close();
+  return WriteSaveFile(u"SaveOptions", path, [&options](CStream* stream) {
+    return WriteOptionsFile(stream, options) ? RESULT_OK : RESULT_FAIL;
+  });
 }
 
 CStreamFile* CMurloftWorld::CreateSaveStream(const WCHAR* path) {
   return new (std::nothrow) CStreamFile(STREAM_WRITE, path);
+}
+
+HRESULT CMurloftWorld::WriteSaveFile(const WCHAR* operation, const WCHAR* path,
+                                     const std::function<HRESULT(CStream*)>& write) {
+  std::unique_ptr<CStreamFile> stream(CreateSaveStream(path));
+  if (!stream) {
+    LogSaveFailure(operation, path, kNoStreamReason);
+    return RESULT_FAIL;
+  }
+  HRESULT result = stream->Open();
+  if (result >= 0 && write && write(stream.get()) < 0) {
+    // Half a file is worth less than the one before it.
+    const char* reason = stream->GetFailureReason();
+    LogSaveFailure(operation, path, reason ? reason : kRefusedContentsReason);
+    stream->Abandon();
+    return RESULT_FAIL;
+  }
+  if (result >= 0) result = stream->Close();
+  if (result < 0) LogSaveFailure(operation, path, stream->GetFailureReason());
+  return result;
+}
+
+void CMurloftWorld::LogSaveFailure(const WCHAR* operation, const WCHAR* path, const char* reason) {
+  // The old file is still there: the player loses only what this save held.
+  LogMessage(m_pWorldData->logPath, 1, u"# CMurloftWorld::%s failed! \"%s\" was not written: %hs\n", operation, path,
+             reason ? reason : kUnknownReason);
+}
+
+void CMurloftWorld::RemoveLeftSaveTemporaries(const WCHAR* optionsPath) {
+  WCHAR profiles[kProfileSlotCount][kWorldPathLength];
+  const WCHAR* paths[1 + kProfileSlotCount] = {optionsPath};
+  for (BYTE slot = 0; slot < kProfileSlotCount; ++slot) {
+    paths[1 + slot] = MakeProfilePath(slot, false, profiles[slot], kWorldPathLength) >= 0 ? profiles[slot] : nullptr;
+  }
+  for (const WCHAR* path : paths) {
+    if (path && CStreamFile::RemoveLeftTemporary(path))
+      LogMessage(m_pWorldData->logPath, 1,
+                 u"# CMurloftWorld::LoadOptions - a save of \"%s\" was cut short: its temporary file is removed\n",
+                 path);
+  }
 }
 
 HRESULT CMurloftWorld::SaveAll() {

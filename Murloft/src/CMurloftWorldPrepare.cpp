@@ -9,6 +9,7 @@
 #include "OrvaneFormat.h"
 #include "OrvaneLog.h"
 #include "OrvaneResult.h"
+#include "OrvaneStrings.h"
 #include "RawFileHeader.h"
 #include "ScreenFactory.h"
 #include "ScreenLayeredLevelBase.h"
@@ -16,6 +17,10 @@
 #include "WorldData.h"
 
 namespace {
+
+// The load-error box's texts for a raw data file that stops the load.
+constexpr const WCHAR* kMissingFileText = u"Missing file: %s";
+constexpr const WCHAR* kDamagedFileText = u"Damaged file: %s";
 
 // Closes and deletes a raw stream that OpenRawChecked made.
 class RawStream {
@@ -39,11 +44,32 @@ class RawStream {
 ScreenFactory* CMurloftWorld::GetScreenFactory() const { return GameScreenFactory(); }
 
 CStream* CMurloftWorld::OpenGameRaw(const WCHAR* suffix, const WCHAR* failureFormat) {
+  WorldData* wd = m_pWorldData;
   WCHAR name[kWorldPathLength];
   MakeRawName(suffix, name, kWorldPathLength);
+  WCHAR before[kWorldPathLength];
+  StrCopy(before, kWorldPathLength, wd->errorText);
   CStream* stream = OpenRawChecked(name, kRawFileVersion, m_narrowApplicationName, 0);
-  if (!stream) LogMessage(m_pWorldData->logPath, 0, failureFormat, name);
-  return stream;
+  if (stream) return stream;
+  LogMessage(wd->logPath, 0, failureFormat, name);
+  // The load-error box names the file: one that is not there, or one whose header is refused
+  // without a text of its own (another data set's version keeps its own).
+  CStream* present = OpenRawStream(name, 0);
+  if (present) {
+    present->Close();
+    delete present;
+  }
+  if (!present)
+    FormatString(wd->errorText, kWorldPathLength, kMissingFileText, name);
+  else if (StrCompare(before, wd->errorText) == RESULT_OK)
+    FormatString(wd->errorText, kWorldPathLength, kDamagedFileText, name);
+  return nullptr;
+}
+
+void CMurloftWorld::NameDamagedRaw(const WCHAR* suffix) {
+  WCHAR name[kWorldPathLength];
+  MakeRawName(suffix, name, kWorldPathLength);
+  FormatString(m_pWorldData->errorText, kWorldPathLength, kDamagedFileText, name);
 }
 
 HRESULT CMurloftWorld::PrepareTooltip(INT index) {
@@ -67,14 +93,19 @@ HRESULT CMurloftWorld::OnPrepareGame(DWORD) {
 
   ConstructionFile file;
   {
-    RawStream stream(OpenGameRaw(u"_construct.raw", kMissing));
-    if (!stream.get() || ReadConstructionFile(stream.get(), &file) < 0) return RESULT_FAIL;
+    RawStream stream(OpenGameRaw(kConstructionSuffix, kMissing));
+    if (!stream.get()) return RESULT_FAIL;
+    if (ReadConstructionFile(stream.get(), &file) < 0) {
+      NameDamagedRaw(kConstructionSuffix);
+      return RESULT_FAIL;
+    }
   }
   // Every code is known before anything is made: an unknown one fails the whole game.
   for (DWORD code : file.levelCodes) {
     if (!factory->FindLevel(code)) {
       LogMessage(wd->logPath, 1, u"# CMurloftWorld::OnPrepareGame failed! unknown level type code 0x%X !!!\n",
                  unsigned(code));
+      NameDamagedRaw(kConstructionSuffix);
       return RESULT_FAIL;
     }
   }
@@ -82,10 +113,16 @@ HRESULT CMurloftWorld::OnPrepareGame(DWORD) {
     if (!factory->FindTooltip(code)) {
       LogMessage(wd->logPath, 1, u"# CMurloftWorld::OnPrepareGame failed! unknown tooltip type code 0x%X !!!\n",
                  unsigned(code));
+      NameDamagedRaw(kConstructionSuffix);
       return RESULT_FAIL;
     }
   }
-  if (file.firstLevel >= file.levelCodes.size() && !file.levelCodes.empty()) return RESULT_FAIL;
+  if (file.firstLevel >= file.levelCodes.size() && !file.levelCodes.empty()) {
+    LogMessage(wd->logPath, 1, u"# CMurloftWorld::OnPrepareGame failed! first level %u of %u levels !!!\n",
+               unsigned(file.firstLevel), unsigned(file.levelCodes.size()));
+    NameDamagedRaw(kConstructionSuffix);
+    return RESULT_FAIL;
+  }
   gs->buildNumber = file.buildNumber;
   gs->constructionBytes[0] = file.bytes[0];
   gs->constructionBytes[1] = file.bytes[1];
@@ -123,7 +160,9 @@ HRESULT CMurloftWorld::OnPrepareGame(DWORD) {
 
   RawStream tutorial(OpenGameRaw(u"_menu_tuto.raw", kMissing));
   if (!tutorial.get()) return RESULT_FAIL;
-  return ReadTutorialFile(tutorial.get(), gs->tutorialTable);
+  if (ReadTutorialFile(tutorial.get(), gs->tutorialTable) >= 0) return RESULT_OK;
+  NameDamagedRaw(u"_menu_tuto.raw");
+  return RESULT_FAIL;
 }
 
 void CMurloftWorld::ReleaseScreens() {

@@ -13,11 +13,10 @@
 #include "OrvaneResult.h"
 #include "PlayTimes.h"
 #include "RawFileHeader.h"
+#include "ScreenLayeredLevelBase.h"
 #include "WorldData.h"
 
 namespace {
-
-constexpr const WCHAR* kVirginProfileSuffix = u"_profile.full.raw";
 
 // A slot record of its own, with its own level times, for a profile that is checked before it
 // replaces the live one.
@@ -55,7 +54,10 @@ ProfileWorld CMurloftWorld::CurrentProfileWorld() const {
                       m_objectiveText,  m_waitingText, m_inGameText};
 }
 
-DWORD CMurloftWorld::LevelParamCount(INT) const { return 0; }
+DWORD CMurloftWorld::LevelParamCount(INT level) const {
+  const ScreenLayeredLevelBase* screen = GetLevel(level);
+  return screen ? screen->GetParamCount() : 0;
+}
 
 bool CMurloftWorld::IsProfileWorldAcceptable(const ProfileWorld& world) const {
   std::vector<DWORD> params(m_levelCount);
@@ -173,14 +175,8 @@ HRESULT CMurloftWorld::SaveProfileSlot(BYTE slot) {
   if (slot >= kProfileSlotCount) return RESULT_FAIL;
   WCHAR path[kWorldPathLength];
   if (MakeProfilePath(slot, true, path, kWorldPathLength) < 0) return RESULT_FAIL;
-  std::unique_ptr<CStreamFile> stream(CreateSaveStream(path));
-  if (!stream || stream->Open() < 0) return RESULT_FAIL;
-  // Half a profile is worth less than the one before it.
-  if (SaveProfile(stream.get(), &GetGameState()->profileSlots[slot]) < 0) {
-    stream->Abandon();
-    return RESULT_FAIL;
-  }
-  return stream->Close();
+  const ProfileSlot* record = &GetGameState()->profileSlots[slot];
+  return WriteSaveFile(u"SaveProfileSlot", path, [this, record](CStream* stream) { return SaveProfile(stream, record); });
 }
 
 HRESULT CMurloftWorld::SaveGameProgress(BYTE slot) {
@@ -191,10 +187,7 @@ HRESULT CMurloftWorld::SaveGameProgress(BYTE slot) {
 void CMurloftWorld::EraseProfileSlot(BYTE slot, BYTE clearName) {
   if (slot >= kProfileSlotCount) return;
   WCHAR path[kWorldPathLength];
-  if (MakeProfilePath(slot, true, path, kWorldPathLength) >= 0) {
-    std::unique_ptr<CStreamFile> stream(CreateSaveStream(path));
-    if (stream && stream->Open() >= 0) stream->Close();
-  }
+  if (MakeProfilePath(slot, true, path, kWorldPathLength) >= 0) WriteSaveFile(u"EraseProfileSlot", path, nullptr);
   GameState* gs = GetGameState();
   if (clearName) {
     for (WCHAR& unit : gs->profileNames[slot]) unit = 0;

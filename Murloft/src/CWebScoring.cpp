@@ -196,6 +196,10 @@ HRESULT CWebScoring::SendUser() {
   const GameState* gs = m_pWorldData ? m_pWorldData->gameState : nullptr;
   m_requestState = kRequestIdle;
   if (!gs) return RESULT_FAIL;
+  if (!gs->password[0]) {
+    LogMessage(m_pWorldData->logPath, 1, u"# CWebScoring::SendUser failed! no password\n");
+    return RESULT_FAIL;
+  }
   WCHAR wire[kAccountRequestLength];
   RequestWriter w(nullptr, 0, wire, kAccountRequestLength);
   w.Fixed(gs->scoringServiceAddress, kGameTextLength);
@@ -215,7 +219,8 @@ HRESULT CWebScoring::SendUser() {
 bool CWebScoring::BuildScoreTexts(BYTE slot, WCHAR* plain, size_t plainCapacity, WCHAR* wire, size_t wireCapacity) {
   const GameState* gs = m_pWorldData ? m_pWorldData->gameState : nullptr;
   CMurloftWorld* world = GameWorldOf(m_pWorldData);
-  if (!gs || slot >= kProfileSlotCount) return false;
+  // A request without its password would be refused at best: none is built.
+  if (!gs || slot >= kProfileSlotCount || !gs->password[0]) return false;
   const ProfileSlot& s = gs->profileSlots[slot];
   const DWORD levels = world ? world->GetLevelCount() : 0;
 

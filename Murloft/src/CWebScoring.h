@@ -65,7 +65,7 @@ class CWebScoring : public CComponent {
   BYTE PopScore();
   // The wire text of a slot's score request into text (capacity in characters): every query value
   // percent-encoded, then "&crc=" and the signature of the plain text. 0, or 0x80000001 with an
-  // empty text when there is no key or the text does not fit.
+  // empty text when there is no key or no password, or the text does not fit.
   HRESULT BuildScoreUrl(BYTE slot, WCHAR* text, size_t capacity);
   // The 32 lowercase hexadecimal digits of the MD5 digest of the key followed by the low bytes of
   // the text's first 4,095 characters, into out (room for kSignatureLength characters). 0, or

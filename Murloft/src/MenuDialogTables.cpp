@@ -82,8 +82,8 @@ const DialogButtonDesc kDialogDescriptors[kDialogLineCount] = {
     {78, -1, kMenuButton, kMenuNormal, 0, 2, 0, 0.0f},
     {79, -1, kMenuButton, kMenuNormal, 0, 2, 0, 0.0f},
     {80, -1, kMenuButton, kMenuNormal, 0, 2, 0, 0.0f},
-    {81, -1, kMenuButton, kMenuNormal, 0, 0, 0, 0.0f},
-    {82, -1, kMenuParagraph, kMenuNormal, 0, 0, 0, 0.0f},
+    {81, -1, kMenuText, kMenuNormal, 0, 0, 0, 0.0f},
+    {82, -1, kMenuText, kMenuNormal, 0, 0, 0, 0.0f},
     {83, -1, kMenuParagraph, kMenuNormal, 0, 0, 0, 0.0f},
     {84, -1, kMenuParagraph, kMenuNormal, 0, 0, 0, 0.0f},
     {85, -1, kMenuButton, kMenuNormal, 0, 0, 0, 0.0f},
@@ -145,7 +145,7 @@ const KindLine kKindLines[] = {
     {kKindEraseProfile, 59, LineRule::kAlways},
     {kKindEraseProfile, kLineYes, LineRule::kAlways},
     {kKindEraseProfile, kLineNo, LineRule::kAlways},
-    {kKindRestartStory, 60, LineRule::kAlways},
+    {kKindRestartStory, kLineRestartQuestion, LineRule::kAlways},
     {kKindRestartStory, kLineYes, LineRule::kAlways},
     {kKindRestartStory, kLineNo, LineRule::kAlways},
     {kKindProfileName, kLineNameLabel, LineRule::kAlways},
@@ -177,6 +177,11 @@ const KindLine kKindLines[] = {
     {kKindLoginRefused, 28, LineRule::kAlways},
     {kKindEmailRefused, 29, LineRule::kAlways},
     {kKindConnectionFailure, 31, LineRule::kAlways},
+    {kKindUnreadFile, kLineUnreadFile, LineRule::kAlways},
+    {kKindUnreadSave, kLineUnreadSave, LineRule::kAlways},
+    {kKindUnreadSave, kLineRestartQuestion, LineRule::kAlways},
+    {kKindUnreadSave, kLineYes, LineRule::kAlways},
+    {kKindUnreadSave, kLineNo, LineRule::kAlways},
     {kKindLanguages, kLineFirstLanguage, LineRule::kLanguageLines},
 };
 
@@ -210,8 +215,8 @@ const BYTE kKindNavigation[kDialogKindCount] = {
     kNavClose,                              // 24 login refused
     kNavClose,                              // 25 e-mail refused
     kNavClose,                              // 26 connection failure
-    kNavClose,                              // 27 empty
-    kNavClose,                              // 28 empty
+    kNavClose,                              // 27 a file not read
+    0,                                      // 28 a saved game not read
     kNavClose,                              // 29 empty
     kNavClose,                              // 30 empty
     0,                                      // 31 empty
@@ -267,7 +272,7 @@ const BackRule kBackRules[] = {
     {kKindScoresRefused, kKindMainMenu, 1, 0, 0},   {kKindConnectionFailure, kKindMainMenu, 1, 0, 0},
     {kKindAccountAccepted, kKindMainMenu, 1, 0, 1}, {kKindAccountAcceptedAgain, kKindMainMenu, 1, 0, 1},
     {kKindLoginRefused, kKindLogin, 1, 0, 0},       {kKindEmailRefused, kKindEmail, 1, 0, 0},
-    {kKindLanguages, kKindOptions, 0, 0, 0},
+    {kKindLanguages, kKindOptions, 0, 0, 0},         {kKindUnreadSave, kKindProfiles, 0, 0, 0},
 };
 
 }  // namespace

@@ -48,6 +48,11 @@ enum DialogLine : INT {
   kLineScoringYes = 67,
   kLineScoringNo = 68,
   kLineFirstLanguage = 69,  // 69 to 80: the twelve languages in table order
+  kLineRestartQuestion = 60,
+  // A file of the game, or a player's saved game, could not be read: the file's name follows the
+  // line's text.
+  kLineUnreadFile = 81,
+  kLineUnreadSave = 82,
 };
 
 // Dialog kinds.
@@ -79,6 +84,10 @@ enum DialogKind : INT {
   kKindLoginRefused = 24,
   kKindEmailRefused = 25,
   kKindConnectionFailure = 26,
+  // A file the game needed could not be read (close: the main menu); a player's saved game could
+  // not be read (yes: the story starts anew in that slot; no: the profiles, where it can be erased).
+  kKindUnreadFile = 27,
+  kKindUnreadSave = 28,
   kKindLanguages = 36,
 };
 

@@ -1,5 +1,6 @@
 #include "CStreamFile.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -30,11 +31,17 @@ CStreamFile::~CStreamFile() {
 
 HRESULT CStreamFile::Open() {
   if (m_file) Close();
-  if (!m_path[0]) return RESULT_FAIL;
+  m_failure = 0;
+  if (!m_path[0]) {
+    NoteFailure(ENAMETOOLONG);
+    return RESULT_FAIL;
+  }
   bool read = (m_flags & STREAM_READ) != 0;
   bool write = (m_flags & STREAM_WRITE) != 0;
   m_writeFailed = false;
   m_replaceOnClose = false;
+  // Only the calls below may name the cause of a failure.
+  errno = 0;
   if (read && write) {
     m_file = _wfopen(m_path, u"r+b");
   } else if (read) {
@@ -43,6 +50,7 @@ HRESULT CStreamFile::Open() {
     m_file = _wfopen(TemporaryPath(m_path).c_str(), u"wb");
     m_replaceOnClose = m_file != nullptr;
   }
+  if (!m_file) NoteFailure(errno);
   return m_file ? RESULT_OK : RESULT_FAIL;
 }
 
@@ -54,12 +62,20 @@ HRESULT CStreamFile::Close() {
     return RESULT_OK;
   }
   // The new contents must be on the disk before the rename makes them the file's.
+  errno = 0;
   bool synced = !m_writeFailed && FlushFileToDisk(m_file);
+  if (!synced) NoteFailure(errno);
+  errno = 0;
   bool closed = std::fclose(m_file) == 0;
+  if (!closed) NoteFailure(errno);
   m_file = nullptr;
   m_replaceOnClose = false;
   std::u16string temporary = TemporaryPath(m_path);
-  if (synced && closed && ReplaceFileByRename(temporary.c_str(), m_path)) return RESULT_OK;
+  if (synced && closed) {
+    errno = 0;
+    if (ReplaceFileByRename(temporary.c_str(), m_path)) return RESULT_OK;
+    NoteFailure(errno);
+  }
   DeleteFileW(temporary.c_str());
   return RESULT_FAIL;
 }
@@ -71,6 +87,18 @@ void CStreamFile::Abandon() {
   if (!m_replaceOnClose) return;
   m_replaceOnClose = false;
   DeleteFileW(TemporaryPath(m_path).c_str());
+}
+
+const char* CStreamFile::GetFailureReason() const { return m_failure ? std::strerror(m_failure) : nullptr; }
+
+void CStreamFile::NoteFailure(int error) {
+  // A failure whose cause the library did not name still failed.
+  if (!m_failure) m_failure = error ? error : EIO;
+}
+
+bool CStreamFile::RemoveLeftTemporary(const WCHAR* path) {
+  if (!path || !path[0]) return false;
+  return DeleteFileW(TemporaryPath(path).c_str()) != FALSE;
 }
 
 bool CStreamFile::Read(void* buffer, size_t elementSize, size_t count) {
@@ -85,9 +113,11 @@ bool CStreamFile::Write(const void* buffer, size_t elementSize, size_t count) {
   size_t bytes;
   if (!m_file || !ByteCount(elementSize, count, &bytes)) {
     m_writeFailed = true;
+    NoteFailure(m_file ? EOVERFLOW : EBADF);
     return false;
   }
   if (bytes == 0) return true;
+  errno = 0;
   bool written;
   if ((m_flags & STREAM_SWAP_WRITE) && (elementSize == 2 || elementSize == 4)) {
     std::vector<BYTE> copy(static_cast<const BYTE*>(buffer), static_cast<const BYTE*>(buffer) + bytes);
@@ -96,7 +126,10 @@ bool CStreamFile::Write(const void* buffer, size_t elementSize, size_t count) {
   } else {
     written = std::fwrite(buffer, elementSize, count, m_file) == count;
   }
-  if (!written) m_writeFailed = true;
+  if (!written) {
+    m_writeFailed = true;
+    NoteFailure(errno);
+  }
   return written;
 }
 

@@ -20,6 +20,12 @@ class CStreamFile : public CStream {
   HRESULT Close() override;
   // Closes without completing a write: the temporary file is dropped and the old file kept.
   void Abandon();
+  // The system's reason for the first failure to open, write or complete the file since Open
+  // ("No space left on device"), or null when nothing failed.
+  const char* GetFailureReason() const;
+  // Removes the temporary file that a write of path left behind when it was never completed (the
+  // process ended during it): true when there was one.
+  static bool RemoveLeftTemporary(const WCHAR* path);
   bool Read(void* buffer, size_t elementSize, size_t count) override;
   bool Write(const void* buffer, size_t elementSize, size_t count) override;
   bool Seek(LONG offset, INT origin) override;
@@ -32,4 +38,6 @@ class CStreamFile : public CStream {
   FILE* m_file = nullptr;
   bool m_replaceOnClose = false;
   bool m_writeFailed = false;
+  int m_failure = 0;  // the C library's error number of the first failure, 0 none
+  void NoteFailure(int error);
 };

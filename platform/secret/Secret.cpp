@@ -27,13 +27,41 @@ const char kDerivation[] = "murloft secret v1";
 
 thread_local DWORD t_lastError = 0;
 
+// The words for a failure that left no reason of its own.
+const char* GenericReason(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+      return "nothing is stored under that name";
+    case ERROR_PATH_NOT_FOUND:
+      return "no key folder can be found";
+    case ERROR_ACCESS_DENIED:
+      return "access denied";
+    case ERROR_NOT_ENOUGH_MEMORY:
+      return "out of memory";
+    case ERROR_BAD_FORMAT:
+    case ERROR_INVALID_DATA:
+      return "the stored data is damaged";
+    case ERROR_WRITE_FAULT:
+      return "it cannot be written";
+    case ERROR_INVALID_PARAMETER:
+      return "invalid parameter";
+    default:
+      return "failed";
+  }
+}
+
+// Each call of the layer starts without a reason: only its own failure may leave one.
+void Begin() { SecretFailureReason().clear(); }
+
 BOOL Fail(DWORD error) {
   t_lastError = error;
+  if (SecretFailureReason().empty()) SecretFailureReason() = GenericReason(error);
   return FALSE;
 }
 
 BOOL Succeed() {
   t_lastError = 0;
+  SecretFailureReason().clear();
   return TRUE;
 }
 
@@ -117,7 +145,10 @@ DWORD Open(const unsigned char* blob, size_t size, const DATA_BLOB* entropy, WCH
   std::vector<unsigned char> record(recordSize);
   int opened = crypto_secretbox_open_easy(record.data(), blob + kHead, size - kHead, blob + sizeof kMagic, key);
   sodium_memzero(key, sizeof key);
-  if (opened != 0) return ERROR_INVALID_DATA;
+  if (opened != 0) {
+    SecretFailureReason() = "the sealed data does not open: changed, cut short or sealed with another key";
+    return ERROR_INVALID_DATA;
+  }
 
   uint32_t units = uint32_t(record[0]) | uint32_t(record[1]) << 8 | uint32_t(record[2]) << 16 |
                    uint32_t(record[3]) << 24;
@@ -167,7 +198,9 @@ std::string SecretFileName(const WCHAR* name) {
     if (!allowed || out.size() >= kLongestName) return std::string();
     out += char(c);
   }
-  return out + ".secret";
+  out += ".secret";
+  // The name of a temporary is never read or written as a store.
+  return IsSecretTemporary(out) ? std::string() : out;
 }
 
 bool FlagsTaken(DWORD flags) { return (flags & ~DWORD(CRYPTPROTECT_UI_FORBIDDEN)) == 0; }
@@ -176,6 +209,7 @@ bool FlagsTaken(DWORD flags) { return (flags & ~DWORD(CRYPTPROTECT_UI_FORBIDDEN)
 
 BOOL CryptProtectData(DATA_BLOB* dataIn, const WCHAR* description, DATA_BLOB* optionalEntropy, void* reserved,
                       void* promptStruct, DWORD flags, DATA_BLOB* dataOut) {
+  Begin();
   (void)reserved;
   (void)promptStruct;
   if (!dataIn || !dataOut || !FlagsTaken(flags)) return Fail(ERROR_INVALID_PARAMETER);
@@ -188,6 +222,7 @@ BOOL CryptProtectData(DATA_BLOB* dataIn, const WCHAR* description, DATA_BLOB* op
 
 BOOL CryptUnprotectData(DATA_BLOB* dataIn, WCHAR** description, DATA_BLOB* optionalEntropy, void* reserved,
                         void* promptStruct, DWORD flags, DATA_BLOB* dataOut) {
+  Begin();
   (void)reserved;
   (void)promptStruct;
   if (description) *description = nullptr;
@@ -210,6 +245,7 @@ HLOCAL LocalFree(HLOCAL memory) {
 }
 
 BOOL SecretStoreW(const WCHAR* name, const BYTE* data, DWORD size) {
+  Begin();
   std::string file = SecretFileName(name);
   if (file.empty() || (size && !data)) return Fail(ERROR_INVALID_PARAMETER);
   if (!StartLibrary()) return Fail(ERROR_NOT_ENOUGH_MEMORY);
@@ -223,6 +259,7 @@ BOOL SecretStoreW(const WCHAR* name, const BYTE* data, DWORD size) {
 }
 
 BOOL SecretLoadW(const WCHAR* name, DATA_BLOB* dataOut) {
+  Begin();
   std::string file = SecretFileName(name);
   if (file.empty() || !dataOut) return Fail(ERROR_INVALID_PARAMETER);
   if (!StartLibrary()) return Fail(ERROR_NOT_ENOUGH_MEMORY);
@@ -235,13 +272,19 @@ BOOL SecretLoadW(const WCHAR* name, DATA_BLOB* dataOut) {
 }
 
 BOOL SecretEraseW(const WCHAR* name) {
+  Begin();
   std::string file = SecretFileName(name);
   if (file.empty()) return Fail(ERROR_INVALID_PARAMETER);
   std::string folder;
   DWORD error = OpenSecretFolder(&folder);
   if (error) return Fail(error);
-  if (unlink((folder + "/" + file).c_str()) != 0 && errno != ENOENT) return Fail(ERROR_ACCESS_DENIED);
+  if (unlink((folder + "/" + file).c_str()) != 0 && errno != ENOENT) {
+    SecretFailureReason() = "cannot remove " + folder + "/" + file + ": " + std::strerror(errno);
+    return Fail(ERROR_ACCESS_DENIED);
+  }
   return Succeed();
 }
 
 DWORD SecretGetLastError() { return t_lastError; }
+
+const char* SecretGetLastErrorText() { return SecretFailureReason().c_str(); }

@@ -61,8 +61,10 @@ BOOL CryptUnprotectData(DATA_BLOB* dataIn, WCHAR** description, DATA_BLOB* optio
 // Frees (and first clears) memory that this layer handed out; answers null.
 HLOCAL LocalFree(HLOCAL memory);
 
-// The store by name: each secret is kept sealed in "<name>.secret" in the key folder. A name is
-// 1 to 64 letters, digits, '_', '-' or '.', not starting with '.'.
+// The store by name: each secret is kept sealed in "<name>.secret" in the key folder, written
+// through a temporary file renamed into place; the temporaries that a killed write left are
+// removed the first time a process opens the folder. A name is 1 to 64 letters, digits, '_', '-'
+// or '.', not starting with '.', whose file could not pass for a temporary.
 BOOL SecretStoreW(const WCHAR* name, const BYTE* data, DWORD size);
 // dataOut->pbData is freed with LocalFree; ERROR_FILE_NOT_FOUND when nothing is stored.
 BOOL SecretLoadW(const WCHAR* name, DATA_BLOB* dataOut);
@@ -71,3 +73,6 @@ BOOL SecretEraseW(const WCHAR* name);
 
 // The error code of the calling thread's last failing call of this layer (0 after a success).
 DWORD SecretGetLastError();
+// Its reason in words, for the log: what failed on which file, and why (empty after a success).
+// It never holds any of the data.
+const char* SecretGetLastErrorText();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "SaveWorldFixture.h"
 #include "ScreenFactory.h"
 #include "ScreenLayeredLevelBase.h"
+#include "ScreenLayeredLevelMatch3.h"
 #include "ScreenLayeredTooltipBase.h"
 
 namespace {
@@ -27,11 +29,25 @@ class PlainRawWorld : public SaveWorld {
   DWORD LevelCount() const { return m_levelCount; }
 
  protected:
-  // The construction alone: no labels or countdown layer is made.
+  // A match-three level that needs no renderer to be made.
+  class PlainLevel : public ScreenLayeredLevelMatch3 {
+   public:
+    using ScreenLayeredLevelMatch3::ScreenLayeredLevelMatch3;
+    HRESULT Load() override { return RESULT_OK; }
+  };
+  // The construction alone: no labels or countdown layer is made, and the match-three levels are
+  // plain ones.
   class NoLayersFactory : public ScreenFactory {
    public:
     ScreenLayeredLabels* CreateLabels(WorldData*, DWORD) override { return nullptr; }
     CScreenLayeredTimer* CreateCountdown(WorldData*, DWORD) override { return nullptr; }
+    const LevelFactoryEntry* FindLevel(DWORD code) const override {
+      static const LevelFactoryEntry plain = {
+          kScreenTypeMatchThree,
+          [](WorldData* wd, DWORD index) -> ScreenLayeredLevelBase* { return new PlainLevel(wd, WORD(index)); },
+          [](ScreenLayeredLevelBase* level) { delete level; }};
+      return code == kScreenTypeMatchThree ? &plain : ScreenFactory::FindLevel(code);
+    }
   };
   ScreenFactory* GetScreenFactory() const override {
     static NoLayersFactory factory;
@@ -120,6 +136,46 @@ TEST_F(Construction, UnknownCodesAndDamagedFilesFailBeforeAnythingIsMade) {
   EXPECT_EQ(world.OnPrepareGame(0), RESULT_FAIL) << "a level count beyond the file";
   folder.Write("_raw.full.Win32/_construct.raw", std::string("\x43\x01\x05\x00\x00\x00Other", 11) + '\0');
   EXPECT_EQ(world.OnPrepareGame(0), RESULT_FAIL) << "another game's file";
+}
+
+TEST_F(Construction, TheFileThatStopsThePreparationIsNamedForTheLoadingErrorBox) {
+  const std::string raw = folder.path() + "/_raw.full.Win32/";
+  auto construction = [this](std::vector<DWORD> levels, DWORD first) {
+    ConstructionFile file;
+    file.levelCodes = levels;
+    file.firstLevel = first;
+    WriteConstruction(file);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+    std::string text;
+  } cases[] = {
+      {"no construction file", [] {}, "Missing file: " + raw + "_construct.raw"},
+      {"an unknown level code", [&] { construction({0xC006}, 0); }, "Damaged file: " + raw + "_construct.raw"},
+      {"a first level past the list", [&] { construction({kScreenTypeMatchThree}, 1); },
+       "Damaged file: " + raw + "_construct.raw"},
+      {"a construction cut short", [&] { WriteRaw("_construct.raw", {1, 0, 0}); },
+       "Damaged file: " + raw + "_construct.raw"},
+      {"a missing level file", [&] { construction({kScreenTypeMatchThree}, 0); },
+       "Missing file: " + raw + "_level_0.raw"},
+      {"a damaged level file", [&] { WriteRaw("_level_0.raw", {9, 9, 9}); },
+       "Damaged file: " + raw + "_level_0.raw"},
+      {"another game's level file",
+       [&] { folder.Write("_raw.full.Win32/_level_0.raw", std::string("\x43\x01\x05\x00\x00\x00Other", 11) + '\0'); },
+       "Damaged file: " + raw + "_level_0.raw"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.write();
+    // A warning of the modules' load is still in the text: the file's name replaces it.
+    StrCopyTest(world.GetWorldData()->errorText, u"No compatible audio was found");
+    EXPECT_EQ(world.OnPrepareGame(0), RESULT_FAIL);
+    EXPECT_EQ(WideToUtf8(world.GetWorldData()->errorText), c.text);
+  }
+  construction({}, 0);
+  EXPECT_EQ(world.OnPrepareGame(0), RESULT_FAIL);
+  EXPECT_EQ(WideToUtf8(world.GetWorldData()->errorText), "Missing file: " + raw + "_menu_tuto.raw");
 }
 
 TEST(ScreenFactory, CodesWithoutAnEntryAreUnknown) {

@@ -2,6 +2,7 @@
 // bonus replay that leaves the story's profile alone, and the tooltips' locks.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "FlowWorldFixture.h"
@@ -190,4 +191,75 @@ TEST_F(Flow, AStoryErasedDuringABonusReplayStaysErased) {
   world.EraseProfileSlot(0, 0);
   world.SetGameMode(kGameModeNone);
   EXPECT_EQ(slot.inUse, 0);
+}
+
+TEST_F(Flow, AProfileSavedWhileAParamIsAskedComesBackWithIt) {
+  gs->profileSlots[0].inUse = 1;
+  world.m_currentLevel = 1;
+  world.m_askedParam = 1;
+  ASSERT_EQ(world.SaveProfileSlot(0), RESULT_OK);
+  world.m_currentLevel = kNoLevel;
+  world.m_askedParam = -1;
+  ASSERT_EQ(world.OnLoadProfile(0, true), RESULT_OK);
+  EXPECT_EQ(world.GetCurrentLevel(), 1);
+  EXPECT_EQ(world.GetAskedParam(), 1);
+
+  world.m_askedParam = 2;
+  ASSERT_EQ(world.SaveProfileSlot(0), RESULT_OK);
+  EXPECT_EQ(world.OnLoadProfile(0, true), RESULT_FAIL) << "the level has two params";
+}
+
+TEST_F(Flow, ASavedGameThatCannotBeReadIsNamedToThePlayer) {
+  gs->profileSlots[0].inUse = 1;
+  world.m_currentLevel = 0;
+  ASSERT_EQ(world.SaveProfileSlot(0), RESULT_OK);
+  const std::string saved = folder.Read(SavedFile("profile_full_0.sav"));
+  // Its world part is cut short.
+  folder.Write(SavedFile("profile_full_0.sav"), saved.substr(0, saved.size() - 5));
+  world.m_currentLevel = kNoLevel;
+  world.m_screenState = kStateMenu;
+  log.calls.clear();
+  EXPECT_EQ(world.ContinueGame(), RESULT_FAIL);
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"Dialog BuildDialog 28"}));
+  EXPECT_EQ(std::u16string(dialog->GetUnreadFile()), u"Murloft.v2.5.profile_full_0.sav");
+  EXPECT_EQ(gs->profileSlots[0].inUse, 0) << "the slot is not started";
+  EXPECT_EQ(world.GetNextLevel(), kNoLevel);
+}
+
+TEST_F(Flow, ANewStoryThatCannotStartNamesTheFileThatKeepsIt) {
+  struct Case {
+    const char* what;
+    std::function<void()> setup;
+    std::u16string file;
+  } cases[] = {
+      {"no virgin profile", [] {}, u"_profile.full.raw"},
+      {"a level whose totals changed",
+       [this] {
+         WriteVirginProfile();
+         gs->layerCount += 1;
+       },
+       u"_profile.full.raw"},
+      {"a first level that is not enabled",
+       [this] {
+         WriteVirginProfile();
+         levels[0]->SetEnabled(0);
+       },
+       u"_level_0.raw"},
+      {"no level at all",
+       [this] {
+         world.DetachScreens();
+         world.SetScreens({}, {tooltips[0].get()});
+         WriteVirginProfile();
+       },
+       u"_construct.raw"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.setup();
+    log.calls.clear();
+    EXPECT_EQ(world.StartNewGame(), RESULT_FAIL);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"Dialog BuildDialog 27"}));
+    EXPECT_EQ(std::u16string(dialog->GetUnreadFile()), c.file);
+    EXPECT_EQ(world.GetNextLevel(), kNoLevel);
+  }
 }

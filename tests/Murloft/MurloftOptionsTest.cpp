@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -180,4 +182,64 @@ TEST_F(Options, EveryInterruptedSaveLeavesTheOldFileWhole) {
   EXPECT_GT(k, 10) << "the options are written field by field";
   EXPECT_NE(folder.Read(SavedFile("options.sav")), old) << "the save without a fault replaced the file";
   EXPECT_FALSE(std::filesystem::exists(folder.File(SavedFile("options.sav.tmp")))) << "the stale temporary is gone";
+}
+
+TEST_F(Options, AFailedSaveIsLoggedWithItsReasonAndLeavesTheOldFile) {
+  SaveWorld world;
+  world.LoadOptions(u"Murloft", nullptr, 0, 0);
+  StrCopyTest(world.GetWorldData()->logPath, Utf8ToWide(folder.File("game.log").c_str()).c_str());
+  world.GiveManagers(3, 40);
+  ASSERT_EQ(world.SaveOptions(), RESULT_OK);
+  const std::string old = folder.Read(SavedFile("options.sav"));
+  StrCopyTest(world.GetGameState()->password, u"hush99");
+  world.GetStringsManager()->SetAvailable(6, 1);
+  world.GetStringsManager()->SetLanguage(6);
+  const std::string path = folder.File(SavedFile("options.sav"));
+
+  // No temporary file can be made where a folder stands in its place.
+  std::filesystem::create_directory(path + ".tmp");
+  EXPECT_EQ(world.SaveOptions(), RESULT_FAIL);
+  std::filesystem::remove(path + ".tmp");
+  // A disk that fills up during the save.
+  world.fault = FaultyStream::kDiskFull;
+  world.failingWrite = 4;
+  EXPECT_EQ(world.SaveOptions(), RESULT_FAIL);
+  EXPECT_EQ(folder.Read(SavedFile("options.sav")), old);
+
+  const std::string text = folder.Read("game.log");
+  const std::string line = "# CMurloftWorld::SaveOptions failed! \"" + path + "\" was not written: ";
+  EXPECT_NE(text.find(line + std::strerror(EISDIR) + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(line + std::strerror(EOVERFLOW) + "\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("hush99"), std::string::npos);
+}
+
+TEST_F(Options, TemporariesLeftByKilledSavesGoAtTheNextStartAndAreNeverRead) {
+  {
+    SaveWorld world;
+    world.LoadOptions(u"Murloft", nullptr, 0, 0);
+    world.GiveManagers(7, 99);
+    world.AllocateLevelTimes(0);
+    world.GetGameState()->profileSlots[1].inUse = 1;
+    ASSERT_EQ(world.SaveOptions(), RESULT_OK);
+    ASSERT_EQ(world.SaveProfileSlot(1), RESULT_OK);
+  }
+  // Whole files under the temporaries' names, as a save killed just before its rename leaves them.
+  for (const char* name : {"options.sav", "profile_full_1.sav"}) {
+    const std::string saved = folder.File(SavedFile(name));
+    std::filesystem::rename(saved, saved + ".tmp");
+  }
+  folder.Write(SavedFile("profile_full_2.sav.tmp"), std::string("cut short"));
+  std::string log = folder.File("game.log");
+
+  SaveWorld world;
+  StrCopyTest(world.GetWorldData()->logPath, Utf8ToWide(log.c_str()).c_str());
+  EXPECT_EQ(world.LoadOptions(u"Murloft", nullptr, 0, 0), RESULT_FAIL) << "no options file";
+  EXPECT_EQ(world.GetLanguage(), kNoLanguage);
+  world.AllocateLevelTimes(0);
+  EXPECT_EQ(world.OnLoadProfile(1, false), RESULT_FAIL) << "no profile file";
+  EXPECT_EQ(world.GetGameState()->profileSlots[1].inUse, 0);
+  for (const char* name : {"options.sav.tmp", "profile_full_1.sav.tmp", "profile_full_2.sav.tmp"})
+    EXPECT_FALSE(std::filesystem::exists(folder.File(SavedFile(name)))) << name;
+  const std::string text = folder.Read("game.log");
+  EXPECT_NE(text.find(SavedFile("profile_full_2.sav") + "\" was cut short"), std::string::npos) << text;
 }

@@ -2,6 +2,8 @@
 // saves interrupted at every write.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -108,4 +110,31 @@ TEST_F(Profiles, EverySaveThatFailsPartWayLeavesTheOldFileWhole) {
   }
   EXPECT_GT(k, 20);
   EXPECT_NE(folder.Read(SavedFile("profile_full_0.sav")), old);
+}
+
+TEST_F(Profiles, AFailedSaveOrEraseIsLoggedWithItsReasonAndLeavesTheOldFile) {
+  BlockWorld world;
+  StrCopyTest(world.GetWorldData()->logPath, Utf8ToWide(folder.File("game.log").c_str()).c_str());
+  world.GetGameState()->profileSlots[0].inUse = 1;
+  ASSERT_EQ(world.SaveProfileSlot(0), RESULT_OK);
+  const std::string old = folder.Read(SavedFile("profile_full_0.sav"));
+  const std::string path = folder.File(SavedFile("profile_full_0.sav"));
+  std::filesystem::create_directory(path + ".tmp");
+  world.SetCamera(3.0f, 2.0f);
+  EXPECT_EQ(world.SaveProfileSlot(0), RESULT_FAIL);
+  world.EraseProfileSlot(0, 1);
+  EXPECT_EQ(folder.Read(SavedFile("profile_full_0.sav")), old);
+  std::filesystem::remove(path + ".tmp");
+  world.fault = FaultyStream::kDiskFull;
+  world.failingWrite = 2;
+  EXPECT_EQ(world.SaveProfileSlot(0), RESULT_FAIL);
+
+  const std::string text = folder.Read("game.log");
+  const std::string reason = std::string("\"") + path + "\" was not written: " + std::strerror(EISDIR) + "\n";
+  EXPECT_NE(text.find("# CMurloftWorld::SaveProfileSlot failed! " + reason), std::string::npos) << text;
+  EXPECT_NE(text.find("# CMurloftWorld::EraseProfileSlot failed! " + reason), std::string::npos) << text;
+  EXPECT_NE(text.find("# CMurloftWorld::SaveProfileSlot failed! \"" + path + "\" was not written: " +
+                      std::strerror(EOVERFLOW)),
+            std::string::npos)
+      << text;
 }

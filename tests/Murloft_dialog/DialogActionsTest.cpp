@@ -1,4 +1,5 @@
 // What the dialog box does with a click, a slider drag and the typed entries.
+#include <algorithm>
 #include <functional>
 
 #include "DialogFixture.h"
@@ -93,9 +94,26 @@ TEST_F(DialogActions, EachIdDoesItsActionByKind) {
       {"a slot's picture", 6, 48 | 0x10000, none, 6, -1, {}, false},
       {"the name label", 10, 52, none, 10, -1, {}, true},
       {"yes, leave", 3, 65, none, 3, -1, {"OpenUrlAndQuit"}, true},
-      {"yes, erase", 7, 65, [](GameState* s) { s->currentSlot = 1; }, 6, -1, {"EraseProfileSlot 1 1"}, true},
+      {"yes, erase",
+       7,
+       65,
+       [](GameState* s) { s->currentSlot = 1; },
+       6,
+       -1,
+       {"EraseProfileSlot 1 1", "SaveOptions"},
+       true},
       {"yes, restart", 9, 65, none, 9, 13, {}, true},
-      {"yes, forget the account", 16, 65, [](GameState* s) { s->accountRegistered = 1; }, 0, -1, {}, true},
+      {"yes, a saved game not read: anew", 28, 65, none, 28, 13, {}, true},
+      {"no, a saved game not read: the profiles", 28, 66, none, 6, -1, {}, true},
+      {"close a file not read", 27, 999, none, 0, -1, {}, true},
+      {"yes, forget the account",
+       16,
+       65,
+       [](GameState* s) { s->accountRegistered = 1; },
+       0,
+       -1,
+       {"SaveOptions"},
+       true},
       {"yes elsewhere", 0, 65, none, 0, -1, {}, true},
       {"no, stay", 3, 66, none, 0, -1, {"OpenUrl "}, true},
       {"no, keep the profile", 7, 66, none, 6, -1, {}, true},
@@ -110,7 +128,7 @@ TEST_F(DialogActions, EachIdDoesItsActionByKind) {
       {"previous elsewhere", 11, 995, none, 11, -1, {}, true},
       {"next after a refused score", 21, 997, none, 0, -1, {}, true},
       {"close the name entry", 10, 998, none, 6, -1, {}, true},
-      {"close the short options", 5, 999, none, 1, -1, {}, true},
+      {"close the short options", 5, 999, none, 1, -1, {"SaveOptions"}, true},
       {"a line without action", 0, 3, none, 0, -1, {}, false},
       {"the scores line's corner", 0, 4 | 0x40000, none, 0, -1, {}, false},
   };
@@ -119,6 +137,8 @@ TEST_F(DialogActions, EachIdDoesItsActionByKind) {
     Reset();
     c.setup(gs);
     dialog->BuildDialog(c.kind);
+    // The last case's kind may have been an options page, which this one leaves.
+    world.calls.clear();
     EXPECT_EQ(dialog->OnLineClicked(c.id, nullptr), c.handled);
     EXPECT_EQ(dialog->GetDialogKind(), c.kindAfter);
     EXPECT_EQ(dialog->GetPendingAction(), c.pending);
@@ -370,6 +390,37 @@ TEST_F(DialogActions, TheVolumeSlidersNeedTheAudioModule) {
 // ---- Entries ----
 
 class DialogEntries : public DialogActions {};
+
+TEST_F(DialogEntries, WhatThePlayerCommitsIsSavedAtOnce) {
+  auto saves = [this] { return std::count(world.calls.begin(), world.calls.end(), std::string("SaveOptions")); };
+  Reset();
+  dialog->BuildDialog(kKindMainMenu);
+  dialog->OnLineClicked(kLineOptions, nullptr);
+  dialog->OnLineClicked(kLineLanguages, nullptr);
+  dialog->OnLineClicked(kLineFirstLanguage + 1, nullptr);
+  dialog->OnLineClicked(kLineToFullScreen, nullptr);
+  ASSERT_EQ(dialog->GetDialogKind(), kKindOptions);
+  EXPECT_EQ(saves(), 0) << "the options page is still open";
+  dialog->OnLineClicked(999, nullptr);
+  EXPECT_EQ(saves(), 1) << "the options page closed";
+
+  dialog->BuildDialog(kKindPause);
+  dialog->OnLineClicked(kLineOptions, nullptr);
+  EXPECT_EQ(saves(), 1);
+  dialog->OnLineClicked(999, nullptr);
+  EXPECT_EQ(dialog->GetDialogKind(), kKindPause);
+  EXPECT_EQ(saves(), 2) << "the options of the pause closed";
+
+  dialog->BuildDialog(kKindProfileName);
+  TypeText(u"Zoe");
+  EXPECT_EQ(saves(), 2);
+  Type(13);
+  EXPECT_EQ(U(gs->profileNames[0]), u"Zoe");
+  EXPECT_EQ(saves(), 3) << "a name confirmed";
+
+  for (INT accepted : {kKindAccountAccepted, kKindAccountAcceptedAgain}) dialog->BuildDialog(accepted);
+  EXPECT_EQ(saves(), 5) << "an account accepted";
+}
 
 TEST_F(DialogEntries, AProfileNameIsTrimmedAndStartsTheGameOfAFreeSlot) {
   struct Case {

@@ -116,6 +116,10 @@ class DialogWorld : public CMurloftWorld {
     calls.push_back("SetMusicVolume " + std::to_string(value) + " " + std::to_string(apply));
   }
   void SetSoundVolume(float value) override { calls.push_back("SetSoundVolume " + std::to_string(value)); }
+  HRESULT SaveOptions() override {
+    calls.push_back("SaveOptions");
+    return RESULT_OK;
+  }
   void ComputeBackgroundSize(float* size, bool, bool) override {
     size[0] = background[0];
     size[1] = background[1];

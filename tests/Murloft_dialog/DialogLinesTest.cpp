@@ -189,11 +189,25 @@ TEST_F(DialogLines, OneLanguageLeavesTheLanguagesLineOut) {
 }
 
 TEST_F(DialogLines, EmptyKindsBuildAnEmptyDialog) {
-  for (INT kind : {8, 27, 28, 29, 30, 31, 32, 33, 34, 35, 37, -1}) {
+  for (INT kind : {8, 29, 30, 31, 32, 33, 34, 35, 37, -1}) {
     SCOPED_TRACE(kind);
     EXPECT_TRUE(LinesOf(kind).empty());
     EXPECT_EQ(dialog->GetDialogKind(), kind);
   }
+}
+
+TEST_F(DialogLines, AFileThatCouldNotBeReadIsNamedByItsOwnName) {
+  dialog->ShowUnreadFile(kKindUnreadSave, u"/home/p/.local/share/Murloft Murloft/Murloft.v2.5.profile_full_1.sav");
+  EXPECT_EQ(dialog->GetDialogKind(), kKindUnreadSave);
+  EXPECT_EQ(LinesOf(kKindUnreadSave), (std::vector<Line>{{82, -1, 0, 0}, {60, -1, 0, 0}, {65, -1, 0, 0}, {66, -1, 0, 0}}));
+  // The shorter line is centred over the longer one.
+  EXPECT_EQ(TextOf(kKindUnreadSave, 82), std::u16string(13, u' ') + u"en 82\nMurloft.v2.5.profile_full_1.sav");
+  EXPECT_EQ(Node(999), nullptr) << "a question: yes or no";
+
+  dialog->ShowUnreadFile(kKindUnreadFile, u"Data_full_Win32\\_raw.full.Win32/_profile.full.raw");
+  EXPECT_EQ(LinesOf(kKindUnreadFile), (std::vector<Line>{{81, -1, 0, 0}}));
+  EXPECT_EQ(TextOf(kKindUnreadFile, 81), std::u16string(6, u' ') + u"en 81\n_profile.full.raw");
+  EXPECT_NE(Node(999), nullptr) << "closed to the main menu";
 }
 
 TEST_F(DialogLines, PlayTimesCountFromOneSecondAndCarry) {

@@ -710,6 +710,49 @@ TEST_F(WebScoring, ClosingTheSendingDialogDropsItsRequest) {
   }
 }
 
+// An account whose password could not be read back (a damaged secret store) sends nothing with an
+// empty password: the password is asked for again, the account request confirms it, and the scores
+// then go with it.
+TEST_F(WebScoring, AnAccountWithoutItsPasswordIsAskedForItBeforeAnyScoreGoes) {
+  gs->accountRegistered = 1;
+  gs->password[0] = 0;
+  Finish(0, 2012, 3, 5, 9, 7, 3);
+  dialog->BuildDialog(kKindSendScores);
+  ClickFrame(kLineScoringYes);
+  EXPECT_EQ(dialog->GetDialogKind(), kKindPassword);
+  for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_EQ(dialog->GetWebStep(), 0u);
+  EXPECT_EQ(scoring->SendUser(), RESULT_FAIL);
+  WCHAR text[kScoreRequestLength];
+  EXPECT_EQ(scoring->BuildScoreUrl(0, text, kScoreRequestLength), RESULT_FAIL);
+  EXPECT_TRUE(Requests().empty());
+
+  for (char16_t c : std::u16string(u"new pw")) {
+    wd->lastCharacter = c;
+    Frame();
+  }
+  wd->lastCharacter = 13;
+  Frame();
+  EXPECT_EQ(dialog->GetDialogKind(), kKindEmail);
+  // The stored e-mail, as it stands.
+  Frame();
+  wd->lastCharacter = 0;
+  EXPECT_EQ(dialog->GetDialogKind(), kKindSendingAccount);
+  RunSteps();
+  EXPECT_EQ(dialog->GetDialogKind(), kKindAccountAccepted);
+  dialog->OnBack();
+  EXPECT_EQ(dialog->GetDialogKind(), kKindSendScores);
+  ClickFrame(kLineScoringYes);
+  RunSteps();
+  EXPECT_EQ(dialog->GetDialogKind(), kKindScoresSent);
+
+  const std::vector<SeenRequest> seen = Requests();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].target, "/score.php?action=set_user&login=joe&password=new%20pw&email=j%2Bx%40y.org");
+  EXPECT_EQ(QueryValue(seen[1].target, "password"), "new%20pw");
+  EXPECT_EQ(gs->profileSlots[0].scoreSent, 1);
+}
+
 // The game's factory signs with the build's key (none unless the build was configured with one).
 TEST_F(WebScoring, TheFactoryMakesTheClientWithTheBuildsKey) {
   CWebScoring* made = GameScreenFactory()->CreateWebScoring(wd);

@@ -135,6 +135,33 @@ TEST_F(WorldWindow, CentresAWindowThatFitsTheScreen) {
   EXPECT_EQ(world.CenterWindow(&record), RESULT_FAIL) << "no window to centre";
 }
 
+TEST_F(WorldWindow, AWindowShownBeforeTheLoadEndsIsTitledCentredAndShownOnce) {
+  EXPECT_EQ(world.ShowWindowBeforeLoadEnds(), RESULT_FAIL) << "no window made yet";
+  ASSERT_EQ(world.CreateWorldWindow(800, 600, 0, 0, kClass, u"Game", &record, nullptr), RESULT_OK);
+  RECT before{};
+  GetWindowRect(record.window, &before);
+  const int width = before.right - before.left, height = before.bottom - before.top;
+  EXPECT_FALSE(IsWindowVisible(record.window));
+  SetWindowTextW(record.window, u"");
+  EXPECT_EQ(world.ShowWindowBeforeLoadEnds(), RESULT_OK);
+  EXPECT_TRUE(IsWindowVisible(record.window));
+  EXPECT_EQ(world.GetWindowRecord(), &record) << "the entry point finds it shown";
+  EXPECT_EQ(GetFocus(), record.window);
+  WCHAR title[64] = {};
+  GetWindowTextW(record.window, title, 64);
+  EXPECT_EQ(std::u16string(title), u"ManagedWorldTest - Game");
+  RECT centred{};
+  GetWindowRect(record.window, &centred);
+  EXPECT_EQ(centred.left, before.left + (1600 - width) / 2);
+  EXPECT_EQ(centred.top, before.top + (1000 - height) / 2);
+  // Centring moves the window from where it stands: a second showing must not move it again.
+  EXPECT_EQ(world.ShowWindowBeforeLoadEnds(), RESULT_OK);
+  RECT again{};
+  GetWindowRect(record.window, &again);
+  EXPECT_EQ(again.left, centred.left);
+  EXPECT_EQ(again.top, centred.top);
+}
+
 TEST_F(WorldWindow, ShowingKeepsTheRecordAndTakesTheFocus) {
   OpenLoaded();
   EXPECT_EQ(world.GetWindowRecord(), &record);

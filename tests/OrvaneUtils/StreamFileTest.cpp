@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -83,6 +84,60 @@ TEST(StreamFile, AStaleTemporaryIsReplaced) {
   EXPECT_EQ(stream.Close(), RESULT_OK);
   EXPECT_EQ(tmp.Read("out.bin"), "new");
   EXPECT_FALSE(std::filesystem::exists(tmp.File("out.bin.tmp")));
+}
+
+TEST(StreamFile, AFailedWriteTellsTheSystemsReason) {
+  TempFolder tmp;
+  std::u16string path = tmp.WideFile("save.sav");
+  {
+    CStreamFile stream(STREAM_WRITE, path.c_str());
+    ASSERT_EQ(stream.Open(), RESULT_OK);
+    EXPECT_TRUE(stream.Write("new", 1, 3));
+    EXPECT_EQ(stream.Close(), RESULT_OK);
+    EXPECT_EQ(stream.GetFailureReason(), nullptr) << "nothing failed";
+  }
+  struct Case {
+    const char* what;
+    const char* temporaryFolder;  // a folder in the temporary's place, or null
+    const char* targetFolder;     // a folder with a file in the file's place, or null
+    bool oversizeWrite;
+    HRESULT open;
+    std::string reason;
+  } cases[] = {
+      {"no temporary can be made", "a.sav.tmp", nullptr, false, RESULT_FAIL, std::strerror(EISDIR)},
+      {"the rename is refused", nullptr, "b.sav", false, RESULT_OK, std::strerror(EISDIR)},
+      {"a write beyond the sizes", nullptr, nullptr, true, RESULT_OK, std::strerror(EOVERFLOW)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = c.targetFolder ? c.targetFolder : (c.temporaryFolder ? "a.sav" : "c.sav");
+    if (c.temporaryFolder) std::filesystem::create_directory(tmp.File(c.temporaryFolder));
+    if (c.targetFolder) {
+      std::filesystem::create_directory(tmp.File(c.targetFolder));
+      tmp.Write(std::string(c.targetFolder) + "/inside", std::string("x"));
+    }
+    std::u16string target = tmp.WideFile(name);
+    CStreamFile stream(STREAM_WRITE, target.c_str());
+    ASSERT_EQ(stream.Open(), c.open);
+    if (c.open == RESULT_OK) {
+      EXPECT_TRUE(stream.Write("new", 1, 3));
+      if (c.oversizeWrite) EXPECT_FALSE(stream.Write("x", SIZE_MAX, 2));
+      EXPECT_EQ(stream.Close(), RESULT_FAIL);
+    }
+    ASSERT_NE(stream.GetFailureReason(), nullptr);
+    EXPECT_EQ(std::string(stream.GetFailureReason()), c.reason);
+  }
+}
+
+TEST(StreamFile, ATemporaryLeftBehindIsRemovedAndOnlyThat) {
+  TempFolder tmp;
+  tmp.Write("out.bin", std::string("old"));
+  tmp.Write("out.bin.tmp", std::string("left by a killed save"));
+  std::u16string path = tmp.WideFile("out.bin");
+  EXPECT_TRUE(CStreamFile::RemoveLeftTemporary(path.c_str()));
+  EXPECT_FALSE(std::filesystem::exists(tmp.File("out.bin.tmp")));
+  EXPECT_EQ(tmp.Read("out.bin"), "old");
+  EXPECT_FALSE(CStreamFile::RemoveLeftTemporary(path.c_str())) << "none left";
 }
 
 TEST(StreamFile, ReadSeekTellAndEof) {

@@ -26,7 +26,8 @@ const INT kDialogKinds[] = {kKindMainMenu, kKindPause, kKindExtras, kKindLeave, 
                             kKindLogin, kKindPassword, kKindEmail, kKindCreateAccount, kKindSendScores,
                             kKindForgetAccount, kKindOnlineScores, kKindSendingScores, kKindSendingAccount,
                             kKindScoresSent, kKindScoresRefused, kKindAccountAccepted, kKindAccountAcceptedAgain,
-                            kKindLoginRefused, kKindEmailRefused, kKindConnectionFailure, kKindLanguages};
+                            kKindLoginRefused, kKindEmailRefused, kKindConnectionFailure, kKindUnreadFile,
+                            kKindUnreadSave, kKindLanguages};
 
 ChapterScreen MakeScreen(const std::string& name, ScreenLayeredBase* layers, std::function<void()> draw) {
   ChapterScreen screen;
@@ -81,6 +82,9 @@ void WalkChapter(ChapterWorld& chapter, const std::function<void(const ChapterSc
   for (INT kind : kDialogKinds) {
     if (!dialog) break;
     const std::string name = "dialog_" + std::to_string(kind);
+    // The pages that tell of a file not read name one as long as a profile's.
+    if (kind == kKindUnreadFile || kind == kKindUnreadSave)
+      dialog->ShowUnreadFile(kind, u"Murloft Murloft/Murloft.v2.5.profile_full_0.sav");
     if (dialog->BuildDialog(kind) < 0) {
       ADD_FAILURE() << name << " could not be built";
       continue;

@@ -423,7 +423,20 @@ HRESULT CManagedWorld::CreateWorldWindow(WORD width, WORD height, BYTE fullscree
     return RESULT_NOT_CREATED;
   }
   SetPropW(record->window, kWorldWindowProperty, static_cast<HANDLE>(this));
+  m_pCreatedRecord = record;
   return RESULT_OK;
+}
+
+HRESULT CManagedWorld::ShowWindowBeforeLoadEnds() {
+  WindowRecord* record = m_pCreatedRecord;
+  if (!record || !record->window) return RESULT_FAIL;
+  if (m_pWindowRecord == record) return RESULT_OK;
+  WCHAR title[kWorldPathLength];
+  title[0] = 0;
+  MakeWindowTitle(m_windowClassName, m_applicationName, title, kWorldPathLength);
+  SetWindowTextW(record->window, title);
+  if (CenterWindow(record) < 0) return RESULT_FAIL;
+  return ShowWorldWindow(record);
 }
 
 HRESULT CManagedWorld::ShowWorldWindow(WindowRecord* record) {

@@ -204,7 +204,12 @@ class CManagedWorld : public CWorld {
   BYTE GetOptionFlag1() const { return m_optionFlag1; }
   // The second one-byte option of the configure step (0 from the program's start).
   BYTE GetOptionFlag2() const { return m_optionFlag2; }
+  // The record of the shown window; null until ShowWorldWindow.
   WindowRecord* GetWindowRecord() const { return m_pWindowRecord; }
+  // Centres, titles and shows the window that CreateWorldWindow made before the load ends, as the
+  // entry point shows it after the load, so that a first picture is seen while the rest loads.
+  // 0 (nothing done when it is shown already), or 0x80000001 without a window made here.
+  HRESULT ShowWindowBeforeLoadEnds();
   const WCHAR* GetApplicationName() const { return m_applicationName; }
   // The sizes the game gives its texts: the border taken off the screen width for a popup's text,
   // and the menu and game text sizes (width, height) with their colours.
@@ -241,6 +246,8 @@ class CManagedWorld : public CWorld {
   WCHAR m_applicationName[kWorldNameLength] = {};
   WorldEventCallback m_worldEvent = DefaultWorldEvent;
   WindowRecord* m_pWindowRecord = nullptr;
+  // The record of the window CreateWorldWindow made last.
+  WindowRecord* m_pCreatedRecord = nullptr;
   WORD m_popupTextBorder = 100;
   float m_menuTextSize[2] = {30.0f, 30.0f};
   float m_gameTextSize[2] = {30.0f, 30.0f};

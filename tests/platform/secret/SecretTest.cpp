@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -333,7 +335,9 @@ TEST_F(SecretTest, NamedSecretsAreKeptSealed) {
 TEST_F(SecretTest, NamesStayInsideTheFolder) {
   const BYTE data[] = {1};
   std::u16string tooLong(65, u'a');
-  const WCHAR* bad[] = {u"", u".hidden", u"../escape", u"a/b", u"a\\b", u"caf\u00e9", u"a b", tooLong.c_str(), nullptr};
+  // "a.secret" would be kept as "a.secret.secret", which reads as a temporary of "a.secret".
+  const WCHAR* bad[] = {u"", u".hidden", u"../escape", u"a/b", u"a\\b", u"caf\u00e9", u"a b", tooLong.c_str(),
+                        u"a.secret", nullptr};
   for (const WCHAR* name : bad) {
     EXPECT_FALSE(SecretStoreW(name, data, 1));
     EXPECT_EQ(SecretGetLastError(), DWORD(ERROR_INVALID_PARAMETER));
@@ -343,6 +347,73 @@ TEST_F(SecretTest, NamesStayInsideTheFolder) {
   }
   EXPECT_TRUE(SecretStoreW(std::u16string(64, u'a').c_str(), data, 1));
   EXPECT_FALSE(fs::exists(root_ + "/escape.secret"));
+}
+
+// A save killed between its temporary and the rename leaves the temporary behind, one more at
+// each kill: the first process to open the folder again removes them all, and none is ever read
+// as the secret it was meant to become.
+TEST_F(SecretTest, TemporariesOfKilledWritesAreRemovedAtTheNextStart) {
+  const BYTE password[] = {'k', 'e', 'p', 't'};
+  ASSERT_TRUE(SecretStoreW(u"scoring_password", password, sizeof password));
+  const std::string sealed = ReadFile(keys_ + "/scoring_password.secret");
+  const std::string key = ReadFile(KeyFile());
+
+  // A folder this process has not opened yet, as the next start finds it.
+  const std::string next = root_ + "/next";
+  ASSERT_EQ(mkdir(next.c_str(), 0700), 0);
+  WriteFile(next + "/user.key", key, 0600);
+  const std::vector<std::string> temporaries = {
+      "scoring_password.secret.Ab3dE9.tmp", "scoring_password.secret.x0Y1z2.tmp", "scoring_password.secret.Qw3rT5",
+      "user.key.Zz9yX1.tmp", "user.key.Zz9yX1", "other.secret.000000.tmp"};
+  for (const std::string& name : temporaries) WriteFile(next + "/" + name, sealed, 0600);
+  const std::vector<std::string> kept = {"notes.txt", "x.secret.12345", "user.key.Zz9yX1.tmp.old", "a.tmp",
+                                         "other.secret"};
+  for (const std::string& name : kept) WriteFile(next + "/" + name, "mine", 0600);
+  setenv("ORVANE_SECRET_DIR", next.c_str(), 1);
+
+  DATA_BLOB out{0, nullptr};
+  EXPECT_FALSE(SecretLoadW(u"scoring_password", &out)) << "a temporary was read as the secret";
+  EXPECT_EQ(SecretGetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+  for (const std::string& name : temporaries) EXPECT_FALSE(fs::exists(next + "/" + name)) << name;
+  for (const std::string& name : kept) EXPECT_EQ(ReadFile(next + "/" + name), "mine") << name;
+  EXPECT_EQ(ReadFile(next + "/user.key"), key);
+
+  // A write that works leaves nothing beside its file.
+  ASSERT_TRUE(SecretStoreW(u"scoring_password", password, sizeof password));
+  ASSERT_TRUE(SecretLoadW(u"scoring_password", &out));
+  EXPECT_EQ(Bytes(out.pbData, out.pbData + out.cbData), Bytes(password, password + sizeof password));
+  LocalFree(out.pbData);
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(next)) files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, kept.size() + 2) << "the kept files, the key and the secret";
+}
+
+// A failure says what failed on which file and why, in words for the log, and never holds the
+// data; a success clears it.
+TEST_F(SecretTest, FailuresGiveTheirReason) {
+  const BYTE password[] = {'h', 'u', 's', 'h', '9', '9'};
+  ASSERT_TRUE(SecretStoreW(u"probe", password, sizeof password));
+  EXPECT_STREQ(SecretGetLastErrorText(), "");
+
+  // Nothing can be renamed onto a folder.
+  ASSERT_TRUE(fs::create_directory(keys_ + "/scoring_password.secret"));
+  EXPECT_FALSE(SecretStoreW(u"scoring_password", password, sizeof password));
+  EXPECT_EQ(SecretGetLastError(), DWORD(ERROR_WRITE_FAULT));
+  std::string reason = SecretGetLastErrorText();
+  EXPECT_NE(reason.find("scoring_password.secret"), std::string::npos) << reason;
+  EXPECT_NE(reason.find(std::strerror(EISDIR)), std::string::npos) << reason;
+  EXPECT_EQ(reason.find("hush99"), std::string::npos);
+  for (const auto& entry : fs::directory_iterator(keys_))
+    EXPECT_EQ(entry.path().extension(), entry.path().filename() == "user.key" ? ".key" : ".secret") << entry.path();
+
+  WriteFile(keys_ + "/probe.secret", "not sealed", 0600);
+  DATA_BLOB out{0, nullptr};
+  EXPECT_FALSE(SecretLoadW(u"probe", &out));
+  EXPECT_NE(std::string(SecretGetLastErrorText()), "");
+  EXPECT_FALSE(SecretLoadW(u"missing", &out));
+  EXPECT_NE(std::string(SecretGetLastErrorText()).find("missing.secret"), std::string::npos);
+  ASSERT_TRUE(SecretStoreW(u"probe", password, sizeof password));
+  EXPECT_STREQ(SecretGetLastErrorText(), "");
 }
 
 }  // namespace
