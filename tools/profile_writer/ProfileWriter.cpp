@@ -30,12 +30,9 @@ constexpr char kApplicationId[] = "Murloft";
 // Far more than any chapter's profile needs; the write fails rather than grows past it.
 constexpr size_t kProfileCapacity = size_t(1) << 22;
 
-// The game's world with nothing saved: the options and the slots stay as the user left them.
-class VirginProfileWorld : public CMurloftWorld {
+class VirginProfileWorld : public UnsavedWorld {
  public:
   using CMurloftWorld::m_levelCount;
-  HRESULT SaveOptions() override { return RESULT_FAIL; }
-  HRESULT SaveGameProgress(BYTE) override { return RESULT_FAIL; }
 };
 
 // The world reads the slots' headers from the user's save folder while it loads: it is pointed
@@ -66,54 +63,6 @@ class NoUserFolder {
   std::string saved_;
 };
 
-// The world, made and loaded as the program does it, with a renderer that draws nothing.
-class HeadlessWorld {
- public:
-  HeadlessWorld()
-      : engineSettings_(murloft_settings::kEngineSettings, murloft_settings::kEngineSettingsSize,
-                        kBuildScrambleKey),
-        gameSettings_(murloft_settings::kGameSettings, murloft_settings::kGameSettingsSize,
-                      kBuildScrambleKey) {}
-  ~HeadlessWorld() {
-    if (loaded_) world.Unload();
-  }
-  HeadlessWorld(const HeadlessWorld&) = delete;
-  HeadlessWorld& operator=(const HeadlessWorld&) = delete;
-
-  bool Load(const std::string& dataFolder, std::string* error) {
-    const std::u16string dataPath = Utf8ToWide(dataFolder.c_str());
-    world.Configure(u"Murloft", dataPath.c_str(), 0, 0);
-    world.SetForceMultiPageFont(1);
-    world.SetPlatformIndex(kWin32Platform);
-    const std::u16string pack = dataPath + u"Murloft_full_Win32.pak";
-    if (world.SetParameters(&engineSettings_, &gameSettings_, nullptr, pack.c_str(), 0, PackFindEntry,
-                            nullptr) < 0) {
-      *error = "the pack " + dataFolder + "Murloft_full_Win32.pak does not open";
-      return false;
-    }
-    WorldData* data = world.GetWorldData();
-    if (!TestRenderer::Register(data) || ValidPlatform(kDirect3D8Descriptor, 0, 0, 0, data) < 0) {
-      *error = "no renderer for the world";
-      return false;
-    }
-    // No window: nothing is drawn, and only a real renderer or sound device would look at it.
-    const HWND window = reinterpret_cast<HWND>(uintptr_t(0x1000));
-    loaded_ = true;
-    if (world.Load(window, kWidth, kHeight, 32, 0, 0, 0, 1, dataPath.c_str(), 0xFFFF, 0xFFFF) < 0) {
-      *error = "the world does not load over " + dataFolder;
-      return false;
-    }
-    return true;
-  }
-
-  VirginProfileWorld world;
-
- private:
-  CParametersEmbedded engineSettings_;
-  CParametersEmbedded gameSettings_;
-  bool loaded_ = false;
-};
-
 // A slot that was never played.
 struct FreshRecord {
   explicit FreshRecord(DWORD levelCount) : times(levelCount, NoPlayTime()) {
@@ -136,15 +85,55 @@ void AppendRawHeader(Bytes* out) {
 
 }  // namespace
 
+HeadlessWorld::HeadlessWorld(CMurloftWorld* world)
+    : world_(world),
+      engineSettings_(murloft_settings::kEngineSettings, murloft_settings::kEngineSettingsSize, kBuildScrambleKey),
+      gameSettings_(murloft_settings::kGameSettings, murloft_settings::kGameSettingsSize, kBuildScrambleKey) {}
+
+HeadlessWorld::~HeadlessWorld() {
+  if (world_ && loaded_) world_->Unload();
+}
+
+bool HeadlessWorld::Load(const std::string& dataFolder, std::string* error) {
+  if (!world_) {
+    *error = "no world to load";
+    return false;
+  }
+  const std::u16string dataPath = Utf8ToWide(dataFolder.c_str());
+  world_->Configure(u"Murloft", dataPath.c_str(), 0, 0);
+  world_->SetForceMultiPageFont(1);
+  world_->SetPlatformIndex(kWin32Platform);
+  const std::u16string pack = dataPath + u"Murloft_full_Win32.pak";
+  if (world_->SetParameters(&engineSettings_, &gameSettings_, nullptr, pack.c_str(), 0, PackFindEntry, nullptr) <
+      0) {
+    *error = "the pack " + dataFolder + "Murloft_full_Win32.pak does not open";
+    return false;
+  }
+  WorldData* data = world_->GetWorldData();
+  if (!TestRenderer::Register(data) || ValidPlatform(kDirect3D8Descriptor, 0, 0, 0, data) < 0) {
+    *error = "no renderer for the world";
+    return false;
+  }
+  // No window: nothing is drawn, and only a real renderer or sound device would look at it.
+  const HWND window = reinterpret_cast<HWND>(uintptr_t(0x1000));
+  loaded_ = true;
+  if (world_->Load(window, kWidth, kHeight, 32, 0, 0, 0, 1, dataPath.c_str(), 0xFFFF, 0xFFFF) < 0) {
+    *error = "the world does not load over " + dataFolder;
+    return false;
+  }
+  return true;
+}
+
 bool BuildVirginProfile(const std::string& dataFolder, Bytes* profile, std::string* error) {
   NoUserFolder noUserFolder(dataFolder);
-  HeadlessWorld headless;
+  VirginProfileWorld* world = new VirginProfileWorld();
+  HeadlessWorld headless(world);
   if (!headless.Load(dataFolder, error)) return false;
 
-  FreshRecord fresh(headless.world.m_levelCount);
+  FreshRecord fresh(world->m_levelCount);
   std::vector<BYTE> body(kProfileCapacity);
   CStreamMemory stream(STREAM_WRITE, static_cast<void*>(body.data()), body.size());
-  if (stream.Open() < 0 || headless.world.SaveProfile(&stream, &fresh.record) < 0 || stream.Tell() < 0) {
+  if (stream.Open() < 0 || world->SaveProfile(&stream, &fresh.record) < 0 || stream.Tell() < 0) {
     *error = "the world could not write its profile";
     return false;
   }
