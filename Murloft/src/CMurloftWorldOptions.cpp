@@ -123,6 +123,12 @@ HRESULT CMurloftWorld::LoadOptions(const WCHAR* applicationName, const WCHAR* da
   }
   gs->currentSlot = options.currentSlot > kProfileSlotCount - 1 ? BYTE(kProfileSlotCount - 1) : options.currentSlot;
 
+  const char* why = nullptr;
+  if (SecretGetStore(&why) == SECRET_STORE_FILES)
+    LogMessage(m_pWorldData->logPath, 1,
+               u"# CMurloftWorld::LoadOptions: no secret service answered (%hs); the scoring password is kept "
+               u"in a sealed file\n",
+               why ? why : "");
   // A password read from the file stays in hand and moves to the store at the next save.
   if (!gs->password[0]) {
     DATA_BLOB secret{};
