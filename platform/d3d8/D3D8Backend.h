@@ -23,6 +23,8 @@ struct D3D8DrawCall {
   // The smallest and largest vertex number the draw reads.
   UINT firstVertex;
   UINT lastVertex;
+  // The indices count up one by one from firstVertex.
+  bool sequential;
 };
 
 class D3D8Backend {

@@ -201,9 +201,12 @@ class D3D8GLBackend : public D3D8Backend {
   void ClearWholeTarget();
   // The window's drawable in pixels, as the X server has it where SDL's figure may be stale.
   void DrawableSize(int* width, int* height);
-  // Whether the frames can go straight into the window: same size, no gamma pass, no lock, a
-  // back buffer that need not outlive the present, and a window format equal to the object's.
+  // Whether the frames can go straight into the window: same size, no gamma pass, a back buffer
+  // that need not outlive the present, and a window format equal to the object's.
   bool DirectPossible();
+  // Back into the window after a frame in the framebuffer object; the depth and stencil the
+  // frame left go with it, as they outlive a present.
+  void ReturnToWindow();
   void UseWindow();
   // Moves drawing into the framebuffer object, carrying over what the window holds if asked.
   bool UseTargets(bool keepPicture);
@@ -234,7 +237,6 @@ class D3D8GLBackend : public D3D8Backend {
   // way), those in the framebuffer object top row first (Direct3D's): viewport and scissor rows
   // count from the bottom in the window.
   bool direct_ = false;
-  bool lockedOnce_ = false;
   bool preserved_ = false;
   GLint windowColourBits_[4] = {};
   GLint windowDepth_ = 0, windowStencil_ = 0;
@@ -272,10 +274,36 @@ class D3D8GLBackend : public D3D8Backend {
   signed char arrays_[kClientArrays] = {-1, -1, -1, -1};
   signed char unitArrays_[D3D8_STAGE_COUNT] = {};
   bool fogOn_ = false;
+  // The array pointers last given, null where unknown.
+  enum Pointer { kVertexPointer, kNormalPointer, kColourPointer, kSecondaryPointer, kPointers };
+  const void* pointers_[kPointers] = {};
+  GLsizei pointerStrides_[kPointers] = {};
+  const void* unitPointers_[D3D8_STAGE_COUNT] = {};
+  GLsizei unitPointerStrides_[D3D8_STAGE_COUNT] = {};
+  bool vertexArrayOn_ = false;
+  // The texture factor each unit's constant colour holds.
+  D3DCOLOR unitFactor_[D3D8_STAGE_COUNT] = {};
+  // What the viewport, depth range and matrices were last made from; valid while transformsKnown_.
+  bool transformsKnown_ = false;
+  GLint sentViewport_[4] = {};
+  float sentDepth_[2] = {};
+  bool sentTransformed_ = false;
+  D3DVIEWPORT8 sentProjectionViewport_ = {};
+  D3DMATRIX sentProjection_ = {};
+  // The model-view matrix: not known, the identity of pre-transformed vertices, or the view by
+  // the world matrix.
+  enum Modelview { kModelviewUnknown, kModelviewIdentity, kModelviewViewWorld };
+  Modelview modelview_ = kModelviewUnknown;
+  D3DMATRIX sentView_ = {}, sentWorld_ = {};
+  GLenum matrixMode_ = 0;
+  void MatrixMode(GLenum mode);
   void Switch(Switched which, GLenum cap, bool on);
   void Texturing(UINT unit, bool on);
-  // Forgets the switches and client arrays above (with every other state, on a forced draw).
+  // Forgets the switches, client arrays, pointers, constant colours and transforms above (with
+  // every other state, on a forced draw).
   void ForgetClientArrays();
+  // Gives an array its pointer unless it has it already.
+  bool NewPointer(Pointer which, const void* at, GLsizei stride);
   DWORD lastFvf_ = 0xFFFFFFFFu;
   std::vector<float> fogCoordinates_;
 };
@@ -343,6 +371,7 @@ HRESULT D3D8GLBackend::Open(D3DPRESENT_PARAMETERS* p) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   context_ = SDL_GL_CreateContext(window_);
   Win32KeepLoadedLibraries();
+  Win32KeepFrameHeap();
   if (!context_ || !MakeCurrent()) return D3DERR_NOTAVAILABLE;
   glewExperimental = GL_TRUE;
   GLenum e = glewInit();
@@ -439,7 +468,7 @@ void D3D8GLBackend::DrawableSize(int* w, int* h) {
 }
 
 bool D3D8GLBackend::DirectPossible() {
-  if (!gammaIdentity_ || lockedOnce_ || preserved_ || !glClipControl) return false;
+  if (!gammaIdentity_ || preserved_ || !glClipControl) return false;
   int w = 0, h = 0;
   DrawableSize(&w, &h);
   if (UINT(w) != width_ || UINT(h) != height_) return false;
@@ -558,39 +587,47 @@ void D3D8GLBackend::Clear(const D3DRECT* rects, DWORD count, DWORD flags, D3DCOL
                           DWORD stencil) {
   if (!MakeCurrent()) return;
   glBindFramebuffer(GL_FRAMEBUFFER, Target());
+  // The clear ignores the write masks: those the last draw left are opened for it and set again
+  // after it.
+  const DWORD* rs = last_.renderStates;
+  const DWORD colourMask = applied_ ? rs[D3DRS_COLORWRITEENABLE] & 0xF : 0;
+  const bool depthMask = applied_ && rs[D3DRS_ZWRITEENABLE];
+  const DWORD stencilMask = applied_ ? rs[D3DRS_STENCILWRITEMASK] & 0xFF : 0;
   GLbitfield bits = 0;
   if (flags & D3DCLEAR_TARGET) {
     GLfloat c[4];
     ColourOf(colour, c);
     glClearColor(c[0], c[1], c[2], c[3]);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (colourMask != 0xF) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     bits |= GL_COLOR_BUFFER_BIT;
   }
   if (flags & D3DCLEAR_ZBUFFER) {
     glClearDepth(z);
-    glDepthMask(GL_TRUE);
+    if (!depthMask) glDepthMask(GL_TRUE);
     bits |= GL_DEPTH_BUFFER_BIT;
   }
   if (flags & D3DCLEAR_STENCIL) {
     glClearStencil(GLint(stencil & 0xFF));
-    glStencilMask(0xFF);
+    if (stencilMask != 0xFF) glStencilMask(0xFF);
     bits |= GL_STENCIL_BUFFER_BIT;
   }
-  glEnable(GL_SCISSOR_TEST);
-  for (DWORD i = 0; i < count; ++i) {
-    GLint y = direct_ ? GLint(height_) - rects[i].y2 : rects[i].y1;
-    glScissor(rects[i].x1, y, rects[i].x2 - rects[i].x1, rects[i].y2 - rects[i].y1);
+  if (count == 1 && rects[0].x1 == 0 && rects[0].y1 == 0 && rects[0].x2 == LONG(width_) &&
+      rects[0].y2 == LONG(height_)) {
     glClear(bits);
+  } else {
+    glEnable(GL_SCISSOR_TEST);
+    for (DWORD i = 0; i < count; ++i) {
+      GLint y = direct_ ? GLint(height_) - rects[i].y2 : rects[i].y1;
+      glScissor(rects[i].x1, y, rects[i].x2 - rects[i].x1, rects[i].y2 - rects[i].y1);
+      glClear(bits);
+    }
+    glDisable(GL_SCISSOR_TEST);
   }
-  glDisable(GL_SCISSOR_TEST);
-  // The clear ignored the write masks; the next draw sets them again.
-  if (applied_) {
-    const DWORD* rs = last_.renderStates;
-    DWORD mask = rs[D3DRS_COLORWRITEENABLE];
-    glColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
-    glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-    glStencilMask(rs[D3DRS_STENCILWRITEMASK] & 0xFF);
-  }
+  if (!applied_) return;
+  if ((flags & D3DCLEAR_TARGET) && colourMask != 0xF)
+    glColorMask((colourMask & 1) != 0, (colourMask & 2) != 0, (colourMask & 4) != 0, (colourMask & 8) != 0);
+  if ((flags & D3DCLEAR_ZBUFFER) && !depthMask) glDepthMask(GL_FALSE);
+  if ((flags & D3DCLEAR_STENCIL) && stencilMask != 0xFF) glStencilMask(stencilMask);
 }
 
 void D3D8GLBackend::ApplyRenderStates(const D3D8DeviceState& s, const D3D8VertexLayout& layout, bool force) {
@@ -766,8 +803,9 @@ int D3D8GLBackend::ApplyLighting(const D3D8DeviceState& s, const D3D8VertexLayou
   }
 
   // Lights are given in world space: set them under the view matrix alone.
-  glMatrixMode(GL_MODELVIEW);
+  MatrixMode(GL_MODELVIEW);
   glLoadMatrixf(&s.view.m[0][0]);
+  modelview_ = kModelviewUnknown;
   int unit = 0;
   for (const auto& entry : s.lights) {
     if (!entry.second.enabled || unit >= 8) continue;
@@ -812,42 +850,72 @@ int D3D8GLBackend::ApplyLighting(const D3D8DeviceState& s, const D3D8VertexLayou
 void D3D8GLBackend::ApplyTransforms(const D3D8DeviceState& s, bool transformed) {
   const D3DVIEWPORT8& v = s.viewport;
   GLint top = direct_ ? GLint(height_) - GLint(v.Y + v.Height) : GLint(v.Y);
-  glViewport(GLint(v.X), top, GLsizei(v.Width), GLsizei(v.Height));
+  const GLint viewport[4] = {GLint(v.X), top, GLsizei(v.Width), GLsizei(v.Height)};
+  if (!transformsKnown_ || std::memcmp(viewport, sentViewport_, sizeof(viewport)) != 0) {
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    std::memcpy(sentViewport_, viewport, sizeof(viewport));
+  }
+  const float depth[2] = {transformed ? 0.0f : v.MinZ, transformed ? 1.0f : v.MaxZ};
+  if (!transformsKnown_ || std::memcmp(depth, sentDepth_, sizeof(depth)) != 0) {
+    glDepthRange(depth[0], depth[1]);
+    std::memcpy(sentDepth_, depth, sizeof(depth));
+  }
+  // The projection follows the viewport (and, through the pipeline, the projection matrix).
+  bool sameProjection = transformsKnown_ && sentTransformed_ == transformed && sentProjectionViewport_.X == v.X &&
+                        sentProjectionViewport_.Y == v.Y && sentProjectionViewport_.Width == v.Width &&
+                        sentProjectionViewport_.Height == v.Height &&
+                        (transformed || std::memcmp(&sentProjection_, &s.projection, sizeof(D3DMATRIX)) == 0);
   float w = v.Width ? float(v.Width) : 1.0f;
   float h = v.Height ? float(v.Height) : 1.0f;
   GLfloat m[16] = {};
   if (transformed) {
-    // Screen positions with Direct3D's pixel centres on whole numbers, depth 0..1 as given.
-    glDepthRange(0.0, 1.0);
-    m[0] = 2.0f / w;
-    m[5] = 2.0f / h;
-    m[10] = 2.0f;
-    m[12] = (0.5f - float(v.X)) * 2.0f / w - 1.0f;
-    m[13] = (0.5f - float(v.Y)) * 2.0f / h - 1.0f;
-    m[14] = -1.0f;
-    m[15] = 1.0f;
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(m);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    return;
+    if (!sameProjection) {
+      // Screen positions with Direct3D's pixel centres on whole numbers, depth 0..1 as given.
+      m[0] = 2.0f / w;
+      m[5] = 2.0f / h;
+      m[10] = 2.0f;
+      m[12] = (0.5f - float(v.X)) * 2.0f / w - 1.0f;
+      m[13] = (0.5f - float(v.Y)) * 2.0f / h - 1.0f;
+      m[14] = -1.0f;
+      m[15] = 1.0f;
+      MatrixMode(GL_PROJECTION);
+      glLoadMatrixf(m);
+    }
+    if (modelview_ != kModelviewIdentity) {
+      MatrixMode(GL_MODELVIEW);
+      glLoadIdentity();
+      modelview_ = kModelviewIdentity;
+    }
+  } else {
+    if (!sameProjection) {
+      // Direct3D's clip space: y up to the top row (stored first here), depth 0..w, pixel centres
+      // on whole numbers; row vectors, which OpenGL reads as the transposed matrices it wants.
+      m[0] = 1.0f;
+      m[12] = 1.0f / w;
+      m[5] = -1.0f;
+      m[13] = 1.0f / h;
+      m[10] = 2.0f;
+      m[14] = -1.0f;
+      m[15] = 1.0f;
+      MatrixMode(GL_PROJECTION);
+      glLoadMatrixf(m);
+      glMultMatrixf(&s.projection.m[0][0]);
+      sentProjection_ = s.projection;
+    }
+    // OpenGL multiplies the view by the world as it always did, so the product is the same.
+    if (modelview_ != kModelviewViewWorld || std::memcmp(&sentView_, &s.view, sizeof(D3DMATRIX)) != 0 ||
+        std::memcmp(&sentWorld_, &s.world, sizeof(D3DMATRIX)) != 0) {
+      MatrixMode(GL_MODELVIEW);
+      glLoadMatrixf(&s.view.m[0][0]);
+      glMultMatrixf(&s.world.m[0][0]);
+      sentView_ = s.view;
+      sentWorld_ = s.world;
+      modelview_ = kModelviewViewWorld;
+    }
   }
-  glDepthRange(v.MinZ, v.MaxZ);
-  // Direct3D's clip space: y up to the top row (stored first here), depth 0..w, pixel centres on
-  // whole numbers; row vectors, which OpenGL reads as the transposed matrices it wants.
-  m[0] = 1.0f;
-  m[12] = 1.0f / w;
-  m[5] = -1.0f;
-  m[13] = 1.0f / h;
-  m[10] = 2.0f;
-  m[14] = -1.0f;
-  m[15] = 1.0f;
-  glMatrixMode(GL_PROJECTION);
-  glLoadMatrixf(m);
-  glMultMatrixf(&s.projection.m[0][0]);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadMatrixf(&s.view.m[0][0]);
-  glMultMatrixf(&s.world.m[0][0]);
+  sentTransformed_ = transformed;
+  sentProjectionViewport_ = v;
+  transformsKnown_ = true;
 }
 
 GLuint D3D8GLBackend::TextureName(D3D8Texture* t, UINT unit) {
@@ -976,9 +1044,15 @@ void D3D8GLBackend::ApplyStages(const D3D8DeviceState& s, bool force) {
     Texturing(UINT(unit), true);
     if (texture) ApplySampler(texture, stage);
     if (shader) continue;
-    bool same = !force && std::memcmp(stage, last_.stageStates[unit], sizeof(s.stageStates[unit])) == 0 &&
-                last_.renderStates[D3DRS_TEXTUREFACTOR] == factor && last_.pixelShader == 0;
-    if (!same) D3D8GLSetCombiner(unit, stage, factor, combine3_);
+    bool same = !force && last_.pixelShader == 0 && D3D8GLSameCombiner(stage, last_.stageStates[unit]);
+    if (!same) {
+      D3D8GLSetCombiner(unit, stage, factor, combine3_);
+      unitFactor_[unit] = factor;
+    } else if (unitFactor_[unit] != factor && D3D8GLReadsFactor(stage)) {
+      // The factor is the combiner's constant colour: a new one changes nothing else.
+      D3D8GLSetFactor(factor);
+      unitFactor_[unit] = factor;
+    }
   }
   if (activeUnit_ != 0) {
     glActiveTexture(GL_TEXTURE0);
@@ -1007,6 +1081,25 @@ void D3D8GLBackend::ForgetClientArrays() {
   std::memset(unitTexturing_, -1, sizeof(unitTexturing_));
   std::memset(arrays_, -1, sizeof(arrays_));
   std::memset(unitArrays_, -1, sizeof(unitArrays_));
+  std::memset(pointers_, 0, sizeof(pointers_));
+  std::memset(unitPointers_, 0, sizeof(unitPointers_));
+  vertexArrayOn_ = false;
+  transformsKnown_ = false;
+  modelview_ = kModelviewUnknown;
+  matrixMode_ = 0;
+}
+
+bool D3D8GLBackend::NewPointer(Pointer which, const void* at, GLsizei stride) {
+  if (pointers_[which] == at && pointerStrides_[which] == stride) return false;
+  pointers_[which] = at;
+  pointerStrides_[which] = stride;
+  return true;
+}
+
+void D3D8GLBackend::MatrixMode(GLenum mode) {
+  if (matrixMode_ == mode) return;
+  glMatrixMode(mode);
+  matrixMode_ = mode;
 }
 
 void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
@@ -1036,8 +1129,11 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
 
   const BYTE* v = draw.vertices;
   GLsizei stride = GLsizei(draw.stride);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, stride, v);
+  if (!vertexArrayOn_) {
+    glEnableClientState(GL_VERTEX_ARRAY);
+    vertexArrayOn_ = true;
+  }
+  if (NewPointer(kVertexPointer, v, stride)) glVertexPointer(3, GL_FLOAT, stride, v);
   // An array switched off leaves its constant value to set; a value set stays until the array is
   // switched on again (a draw from an array leaves the current value undefined).
   auto array = [&](ClientArray which, GLenum name, bool on) {
@@ -1052,19 +1148,20 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
   };
   if (layout.normal >= 0) {
     array(kNormalArray, GL_NORMAL_ARRAY, true);
-    glNormalPointer(GL_FLOAT, stride, v + layout.normal);
+    if (NewPointer(kNormalPointer, v + layout.normal, stride)) glNormalPointer(GL_FLOAT, stride, v + layout.normal);
   } else if (array(kNormalArray, GL_NORMAL_ARRAY, false)) {
     glNormal3f(0.0f, 0.0f, 0.0f);
   }
   if (colour >= 0) {
     array(kColourArray, GL_COLOR_ARRAY, true);
-    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, v + colour);
+    if (NewPointer(kColourPointer, v + colour, stride)) glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, v + colour);
   } else if (array(kColourArray, GL_COLOR_ARRAY, false)) {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   }
   if (layout.specular >= 0) {
     array(kSecondaryArray, GL_SECONDARY_COLOR_ARRAY, true);
-    glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, v + layout.specular);
+    if (NewPointer(kSecondaryPointer, v + layout.specular, stride))
+      glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, v + layout.specular);
   } else if (array(kSecondaryArray, GL_SECONDARY_COLOR_ARRAY, false)) {
     glSecondaryColor3f(0.0f, 0.0f, 0.0f);
   }
@@ -1086,13 +1183,17 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
     DWORD set = s.stageStates[unit][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
     bool on = set < layout.texCoordSets;
     if (!on && unitArrays_[unit] == 0) continue;
+    const BYTE* at = on ? v + layout.texCoords[set] : nullptr;
+    if (on && unitArrays_[unit] == 1 && unitPointers_[unit] == at && unitPointerStrides_[unit] == stride) continue;
     if (clientUnit != unit) {
       glClientActiveTexture(GL_TEXTURE0 + unit);
       clientUnit = unit;
     }
     if (on) {
       if (unitArrays_[unit] != 1) glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-      glTexCoordPointer(2, GL_FLOAT, stride, v + layout.texCoords[set]);
+      glTexCoordPointer(2, GL_FLOAT, stride, at);
+      unitPointers_[unit] = at;
+      unitPointerStrides_[unit] = stride;
     } else {
       glDisableClientState(GL_TEXTURE_COORD_ARRAY);
       glMultiTexCoord4f(GL_TEXTURE0 + unit, 0.0f, 0.0f, 0.0f, 1.0f);
@@ -1102,7 +1203,10 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
   if (clientUnit != 0) glClientActiveTexture(GL_TEXTURE0);
 
   GLenum mode = PrimitiveMode(draw.type);
-  if (draw.indices) {
+  if (draw.indices && draw.sequential) {
+    // Indices that count up from the lowest one draw the same as the vertices in that order.
+    glDrawArrays(mode, GLint(draw.firstVertex), GLsizei(draw.elementCount));
+  } else if (draw.indices) {
     glDrawRangeElements(mode, draw.firstVertex, draw.lastVertex, GLsizei(draw.elementCount),
                         draw.indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, draw.indices);
   } else {
@@ -1140,11 +1244,21 @@ HRESULT D3D8GLBackend::Present() {
   }
   Swap();
   if (DirectPossible()) {
-    UseWindow();
+    ReturnToWindow();
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
   }
   return D3D_OK;
+}
+
+void D3D8GLBackend::ReturnToWindow() {
+  if (depthBuffer_ && framebuffer_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    GLint w = GLint(width_), h = GLint(height_);
+    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+  }
+  UseWindow();
 }
 
 void D3D8GLBackend::Swap() {
@@ -1231,18 +1345,29 @@ void D3D8GLBackend::SetGammaRamp(const D3DGAMMARAMP& ramp) {
 
 HRESULT D3D8GLBackend::ReadBackBuffer(BYTE* pixels, UINT pitch) {
   if (!MakeCurrent()) return D3DERR_INVALIDCALL;
-  lockedOnce_ = true;
-  if (!UseTargets(true)) return D3DERR_OUTOFVIDEOMEMORY;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, Target());
   glPixelStorei(GL_PACK_ROW_LENGTH, GLint(pitch / 4));
   glReadPixels(0, 0, GLsizei(width_), GLsizei(height_), GL_BGRA, GL_UNSIGNED_BYTE, pixels);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  if (direct_) {
+    // The window holds its rows bottom first: they are turned over here, and the frames go on
+    // straight into the window.
+    std::vector<BYTE> row(size_t(width_) * 4);
+    for (UINT top = 0, bottom = height_ ? height_ - 1 : 0; top < bottom; ++top, --bottom) {
+      BYTE* a = pixels + size_t(top) * pitch;
+      BYTE* b = pixels + size_t(bottom) * pitch;
+      std::memcpy(row.data(), a, row.size());
+      std::memcpy(a, b, row.size());
+      std::memcpy(b, row.data(), row.size());
+    }
+  }
   return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_DRIVERINTERNALERROR;
 }
 
 HRESULT D3D8GLBackend::WriteBackBuffer(const BYTE* pixels, UINT pitch) {
   if (!MakeCurrent()) return D3DERR_INVALIDCALL;
-  lockedOnce_ = true;
+  // The rest of this frame is drawn in the framebuffer object over what was written; the present
+  // shows it and takes the next frame back into the window.
   if (!UseTargets(true)) return D3DERR_OUTOFVIDEOMEMORY;
   BindTexture(activeUnit_, colour_);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(pitch / 4));

@@ -437,6 +437,127 @@ TEST_F(DrawTest, BuffersDrawIndexedWithABaseVertexAndRefuseRangesOutside) {
   ib->Release();
 }
 
+// Draws one after another in which only one thing changes each time: the texture factor (also
+// while the stage does not read it), the world and view matrices, the viewport, the kind of
+// vertices, and the vertices of a buffer drawn again from the same place.
+TEST_F(DrawTest, WhatChangesBetweenTwoDrawsIsSeenByTheSecond) {
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  Stage(D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TFACTOR, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_DIFFUSE,
+        D3DTA_DIFFUSE, D3DTA_CURRENT);
+  device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF00FF00u);
+  ASSERT_EQ(Quad(0, 0, 8, 8, 0xFFFFFFFFu), D3D_OK);
+  device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFF0000u);
+  ASSERT_EQ(Quad(8, 0, 16, 8, 0xFFFFFFFFu), D3D_OK);
+  // A stage without the factor, a new factor, then the factor read again.
+  Stage(D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_DIFFUSE,
+        D3DTA_DIFFUSE, D3DTA_CURRENT);
+  ASSERT_EQ(Quad(16, 0, 24, 8, 0xFF808080u), D3D_OK);
+  device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF0000FFu);
+  ASSERT_EQ(Quad(24, 0, 32, 8, 0xFF404040u), D3D_OK);
+  Stage(D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TFACTOR, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_DIFFUSE,
+        D3DTA_DIFFUSE, D3DTA_CURRENT);
+  ASSERT_EQ(Quad(32, 0, 40, 8, 0xFFFFFFFFu), D3D_OK);
+  EXPECT_EQ(Raw(4, 4), 0xFF00FF00u);
+  EXPECT_EQ(Raw(12, 4), 0xFFFF0000u);
+  EXPECT_EQ(Raw(20, 4), 0xFF808080u);
+  EXPECT_EQ(Raw(28, 4), 0xFF404040u);
+  EXPECT_EQ(Raw(36, 4), 0xFF0000FFu);
+
+  // Mesh quads of 8 x 8 units placed by the world matrix, then by the view matrix.
+  Stage(D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_DIFFUSE,
+        D3DTA_DIFFUSE, D3DTA_CURRENT);
+  D3DMATRIX projection = ScreenProjection(kWidth, kHeight);
+  device->SetTransform(D3DTS_PROJECTION, &projection);
+  auto translation = [](float x, float y) {
+    D3DMATRIX m;
+    std::memset(&m, 0, sizeof(m));
+    m._11 = m._22 = m._33 = m._44 = 1.0f;
+    m._41 = x;
+    m._42 = y;
+    return m;
+  };
+  auto meshQuad = [&](DWORD colour) {
+    device->SetVertexShader(kMeshFvf);
+    MeshVertex v[4] = {{-0.5f, -0.5f, 0.5f, colour, 0, 0}, {7.5f, -0.5f, 0.5f, colour, 0, 0},
+                       {-0.5f, 7.5f, 0.5f, colour, 0, 0}, {7.5f, 7.5f, 0.5f, colour, 0, 0}};
+    return device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(MeshVertex));
+  };
+  D3DMATRIX world = translation(0, 16);
+  device->SetTransform(D3DTS_WORLD, &world);
+  ASSERT_EQ(meshQuad(0xFFFF00FFu), D3D_OK);
+  world = translation(8, 16);
+  device->SetTransform(D3DTS_WORLD, &world);
+  ASSERT_EQ(meshQuad(0xFF00FFFFu), D3D_OK);
+  D3DMATRIX view = translation(16, 0);
+  device->SetTransform(D3DTS_VIEW, &view);
+  ASSERT_EQ(meshQuad(0xFFFFFF00u), D3D_OK);
+  // Pre-transformed vertices between two mesh draws, then the mesh again where it was.
+  device->SetVertexShader(kScreenFvf);
+  ASSERT_EQ(Quad(40, 16, 48, 24, 0xFF102030u), D3D_OK);
+  ASSERT_EQ(meshQuad(0xFF203040u), D3D_OK);
+  EXPECT_EQ(Raw(4, 20), 0xFFFF00FFu);
+  EXPECT_EQ(Raw(12, 20), 0xFF00FFFFu);
+  EXPECT_EQ(Raw(44, 20), 0xFF102030u);
+  EXPECT_EQ(Raw(28, 20), 0xFF203040u) << "the last mesh quad over the view-moved one";
+
+  // A viewport over the lower right corner: the same vertices land inside it.
+  D3DVIEWPORT8 corner = {32, 32, 32, 16, 0.0f, 1.0f};
+  ASSERT_EQ(device->SetViewport(&corner), D3D_OK);
+  device->SetVertexShader(kScreenFvf);
+  ASSERT_EQ(Quad(44, 36, 48, 40, 0xFF00FF00u), D3D_OK);
+  projection = ScreenProjection(32, 16);
+  device->SetTransform(D3DTS_PROJECTION, &projection);
+  view = translation(0, 0);
+  device->SetTransform(D3DTS_VIEW, &view);
+  world = translation(0, 0);
+  device->SetTransform(D3DTS_WORLD, &world);
+  ASSERT_EQ(meshQuad(0xFF0000FFu), D3D_OK);
+  EXPECT_EQ(Raw(46, 38), 0xFF00FF00u);
+  EXPECT_EQ(Raw(32, 32), 0xFF0000FFu) << "mesh vertex 0 is the viewport's corner";
+  EXPECT_EQ(Raw(39, 39), 0xFF0000FFu);
+  EXPECT_EQ(Raw(41, 41) | 0xFF000000u, 0xFF000000u);
+
+  // One buffer drawn twice from the same place, its vertices changed in between, and drawn
+  // through indices that count up and through indices that do not.
+  D3DVIEWPORT8 whole = {0, 0, kWidth, kHeight, 0.0f, 1.0f};
+  ASSERT_EQ(device->SetViewport(&whole), D3D_OK);
+  device->SetVertexShader(kScreenFvf);
+  IDirect3DVertexBuffer8* vb = nullptr;
+  ASSERT_EQ(device->CreateVertexBuffer(4 * sizeof(ScreenVertex), D3DUSAGE_WRITEONLY, kScreenFvf, D3DPOOL_SYSTEMMEM,
+                                       &vb),
+            D3D_OK);
+  IDirect3DIndexBuffer8* ib = nullptr;
+  ASSERT_EQ(device->CreateIndexBuffer(10 * 2, D3DUSAGE_DYNAMIC, D3DFMT_INDEX16, D3DPOOL_SYSTEMMEM, &ib), D3D_OK);
+  BYTE* data = nullptr;
+  ASSERT_EQ(ib->Lock(0, 0, &data, 0), D3D_OK);
+  const WORD indices[10] = {0, 1, 2, 3, 0, 1, 2, 2, 1, 3};
+  std::memcpy(data, indices, sizeof(indices));
+  ib->Unlock();
+  auto fill = [&](DWORD colour) {
+    ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+    auto* v = reinterpret_cast<ScreenVertex*>(data);
+    v[0] = {0 - 0.5f, 32 - 0.5f, 0.5f, 1, colour, 0, 0};
+    v[1] = {8 - 0.5f, 32 - 0.5f, 0.5f, 1, colour, 0, 0};
+    v[2] = {0 - 0.5f, 40 - 0.5f, 0.5f, 1, colour, 0, 0};
+    v[3] = {8 - 0.5f, 40 - 0.5f, 0.5f, 1, colour, 0, 0};
+    ASSERT_EQ(vb->Unlock(), D3D_OK);
+  };
+  device->SetStreamSource(0, vb, sizeof(ScreenVertex));
+  device->SetIndices(ib, 0);
+  fill(0xFFFF0000u);
+  ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 4, 0, 2), D3D_OK);
+  EXPECT_EQ(Raw(4, 36), 0xFFFF0000u);
+  fill(0xFF00FF00u);
+  ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 4, 0, 2), D3D_OK);
+  EXPECT_EQ(Raw(4, 36), 0xFF00FF00u);
+  fill(0xFF0000FFu);
+  ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 4, 2), D3D_OK);
+  EXPECT_EQ(Raw(4, 36), 0xFF0000FFu);
+  EXPECT_EQ(Raw(7, 39), 0xFF0000FFu);
+  vb->Release();
+  ib->Release();
+}
+
 TEST_F(DrawTest, EveryPrimitiveTypeDraws) {
   ScreenVertex v[6];
   for (int i = 0; i < 6; ++i) v[i] = {float(4 + i * 8), float(4 + (i % 2) * 20), 0.5f, 1, 0xFFFFFFFFu, 0, 0};
