@@ -4,6 +4,7 @@
 #include "CTimerFactor.h"
 #include "CWorld.h"
 #include "OrvaneResult.h"
+#include "PackFile.h"
 #include "win32/Win32.h"
 
 namespace {
@@ -43,6 +44,7 @@ HRESULT RunFrame(CWorld* world) {
   if (!world) return RESULT_FAIL;
   WorldData* wd = world->GetWorldData();
   wd->inFrame = 1;
+  PackNewFrame();
   if (wd->minimised) {
     // The input edges wait for the first frame after the window comes back.
     wd->inFrame = 0;

@@ -36,6 +36,8 @@ struct CachedDirectory {
   FILE* file = nullptr;
   DWORD directoryOffset = 0;
   FileStamp stamp{};
+  // The frame in which the stamp was last found unchanged.
+  unsigned long long checkedFrame = 0;
   bool readable = false;
   PackDirectory directory;
 };
@@ -43,6 +45,20 @@ struct CachedDirectory {
 constexpr size_t kCachedDirectories = 4;
 std::unique_ptr<CachedDirectory> g_cache[kCachedDirectories];
 DWORD g_lastKey = 0;
+unsigned long long g_frame = 1;
+
+// The handle's directory when its stamp was already checked in this frame, else null.
+CachedDirectory* CheckedThisFrame(const PackHandle* pack) {
+  if (pack->indexKey == 0) return nullptr;
+  for (const auto& slot : g_cache) {
+    CachedDirectory* c = slot.get();
+    if (c && c->key == pack->indexKey) {
+      bool same = c->file == pack->file && c->directoryOffset == pack->directoryOffset && c->checkedFrame == g_frame;
+      return same ? c : nullptr;
+    }
+  }
+  return nullptr;
+}
 
 CachedDirectory* DirectoryFor(PackHandle* pack, const FileStamp& stamp) {
   size_t slot = kCachedDirectories;
@@ -79,13 +95,20 @@ CachedDirectory* DirectoryFor(PackHandle* pack, const FileStamp& stamp) {
 
 }  // namespace
 
+void PackNewFrame() { ++g_frame; }
+
 HRESULT PackFindEntry(const WCHAR* name, PackHandle* pack) {
   char wanted[kPackNameLimit];
   size_t length;
   if (!FoldedWanted(name, pack, wanted, &length)) return RESULT_FAIL;
-  FileStamp stamp;
-  if (!GetFileStamp(pack->file, &stamp)) return PackFindEntryByWalk(name, pack);
-  CachedDirectory* c = DirectoryFor(pack, stamp);
+  CachedDirectory* c = CheckedThisFrame(pack);
+  if (!c) {
+    FileStamp stamp;
+    if (!GetFileStamp(pack->file, &stamp)) return PackFindEntryByWalk(name, pack);
+    c = DirectoryFor(pack, stamp);
+    // A directory whose stamp could not be kept has no key and is read again next time.
+    if (c->key != 0) c->checkedFrame = g_frame;
+  }
   if (!c->readable) return RESULT_FAIL;
   const PackDirectory::Entry* e = c->directory.Find(std::string_view(wanted, length));
   return e ? Found(pack, name, e->dataStart, e->dataSize) : RESULT_FAIL;

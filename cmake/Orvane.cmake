@@ -60,9 +60,10 @@ endfunction()
 # One GoogleTest program, registered as one CTest test. ENV sets its environment
 # (for example SDL_VIDEODRIVER=offscreen for tests that need OpenGL). An X11 test runs on an X
 # server of its own (tests/with-x-display.sh) and carries the label x11; every other test runs
-# with no X or Wayland display at all, whatever the shell that started ctest has.
+# with no X or Wayland display at all, whatever the shell that started ctest has. WRAPPER names a
+# script that runs the program (with its arguments) inside what the script sets up.
 function(orvane_test NAME)
-  cmake_parse_arguments(ARG "X11" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "X11" "WRAPPER" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${NAME} ${ARG_SOURCES})
   target_link_libraries(${NAME} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest GTest::gtest_main Threads::Threads)
@@ -73,7 +74,11 @@ function(orvane_test NAME)
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     list(APPEND labels x11)
   else()
-    add_test(NAME ${NAME} COMMAND ${NAME} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    if(ARG_WRAPPER)
+      add_test(NAME ${NAME} COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${NAME}> WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    else()
+      add_test(NAME ${NAME} COMMAND ${NAME} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    endif()
     set_tests_properties(${NAME} PROPERTIES ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
   endif()
   # Every run starts from an empty per-user folder of its own: what the game saves there (options,
@@ -124,12 +129,14 @@ function(orvane_add_subfolders)
   endforeach()
 endfunction()
 
-# orvane_module_tests(LIBS libs... [ENV VAR=value...] [EXTRA sources...] [X11 names...])
+# orvane_module_tests(LIBS libs... [ENV VAR=value...] [EXTRA sources...] [X11 names...]
+#                     [WRAPPER script WRAPPED names...])
 # Every <Name>Test.cpp of the current folder becomes its own test program test_<folder>_<Name>,
 # linked with LIBS and the EXTRA sources (shared helpers of the folder). The programs whose <Name>
-# is listed after X11 run on an X server of their own (see orvane_test).
+# is listed after X11 run on an X server of their own, those listed after WRAPPED through the
+# WRAPPER script (see orvane_test).
 function(orvane_module_tests)
-  cmake_parse_arguments(ARG "" "" "LIBS;ENV;EXTRA;X11" ${ARGN})
+  cmake_parse_arguments(ARG "" "WRAPPER" "LIBS;ENV;EXTRA;X11;WRAPPED" ${ARGN})
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
   foreach(n ${ARG_X11})
@@ -144,7 +151,11 @@ function(orvane_module_tests)
     if(stem IN_LIST ARG_X11)
       set(x11 X11)
     endif()
-    orvane_test(test_${folder}_${stem} SOURCES ${t} ${ARG_EXTRA} LIBS ${ARG_LIBS} ENV ${ARG_ENV} ${x11})
+    set(wrapper)
+    if(stem IN_LIST ARG_WRAPPED)
+      set(wrapper WRAPPER ${ARG_WRAPPER})
+    endif()
+    orvane_test(test_${folder}_${stem} SOURCES ${t} ${ARG_EXTRA} LIBS ${ARG_LIBS} ENV ${ARG_ENV} ${x11} ${wrapper})
   endforeach()
 endfunction()
 

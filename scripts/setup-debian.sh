@@ -9,10 +9,12 @@ packages=(
   libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libglew-dev libegl-mesa0 libgl1-mesa-dri
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev libcairo2-dev
   libogg-dev libvorbis-dev libtheora-dev lib3ds-dev libmd-dev
-  libcurl4-openssl-dev libssl-dev libsodium-dev xdg-utils
+  libcurl4-openssl-dev libssl-dev libsodium-dev libsecret-1-dev xdg-utils
   xvfb xauth x11-utils libxtst-dev fonts-dejavu-core fonts-dejavu-extra
   # the X core fonts that SDL draws its message boxes with
   xfonts-base
+  # the desktop's secret service that keeps the scoring password, run by its tests on a bus of their own
+  dbus libglib2.0-bin gnome-keyring
 )
 
 missing=()

@@ -176,6 +176,8 @@ HRESULT CWorld::SetParameters(CParameters* engineSettings, CParameters* gameSett
     if (StrCompare(packPath, pack.path) != RESULT_OK) {
       if (pack.file) std::fclose(pack.file);
       pack.file = _wfopen(packPath, u"rb");
+      // A file opened anew gets a directory index of its own from the lookup.
+      pack.indexKey = 0;
       StrCopy(pack.path, kWorldPathLength, packPath);
     }
     pack.directoryOffset = directoryOffset;

@@ -337,8 +337,8 @@ HRESULT C3DEngineGL::BeginScene() {
   // Anything may have set the context between two frames.
   GLForgetState(m_pWorldData);
   ClearAll();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadMatrixf(m_pWorldData->viewMatrix);
+  m_state.cache.RestartModelview();
+  m_state.cache.LoadModelview(m_pWorldData->viewMatrix);
   if (m_pView) m_pView->ApplyView();
   FogingInit();
   LightingInit(-1);

@@ -97,22 +97,22 @@ HRESULT C3DObjectPrivateGL::BeginTransform() {
     else
       view->ApplyView();
   }
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
+  // The matrices go to the context with the draw, and not at all when they are the last ones.
+  GLStateCache& gl = GLCache(m_pWorldData);
+  gl.PushModelview();
   if (m_pMatrix) {
     if (screen)
-      glLoadMatrixf(m_pMatrix->m);
+      gl.LoadModelview(m_pMatrix->m);
     else
-      glMultMatrixf(m_pMatrix->m);
+      gl.MultModelview(m_pMatrix->m);
   } else if (screen) {
-    glLoadIdentity();
+    gl.LoadModelview(nullptr);
   }
   return RESULT_OK;
 }
 
 HRESULT C3DObjectPrivateGL::EndTransform() {
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
+  GLCache(m_pWorldData).PopModelview();
   return RESULT_OK;
 }
 
@@ -296,8 +296,7 @@ void C3DObjectPrivateGL::CompileLists() {
   index->DeleteLists();
   ApplyStates();
   BeginTransform();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  GLCache(m_pWorldData).LoadModelview(nullptr);
   GLuint base = glGenLists(GLsizei(m_groupCount));
   if (base && glIsList(base)) {
     index->KeepLists(base, m_groupCount);
@@ -332,6 +331,7 @@ HRESULT C3DObjectPrivateGL::DrawBody(UINT group, const GroupRecord* record) {
   gl.Settle();
   if (UINT list = index->GetList(group)) {
     glCallList(list);
+    gl.ColorSetByDraw();
     return RESULT_OK;
   }
   if (index->CheckGroup(record, C3DObjectIndexGL::ElementCount(record), m_storedVertices) < 0) return RESULT_FAIL;
@@ -345,9 +345,11 @@ HRESULT C3DObjectPrivateGL::DrawBody(UINT group, const GroupRecord* record) {
     gl.ClientState(GL_COLOR_ARRAY, false);
     float color[4];
     ColorOf(m_color, color);
-    glColor4f(color[0], color[1], color[2], color[3]);
+    gl.Color(color);
   }
-  return index->DrawElements(record, m_storedVertices);
+  HRESULT drawn = index->DrawElements(record, m_storedVertices);
+  if (!(m_renderOptions & kOptionObjectColor)) gl.ColorSetByDraw();
+  return drawn;
 }
 
 HRESULT C3DObjectPrivateGL::DrawPass(UINT pass, bool withStates) {
@@ -440,9 +442,11 @@ void C3DObjectPrivateGL::DrawPrimitives(INT group, INT, INT, INT, INT) {
     m_lastDraw = RESULT_FAIL;
     return;
   }
-  GLCache(m_pWorldData).Settle();
+  GLStateCache& gl = GLCache(m_pWorldData);
+  gl.Settle();
   if (UINT list = index->GetList(UINT(group))) {
     glCallList(list);
+    gl.ColorSetByDraw();
     return;
   }
   if (index->CheckGroup(record, C3DObjectIndexGL::ElementCount(record), m_storedVertices) < 0) {
@@ -457,11 +461,13 @@ void C3DObjectPrivateGL::DrawPrimitives(INT group, INT, INT, INT, INT) {
   if (m_renderOptions & kOptionObjectColor) {
     float color[4];
     ColorOf(m_color, color);
-    glColor4f(color[0], color[1], color[2], color[3]);
+    gl.Color(color);
   } else {
     SetColorArray(first);
   }
   Note(index->DrawElements(record, m_storedVertices));
+  // A draw from a colour array leaves the current colour undefined.
+  if (!(m_renderOptions & kOptionObjectColor)) gl.ColorSetByDraw();
 }
 
 void C3DObjectPrivateGL::EndGroup(UINT) {

@@ -40,7 +40,8 @@ void C3DStencilShadowGL::Render(UINT index) {
   glDisable(GL_TEXTURE_2D);
   if (view) view->ApplyView();
   // The volumes are drawn in the scene coordinates current now.
-  glMatrixMode(GL_MODELVIEW);
+  GLStateCache& gl = GLCache(m_pWorldData);
+  gl.MatrixMode(GL_MODELVIEW);
   glPushMatrix();
 
   glCullFace(GL_FRONT);
@@ -71,7 +72,7 @@ void C3DStencilShadowGL::Render(UINT index) {
   glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
   glFrontFace(GL_CCW);
   if (view) view->ApplyProjection();
-  glMatrixMode(GL_MODELVIEW);
+  gl.MatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
   glColor4f(0.0f, 0.0f, 0.0f, 1.0f - float(m_shadowColor >> 24) / 255.0f);
@@ -93,7 +94,7 @@ void C3DStencilShadowGL::Render(UINT index) {
 
   if (m_showConstruct) {
     if (view) view->ApplyView();
-    glMatrixMode(GL_MODELVIEW);
+    gl.MatrixMode(GL_MODELVIEW);
     glDisable(GL_LIGHT0);
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CW);

@@ -187,11 +187,14 @@ void C3DTextureGL::Apply(DWORD renderOptions, DWORD stage) {
     gl.TexEnv(GL_OPERAND1_RGB_ARB, GL_SRC_COLOR);
     gl.TexEnv(GL_OPERAND2_RGB_ARB, GL_SRC_COLOR);
   } else if (m_format & kFormatEyePlanes) {
+    // The matrices are set up on the current one, which keeps them for the draw.
+    gl.SettleCurrentMatrix();
     glLoadIdentity();
     gluPerspective(wd->fieldOfView, 1.0, wd->nearDistance, wd->farDistance);
     glLoadIdentity();
     const float* eye = wd->lights[0].position;
     gluLookAt(eye[0], eye[1], eye[2], 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    gl.MatrixSetOutside();
     ModulateTexture(gl);
     for (int k = 0; k < 4; ++k) {
       glTexGeni(kCoordinates[k], GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);

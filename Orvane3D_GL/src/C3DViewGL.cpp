@@ -1,20 +1,15 @@
 #include "C3DViewGL.h"
 
+#include "GLRendererState.h"
 #include "OrvaneResult.h"
 #include "WorldData.h"
 #include "wgl/OpenGL.h"
 
 C3DViewGL::C3DViewGL(WorldData* worldData) : C3DView(worldData) {}
 
-void C3DViewGL::ApplyView() {
-  glMatrixMode(GL_PROJECTION);
-  glLoadMatrixf(m_pWorldData->sceneProjection);
-}
+void C3DViewGL::ApplyView() { GLCache(m_pWorldData).LoadProjection(m_pWorldData->sceneProjection); }
 
-void C3DViewGL::ApplyProjection() {
-  glMatrixMode(GL_PROJECTION);
-  glLoadMatrixf(m_pWorldData->screenProjection);
-}
+void C3DViewGL::ApplyProjection() { GLCache(m_pWorldData).LoadProjection(m_pWorldData->screenProjection); }
 
 HRESULT C3DViewGL::ApplyGamma() { return RESULT_OK; }
 

@@ -53,6 +53,11 @@ void GLStateCache::Reset(bool multitexture) {
   std::memset(boundKnown_, 0, sizeof boundKnown_);
   std::memset(envKnown_, 0, sizeof envKnown_);
   std::memset(client_, -1, sizeof client_);
+  colorKnown_ = false;
+  // The stack the objects see stays: code outside the cache leaves the model-view as it found it.
+  matrixMode_ = 0;
+  projectionKnown_ = false;
+  modelviewSent_ = false;
 }
 
 void GLStateCache::Settle() {
@@ -93,6 +98,121 @@ void GLStateCache::Settle() {
     havePointSize_ = wantPointSize_;
     pointSizeKnown_ = true;
   }
+  SendModelview();
+}
+
+void GLStateCache::SelectMatrix(GLenum mode) {
+  if (matrixMode_ == mode) return;
+  glMatrixMode(mode);
+  matrixMode_ = mode;
+}
+
+void GLStateCache::MatrixMode(GLenum mode) {
+  intendedMode_ = mode;
+  SelectMatrix(mode);
+}
+
+void GLStateCache::LoadProjection(const float* matrix) {
+  MatrixMode(GL_PROJECTION);
+  if (projectionKnown_ && std::memcmp(projection_, matrix, sizeof projection_) == 0) return;
+  glLoadMatrixf(matrix);
+  std::memcpy(projection_, matrix, sizeof projection_);
+  projectionKnown_ = true;
+}
+
+bool GLStateCache::SameMatrix(const Modelview& a, const Modelview& b) {
+  if (a.base != b.base || a.multiplications != b.multiplications) return false;
+  if (a.base == Modelview::kLoaded && std::memcmp(a.load, b.load, sizeof a.load) != 0) return false;
+  return std::memcmp(a.multiply, b.multiply, sizeof a.multiply[0] * a.multiplications) == 0;
+}
+
+void GLStateCache::SendModelview() {
+  const Modelview& want = modelviews_[depth_];
+  // The context holds it already.
+  if (want.base == Modelview::kContext) return;
+  if (modelviewSent_ && SameMatrix(want, sent_)) return;
+  SelectMatrix(GL_MODELVIEW);
+  if (want.base == Modelview::kIdentity) {
+    glLoadIdentity();
+  } else {
+    glLoadMatrixf(want.load);
+  }
+  for (int k = 0; k < want.multiplications; ++k) glMultMatrixf(want.multiply[k]);
+  sent_ = want;
+  modelviewSent_ = true;
+}
+
+void GLStateCache::PushModelview() {
+  intendedMode_ = GL_MODELVIEW;
+  // The context's stack is as deep as ours at most: a push past it is lost there as well.
+  if (depth_ + 1 >= kStackDepth) return;
+  const bool inContext = Top().base == Modelview::kContext;
+  if (inContext) {
+    SelectMatrix(GL_MODELVIEW);
+    glPushMatrix();
+  }
+  modelviews_[depth_ + 1] = Top();
+  ++depth_;
+  Top().pushedInContext = inContext;
+}
+
+void GLStateCache::PopModelview() {
+  intendedMode_ = GL_MODELVIEW;
+  if (depth_ == 0) return;
+  if (Top().pushedInContext) {
+    SelectMatrix(GL_MODELVIEW);
+    glPopMatrix();
+    // The context's matrix is the one below again, whatever was sent meanwhile.
+    modelviewSent_ = false;
+  }
+  --depth_;
+}
+
+void GLStateCache::LoadModelview(const float* matrix) {
+  intendedMode_ = GL_MODELVIEW;
+  Modelview& top = Top();
+  top.base = matrix ? Modelview::kLoaded : Modelview::kIdentity;
+  top.multiplications = 0;
+  if (matrix) std::memcpy(top.load, matrix, sizeof top.load);
+}
+
+void GLStateCache::MultModelview(const float* matrix) {
+  intendedMode_ = GL_MODELVIEW;
+  Modelview& top = Top();
+  if (top.base == Modelview::kContext || top.multiplications == kMultiplications) {
+    // Only the context can go on from here.
+    SendModelview();
+    SelectMatrix(GL_MODELVIEW);
+    glMultMatrixf(matrix);
+    top.base = Modelview::kContext;
+    modelviewSent_ = false;
+    return;
+  }
+  std::memcpy(top.multiply[top.multiplications++], matrix, sizeof top.multiply[0]);
+}
+
+void GLStateCache::SettleModelview() {
+  SendModelview();
+  MatrixMode(GL_MODELVIEW);
+}
+
+void GLStateCache::SettleCurrentMatrix() {
+  SendModelview();
+  if (intendedMode_) SelectMatrix(intendedMode_);
+}
+
+void GLStateCache::MatrixSetOutside() {
+  if (intendedMode_ != GL_MODELVIEW) projectionKnown_ = false;
+  if (intendedMode_ != GL_PROJECTION) {
+    Top().base = Modelview::kContext;
+    modelviewSent_ = false;
+  }
+}
+
+void GLStateCache::RestartModelview() {
+  depth_ = 0;
+  modelviews_[0] = Modelview();
+  modelviewSent_ = false;
 }
 
 void GLStateCache::Want(GLenum capability, bool on) {
@@ -188,6 +308,13 @@ void GLStateCache::TexEnv(GLenum name, GLint value) {
   glTexEnvi(GL_TEXTURE_ENV, name, value);
   env_[unit][i] = value;
   envKnown_[unit][i] = true;
+}
+
+void GLStateCache::Color(const float* rgba) {
+  if (colorKnown_ && std::memcmp(color_, rgba, sizeof color_) == 0) return;
+  glColor4f(rgba[0], rgba[1], rgba[2], rgba[3]);
+  std::memcpy(color_, rgba, sizeof color_);
+  colorKnown_ = true;
 }
 
 void GLStateCache::ClientState(GLenum array, bool on) {

@@ -1,9 +1,12 @@
 // What the renderer's objects last gave the context for the states they set on every draw, so
 // that calls which would change nothing are not made. Capabilities and fixed-function values are
 // wanted first and sent together just before a draw (an object's states, its textures' and the
-// defaults after it then cost nothing when they agree); units, bindings and texture
-// environments are sent at once. Code that sets the context itself settles the cache before
-// and makes it forget after.
+// defaults after it then cost nothing when they agree); units, bindings, texture environments and
+// the projection are sent at once. The model-view stack is kept here: its top is sent just before
+// a draw, from the same load and multiplications the objects asked for, so that the context
+// computes the same matrix, and objects drawn with the matrix of the one before send none. Code
+// that sets the context itself settles the cache before and makes it forget after (the
+// model-view it leaves as it found it).
 #pragma once
 
 #include "wgl/OpenGL.h"
@@ -47,6 +50,30 @@ class GLStateCache {
   // A texture environment value of the current unit.
   void TexEnv(GLenum name, GLint value);
   void ClientState(GLenum array, bool on);
+  // The current colour, sent unless it is the last one given; a draw from a colour array or a
+  // display list may set it itself, and ColorSetByDraw says so.
+  void Color(const float* rgba);
+  void ColorSetByDraw() { colorKnown_ = false; }
+
+  // The matrix mode later matrix calls go to.
+  void MatrixMode(GLenum mode);
+  // Selects the projection and loads it, unless it holds that matrix already.
+  void LoadProjection(const float* matrix);
+  // The model-view stack as glPushMatrix, glPopMatrix, glLoadMatrixf (null: glLoadIdentity) and
+  // glMultMatrixf would leave it.
+  void PushModelview();
+  void PopModelview();
+  void LoadModelview(const float* matrix);
+  void MultModelview(const float* matrix);
+  // Sends the model-view and selects it, for calls that read it (light positions).
+  void SettleModelview();
+  // For code that works on the current matrix itself: the model-view is sent and the matrix the
+  // calls so far selected is selected again. MatrixSetOutside tells the cache afterwards that
+  // this matrix now holds what that code left, for the draws that follow.
+  void SettleCurrentMatrix();
+  void MatrixSetOutside();
+  // A new frame: the model-view is what the context holds, with nothing pushed.
+  void RestartModelview();
 
  private:
   enum Capability { kFog, kAlphaTest, kBlend, kPointSprite, kColorMaterial, kLight0, kLight1, kLighting, kDepthTest,
@@ -83,4 +110,33 @@ class GLStateCache {
   GLint env_[kUnits][kEnvNames] = {};
   bool envKnown_[kUnits][kEnvNames] = {};
   signed char client_[kClientArrays] = {};
+  bool colorKnown_ = false;
+  float color_[4] = {};
+
+  // A model-view matrix as the calls that make it: what the context holds already, the identity
+  // or a loaded matrix, then up to kMultiplications multiplications.
+  static constexpr int kMultiplications = 2;
+  static constexpr int kStackDepth = 32;
+  struct Modelview {
+    enum Base : unsigned char { kContext, kIdentity, kLoaded };
+    Base base = kContext;
+    unsigned char multiplications = 0;
+    // A push that reached the context (over a matrix only the context knows): its pop does too.
+    bool pushedInContext = false;
+    float load[16];
+    float multiply[kMultiplications][16];
+  };
+  static bool SameMatrix(const Modelview& a, const Modelview& b);
+  void SendModelview();
+  void SelectMatrix(GLenum mode);
+  Modelview& Top() { return modelviews_[depth_]; }
+
+  GLenum matrixMode_ = 0;  // the context's; 0 where unknown
+  GLenum intendedMode_ = 0;  // the one the calls so far selected; 0 before any
+  bool projectionKnown_ = false;
+  float projection_[16] = {};
+  Modelview modelviews_[kStackDepth];
+  int depth_ = 0;
+  bool modelviewSent_ = false;
+  Modelview sent_;
 };

@@ -1,7 +1,9 @@
 // Frames through the Direct3D 8 renderer beside the same frames made with plain OpenGL calls in the
 // same run: clear and present at 1024 x 768, and 400 textured, blended screen quads drawn as the
-// game's screen meshes. Each benchmark times both in turn and reports milliseconds per frame, the
-// renderer's CPU time per quad and the ratio.
+// game's screen meshes. The quads are timed stand-alone first (a run of renderer frames, then one
+// of plain frames, see StandAlone.h); the paired benchmarks then time one frame of each in turn
+// and report milliseconds per frame, the renderer's CPU time per quad and the ratio; the last one
+// prints the stand-alone ratio.
 #include <GL/glew.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -11,6 +13,7 @@
 #include <ctime>
 #include <vector>
 
+#include "../StandAlone.h"
 #include "C3DEngineDX81.h"
 #include "C3DObject.h"
 #include "C3DTexture.h"
@@ -239,6 +242,35 @@ void Compare(benchmark::State& state, int quads, Renderer renderer, Plain plain)
   if (quads > 0) state.counters["dx81_cpu_us_per_quad"] = 1e6 * rendererCpu / n / quads;
 }
 
+standalone::Cost g_rendererAlone, g_plainAlone;
+
+// Frames of one kind alone, each finished before the next.
+template <typename Frame>
+void Alone(benchmark::State& state, Frame frame, standalone::Cost* cost) {
+  Setup& s = TheSetup();
+  if (!s.ok) {
+    state.SkipWithError("no OpenGL context or no renderer");
+    return;
+  }
+  standalone::Run(
+      state,
+      [&s, frame] {
+        frame(s);
+        glFinish();
+      },
+      cost);
+}
+
+void BM_TexturedBlendedQuadsRendererAlone(benchmark::State& state) {
+  Alone(state, [](Setup& s) { s.RendererQuads(); }, &g_rendererAlone);
+}
+BENCHMARK(BM_TexturedBlendedQuadsRendererAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_TexturedBlendedQuadsPlainAlone(benchmark::State& state) {
+  Alone(state, [](Setup& s) { s.GLQuads(); }, &g_plainAlone);
+}
+BENCHMARK(BM_TexturedBlendedQuadsPlainAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 void BM_ClearPresent(benchmark::State& state) {
   Compare(state, 0, [](Setup& s) { s.RendererClearPresent(); }, [](Setup& s) { s.GLClearSwap(); });
 }
@@ -248,6 +280,11 @@ void BM_TexturedBlendedQuads(benchmark::State& state) {
   Compare(state, kQuads, [](Setup& s) { s.RendererQuads(); }, [](Setup& s) { s.GLQuads(); });
 }
 BENCHMARK(BM_TexturedBlendedQuads)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_TexturedBlendedQuadsStandAloneRatio(benchmark::State& state) {
+  standalone::Ratio(state, "dx81", g_rendererAlone, g_plainAlone);
+}
+BENCHMARK(BM_TexturedBlendedQuadsStandAloneRatio)->Iterations(1);
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // One frame of 400 textured, blended screen quads at 1024 x 768: drawn through the OpenGL renderer
 // (one interface mesh per quad, object colour and recorded states as the interface makes them),
-// and the same quads in plain immediate-mode GL with the same states. The Ratio benchmark draws a
-// frame of each in turn and reports renderer / plain; it runs last.
+// and the same quads in plain immediate-mode GL with the same states. Each is timed stand-alone
+// first (see StandAlone.h); the paired Ratio benchmark then draws a frame of each in turn and
+// reports renderer / plain; the last one prints the stand-alone ratio.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "../../tests/Orvane3D_GL/GlWorld.h"
+#include "../StandAlone.h"
 #include "OrvaneResult.h"
 #include "WorldData.h"
 
@@ -112,20 +114,22 @@ bool Ready(benchmark::State& state, Scene& s) {
   return false;
 }
 
+standalone::Cost g_rendererAlone, g_plainAlone;
+
 void BM_RendererQuads(benchmark::State& state) {
   Scene& s = TheScene();
   if (!Ready(state, s)) return;
-  for (auto _ : state) RendererFrame(s);
+  standalone::Run(state, [&s] { RendererFrame(s); }, &g_rendererAlone);
   state.counters["quads"] = double(s.quads.size());
 }
-BENCHMARK(BM_RendererQuads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RendererQuads)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_PlainGlQuads(benchmark::State& state) {
   Scene& s = TheScene();
   if (!Ready(state, s)) return;
-  for (auto _ : state) PlainFrame(s);
+  standalone::Run(state, [&s] { PlainFrame(s); }, &g_plainAlone);
 }
-BENCHMARK(BM_PlainGlQuads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainGlQuads)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_RendererOverPlainRatio(benchmark::State& state) {
   Scene& s = TheScene();
@@ -153,6 +157,11 @@ void BM_RendererOverPlainRatio(benchmark::State& state) {
   state.counters["ratio"] = plain > 0.0 ? renderer / plain : 0.0;
 }
 BENCHMARK(BM_RendererOverPlainRatio)->Unit(benchmark::kMillisecond);
+
+void BM_RendererOverPlainStandAloneRatio(benchmark::State& state) {
+  standalone::Ratio(state, "renderer", g_rendererAlone, g_plainAlone);
+}
+BENCHMARK(BM_RendererOverPlainStandAloneRatio)->Iterations(1);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Frames through the Direct3D 8 layer beside the same frames made with plain OpenGL calls in
-// the same run: clear and present at 1024 x 768, and 400 textured, blended screen quads. Each
-// benchmark times both in turn and reports their milliseconds per frame and the ratio.
+// the same run: clear and present at 1024 x 768, and 400 textured, blended screen quads, also
+// after a screen capture (a read of the back buffer, as the cross-fade takes its screenshot).
+// Each benchmark times both in turn and reports their milliseconds per frame and the ratio.
 #include <GL/glew.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -69,6 +70,7 @@ struct Setup {
     p.Windowed = TRUE;
     p.EnableAutoDepthStencil = TRUE;
     p.AutoDepthStencilFormat = D3DFMT_D24S8;
+    p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
     if (d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device) < 0) return;
 
     // One 64 x 64 texture, one quad's vertices and indices, as a screen mesh of the engine has.
@@ -225,6 +227,17 @@ Setup& TheSetup() {
   return setup;
 }
 
+// Reads the whole back buffer once, as a screenshot does.
+bool CaptureScreen(Setup& s) {
+  IDirect3DSurface8* surface = nullptr;
+  if (s.device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface) < 0) return false;
+  D3DLOCKED_RECT locked;
+  bool read = surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK;
+  if (read) surface->UnlockRect();
+  surface->Release();
+  return read;
+}
+
 template <typename Layer, typename Plain>
 void Compare(benchmark::State& state, Layer layer, Plain plain) {
   Setup& s = TheSetup();
@@ -261,6 +274,22 @@ void BM_TexturedBlendedQuads(benchmark::State& state) {
   Compare(state, [](Setup& s) { s.LayerQuads(); }, [](Setup& s) { s.GLQuads(); });
 }
 BENCHMARK(BM_TexturedBlendedQuads)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The same quads in the frames that follow one screen capture.
+void BM_TexturedBlendedQuadsAfterACapture(benchmark::State& state) {
+  Setup& s = TheSetup();
+  if (!s.ok) {
+    state.SkipWithError("no OpenGL context");
+    return;
+  }
+  s.LayerQuads();
+  if (!CaptureScreen(s)) {
+    state.SkipWithError("the back buffer cannot be read");
+    return;
+  }
+  Compare(state, [](Setup& s) { s.LayerQuads(); }, [](Setup& s) { s.GLQuads(); });
+}
+BENCHMARK(BM_TexturedBlendedQuadsAfterACapture)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 

@@ -155,7 +155,9 @@ void D3D8Device::ForgetEverywhere(void* resource) {
   };
   forget(state_);
   if (block_) forget(block_->values);
-  for (auto& b : blocks_) forget(b.second->values);
+  for (auto& b : blocks_) {
+    if (b) forget(b->values);
+  }
 }
 
 void D3D8Device::ForgetTexture(D3D8Texture* texture) {
@@ -168,6 +170,8 @@ void D3D8Device::ForgetBuffer(void* buffer) { ForgetEverywhere(buffer); }
 void D3D8Device::TextureChanged(D3D8Texture* texture, UINT level, const RECT& rect) {
   backend_->TextureChanged(texture, level, rect);
 }
+
+bool D3D8Device::ReadTexture(D3D8Texture* texture) { return backend_->ReadTexture(texture); }
 
 void D3D8Device::SimulateLoss(UINT lostAnswers) {
   lost_ = true;
@@ -328,13 +332,17 @@ HRESULT D3D8Device::LockBackBuffer(D3DLOCKED_RECT* locked, const RECT* rect, DWO
 HRESULT D3D8Device::UnlockBackBuffer() {
   if (!backBufferLocked_) return D3DERR_INVALIDCALL;
   backBufferLocked_ = false;
+  // The copy is made anew by every lock (a screenshot now and then): it is not kept between them.
+  std::vector<BYTE> copy;
+  copy.swap(backBufferCopy_);
   if (backBufferLockFlags_ & D3DLOCK_READONLY) return D3D_OK;
   UINT w = parameters_.BackBufferWidth, h = parameters_.BackBufferHeight;
   D3DFORMAT format = parameters_.BackBufferFormat;
   UINT bytes = D3D8FormatBytes(format);
+  if (format == D3DFMT_A8R8G8B8) return backend_->WriteBackBuffer(copy.data(), w * 4);
   std::vector<BYTE> argb(size_t(w) * h * 4);
   for (size_t i = 0; i < size_t(w) * h; ++i) {
-    DWORD c = D3D8ReadPixel(format, &backBufferCopy_[i * bytes]);
+    DWORD c = D3D8ReadPixel(format, &copy[i * bytes]);
     std::memcpy(&argb[i * 4], &c, 4);
   }
   return backend_->WriteBackBuffer(argb.data(), w * 4);
@@ -589,23 +597,59 @@ HRESULT D3D8Device::EndStateBlock(DWORD* token) {
   if (!block_ || !token) {
     r = D3DERR_INVALIDCALL;
   } else {
-    DWORD id = nextBlock_++;
-    blocks_[id] = std::move(block_);
+    if (blocks_.empty()) blocks_.emplace_back();
+    DWORD id = DWORD(blocks_.size());
+    Compile(block_.get());
+    blocks_.push_back(std::move(block_));
     *token = id;
   }
   return Note("EndStateBlock", {token ? *token : 0u}, r);
 }
 
-void D3D8Device::CopyRecorded(const D3D8StateBlock& b, const D3D8DeviceState& from, D3D8DeviceState* to) {
-  // Blocks record a few states of hundreds: only the recorded ones are visited.
-  for (size_t i = b.renderStates._Find_first(); i < D3D8_RENDER_STATE_COUNT; i = b.renderStates._Find_next(i)) {
-    to->renderStates[i] = from.renderStates[i];
+void D3D8Device::Compile(D3D8StateBlock* b) {
+  const D3D8DeviceState& v = b->values;
+  b->renderList.clear();
+  for (size_t i = b->renderStates._Find_first(); i < D3D8_RENDER_STATE_COUNT; i = b->renderStates._Find_next(i)) {
+    b->renderList.emplace_back(WORD(i), v.renderStates[i]);
   }
+  b->stageList.clear();
   for (DWORD s = 0; s < D3D8_STAGE_COUNT; ++s) {
-    const auto& stage = b.stageStates[s];
+    const auto& stage = b->stageStates[s];
     for (size_t i = stage._Find_first(); i < D3D8_STAGE_STATE_COUNT; i = stage._Find_next(i)) {
-      to->stageStates[s][i] = from.stageStates[s][i];
+      b->stageList.emplace_back(WORD(s * 32 + i), v.stageStates[s][i]);
     }
+  }
+  b->lightList.clear();
+  for (const auto& l : b->lights) {
+    auto it = v.lights.find(l.first);
+    if (it != v.lights.end()) b->lightList.emplace_back(l.first, it->second.light);
+  }
+  b->enableList.clear();
+  for (const auto& l : b->lightEnables) {
+    auto it = v.lights.find(l.first);
+    if (it != v.lights.end()) b->enableList.emplace_back(l.first, it->second.enabled);
+  }
+  b->recordsMore = b->textures.any() || b->textureMatrices.any() || b->world || b->view || b->projection ||
+                   b->viewport || b->material || b->vertexShader || b->pixelShader || b->stream || b->indices ||
+                   b->constants.any();
+}
+
+void D3D8Device::CopyRecorded(const D3D8StateBlock& b, const D3D8DeviceState& from, D3D8DeviceState* to,
+                              bool lists) {
+  if (!lists) {
+    // Blocks record a few states of hundreds: only the recorded ones are visited.
+    for (size_t i = b.renderStates._Find_first(); i < D3D8_RENDER_STATE_COUNT; i = b.renderStates._Find_next(i)) {
+      to->renderStates[i] = from.renderStates[i];
+    }
+    for (DWORD s = 0; s < D3D8_STAGE_COUNT; ++s) {
+      const auto& stage = b.stageStates[s];
+      for (size_t i = stage._Find_first(); i < D3D8_STAGE_STATE_COUNT; i = stage._Find_next(i)) {
+        to->stageStates[s][i] = from.stageStates[s][i];
+      }
+    }
+  }
+  if (!b.recordsMore) return;
+  for (DWORD s = 0; s < D3D8_STAGE_COUNT; ++s) {
     if (b.textures.test(s)) to->textures[s] = from.textures[s];
     if (b.textureMatrices.test(s)) to->textureMatrices[s] = from.textureMatrices[s];
   }
@@ -631,23 +675,19 @@ void D3D8Device::CopyRecorded(const D3D8StateBlock& b, const D3D8DeviceState& fr
 
 void D3D8Device::ApplyBlock(const D3D8StateBlock& b) {
   const D3D8DeviceState& v = b.values;
-  CopyRecorded(b, v, &state_);
+  for (const auto& e : b.renderList) state_.renderStates[e.first] = e.second;
+  for (const auto& e : b.stageList) state_.stageStates[e.first >> 5][e.first & 31] = e.second;
+  CopyRecorded(b, v, &state_, true);
   // A shader deleted since the block was recorded is not set again.
   if (b.pixelShader && !pixelShaders_.count(v.pixelShader)) state_.pixelShader = 0;
-  for (const auto& l : b.lights) {
-    auto it = v.lights.find(l.first);
-    if (it == v.lights.end()) continue;
-    // A light new to the device starts disabled; an existing one keeps its enable flag.
-    state_.lights[l.first].light = it->second.light;
-  }
-  for (const auto& l : b.lightEnables) {
-    auto it = v.lights.find(l.first);
-    if (it == v.lights.end()) continue;
+  // A light new to the device starts disabled; an existing one keeps its enable flag.
+  for (const auto& l : b.lightList) state_.lights[l.first].light = l.second;
+  for (const auto& l : b.enableList) {
     auto dest = state_.lights.find(l.first);
     if (dest == state_.lights.end()) {
-      state_.lights[l.first] = it->second;
+      state_.lights[l.first] = v.lights.at(l.first);
     } else {
-      dest->second.enabled = it->second.enabled;
+      dest->second.enabled = l.second;
     }
   }
 }
@@ -663,24 +703,26 @@ void D3D8Device::CaptureBlock(D3D8StateBlock* b) {
     auto it = state_.lights.find(l.first);
     if (it != state_.lights.end()) v.lights[l.first].enabled = it->second.enabled;
   }
+  Compile(b);
 }
 
 HRESULT D3D8Device::ApplyStateBlock(DWORD token) {
-  auto it = blocks_.find(token);
-  HRESULT r = (block_ || it == blocks_.end()) ? D3DERR_INVALIDCALL : D3D_OK;
-  if (r == D3D_OK) ApplyBlock(*it->second);
+  D3D8StateBlock* b = FindBlock(token);
+  HRESULT r = (block_ || !b) ? D3DERR_INVALIDCALL : D3D_OK;
+  if (r == D3D_OK) ApplyBlock(*b);
   return Note("ApplyStateBlock", {token}, r);
 }
 
 HRESULT D3D8Device::CaptureStateBlock(DWORD token) {
-  auto it = blocks_.find(token);
-  HRESULT r = (block_ || it == blocks_.end()) ? D3DERR_INVALIDCALL : D3D_OK;
-  if (r == D3D_OK) CaptureBlock(it->second.get());
+  D3D8StateBlock* b = FindBlock(token);
+  HRESULT r = (block_ || !b) ? D3DERR_INVALIDCALL : D3D_OK;
+  if (r == D3D_OK) CaptureBlock(b);
   return Note("CaptureStateBlock", {token}, r);
 }
 
 HRESULT D3D8Device::DeleteStateBlock(DWORD token) {
-  HRESULT r = blocks_.erase(token) ? D3D_OK : D3DERR_INVALIDCALL;
+  HRESULT r = FindBlock(token) ? D3D_OK : D3DERR_INVALIDCALL;
+  if (r == D3D_OK) blocks_[token].reset();
   return Note("DeleteStateBlock", {token}, r);
 }
 
@@ -735,6 +777,8 @@ HRESULT D3D8Device::DrawIndexed(const char* name, D3DPRIMITIVETYPE type, UINT pr
                                 UINT indexSize, UINT indexCount, const BYTE* vertices, UINT stride,
                                 UINT vertexLimit, std::initializer_list<DWORD> args) {
   UINT lowest = 0xFFFFFFFFu, highest = 0;
+  UINT first = 0;
+  bool sequential = true;
   for (UINT i = 0; i < indexCount; ++i) {
     UINT v;
     if (indexSize == 2) {
@@ -744,12 +788,14 @@ HRESULT D3D8Device::DrawIndexed(const char* name, D3DPRIMITIVETYPE type, UINT pr
     } else {
       std::memcpy(&v, indices + size_t(i) * 4, 4);
     }
+    if (i == 0) first = v;
+    sequential = sequential && v == first + i;
     if (v < lowest) lowest = v;
     if (v > highest) highest = v;
   }
   if (highest >= vertexLimit) return Note(name, args, D3DERR_INVALIDCALL);
   D3D8DrawCall draw = {type, primitiveCount, indexCount, vertices, stride, state_.vertexShader,
-                       indices, indexSize, lowest, highest};
+                       indices, indexSize, lowest, highest, sequential};
   return Draw(name, draw, args);
 }
 
@@ -766,7 +812,7 @@ HRESULT D3D8Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
   UINT available = buffer->Length() / stride;
   if (uint64_t(startVertex) + count > available) return Note("DrawPrimitive", args, D3DERR_INVALIDCALL);
   D3D8DrawCall draw = {type, primitiveCount, count, buffer->Bytes() + size_t(startVertex) * stride,
-                       stride, state_.vertexShader, nullptr, 0, 0, count - 1};
+                       stride, state_.vertexShader, nullptr, 0, 0, count - 1, false};
   return Draw("DrawPrimitive", draw, args);
 }
 
@@ -807,7 +853,7 @@ HRESULT D3D8Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, 
   state_.streamBuffer = nullptr;
   state_.streamStride = 0;
   D3D8DrawCall draw = {type, primitiveCount, count, static_cast<const BYTE*>(vertices), stride,
-                       state_.vertexShader, nullptr, 0, 0, count - 1};
+                       state_.vertexShader, nullptr, 0, 0, count - 1, false};
   return Draw("DrawPrimitiveUP", draw, args);
 }
 

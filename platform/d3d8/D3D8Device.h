@@ -28,6 +28,14 @@ struct D3D8StateBlock {
   std::map<DWORD, bool> lightEnables;  // light index: enabled or disabled
   bool vertexShader = false, pixelShader = false, stream = false, indices = false;
   std::bitset<8> constants;
+
+  // Made when the block is ended and kept with the values by captures: the recorded render and
+  // stage states with their values (a stage state as stage x 32 + type), the recorded lights and
+  // enables, and whether anything else was recorded. Applying a block walks these alone.
+  std::vector<std::pair<WORD, DWORD>> renderList, stageList;
+  std::vector<std::pair<DWORD, D3DLIGHT8>> lightList;
+  std::vector<std::pair<DWORD, bool>> enableList;
+  bool recordsMore = false;
 };
 
 class D3D8Device : public IDirect3DDevice8 {
@@ -43,6 +51,8 @@ class D3D8Device : public IDirect3DDevice8 {
   void ForgetTexture(D3D8Texture* texture);
   void ForgetBuffer(void* buffer);
   void TextureChanged(D3D8Texture* texture, UINT level, const RECT& rect);
+  // Fills a texture's host copy (allocated) from the back end's; false when that cannot be done.
+  bool ReadTexture(D3D8Texture* texture);
   bool Scripted(const char* call, HRESULT* answer);
   HRESULT GetBackBufferDesc(D3DSURFACE_DESC* desc);
   HRESULT LockBackBuffer(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
@@ -131,8 +141,10 @@ class D3D8Device : public IDirect3DDevice8 {
                       std::initializer_list<DWORD> args);
   void ApplyBlock(const D3D8StateBlock& block);
   void CaptureBlock(D3D8StateBlock* block);
-  // The states a block recorded (lights aside), copied from one state to another.
-  static void CopyRecorded(const D3D8StateBlock& block, const D3D8DeviceState& from, D3D8DeviceState* to);
+  // The states a block recorded (lights aside), copied from one state to another; without the
+  // render and stage states when lists says they are copied from the block's lists.
+  static void CopyRecorded(const D3D8StateBlock& block, const D3D8DeviceState& from, D3D8DeviceState* to,
+                           bool lists = false);
   void ForgetEverywhere(void* resource);
   void ResetState();
 
@@ -150,8 +162,12 @@ class D3D8Device : public IDirect3DDevice8 {
   int defaultPoolResources_ = 0;
 
   std::unique_ptr<D3D8StateBlock> block_;
-  std::map<DWORD, std::unique_ptr<D3D8StateBlock>> blocks_;
-  DWORD nextBlock_ = 1;
+  // By token (tokens count up from 1); null once deleted.
+  std::vector<std::unique_ptr<D3D8StateBlock>> blocks_;
+  D3D8StateBlock* FindBlock(DWORD token) const {
+    return token < blocks_.size() ? blocks_[token].get() : nullptr;
+  }
+  static void Compile(D3D8StateBlock* block);
 
   std::map<DWORD, std::vector<DWORD>> pixelShaders_;
   DWORD nextPixelShader_ = 1;

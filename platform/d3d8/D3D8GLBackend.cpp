@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -113,6 +114,56 @@ TextureFormat GLFormatOf(D3DFORMAT f) {
   }
 }
 
+// Whether every texel of the host copy has an alpha of 255 (or the format has no alpha).
+bool TexelsOpaque(const D3D8Texture& t) {
+  if (!t.HasHostCopy()) return false;
+  size_t bytes, at;
+  switch (t.Format()) {
+    case D3DFMT_A8R8G8B8: bytes = 4; at = 3; break;
+    case D3DFMT_A8L8: bytes = 2; at = 1; break;
+    default: return true;
+  }
+  for (UINT level = 0; level < t.Levels(); ++level) {
+    const std::vector<BYTE>& texels = t.LevelData(level).bytes;
+    for (size_t i = at; i < texels.size(); i += bytes) {
+      if (texels[i] != 0xFF) return false;
+    }
+  }
+  return true;
+}
+
+// The source over the destination by an alpha of 1, or one times the source and nothing of the
+// destination, is the source: such a blend changes no pixel and is left off.
+bool BlendCopiesSource(const DWORD* rs, bool opaque) {
+  DWORD src = rs[D3DRS_SRCBLEND], dst = rs[D3DRS_DESTBLEND];
+  bool over = (src == D3DBLEND_SRCALPHA && dst == D3DBLEND_INVSRCALPHA) || src == D3DBLEND_BOTHSRCALPHA;
+  return rs[D3DRS_BLENDOP] == D3DBLENDOP_ADD && ((src == D3DBLEND_ONE && dst == D3DBLEND_ZERO) || (opaque && over));
+}
+
+// Whether the alpha test lets an alpha of 1 through.
+bool AlphaTestPassesOne(const DWORD* rs) {
+  const DWORD ref = rs[D3DRS_ALPHAREF] & 0xFF;
+  switch (rs[D3DRS_ALPHAFUNC]) {
+    case D3DCMP_ALWAYS:
+    case D3DCMP_GREATEREQUAL: return true;
+    case D3DCMP_GREATER:
+    case D3DCMP_NOTEQUAL: return ref < 0xFF;
+    case D3DCMP_EQUAL:
+    case D3DCMP_LESSEQUAL: return ref == 0xFF;
+    default: return false;
+  }
+}
+
+// A row vector times a Direct3D matrix, in place.
+void TransformRow(float v[4], const D3DMATRIX& m) {
+  float out[4];
+  for (int c = 0; c < 4; ++c) out[c] = v[0] * m.m[0][c] + v[1] * m.m[1][c] + v[2] * m.m[2][c] + v[3] * m.m[3][c];
+  std::memcpy(v, out, sizeof(out));
+}
+
+// Vertex colours are read for their alpha up to this many vertices a draw.
+constexpr UINT kMostScannedVertices = 256;
+
 const char kGammaVertex[] =
     "#version 120\n"
     "void main() { gl_Position = gl_Vertex; gl_TexCoord[0] = gl_MultiTexCoord0; }\n";
@@ -183,6 +234,7 @@ class D3D8GLBackend : public D3D8Backend {
   HRESULT ReadBackBuffer(BYTE* pixels, UINT pitch) override;
   HRESULT WriteBackBuffer(const BYTE* pixels, UINT pitch) override;
   void TextureChanged(D3D8Texture* texture, UINT level, const RECT& rect) override;
+  bool ReadTexture(D3D8Texture* texture) override;
   void TextureDestroyed(D3D8Texture* texture) override;
   HRESULT CreatePixelShader(DWORD handle, const DWORD* tokens, size_t count) override;
   void DeletePixelShader(DWORD handle) override;
@@ -201,16 +253,35 @@ class D3D8GLBackend : public D3D8Backend {
   void ClearWholeTarget();
   // The window's drawable in pixels, as the X server has it where SDL's figure may be stale.
   void DrawableSize(int* width, int* height);
-  // Whether the frames can go straight into the window: same size, no gamma pass, no lock, a
-  // back buffer that need not outlive the present, and a window format equal to the object's.
+  // Whether the frames can go straight into the window: same size, no gamma pass, a back buffer
+  // that need not outlive the present, and a window format equal to the object's.
   bool DirectPossible();
+  // Back into the window after a frame in the framebuffer object; the depth and stencil the
+  // frame left go with it, as they outlive a present.
+  void ReturnToWindow();
   void UseWindow();
   // Moves drawing into the framebuffer object, carrying over what the window holds if asked.
   bool UseTargets(bool keepPicture);
   // Clip origin and sprite origin for the way rows are stored in the current target.
   void Orient();
   GLuint Target() const { return direct_ ? 0 : framebuffer_; }
-  void ApplyRenderStates(const D3D8DeviceState& s, const D3D8VertexLayout& layout, bool force);
+  // opaque: every fragment of the draw has an alpha of 1 (OpaqueFragments).
+  void ApplyRenderStates(const D3D8DeviceState& s, const D3D8VertexLayout& layout, bool force, bool opaque);
+  // Whether every fragment the draw makes comes out of the stages with an alpha of exactly 1: the
+  // first stage alone, its alpha from opaque texels, vertex colours, white or the texture factor.
+  // Blending the source over the destination by that alpha is then the source as it stands.
+  bool OpaqueFragments(const D3D8DeviceState& s, const D3D8VertexLayout& layout, const D3D8DrawCall& draw) const;
+  // Whether the draw writes every pixel of the target with a colour of its own, whatever the pixel
+  // held: one quad over the whole viewport, which is the whole target, nothing tested, blended
+  // with the destination or masked.
+  bool CoversTarget(const D3D8DeviceState& s, const D3D8VertexLayout& layout, const D3D8DrawCall& draw,
+                    bool opaque) const;
+  // A colour clear of the whole target waits for the frame's next draw, which makes it needless
+  // when it covers the target; anything else that reads or shows the target makes it first.
+  bool clearPending_ = false;
+  D3DCOLOR pendingColour_ = 0;
+  void MakePendingClear();
+  void ClearNow(const D3DRECT* rects, DWORD count, DWORD flags, D3DCOLOR colour, float z, DWORD stencil);
   // Returns where in a vertex the colour that OpenGL's colour material follows lies (-1: none).
   int ApplyLighting(const D3D8DeviceState& s, const D3D8VertexLayout& layout);
   void ApplyTransforms(const D3D8DeviceState& s, bool transformed);
@@ -234,7 +305,6 @@ class D3D8GLBackend : public D3D8Backend {
   // way), those in the framebuffer object top row first (Direct3D's): viewport and scissor rows
   // count from the bottom in the window.
   bool direct_ = false;
-  bool lockedOnce_ = false;
   bool preserved_ = false;
   GLint windowColourBits_[4] = {};
   GLint windowDepth_ = 0, windowStencil_ = 0;
@@ -264,18 +334,44 @@ class D3D8GLBackend : public D3D8Backend {
     D3DVIEWPORT8 viewport;
   } last_;
   // Switches the draws flip often, -1 where unknown.
-  enum Switched { kLighting, kColourSum, kColourMaterial, kSwitched };
-  signed char switched_[kSwitched] = {-1, -1, -1};
+  enum Switched { kLighting, kColourSum, kColourMaterial, kBlend, kSwitched };
+  signed char switched_[kSwitched] = {-1, -1, -1, -1};
   signed char unitTexturing_[D3D8_STAGE_COUNT] = {};
   // Client arrays: -1 unknown, 0 off (with the constant value set), 1 on.
   enum ClientArray { kNormalArray, kColourArray, kSecondaryArray, kFogArray, kClientArrays };
   signed char arrays_[kClientArrays] = {-1, -1, -1, -1};
   signed char unitArrays_[D3D8_STAGE_COUNT] = {};
   bool fogOn_ = false;
+  // The array pointers last given, null where unknown.
+  enum Pointer { kVertexPointer, kNormalPointer, kColourPointer, kSecondaryPointer, kPointers };
+  const void* pointers_[kPointers] = {};
+  GLsizei pointerStrides_[kPointers] = {};
+  const void* unitPointers_[D3D8_STAGE_COUNT] = {};
+  GLsizei unitPointerStrides_[D3D8_STAGE_COUNT] = {};
+  bool vertexArrayOn_ = false;
+  // The texture factor each unit's constant colour holds.
+  D3DCOLOR unitFactor_[D3D8_STAGE_COUNT] = {};
+  // What the viewport, depth range and matrices were last made from; valid while transformsKnown_.
+  bool transformsKnown_ = false;
+  GLint sentViewport_[4] = {};
+  float sentDepth_[2] = {};
+  bool sentTransformed_ = false;
+  D3DVIEWPORT8 sentProjectionViewport_ = {};
+  D3DMATRIX sentProjection_ = {};
+  // The model-view matrix: not known, the identity of pre-transformed vertices, or the view by
+  // the world matrix.
+  enum Modelview { kModelviewUnknown, kModelviewIdentity, kModelviewViewWorld };
+  Modelview modelview_ = kModelviewUnknown;
+  D3DMATRIX sentView_ = {}, sentWorld_ = {};
+  GLenum matrixMode_ = 0;
+  void MatrixMode(GLenum mode);
   void Switch(Switched which, GLenum cap, bool on);
   void Texturing(UINT unit, bool on);
-  // Forgets the switches and client arrays above (with every other state, on a forced draw).
+  // Forgets the switches, client arrays, pointers, constant colours and transforms above (with
+  // every other state, on a forced draw).
   void ForgetClientArrays();
+  // Gives an array its pointer unless it has it already.
+  bool NewPointer(Pointer which, const void* at, GLsizei stride);
   DWORD lastFvf_ = 0xFFFFFFFFu;
   std::vector<float> fogCoordinates_;
 };
@@ -343,6 +439,7 @@ HRESULT D3D8GLBackend::Open(D3DPRESENT_PARAMETERS* p) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   context_ = SDL_GL_CreateContext(window_);
   Win32KeepLoadedLibraries();
+  Win32KeepFrameHeap();
   if (!context_ || !MakeCurrent()) return D3DERR_NOTAVAILABLE;
   glewExperimental = GL_TRUE;
   GLenum e = glewInit();
@@ -386,6 +483,8 @@ HRESULT D3D8GLBackend::Reset(D3DPRESENT_PARAMETERS* p) {
 }
 
 HRESULT D3D8GLBackend::Configure(D3DPRESENT_PARAMETERS* p) {
+  // The back buffer starts anew.
+  clearPending_ = false;
   if (p->Windowed) {
     if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window_, 0);
     madeFullScreen_ = false;
@@ -439,7 +538,7 @@ void D3D8GLBackend::DrawableSize(int* w, int* h) {
 }
 
 bool D3D8GLBackend::DirectPossible() {
-  if (!gammaIdentity_ || lockedOnce_ || preserved_ || !glClipControl) return false;
+  if (!gammaIdentity_ || preserved_ || !glClipControl) return false;
   int w = 0, h = 0;
   DrawableSize(&w, &h);
   if (UINT(w) != width_ || UINT(h) != height_) return false;
@@ -557,43 +656,75 @@ void D3D8GLBackend::BindTexture(UINT unit, GLuint name) {
 void D3D8GLBackend::Clear(const D3DRECT* rects, DWORD count, DWORD flags, D3DCOLOR colour, float z,
                           DWORD stencil) {
   if (!MakeCurrent()) return;
+  const bool whole = count == 1 && rects[0].x1 == 0 && rects[0].y1 == 0 && rects[0].x2 == LONG(width_) &&
+                     rects[0].y2 == LONG(height_);
+  if (whole && (flags & D3DCLEAR_TARGET)) {
+    // It replaces a colour clear still waiting.
+    clearPending_ = true;
+    pendingColour_ = colour;
+    flags &= ~DWORD(D3DCLEAR_TARGET);
+    if (!flags) return;
+  } else if (flags & D3DCLEAR_TARGET) {
+    MakePendingClear();
+  }
+  ClearNow(rects, count, flags, colour, z, stencil);
+}
+
+void D3D8GLBackend::MakePendingClear() {
+  if (!clearPending_) return;
+  clearPending_ = false;
+  const D3DRECT whole = {0, 0, LONG(width_), LONG(height_)};
+  ClearNow(&whole, 1, D3DCLEAR_TARGET, pendingColour_, 1.0f, 0);
+}
+
+void D3D8GLBackend::ClearNow(const D3DRECT* rects, DWORD count, DWORD flags, D3DCOLOR colour, float z,
+                             DWORD stencil) {
   glBindFramebuffer(GL_FRAMEBUFFER, Target());
+  // The clear ignores the write masks: those the last draw left are opened for it and set again
+  // after it.
+  const DWORD* rs = last_.renderStates;
+  const DWORD colourMask = applied_ ? rs[D3DRS_COLORWRITEENABLE] & 0xF : 0;
+  const bool depthMask = applied_ && rs[D3DRS_ZWRITEENABLE];
+  const DWORD stencilMask = applied_ ? rs[D3DRS_STENCILWRITEMASK] & 0xFF : 0;
   GLbitfield bits = 0;
   if (flags & D3DCLEAR_TARGET) {
     GLfloat c[4];
     ColourOf(colour, c);
     glClearColor(c[0], c[1], c[2], c[3]);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (colourMask != 0xF) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     bits |= GL_COLOR_BUFFER_BIT;
   }
   if (flags & D3DCLEAR_ZBUFFER) {
     glClearDepth(z);
-    glDepthMask(GL_TRUE);
+    if (!depthMask) glDepthMask(GL_TRUE);
     bits |= GL_DEPTH_BUFFER_BIT;
   }
   if (flags & D3DCLEAR_STENCIL) {
     glClearStencil(GLint(stencil & 0xFF));
-    glStencilMask(0xFF);
+    if (stencilMask != 0xFF) glStencilMask(0xFF);
     bits |= GL_STENCIL_BUFFER_BIT;
   }
-  glEnable(GL_SCISSOR_TEST);
-  for (DWORD i = 0; i < count; ++i) {
-    GLint y = direct_ ? GLint(height_) - rects[i].y2 : rects[i].y1;
-    glScissor(rects[i].x1, y, rects[i].x2 - rects[i].x1, rects[i].y2 - rects[i].y1);
+  if (count == 1 && rects[0].x1 == 0 && rects[0].y1 == 0 && rects[0].x2 == LONG(width_) &&
+      rects[0].y2 == LONG(height_)) {
     glClear(bits);
+  } else {
+    glEnable(GL_SCISSOR_TEST);
+    for (DWORD i = 0; i < count; ++i) {
+      GLint y = direct_ ? GLint(height_) - rects[i].y2 : rects[i].y1;
+      glScissor(rects[i].x1, y, rects[i].x2 - rects[i].x1, rects[i].y2 - rects[i].y1);
+      glClear(bits);
+    }
+    glDisable(GL_SCISSOR_TEST);
   }
-  glDisable(GL_SCISSOR_TEST);
-  // The clear ignored the write masks; the next draw sets them again.
-  if (applied_) {
-    const DWORD* rs = last_.renderStates;
-    DWORD mask = rs[D3DRS_COLORWRITEENABLE];
-    glColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
-    glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-    glStencilMask(rs[D3DRS_STENCILWRITEMASK] & 0xFF);
-  }
+  if (!applied_) return;
+  if ((flags & D3DCLEAR_TARGET) && colourMask != 0xF)
+    glColorMask((colourMask & 1) != 0, (colourMask & 2) != 0, (colourMask & 4) != 0, (colourMask & 8) != 0);
+  if ((flags & D3DCLEAR_ZBUFFER) && !depthMask) glDepthMask(GL_FALSE);
+  if ((flags & D3DCLEAR_STENCIL) && stencilMask != 0xFF) glStencilMask(stencilMask);
 }
 
-void D3D8GLBackend::ApplyRenderStates(const D3D8DeviceState& s, const D3D8VertexLayout& layout, bool force) {
+void D3D8GLBackend::ApplyRenderStates(const D3D8DeviceState& s, const D3D8VertexLayout& layout, bool force,
+                                      bool opaque) {
   const DWORD* rs = s.renderStates;
   const DWORD* old = last_.renderStates;
   auto changed = [&](std::initializer_list<DWORD> states) {
@@ -612,8 +743,8 @@ void D3D8GLBackend::ApplyRenderStates(const D3D8DeviceState& s, const D3D8Vertex
     Enable(GL_ALPHA_TEST, rs[D3DRS_ALPHATESTENABLE] != 0);
     glAlphaFunc(CompareFunction(rs[D3DRS_ALPHAFUNC]), (rs[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
   }
-  if (changed({D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_BLENDOP})) {
-    Enable(GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != 0);
+  Switch(kBlend, GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != 0 && !BlendCopiesSource(rs, opaque));
+  if (changed({D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_BLENDOP})) {
     DWORD src = rs[D3DRS_SRCBLEND], dst = rs[D3DRS_DESTBLEND];
     if (src == D3DBLEND_BOTHSRCALPHA) {
       src = D3DBLEND_SRCALPHA;
@@ -766,8 +897,9 @@ int D3D8GLBackend::ApplyLighting(const D3D8DeviceState& s, const D3D8VertexLayou
   }
 
   // Lights are given in world space: set them under the view matrix alone.
-  glMatrixMode(GL_MODELVIEW);
+  MatrixMode(GL_MODELVIEW);
   glLoadMatrixf(&s.view.m[0][0]);
+  modelview_ = kModelviewUnknown;
   int unit = 0;
   for (const auto& entry : s.lights) {
     if (!entry.second.enabled || unit >= 8) continue;
@@ -812,42 +944,72 @@ int D3D8GLBackend::ApplyLighting(const D3D8DeviceState& s, const D3D8VertexLayou
 void D3D8GLBackend::ApplyTransforms(const D3D8DeviceState& s, bool transformed) {
   const D3DVIEWPORT8& v = s.viewport;
   GLint top = direct_ ? GLint(height_) - GLint(v.Y + v.Height) : GLint(v.Y);
-  glViewport(GLint(v.X), top, GLsizei(v.Width), GLsizei(v.Height));
+  const GLint viewport[4] = {GLint(v.X), top, GLsizei(v.Width), GLsizei(v.Height)};
+  if (!transformsKnown_ || std::memcmp(viewport, sentViewport_, sizeof(viewport)) != 0) {
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    std::memcpy(sentViewport_, viewport, sizeof(viewport));
+  }
+  const float depth[2] = {transformed ? 0.0f : v.MinZ, transformed ? 1.0f : v.MaxZ};
+  if (!transformsKnown_ || std::memcmp(depth, sentDepth_, sizeof(depth)) != 0) {
+    glDepthRange(depth[0], depth[1]);
+    std::memcpy(sentDepth_, depth, sizeof(depth));
+  }
+  // The projection follows the viewport (and, through the pipeline, the projection matrix).
+  bool sameProjection = transformsKnown_ && sentTransformed_ == transformed && sentProjectionViewport_.X == v.X &&
+                        sentProjectionViewport_.Y == v.Y && sentProjectionViewport_.Width == v.Width &&
+                        sentProjectionViewport_.Height == v.Height &&
+                        (transformed || std::memcmp(&sentProjection_, &s.projection, sizeof(D3DMATRIX)) == 0);
   float w = v.Width ? float(v.Width) : 1.0f;
   float h = v.Height ? float(v.Height) : 1.0f;
   GLfloat m[16] = {};
   if (transformed) {
-    // Screen positions with Direct3D's pixel centres on whole numbers, depth 0..1 as given.
-    glDepthRange(0.0, 1.0);
-    m[0] = 2.0f / w;
-    m[5] = 2.0f / h;
-    m[10] = 2.0f;
-    m[12] = (0.5f - float(v.X)) * 2.0f / w - 1.0f;
-    m[13] = (0.5f - float(v.Y)) * 2.0f / h - 1.0f;
-    m[14] = -1.0f;
-    m[15] = 1.0f;
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(m);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    return;
+    if (!sameProjection) {
+      // Screen positions with Direct3D's pixel centres on whole numbers, depth 0..1 as given.
+      m[0] = 2.0f / w;
+      m[5] = 2.0f / h;
+      m[10] = 2.0f;
+      m[12] = (0.5f - float(v.X)) * 2.0f / w - 1.0f;
+      m[13] = (0.5f - float(v.Y)) * 2.0f / h - 1.0f;
+      m[14] = -1.0f;
+      m[15] = 1.0f;
+      MatrixMode(GL_PROJECTION);
+      glLoadMatrixf(m);
+    }
+    if (modelview_ != kModelviewIdentity) {
+      MatrixMode(GL_MODELVIEW);
+      glLoadIdentity();
+      modelview_ = kModelviewIdentity;
+    }
+  } else {
+    if (!sameProjection) {
+      // Direct3D's clip space: y up to the top row (stored first here), depth 0..w, pixel centres
+      // on whole numbers; row vectors, which OpenGL reads as the transposed matrices it wants.
+      m[0] = 1.0f;
+      m[12] = 1.0f / w;
+      m[5] = -1.0f;
+      m[13] = 1.0f / h;
+      m[10] = 2.0f;
+      m[14] = -1.0f;
+      m[15] = 1.0f;
+      MatrixMode(GL_PROJECTION);
+      glLoadMatrixf(m);
+      glMultMatrixf(&s.projection.m[0][0]);
+      sentProjection_ = s.projection;
+    }
+    // OpenGL multiplies the view by the world as it always did, so the product is the same.
+    if (modelview_ != kModelviewViewWorld || std::memcmp(&sentView_, &s.view, sizeof(D3DMATRIX)) != 0 ||
+        std::memcmp(&sentWorld_, &s.world, sizeof(D3DMATRIX)) != 0) {
+      MatrixMode(GL_MODELVIEW);
+      glLoadMatrixf(&s.view.m[0][0]);
+      glMultMatrixf(&s.world.m[0][0]);
+      sentView_ = s.view;
+      sentWorld_ = s.world;
+      modelview_ = kModelviewViewWorld;
+    }
   }
-  glDepthRange(v.MinZ, v.MaxZ);
-  // Direct3D's clip space: y up to the top row (stored first here), depth 0..w, pixel centres on
-  // whole numbers; row vectors, which OpenGL reads as the transposed matrices it wants.
-  m[0] = 1.0f;
-  m[12] = 1.0f / w;
-  m[5] = -1.0f;
-  m[13] = 1.0f / h;
-  m[10] = 2.0f;
-  m[14] = -1.0f;
-  m[15] = 1.0f;
-  glMatrixMode(GL_PROJECTION);
-  glLoadMatrixf(m);
-  glMultMatrixf(&s.projection.m[0][0]);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadMatrixf(&s.view.m[0][0]);
-  glMultMatrixf(&s.world.m[0][0]);
+  sentTransformed_ = transformed;
+  sentProjectionViewport_ = v;
+  transformsKnown_ = true;
 }
 
 GLuint D3D8GLBackend::TextureName(D3D8Texture* t, UINT unit) {
@@ -862,9 +1024,126 @@ GLuint D3D8GLBackend::TextureName(D3D8Texture* t, UINT unit) {
   for (UINT level = 0; level < t->Levels(); ++level) {
     const D3D8Texture::Level& l = t->LevelData(level);
     glTexImage2D(GL_TEXTURE_2D, GLint(level), f.internal, GLsizei(l.width), GLsizei(l.height), 0, f.format, f.type,
-                 l.bytes.data());
+                 l.bytes.empty() ? nullptr : l.bytes.data());
   }
+  t->backendOpaque = TexelsOpaque(*t);
+  // The context keeps the texels from here on, as long as the device lives.
+  t->DropHostCopy();
   return name;
+}
+
+bool D3D8GLBackend::OpaqueFragments(const D3D8DeviceState& s, const D3D8VertexLayout& layout,
+                                    const D3D8DrawCall& draw) const {
+  if (s.pixelShader) return false;
+  const DWORD* stage = s.stageStates[0];
+  if (stage[D3DTSS_COLOROP] == D3DTOP_DISABLE) return false;
+  if (units_ > 1 && s.stageStates[1][D3DTSS_COLOROP] != D3DTOP_DISABLE) return false;
+  const DWORD* rs = s.renderStates;
+  auto opaqueArgument = [&](DWORD argument) {
+    if (argument & D3DTA_COMPLEMENT) return false;
+    switch (argument & D3DTA_SELECTMASK) {
+      case D3DTA_DIFFUSE:
+      case D3DTA_CURRENT: {
+        // The vertex colours (white without them), unless lighting makes the colour.
+        if (rs[D3DRS_LIGHTING] && !layout.transformed) return false;
+        if (layout.diffuse < 0) return true;
+        if (draw.lastVertex - draw.firstVertex >= kMostScannedVertices) return false;
+        const BYTE* alpha = draw.vertices + size_t(draw.firstVertex) * draw.stride + size_t(layout.diffuse) + 3;
+        for (UINT i = draw.firstVertex; i <= draw.lastVertex; ++i, alpha += draw.stride) {
+          if (*alpha != 0xFF) return false;
+        }
+        return true;
+      }
+      case D3DTA_TEXTURE: {
+        auto* texture = s.textures[0] ? dynamic_cast<D3D8Texture*>(s.textures[0]) : nullptr;
+        if (!texture) return true;  // the white texture
+        bool border = stage[D3DTSS_ADDRESSU] == D3DTADDRESS_BORDER || stage[D3DTSS_ADDRESSV] == D3DTADDRESS_BORDER;
+        if (border && (stage[D3DTSS_BORDERCOLOR] >> 24) != 0xFF) return false;
+        return texture->backendName && texture->backendOpaque;
+      }
+      case D3DTA_TFACTOR: return (rs[D3DRS_TEXTUREFACTOR] >> 24) == 0xFF;
+      default: return false;
+    }
+  };
+  switch (stage[D3DTSS_ALPHAOP]) {
+    case D3DTOP_SELECTARG1: return opaqueArgument(stage[D3DTSS_ALPHAARG1]);
+    case D3DTOP_SELECTARG2: return opaqueArgument(stage[D3DTSS_ALPHAARG2]);
+    case D3DTOP_MODULATE: return opaqueArgument(stage[D3DTSS_ALPHAARG1]) && opaqueArgument(stage[D3DTSS_ALPHAARG2]);
+    default: return false;
+  }
+}
+
+bool D3D8GLBackend::CoversTarget(const D3D8DeviceState& s, const D3D8VertexLayout& layout, const D3D8DrawCall& draw,
+                                 bool opaque) const {
+  const DWORD* rs = s.renderStates;
+  const D3DVIEWPORT8& v = s.viewport;
+  if (s.pixelShader || draw.type != D3DPT_TRIANGLESTRIP || draw.elementCount != 4) return false;
+  if (v.X != 0 || v.Y != 0 || v.Width != width_ || v.Height != height_) return false;
+  if ((rs[D3DRS_COLORWRITEENABLE] & 0xF) != 0xF || rs[D3DRS_FILLMODE] != D3DFILL_SOLID || rs[D3DRS_CLIPPLANEENABLE])
+    return false;
+  if (rs[D3DRS_ALPHABLENDENABLE] && !BlendCopiesSource(rs, opaque)) return false;
+  if (rs[D3DRS_ALPHATESTENABLE] && !(opaque && AlphaTestPassesOne(rs))) return false;
+  if (depthBuffer_ && rs[D3DRS_STENCILENABLE]) return false;
+  if (depthBuffer_ && rs[D3DRS_ZENABLE] != D3DZB_FALSE && rs[D3DRS_ZFUNC] != D3DCMP_ALWAYS) return false;
+
+  // The corners where Direct3D puts them, pixel centres on whole numbers.
+  float x[4], y[4];
+  for (UINT i = 0; i < 4; ++i) {
+    UINT index = i;
+    if (draw.indices && draw.indexSize == 2) {
+      WORD w;
+      std::memcpy(&w, static_cast<const BYTE*>(draw.indices) + 2 * i, 2);
+      index = w;
+    } else if (draw.indices) {
+      std::memcpy(&index, static_cast<const BYTE*>(draw.indices) + 4 * i, 4);
+    }
+    float p[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::memcpy(p, draw.vertices + size_t(index) * draw.stride, 3 * sizeof(float));
+    if (layout.transformed) {
+      if (!(p[2] >= 0.0f && p[2] <= 1.0f)) return false;
+      x[i] = p[0];
+      y[i] = p[1];
+    } else {
+      TransformRow(p, s.world);
+      TransformRow(p, s.view);
+      TransformRow(p, s.projection);
+      if (!(p[3] > 0.0f) || !(p[2] >= 0.0f && p[2] <= p[3])) return false;
+      x[i] = float(v.X) + (p[0] / p[3] + 1.0f) * 0.5f * float(v.Width);
+      y[i] = float(v.Y) + (1.0f - p[1] / p[3]) * 0.5f * float(v.Height);
+    }
+  }
+  // An upright rectangle whose strip's shared edge is a diagonal, facing the way that is drawn.
+  const float left = std::min(std::min(x[0], x[1]), std::min(x[2], x[3]));
+  const float right = std::max(std::max(x[0], x[1]), std::max(x[2], x[3]));
+  const float top = std::min(std::min(y[0], y[1]), std::min(y[2], y[3]));
+  const float bottom = std::max(std::max(y[0], y[1]), std::max(y[2], y[3]));
+  constexpr float kSnap = 1.0f / 1024.0f;
+  int corner[4];
+  for (int i = 0; i < 4; ++i) {
+    const bool atLeft = std::fabs(x[i] - left) <= kSnap, atRight = std::fabs(x[i] - right) <= kSnap;
+    const bool atTop = std::fabs(y[i] - top) <= kSnap, atBottom = std::fabs(y[i] - bottom) <= kSnap;
+    if (atLeft == atRight || atTop == atBottom) return false;
+    corner[i] = (atRight ? 1 : 0) | (atBottom ? 2 : 0);
+  }
+  if ((corner[1] ^ corner[2]) != 3 || (corner[0] ^ corner[3]) != 3) return false;
+  const float turn = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+  const DWORD cull = rs[D3DRS_CULLMODE];
+  if ((cull == D3DCULL_CCW && !(turn > 0.0f)) || (cull == D3DCULL_CW && !(turn < 0.0f)) || turn == 0.0f) return false;
+  // Every pixel centre inside, by a margin the rasteriser's rounding keeps.
+  constexpr float kMargin = 0.25f;
+  return left <= -kMargin && top <= -kMargin && right >= float(width_) - 1.0f + kMargin &&
+         bottom >= float(height_) - 1.0f + kMargin;
+}
+
+bool D3D8GLBackend::ReadTexture(D3D8Texture* t) {
+  if (!t->backendName || !MakeCurrent()) return false;
+  TextureFormat f = GLFormatOf(t->Format());
+  BindTexture(activeUnit_, t->backendName);
+  for (UINT level = 0; level < t->Levels(); ++level) {
+    D3D8Texture::Level& l = t->MutableLevel(level);
+    glGetTexImage(GL_TEXTURE_2D, GLint(level), f.format, f.type, l.bytes.data());
+  }
+  return true;
 }
 
 void D3D8GLBackend::UploadLevel(D3D8Texture* t, UINT level, const RECT& r) {
@@ -882,9 +1161,14 @@ void D3D8GLBackend::UploadLevel(D3D8Texture* t, UINT level, const RECT& r) {
 }
 
 void D3D8GLBackend::TextureChanged(D3D8Texture* texture, UINT level, const RECT& rect) {
-  if (!texture->backendName) return;  // the whole texture is sent when it is first drawn
   if (!MakeCurrent()) return;
-  UploadLevel(texture, level, rect);
+  if (texture->backendName) {
+    UploadLevel(texture, level, rect);
+    texture->backendOpaque = TexelsOpaque(*texture);
+  } else if (texture->Pool() != D3DPOOL_SYSTEMMEM) {
+    // Sent whole now rather than at its first draw, so that its host copy goes at once.
+    TextureName(texture, activeUnit_);
+  }
 }
 
 void D3D8GLBackend::TextureDestroyed(D3D8Texture* texture) {
@@ -976,9 +1260,15 @@ void D3D8GLBackend::ApplyStages(const D3D8DeviceState& s, bool force) {
     Texturing(UINT(unit), true);
     if (texture) ApplySampler(texture, stage);
     if (shader) continue;
-    bool same = !force && std::memcmp(stage, last_.stageStates[unit], sizeof(s.stageStates[unit])) == 0 &&
-                last_.renderStates[D3DRS_TEXTUREFACTOR] == factor && last_.pixelShader == 0;
-    if (!same) D3D8GLSetCombiner(unit, stage, factor, combine3_);
+    bool same = !force && last_.pixelShader == 0 && D3D8GLSameCombiner(stage, last_.stageStates[unit]);
+    if (!same) {
+      D3D8GLSetCombiner(unit, stage, factor, combine3_);
+      unitFactor_[unit] = factor;
+    } else if (unitFactor_[unit] != factor && D3D8GLReadsFactor(stage)) {
+      // The factor is the combiner's constant colour: a new one changes nothing else.
+      D3D8GLSetFactor(factor);
+      unitFactor_[unit] = factor;
+    }
   }
   if (activeUnit_ != 0) {
     glActiveTexture(GL_TEXTURE0);
@@ -1007,15 +1297,42 @@ void D3D8GLBackend::ForgetClientArrays() {
   std::memset(unitTexturing_, -1, sizeof(unitTexturing_));
   std::memset(arrays_, -1, sizeof(arrays_));
   std::memset(unitArrays_, -1, sizeof(unitArrays_));
+  std::memset(pointers_, 0, sizeof(pointers_));
+  std::memset(unitPointers_, 0, sizeof(unitPointers_));
+  vertexArrayOn_ = false;
+  transformsKnown_ = false;
+  modelview_ = kModelviewUnknown;
+  matrixMode_ = 0;
+}
+
+bool D3D8GLBackend::NewPointer(Pointer which, const void* at, GLsizei stride) {
+  if (pointers_[which] == at && pointerStrides_[which] == stride) return false;
+  pointers_[which] = at;
+  pointerStrides_[which] = stride;
+  return true;
+}
+
+void D3D8GLBackend::MatrixMode(GLenum mode) {
+  if (matrixMode_ == mode) return;
+  glMatrixMode(mode);
+  matrixMode_ = mode;
 }
 
 void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
   if (!MakeCurrent()) return;
   D3D8VertexLayout layout;
   if (!D3D8DescribeFvf(draw.fvf, &layout)) return;
+  const bool opaque = OpaqueFragments(s, layout, draw);
+  if (clearPending_) {
+    if (CoversTarget(s, layout, draw, opaque)) {
+      clearPending_ = false;
+    } else {
+      MakePendingClear();
+    }
+  }
   bool force = !applied_;
   if (force) ForgetClientArrays();
-  ApplyRenderStates(s, layout, force);
+  ApplyRenderStates(s, layout, force, opaque);
   int colour = ApplyLighting(s, layout);
   ApplyTransforms(s, layout.transformed);
   ApplyStages(s, force);
@@ -1036,8 +1353,11 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
 
   const BYTE* v = draw.vertices;
   GLsizei stride = GLsizei(draw.stride);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, stride, v);
+  if (!vertexArrayOn_) {
+    glEnableClientState(GL_VERTEX_ARRAY);
+    vertexArrayOn_ = true;
+  }
+  if (NewPointer(kVertexPointer, v, stride)) glVertexPointer(3, GL_FLOAT, stride, v);
   // An array switched off leaves its constant value to set; a value set stays until the array is
   // switched on again (a draw from an array leaves the current value undefined).
   auto array = [&](ClientArray which, GLenum name, bool on) {
@@ -1052,19 +1372,20 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
   };
   if (layout.normal >= 0) {
     array(kNormalArray, GL_NORMAL_ARRAY, true);
-    glNormalPointer(GL_FLOAT, stride, v + layout.normal);
+    if (NewPointer(kNormalPointer, v + layout.normal, stride)) glNormalPointer(GL_FLOAT, stride, v + layout.normal);
   } else if (array(kNormalArray, GL_NORMAL_ARRAY, false)) {
     glNormal3f(0.0f, 0.0f, 0.0f);
   }
   if (colour >= 0) {
     array(kColourArray, GL_COLOR_ARRAY, true);
-    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, v + colour);
+    if (NewPointer(kColourPointer, v + colour, stride)) glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, v + colour);
   } else if (array(kColourArray, GL_COLOR_ARRAY, false)) {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   }
   if (layout.specular >= 0) {
     array(kSecondaryArray, GL_SECONDARY_COLOR_ARRAY, true);
-    glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, v + layout.specular);
+    if (NewPointer(kSecondaryPointer, v + layout.specular, stride))
+      glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, v + layout.specular);
   } else if (array(kSecondaryArray, GL_SECONDARY_COLOR_ARRAY, false)) {
     glSecondaryColor3f(0.0f, 0.0f, 0.0f);
   }
@@ -1086,13 +1407,17 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
     DWORD set = s.stageStates[unit][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
     bool on = set < layout.texCoordSets;
     if (!on && unitArrays_[unit] == 0) continue;
+    const BYTE* at = on ? v + layout.texCoords[set] : nullptr;
+    if (on && unitArrays_[unit] == 1 && unitPointers_[unit] == at && unitPointerStrides_[unit] == stride) continue;
     if (clientUnit != unit) {
       glClientActiveTexture(GL_TEXTURE0 + unit);
       clientUnit = unit;
     }
     if (on) {
       if (unitArrays_[unit] != 1) glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-      glTexCoordPointer(2, GL_FLOAT, stride, v + layout.texCoords[set]);
+      glTexCoordPointer(2, GL_FLOAT, stride, at);
+      unitPointers_[unit] = at;
+      unitPointerStrides_[unit] = stride;
     } else {
       glDisableClientState(GL_TEXTURE_COORD_ARRAY);
       glMultiTexCoord4f(GL_TEXTURE0 + unit, 0.0f, 0.0f, 0.0f, 1.0f);
@@ -1102,7 +1427,10 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
   if (clientUnit != 0) glClientActiveTexture(GL_TEXTURE0);
 
   GLenum mode = PrimitiveMode(draw.type);
-  if (draw.indices) {
+  if (draw.indices && draw.sequential) {
+    // Indices that count up from the lowest one draw the same as the vertices in that order.
+    glDrawArrays(mode, GLint(draw.firstVertex), GLsizei(draw.elementCount));
+  } else if (draw.indices) {
     glDrawRangeElements(mode, draw.firstVertex, draw.lastVertex, GLsizei(draw.elementCount),
                         draw.indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, draw.indices);
   } else {
@@ -1119,6 +1447,7 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
 
 HRESULT D3D8GLBackend::Present() {
   if (!MakeCurrent()) return D3D_OK;
+  MakePendingClear();
   int w = 0, h = 0;
   DrawableSize(&w, &h);
   if (direct_) {
@@ -1140,11 +1469,21 @@ HRESULT D3D8GLBackend::Present() {
   }
   Swap();
   if (DirectPossible()) {
-    UseWindow();
+    ReturnToWindow();
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
   }
   return D3D_OK;
+}
+
+void D3D8GLBackend::ReturnToWindow() {
+  if (depthBuffer_ && framebuffer_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    GLint w = GLint(width_), h = GLint(height_);
+    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+  }
+  UseWindow();
 }
 
 void D3D8GLBackend::Swap() {
@@ -1226,23 +1565,39 @@ void D3D8GLBackend::SetGammaRamp(const D3DGAMMARAMP& ramp) {
     if (ramp.red[i] != linear || ramp.green[i] != linear || ramp.blue[i] != linear) gammaIdentity_ = false;
   }
   gammaDirty_ = true;
-  if (!gammaIdentity_ && direct_ && MakeCurrent()) UseTargets(true);
+  if (!gammaIdentity_ && direct_ && MakeCurrent()) {
+    MakePendingClear();
+    UseTargets(true);
+  }
 }
 
 HRESULT D3D8GLBackend::ReadBackBuffer(BYTE* pixels, UINT pitch) {
   if (!MakeCurrent()) return D3DERR_INVALIDCALL;
-  lockedOnce_ = true;
-  if (!UseTargets(true)) return D3DERR_OUTOFVIDEOMEMORY;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+  MakePendingClear();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, Target());
   glPixelStorei(GL_PACK_ROW_LENGTH, GLint(pitch / 4));
   glReadPixels(0, 0, GLsizei(width_), GLsizei(height_), GL_BGRA, GL_UNSIGNED_BYTE, pixels);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  if (direct_) {
+    // The window holds its rows bottom first: they are turned over here, and the frames go on
+    // straight into the window.
+    std::vector<BYTE> row(size_t(width_) * 4);
+    for (UINT top = 0, bottom = height_ ? height_ - 1 : 0; top < bottom; ++top, --bottom) {
+      BYTE* a = pixels + size_t(top) * pitch;
+      BYTE* b = pixels + size_t(bottom) * pitch;
+      std::memcpy(row.data(), a, row.size());
+      std::memcpy(a, b, row.size());
+      std::memcpy(b, row.data(), row.size());
+    }
+  }
   return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_DRIVERINTERNALERROR;
 }
 
 HRESULT D3D8GLBackend::WriteBackBuffer(const BYTE* pixels, UINT pitch) {
   if (!MakeCurrent()) return D3DERR_INVALIDCALL;
-  lockedOnce_ = true;
+  MakePendingClear();
+  // The rest of this frame is drawn in the framebuffer object over what was written; the present
+  // shows it and takes the next frame back into the window.
   if (!UseTargets(true)) return D3DERR_OUTOFVIDEOMEMORY;
   BindTexture(activeUnit_, colour_);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(pitch / 4));

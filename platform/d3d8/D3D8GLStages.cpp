@@ -165,13 +165,41 @@ void Send(const Combine& c, bool alpha) {
   glTexEnvf(GL_TEXTURE_ENV, alpha ? GL_ALPHA_SCALE : GL_RGB_SCALE, c.scale);
 }
 
+// The stage states the combiner is made from.
+constexpr D3DTEXTURESTAGESTATETYPE kCombinerStates[] = {D3DTSS_COLOROP,   D3DTSS_COLORARG0, D3DTSS_COLORARG1,
+                                                        D3DTSS_COLORARG2, D3DTSS_ALPHAOP,   D3DTSS_ALPHAARG0,
+                                                        D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2};
+
 }  // namespace
 
-void D3D8GLSetCombiner(int unit, const DWORD* stage, D3DCOLOR factor, bool withMultiplyAdd) {
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+bool D3D8GLSameCombiner(const DWORD* stage, const DWORD* other) {
+  for (D3DTEXTURESTAGESTATETYPE state : kCombinerStates) {
+    if (stage[state] != other[state]) return false;
+  }
+  return true;
+}
+
+bool D3D8GLReadsFactor(const DWORD* stage) {
+  for (D3DTEXTURESTAGESTATETYPE state : kCombinerStates) {
+    DWORD value = stage[state];
+    if (state == D3DTSS_COLOROP || state == D3DTSS_ALPHAOP) {
+      if (value == D3DTOP_BLENDFACTORALPHA) return true;
+    } else if ((value & D3DTA_SELECTMASK) == D3DTA_TFACTOR) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void D3D8GLSetFactor(D3DCOLOR factor) {
   GLfloat colour[4] = {((factor >> 16) & 255) / 255.0f, ((factor >> 8) & 255) / 255.0f, (factor & 255) / 255.0f,
                        (factor >> 24) / 255.0f};
   glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colour);
+}
+
+void D3D8GLSetCombiner(int unit, const DWORD* stage, D3DCOLOR factor, bool withMultiplyAdd) {
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+  D3D8GLSetFactor(factor);
   Combine rgb = CombineOf(stage[D3DTSS_COLOROP], stage[D3DTSS_COLORARG0], stage[D3DTSS_COLORARG1],
                           stage[D3DTSS_COLORARG2], unit, false, withMultiplyAdd);
   Combine alpha = CombineOf(stage[D3DTSS_ALPHAOP], stage[D3DTSS_ALPHAARG0], stage[D3DTSS_ALPHAARG1],

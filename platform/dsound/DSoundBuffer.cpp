@@ -325,9 +325,16 @@ void DSoundBuffer::Frame(uint32_t index, float& left, float& right) const {
 void DSoundBuffer::MixInto(float* mix, size_t frames, const DS3DLISTENER& listener) {
   if (!m_playing || m_lost || m_frames == 0) return;
 
-  float gain = DSoundGain(m_volume);
-  float left = gain * (m_pan > 0 ? DSoundGain(-m_pan) : 1.0f);
-  float right = gain * (m_pan < 0 ? DSoundGain(m_pan) : 1.0f);
+  if (!m_gainsKnown || m_gainsVolume != m_volume || m_gainsPan != m_pan) {
+    const float gain = DSoundGain(m_volume);
+    m_gainLeft = gain * (m_pan > 0 ? DSoundGain(-m_pan) : 1.0f);
+    m_gainRight = gain * (m_pan < 0 ? DSoundGain(m_pan) : 1.0f);
+    m_gainsVolume = m_volume;
+    m_gainsPan = m_pan;
+    m_gainsKnown = true;
+  }
+  float left = m_gainLeft;
+  float right = m_gainRight;
   double rate = CurrentFrequency();
   if (Has3D()) {
     DSoundSpatial s = DSoundSpatialize(m_3d.Current(), listener);
@@ -394,7 +401,8 @@ constexpr size_t kStagedFrames = 1024;
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "16-bit samples are read as native words");
 
-// The same conversions as ReadFrame, in loops the compiler can widen.
+// The same conversions as ReadFrame, in loops the compiler can widen: one float a channel, a
+// mono frame once (its two channels are the same).
 template <int Bits, int Channels>
 void StageFrames(const uint8_t* __restrict samples, size_t first, size_t count, float* __restrict staged) {
   if constexpr (Bits == 16) {
@@ -402,25 +410,25 @@ void StageFrames(const uint8_t* __restrict samples, size_t first, size_t count, 
     for (size_t i = 0; i < count * Channels; ++i) {
       int16_t v;
       std::memcpy(&v, p + 2 * i, 2);
-      if constexpr (Channels == 2) {
-        staged[i] = float(v);
-      } else {
-        staged[2 * i] = float(v);
-        staged[2 * i + 1] = float(v);
-      }
+      staged[i] = float(v);
     }
   } else {
     const uint8_t* p = samples + Channels * first;
-    for (size_t i = 0; i < count * Channels; ++i) {
-      const float v = float(int(p[i]) - 128) * 256.0f;
-      if constexpr (Channels == 2) {
-        staged[i] = v;
-      } else {
-        staged[2 * i] = v;
-        staged[2 * i + 1] = v;
-      }
-    }
+    for (size_t i = 0; i < count * Channels; ++i) staged[i] = float(int(p[i]) - 128) * 256.0f;
   }
+}
+
+// The four fractions of the frames a round starts with, kept as 32-bit lanes: each round adds
+// four steps, whose low 32 bits are all a fraction needs.
+typedef uint32_t Unsigned4 __attribute__((vector_size(16)));
+
+inline Unsigned4 FractionsFrom(uint64_t position, uint64_t step) {
+  return Unsigned4{uint32_t(position), uint32_t(position + step), uint32_t(position + 2 * step),
+                   uint32_t(position + 3 * step)};
+}
+
+inline Float4 FractionsAsFloats(Unsigned4 fractions) {
+  return __builtin_convertvector(fractions, Float4) * (1.0f / 4294967296.0f);
 }
 
 // The plain loop's arithmetic over staged frames, two output frames at a time in four lanes:
@@ -449,11 +457,11 @@ void MixStaged(const float* __restrict staged, float* __restrict mix, size_t cou
     position += uint64_t(n) << 31;
   }
   // Four frames a round: their fractions convert together (as each alone would, rounded once).
-  typedef uint32_t Unsigned4 __attribute__((vector_size(16)));
-  for (; n + 4 <= count; n += 4) {
+  Unsigned4 fractions = FractionsFrom(position, step);
+  const Unsigned4 advance = Unsigned4{} + uint32_t(4 * step);
+  for (; n + 4 <= count; n += 4, fractions += advance) {
     const uint64_t p1 = position + step, p2 = p1 + step, p3 = p2 + step;
-    const Unsigned4 fractions = {uint32_t(position), uint32_t(p1), uint32_t(p2), uint32_t(p3)};
-    const Float4 t = __builtin_convertvector(fractions, Float4) * (1.0f / 4294967296.0f);
+    const Float4 t = FractionsAsFloats(fractions);
     Float4 a, b, c, d, sum01, sum23;
     std::memcpy(&a, staged + 2 * (position >> 32), sizeof a);
     std::memcpy(&b, staged + 2 * (p1 >> 32), sizeof b);
@@ -492,6 +500,42 @@ void MixStaged(const float* __restrict staged, float* __restrict mix, size_t cou
     const float t = float(uint32_t(position)) * (1.0f / 4294967296.0f);
     mix[2 * n] += (f[0] + (f[2] - f[0]) * t) * left;
     mix[2 * n + 1] += (f[1] + (f[3] - f[1]) * t) * right;
+  }
+}
+
+// The same for mono frames staged once: each lane interpolates one output frame as the plain
+// loop does each of its two (equal) channels, and the result is given to both channels.
+void MixStagedMono(const float* __restrict staged, float* __restrict mix, size_t count, uint64_t position,
+                   uint64_t step, float left, float right) {
+  const Float4 gain = {left, right, left, right};
+  size_t n = 0;
+  Unsigned4 fractions = FractionsFrom(position, step);
+  const Unsigned4 advance = Unsigned4{} + uint32_t(4 * step);
+  for (; n + 4 <= count; n += 4, fractions += advance) {
+    const uint64_t p1 = position + step, p2 = p1 + step, p3 = p2 + step;
+    const Float4 t = FractionsAsFloats(fractions);
+    const float* a = staged + (position >> 32);
+    const float* b = staged + (p1 >> 32);
+    const float* c = staged + (p2 >> 32);
+    const float* d = staged + (p3 >> 32);
+    const Float4 from = {a[0], b[0], c[0], d[0]};
+    const Float4 to = {a[1], b[1], c[1], d[1]};
+    const Float4 m = from + (to - from) * t;
+    Float4 sum01, sum23;
+    std::memcpy(&sum01, mix + 2 * n, sizeof sum01);
+    std::memcpy(&sum23, mix + 2 * n + 4, sizeof sum23);
+    sum01 += __builtin_shufflevector(m, m, 0, 0, 1, 1) * gain;
+    sum23 += __builtin_shufflevector(m, m, 2, 2, 3, 3) * gain;
+    std::memcpy(mix + 2 * n, &sum01, sizeof sum01);
+    std::memcpy(mix + 2 * n + 4, &sum23, sizeof sum23);
+    position = p3 + step;
+  }
+  for (; n < count; ++n, position += step) {
+    const float* f = staged + (position >> 32);
+    const float t = float(uint32_t(position)) * (1.0f / 4294967296.0f);
+    const float m = f[0] + (f[1] - f[0]) * t;
+    mix[2 * n] += m * left;
+    mix[2 * n + 1] += m * right;
   }
 }
 
@@ -593,7 +637,12 @@ size_t DSoundBuffer::MixRun(float* mix, size_t frames, float left, float right, 
     const size_t first = size_t(position >> 32);
     const size_t last = size_t((position + (n - 1) * step) >> 32) + 1;
     stage(m_samples.get(), first, last - first + 1, staged);
-    MixStaged(staged, mix + 2 * done, size_t(n), position - (uint64_t(first) << 32), step, left, right);
+    const uint64_t from = position - (uint64_t(first) << 32);
+    if (stereo) {
+      MixStaged(staged, mix + 2 * done, size_t(n), from, step, left, right);
+    } else {
+      MixStagedMono(staged, mix + 2 * done, size_t(n), from, step, left, right);
+    }
     position += n * step;
     done += n;
   }

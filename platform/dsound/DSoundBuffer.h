@@ -78,6 +78,11 @@ class DSoundBuffer final : public IDirectSoundBuffer8 {
   bool m_lost = false;
   LONG m_volume = DSBVOLUME_MAX;
   LONG m_pan = DSBPAN_CENTER;
+  // The two channel gains of m_volume and m_pan as last worked out (the volume law costs two
+  // powers a chunk otherwise); valid while m_gainsKnown.
+  bool m_gainsKnown = false;
+  LONG m_gainsVolume = 0, m_gainsPan = 0;
+  float m_gainLeft = 1.0f, m_gainRight = 1.0f;
   DWORD m_frequency = DSBFREQUENCY_ORIGINAL;
   // An outstanding Lock: the caller writes into a copy that Unlock puts back under the lock.
   std::unique_ptr<uint8_t[]> m_staging;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "SecretFolder.h"
+#include "SecretService.h"
 #include "win32/Win32File.h"
 
 namespace {
@@ -181,7 +182,7 @@ DWORD Open(const unsigned char* blob, size_t size, const DATA_BLOB* entropy, WCH
 DWORD HandOut(const std::vector<unsigned char>& blob, DATA_BLOB* out) {
   void* copy = AllocateOut(blob.size());
   if (!copy) return ERROR_NOT_ENOUGH_MEMORY;
-  std::memcpy(copy, blob.data(), blob.size());
+  if (!blob.empty()) std::memcpy(copy, blob.data(), blob.size());
   out->cbData = DWORD(blob.size());
   out->pbData = static_cast<BYTE*>(copy);
   return 0;
@@ -204,6 +205,44 @@ std::string SecretFileName(const WCHAR* name) {
 }
 
 bool FlagsTaken(DWORD flags) { return (flags & ~DWORD(CRYPTPROTECT_UI_FORBIDDEN)) == 0; }
+
+// The name a secret has in the secret service: its file's name without the ending.
+std::string ServiceName(const std::string& file) { return file.substr(0, file.size() - (sizeof ".secret" - 1)); }
+
+// ---- The sealed files of the key folder: the store where no secret service answers, and where
+// the secrets kept before one answered are found. Without create, a missing folder is not made.
+
+DWORD StoreInFiles(const std::string& file, const BYTE* data, DWORD size) {
+  DATA_BLOB in{size, const_cast<BYTE*>(data)};
+  std::vector<unsigned char> blob;
+  DWORD error = Seal(in, nullptr, nullptr, &blob);
+  std::string folder;
+  if (!error) error = OpenSecretFolder(&folder);
+  if (!error) error = WriteSecretFile(folder, file, blob);
+  return error;
+}
+
+DWORD LoadFromFiles(const std::string& file, bool create, DATA_BLOB* out) {
+  std::string folder;
+  DWORD error = OpenSecretFolder(&folder, create);
+  if (error == ERROR_PATH_NOT_FOUND && !create) return ERROR_FILE_NOT_FOUND;
+  std::vector<unsigned char> blob;
+  if (!error) error = ReadSecretFile(folder, file, kSmallestBlob + kLargestData, &blob);
+  if (!error) error = Open(blob.data(), blob.size(), nullptr, nullptr, out);
+  return error;
+}
+
+DWORD EraseFromFiles(const std::string& file, bool create) {
+  std::string folder;
+  DWORD error = OpenSecretFolder(&folder, create);
+  if (error == ERROR_PATH_NOT_FOUND && !create) return 0;
+  if (error) return error;
+  if (unlink((folder + "/" + file).c_str()) != 0 && errno != ENOENT) {
+    SecretFailureReason() = "cannot remove " + folder + "/" + file + ": " + std::strerror(errno);
+    return ERROR_ACCESS_DENIED;
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -249,12 +288,14 @@ BOOL SecretStoreW(const WCHAR* name, const BYTE* data, DWORD size) {
   std::string file = SecretFileName(name);
   if (file.empty() || (size && !data)) return Fail(ERROR_INVALID_PARAMETER);
   if (!StartLibrary()) return Fail(ERROR_NOT_ENOUGH_MEMORY);
-  DATA_BLOB in{size, const_cast<BYTE*>(data)};
-  std::vector<unsigned char> blob;
-  DWORD error = Seal(in, nullptr, nullptr, &blob);
-  std::string folder;
-  if (!error) error = OpenSecretFolder(&folder);
-  if (!error) error = WriteSecretFile(folder, file, blob);
+  if (SecretServiceAnswers(nullptr)) {
+    DWORD error = StoreInSecretService(ServiceName(file), data, size);
+    if (error) return Fail(error);
+    // A copy the files kept from before must not come back in its place.
+    EraseFromFiles(file, false);
+    return Succeed();
+  }
+  DWORD error = StoreInFiles(file, data, size);
   return error ? Fail(error) : Succeed();
 }
 
@@ -263,26 +304,39 @@ BOOL SecretLoadW(const WCHAR* name, DATA_BLOB* dataOut) {
   std::string file = SecretFileName(name);
   if (file.empty() || !dataOut) return Fail(ERROR_INVALID_PARAMETER);
   if (!StartLibrary()) return Fail(ERROR_NOT_ENOUGH_MEMORY);
-  std::string folder;
-  DWORD error = OpenSecretFolder(&folder);
-  std::vector<unsigned char> blob;
-  if (!error) error = ReadSecretFile(folder, file, kSmallestBlob + kLargestData, &blob);
-  if (!error) error = Open(blob.data(), blob.size(), nullptr, nullptr, dataOut);
-  return error ? Fail(error) : Succeed();
+  if (!SecretServiceAnswers(nullptr)) {
+    DWORD error = LoadFromFiles(file, true, dataOut);
+    return error ? Fail(error) : Succeed();
+  }
+  std::vector<unsigned char> bytes;
+  DWORD error = LoadFromSecretService(ServiceName(file), &bytes);
+  if (!error) {
+    error = HandOut(bytes, dataOut);
+    if (!bytes.empty()) sodium_memzero(bytes.data(), bytes.size());
+    return error ? Fail(error) : Succeed();
+  }
+  if (error != ERROR_FILE_NOT_FOUND) return Fail(error);
+  // A secret the files kept before the service answered moves over to it.
+  error = LoadFromFiles(file, false, dataOut);
+  if (error) return Fail(error);
+  if (StoreInSecretService(ServiceName(file), dataOut->pbData, dataOut->cbData) == 0) EraseFromFiles(file, false);
+  return Succeed();
 }
 
 BOOL SecretEraseW(const WCHAR* name) {
   Begin();
   std::string file = SecretFileName(name);
   if (file.empty()) return Fail(ERROR_INVALID_PARAMETER);
-  std::string folder;
-  DWORD error = OpenSecretFolder(&folder);
+  const bool service = SecretServiceAnswers(nullptr);
+  DWORD error = service ? EraseFromSecretService(ServiceName(file)) : 0;
   if (error) return Fail(error);
-  if (unlink((folder + "/" + file).c_str()) != 0 && errno != ENOENT) {
-    SecretFailureReason() = "cannot remove " + folder + "/" + file + ": " + std::strerror(errno);
-    return Fail(ERROR_ACCESS_DENIED);
-  }
-  return Succeed();
+  error = EraseFromFiles(file, !service);
+  return error ? Fail(error) : Succeed();
+}
+
+DWORD SecretGetStore(const char** why) {
+  const bool service = SecretServiceAnswers(why);
+  return service ? SECRET_STORE_SERVICE : SECRET_STORE_FILES;
 }
 
 DWORD SecretGetLastError() { return t_lastError; }

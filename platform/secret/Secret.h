@@ -1,6 +1,6 @@
-// Our stand-in for the protected per-user secret store: data sealed with a key that only this
-// user can read, so a secret never lies in the clear in the game's own files. Include this,
-// never a system or library header.
+// Our stand-in for the protected per-user secret store: the desktop's secret service where one
+// answers, else data sealed with a key that only this user can read, so a secret never lies in
+// the clear in the game's own files. Include this, never a system or library header.
 #pragma once
 
 #include "win32/Win32Types.h"
@@ -61,15 +61,25 @@ BOOL CryptUnprotectData(DATA_BLOB* dataIn, WCHAR** description, DATA_BLOB* optio
 // Frees (and first clears) memory that this layer handed out; answers null.
 HLOCAL LocalFree(HLOCAL memory);
 
-// The store by name: each secret is kept sealed in "<name>.secret" in the key folder, written
-// through a temporary file renamed into place; the temporaries that a killed write left are
-// removed the first time a process opens the folder. A name is 1 to 64 letters, digits, '_', '-'
-// or '.', not starting with '.', whose file could not pass for a temporary.
+// The store by name. Where a secret service answers on the session bus (asked once per process;
+// neither a bus nor a service is started for it), each secret is an item of the user's default
+// collection there (schema "org.orvane.Murloft.Secret", attribute "name"), and a secret the key
+// folder kept from before moves over the first time it is read. Where none answers, it is kept
+// sealed in "<name>.secret" in the key folder, written through a temporary file renamed into
+// place; the temporaries that a killed write left are removed the first time a process opens the
+// folder. A name is 1 to 64 letters, digits, '_', '-' or '.', not starting with '.', whose file
+// could not pass for a temporary.
 BOOL SecretStoreW(const WCHAR* name, const BYTE* data, DWORD size);
 // dataOut->pbData is freed with LocalFree; ERROR_FILE_NOT_FOUND when nothing is stored.
 BOOL SecretLoadW(const WCHAR* name, DATA_BLOB* dataOut);
 // TRUE also when nothing was stored under the name.
 BOOL SecretEraseW(const WCHAR* name);
+
+// Which store keeps the named secrets in this process. SECRET_STORE_FILES comes with the reason
+// no secret service answered, in words for the log, in why (when not null).
+#define SECRET_STORE_SERVICE 1
+#define SECRET_STORE_FILES 2
+DWORD SecretGetStore(const char** why);
 
 // The error code of the calling thread's last failing call of this layer (0 after a success).
 DWORD SecretGetLastError();

@@ -207,7 +207,7 @@ DWORD CreateUserKey(const std::string& path) {
 
 }  // namespace
 
-DWORD OpenSecretFolder(std::string* folder) {
+DWORD OpenSecretFolder(std::string* folder, bool create) {
   std::string path = EnvironmentText("ORVANE_SECRET_DIR");
   if (path.empty()) {
     std::string config = EnvironmentText("XDG_CONFIG_HOME");
@@ -219,6 +219,10 @@ DWORD OpenSecretFolder(std::string* folder) {
     path = config + "/murloft";
   }
   while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (!create && access(path.c_str(), F_OK) != 0) {
+    NoteFailure("cannot find the key folder " + path, errno);
+    return ERROR_PATH_NOT_FOUND;
+  }
   if (!MakeFolders(path)) {
     NoteFailure("cannot make the key folder " + path, errno);
     return ERROR_PATH_NOT_FOUND;

@@ -10,9 +10,10 @@
 
 constexpr size_t SECRET_KEY_BYTES = 32;
 
-// Finds the key folder and makes it (mode 0700) when missing. 0 or an error code. The first time
-// a process opens a folder, the temporaries of writes cut short are removed from it.
-DWORD OpenSecretFolder(std::string* folder);
+// Finds the key folder and, when create is set, makes it (mode 0700) when missing; without it a
+// missing folder is ERROR_PATH_NOT_FOUND. 0 or an error code. The first time a process opens a
+// folder, the temporaries of writes cut short are removed from it.
+DWORD OpenSecretFolder(std::string* folder, bool create = true);
 
 // Reads the user's key, making it first when there is none. 0 or an error code.
 DWORD LoadUserKey(const std::string& folder, unsigned char key[SECRET_KEY_BYTES]);

@@ -75,6 +75,7 @@ HGLRC wglCreateContext(HDC dc) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
   SDL_GLContext context = SDL_GL_CreateContext(window);
   Win32KeepLoadedLibraries();
+  Win32KeepFrameHeap();
   // SDL makes a new context current; WGL does not.
   SDL_GL_MakeCurrent(previous ? previousWindow : nullptr, previous);
   if (!context) {

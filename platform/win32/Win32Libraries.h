@@ -9,3 +9,10 @@
 // (starting a subsystem, a window with OpenGL, a GL context, an audio device); cheap when none
 // was opened since the last call.
 void Win32KeepLoadedLibraries();
+
+// The GL driver's rasteriser takes the memory for each frame's work from the heap and gives it
+// back at the end of the frame; the C library would then hand the top of the heap back to the
+// system and fault it in anew the next frame. Keeps that much free heap instead (blocks of a
+// megabyte or more still come from the system and go back to it). Called where a GL context is
+// made; the first call decides.
+void Win32KeepFrameHeap();

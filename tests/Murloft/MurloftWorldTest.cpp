@@ -8,6 +8,7 @@
 
 #include "CMurloftWorld.h"
 #include "GameState.h"
+#include "GameWorldAccess.h"
 #include "ModuleRegistry.h"
 #include "SaveWorldFixture.h"
 #include "OrvaneResult.h"

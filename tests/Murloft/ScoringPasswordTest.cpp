@@ -91,3 +91,21 @@ TEST_F(ScoringPassword, ADamagedStoreIsLoggedAndLeavesTheAccountWithoutItsPasswo
   EXPECT_NE(log.find("scoring password could not be read"), std::string::npos) << log;
   EXPECT_EQ(log.find("pass12"), std::string::npos);
 }
+
+// Without a secret service the password is kept in a sealed file, and the log says so once, at the
+// start, without the password.
+TEST_F(ScoringPassword, TheFileStoreIsSaidOnceInTheLog) {
+  SaveWorld world;
+  UseLog(&world);
+  world.LoadOptions(u"Murloft", nullptr, 0, 0);
+  world.GiveManagers(0, 10);
+  StrCopyTest(world.GetGameState()->password, u"pass12");
+  ASSERT_EQ(world.SaveOptions(), RESULT_OK);
+  EXPECT_TRUE(std::filesystem::exists(StoreFile()));
+  const std::string log = Log();
+  const std::string line = "no secret service answered";
+  const size_t first = log.find(line);
+  EXPECT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find(line, first + 1), std::string::npos) << log;
+  EXPECT_EQ(log.find("pass12"), std::string::npos);
+}

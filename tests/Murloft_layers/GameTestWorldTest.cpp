@@ -7,6 +7,7 @@
 #include "CStringsManager.h"
 #include "GameState.h"
 #include "GameTestWorld.h"
+#include "GameWorldAccess.h"
 #include "TestRenderer.h"
 #include "TextItem.h"
 

@@ -63,7 +63,6 @@ class PlayWorld : public RecordingGameWorld {
     calls.push_back("SkipCurrentStep");
     CMurloftWorld::SkipCurrentStep();
   }
-  HRESULT TryTooltipClick(float x, float y) override { return CMurloftWorld::TryTooltipClick(x, y); }
   float GetMenubarWidth() override { return CMurloftWorld::GetMenubarWidth(); }
   float GetBarHeight() override { return CMurloftWorld::GetBarHeight(); }
   HRESULT OnPointerDown(float x, float y, DWORD id) override {

@@ -432,6 +432,33 @@ TEST(WorldParameters, KeepsTheReadersAndOpensThePackUntilUnload) {
   std::filesystem::remove(file);
 }
 
+TEST(WorldParameters, APackOpenedAnewIsIndexedAnew) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  const std::string first = (folder / "world_test_first.pak").string();
+  const std::string second = (folder / "world_test_second.pak").string();
+  for (const std::string& file : {first, second}) {
+    FILE* f = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("pack", f);
+    std::fclose(f);
+  }
+  Settings engine("[A]\n"), game("[B]\n");
+  CWorld world;
+  WorldData* wd = world.GetWorldData();
+  std::u16string path = Utf8ToWide(first.c_str());
+  ASSERT_EQ(world.SetParameters(engine.get(), game.get(), nullptr, path.c_str(), 0, NoLookup, nullptr), RESULT_OK);
+  // The lookup keeps the index of the directory it read under this key.
+  wd->mainPack.indexKey = 5;
+  ASSERT_EQ(world.SetParameters(engine.get(), game.get(), nullptr, path.c_str(), 0, NoLookup, nullptr), RESULT_OK);
+  EXPECT_EQ(wd->mainPack.indexKey, 5u) << "the same file stays open with its index";
+  path = Utf8ToWide(second.c_str());
+  ASSERT_EQ(world.SetParameters(engine.get(), game.get(), nullptr, path.c_str(), 0, NoLookup, nullptr), RESULT_OK);
+  EXPECT_EQ(wd->mainPack.indexKey, 0u) << "another file is not answered from the old one's index";
+  EXPECT_EQ(world.Unload(), RESULT_OK);
+  std::filesystem::remove(first);
+  std::filesystem::remove(second);
+}
+
 // ---- input ----
 
 namespace {

@@ -174,6 +174,34 @@ TEST(ParticleFadeCurves, FollowTheirTable) {
   EXPECT_EQ(ParticleFade(9, 0.1f, 0.0f), 0.0f);
 }
 
+// Each side of every bend of the curves gives its own formula to the bit, a NaN time holds at 1.
+TEST(ParticleFadeCurves, BendsAreExactOnBothSides) {
+  auto cube = [](float x) { return x * x * x; };
+  struct Bend {
+    DWORD mode;
+    float at;
+    bool rising;  // the bend ends the rise (else it starts the fall)
+    float scale;
+  };
+  const Bend bends[] = {{0, 0.33f, true, 27.0f},  {0, 0.66f, false, 27.0f},      {1, 0.2f, true, 125.0f},
+                        {1, 0.7f, false, 37.037033f}, {2, 0.1f, true, 1000.0f}, {2, 0.66f, false, 27.0f}};
+  for (const Bend& b : bends) {
+    SCOPED_TRACE(testing::Message() << "mode " << b.mode << " at " << b.at);
+    const float below = std::nextafter(b.at, 0.0f), above = std::nextafter(b.at, 1.0f);
+    if (b.rising) {
+      EXPECT_EQ(ParticleFade(b.mode, below, 0.5f), b.scale * cube(below));
+      EXPECT_EQ(ParticleFade(b.mode, b.at, 0.5f), 1.0f);
+    } else {
+      EXPECT_EQ(ParticleFade(b.mode, b.at, 0.5f), 1.0f);
+      EXPECT_EQ(ParticleFade(b.mode, above, 0.5f), 1.0f - b.scale * cube(above - b.at));
+    }
+  }
+  EXPECT_EQ(ParticleFade(3, std::nextafter(0.5f, 0.0f), 0.5f), 8.0f * cube(std::nextafter(0.5f, 0.0f)));
+  EXPECT_EQ(ParticleFade(3, 0.5f, 0.5f), 1.0f);
+  EXPECT_EQ(ParticleFade(3, 1.5f, 0.5f), -7.0f) << "the last curve is not held at 0";
+  for (DWORD mode = 0; mode < 3; ++mode) EXPECT_EQ(ParticleFade(mode, std::nanf(""), 0.5f), 1.0f) << mode;
+}
+
 // ---- lifetimes and motion with a fixed frame factor ----
 
 TEST_F(Particles, ASpinningStarTurnsHalfATurnASecondAndEndsWithItsLife) {

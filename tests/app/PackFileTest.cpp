@@ -295,6 +295,8 @@ TEST(PackFindEntry, IndexFollowsAFileThatChanges) {
     folder.Write("game.pak", bytes);
     // Rewrites of equal size within one tick of the file clock still count as changes.
     std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(1));
+    // A pack changed under an open handle is seen from the next frame on.
+    PackNewFrame();
   };
   rewrite(ProbePack());
   PackHandle pack{};
@@ -317,5 +319,27 @@ TEST(PackFindEntry, IndexFollowsAFileThatChanges) {
     EXPECT_EQ(Answer(PackFindEntry, &pack, stage.name), stage.expected);
     ExpectIndexAnswersAsTheWalk(&pack, stage.expected);
   }
+  std::fclose(pack.file);
+}
+
+TEST(PackFindEntry, AHandleOpenedAnewInTheSameFrameAnswersFromItsNewFile) {
+  TempFolder folder;
+  folder.Write("first.pak", MakePack({{"a", BytesOf("first")}}));
+  folder.Write("second.pak", MakePack({{"a", BytesOf("second")}, {"b", BytesOf("B")}}));
+  PackHandle pack{};
+  pack.file = std::fopen(folder.File("first.pak").c_str(), "rb");
+  ASSERT_NE(pack.file, nullptr);
+  ASSERT_EQ(PackFindEntry(u"a", &pack), RESULT_OK);
+  std::fclose(pack.file);
+  // As the world opens a pack: the new file (which may well come back at the old address) with
+  // the handle's index key cleared.
+  pack.file = std::fopen(folder.File("second.pak").c_str(), "rb");
+  ASSERT_NE(pack.file, nullptr);
+  pack.indexKey = 0;
+  ASSERT_EQ(PackFindEntry(u"a", &pack), RESULT_OK);
+  std::string data(pack.entrySize, '\0');
+  data.resize(std::fread(&data[0], 1, data.size(), pack.file));
+  EXPECT_EQ(data, "second");
+  EXPECT_EQ(PackFindEntry(u"b", &pack), RESULT_OK);
   std::fclose(pack.file);
 }

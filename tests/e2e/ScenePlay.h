@@ -135,9 +135,9 @@ class ScenePlay : public PlayThrough {
     EXPECT_GT(secondSearch.ChangedShare(room, pictures.x0, pictures.y0, pictures.x1, pictures.y1), 0.3)
         << "no pictures in the toolbar" << game_->Output();
     ASSERT_NO_FATAL_FAILURE(TakeParts(scene, SearchLayers(scene, 1), kPictureToolbarHeight));
-    // Its end text and the collection's start text, once the last part has faded and the
-    // collection's panel has come out; then the collection: each curiosity found brings its text
-    // and shows in the panel.
+    // The collection's start text, once the last silhouette has faded (the room stands still a
+    // moment before it), then the collection: each curiosity found shows in the panel that slides
+    // out of the menubar; the collection's end comes with the last search's start text.
     EXPECT_TRUE(Wait("silhouettes-text", [](const WindowImage& i) {
       PixelBox arrow;
       return PageButton(i, &arrow);
@@ -149,7 +149,7 @@ class ScenePlay : public PlayThrough {
     ASSERT_NO_FATAL_FAILURE(TakeParts(scene, SearchLayers(scene, 2), kToolbarHeight));
     WindowImage bonus;
     ASSERT_TRUE(PassPages(&bonus, &pages, false, Still::kWindow)) << game_->Output();
-    EXPECT_GE(pages, 2) << "no texts for the curiosities and the collection's end";
+    EXPECT_GE(pages, 1) << "no text for the collection's end";
     EXPECT_GT(bonus.ChangedShare(firstRoom, panel.x0, panel.y0, panel.x1, panel.y1), 0.2)
         << "the panel did not slide out with the curiosities" << game_->Output();
 
@@ -201,9 +201,11 @@ class ScenePlay : public PlayThrough {
     const size_t wrongRank = rightRank == 0 ? texts.size() - 1 : 0;
     ASSERT_NO_FATAL_FAILURE(Answer(quiz, answers[ByWidth(answers)[wrongRank]], "wrong"));
     WindowImage again;
-    EXPECT_TRUE(Wait("wrong-text", [](const WindowImage& i) {
+    // The wrong answer's text, under the picture of the room that it asks to look at again: a page,
+    // and the quiz's answers gone.
+    EXPECT_TRUE(Wait("wrong-text", [&](const WindowImage& i) {
       PixelBox arrow;
-      return PageButton(i, &arrow) && !InkAtTop(i);
+      return PageButton(i, &arrow) && QuizAnswers(i).size() != texts.size();
     }, &again))
         << "no text for the wrong answer" << game_->Output();
     ASSERT_TRUE(game_->Key("Return"));
@@ -247,17 +249,16 @@ class ScenePlay : public PlayThrough {
     ASSERT_TRUE(game_->Click(options.box.CenterX(), options.box.CenterY()));
     WindowImage shown;
     ASSERT_TRUE(Wait("play-options", ShowsPlayOptions, &shown)) << game_->Output();
-    const Panel music = PanelsOf(shown)[0];
-    ASSERT_TRUE(game_->PressUntilChanged(music.box.x0 + music.box.Width() / 8, music.box.CenterY(), shown, music.box,
-                                         kScreenMs))
-        << game_->Output();
+    int64_t muted = 0;
+    ASSERT_TRUE(MusicToLowest(PanelsOf(shown)[0], &muted)) << "the music slider did not go to its lowest" << game_->Output();
+    // Heard before the close button is clicked: its click and the pause menu's page sound would
+    // fall in the second measured when the program reads the click late. The mixer's buffers
+    // still hold a little music at the mark.
+    EXPECT_LT(SecondAfter(muted + DiskAudio::FramesOf(500)), kSilent) << "music after its volume went to 0";
     PixelBox close;
     ASSERT_TRUE(NavigationButton(shown, &close));
-    const int64_t muted = game_->Audio().Frames();
     ASSERT_TRUE(game_->Click(close.CenterX(), close.CenterY()));
     ASSERT_TRUE(Wait("pause-menu-muted", ShowsPauseMenu, paused)) << game_->Output();
-    // The mixer's buffers still hold a little music at the mark.
-    EXPECT_LT(SecondAfter(muted + DiskAudio::FramesOf(500)), kSilent) << "music after its volume went to 0";
   }
 
   // Clicks the answer's text, then the confirm button that the selection shows.

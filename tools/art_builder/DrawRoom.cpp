@@ -1207,6 +1207,16 @@ void DrawRoom(DrawContext& dc) {
   look.wood = dc.params.Colour("wood", look.wood);
   look.seed = uint32_t(dc.params.Integer("seed", int(look.seed)));
   PaintRoom(dc.cr, dc.width, dc.height, look);
+  // dim=<0..1>: the room as the lamps go down, for the picture behind a text: its light kept to
+  // that share, darker still towards the edges.
+  const double dim = dc.params.Number("dim", 1.0);
+  if (dim < 1.0) {
+    SetColor(dc.cr, Rgb(0x000000, 1.0 - std::max(0.0, dim)));
+    cairo_paint(dc.cr);
+    SetRadial(dc.cr, dc.width / 2, dc.height / 2, std::max(dc.width, dc.height) * 0.7, Rgb(0x000000, 0.0),
+              Rgb(0x000000, 0.6));
+    cairo_paint(dc.cr);
+  }
 }
 
 }  // namespace

@@ -171,6 +171,8 @@ HRESULT CManagedWorld::SetExternalPacker(const WCHAR* path, DWORD directoryOffse
   m_externalPack.directoryOffset = directoryOffset;
   m_externalPack.entrySize = 0;
   m_externalPack.entryName[0] = 0;
+  // A file opened anew gets a directory index of its own from the lookup.
+  m_externalPack.indexKey = 0;
   m_externalPack.file = file ? file : (path && path[0] ? _wfopen(path, u"rb") : nullptr);
   return RESULT_OK;
 }

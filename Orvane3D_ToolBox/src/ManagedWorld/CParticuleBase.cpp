@@ -1,6 +1,8 @@
 // The sprite kinds of the particle system: their set-up, their motion over their life and
 // their draw from the owner's shared mesh.
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "C3DObject.h"
 #include "CParticulesBase.h"
@@ -29,26 +31,38 @@ DWORD AlphaByte(float alpha) {
 
 DWORD WithAlpha(DWORD color, float alpha) { return (AlphaByte(alpha) << 24) | (color & 0x00FFFFFF); }
 
+// One of two values, chosen without a branch: where a sprite is in its fade curve differs from
+// sprite to sprite (pulses start anywhere in their cycle), so that branches on it would be
+// guessed wrong as often as not.
+float Pick(bool first, float a, float b) {
+  uint32_t x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  const uint32_t mask = 0u - uint32_t(first);
+  const uint32_t picked = (x & mask) | (y & ~mask);
+  float result;
+  std::memcpy(&result, &picked, sizeof result);
+  return result;
+}
+
+// The rise, hold and fall curves: scale x t^3 below rise, 1 - scale x (t - fall)^3 above fall,
+// 1 between, never below 0.
+float Ramp(float t, float rise, float riseScale, float fall, float fallScale) {
+  const float down = Pick(t > fall, 1.0f - fallScale * Cube(t - fall), 1.0f);
+  const float a = Pick(t < rise, riseScale * Cube(t), down);
+  return Pick(a < 0.0f, 0.0f, a);
+}
+
 }  // namespace
 
 float ParticleFade(DWORD mode, float t, float current) {
-  float a;
   switch (mode) {
-    case 0:
-      a = t < 0.33f ? 27.0f * Cube(t) : t > 0.66f ? 1.0f - 27.0f * Cube(t - 0.66f) : 1.0f;
-      break;
-    case 1:
-      a = t < 0.2f ? 125.0f * Cube(t) : t > 0.7f ? 1.0f - 37.037033f * Cube(t - 0.7f) : 1.0f;
-      break;
-    case 2:
-      a = t < 0.1f ? 1000.0f * Cube(t) : t > 0.66f ? 1.0f - 27.0f * Cube(t - 0.66f) : 1.0f;
-      break;
-    case 3:
-      return t < 0.5f ? 8.0f * Cube(t) : 1.0f - 8.0f * Cube(t - 0.5f);
-    default:
-      return current;
+    case 0: return Ramp(t, 0.33f, 27.0f, 0.66f, 27.0f);
+    case 1: return Ramp(t, 0.2f, 125.0f, 0.7f, 37.037033f);
+    case 2: return Ramp(t, 0.1f, 1000.0f, 0.66f, 27.0f);
+    case 3: return Pick(t < 0.5f, 8.0f * Cube(t), 1.0f - 8.0f * Cube(t - 0.5f));
+    default: return current;
   }
-  return a < 0.0f ? 0.0f : a;
 }
 
 // ---- CParticuleBase ----

@@ -1,6 +1,6 @@
 // Frames drawn straight into the window's own framebuffer when nothing needs the back buffer's
-// framebuffer object: what the window holds, what a lock of the back buffer then reads, and the
-// cases that keep the object.
+// framebuffer object: what the window holds, what a lock of the back buffer then reads, the cases
+// that keep the object, and the frames that a write or a gamma ramp moves into it for a while.
 #include <GL/glew.h>
 
 #include "D3D8TestDevice.h"
@@ -102,12 +102,100 @@ TEST_F(WindowPresentTest, DrawsIntoTheWindowAndALockReadsTheSamePicture) {
   EXPECT_EQ(DrawTarget(), 0) << "the frame goes straight into the window";
   ExpectFrame(Window(), "the window");
   ExpectFrame(BackBuffer(), "the locked back buffer");
-  EXPECT_NE(DrawTarget(), 0) << "after a lock the frames are drawn into the object";
+  EXPECT_EQ(DrawTarget(), 0) << "a read leaves the frames in the window";
   ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
   DrawFrame();
-  ExpectFrame(BackBuffer(), "a frame drawn into the object");
+  EXPECT_EQ(DrawTarget(), 0);
+  ExpectFrame(BackBuffer(), "the next frame");
   ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
   ExpectFrame(Window(), "the presented frame");
+}
+
+TEST_F(WindowPresentTest, AReadInTheMiddleOfAFrameSeesWhatIsDrawnSoFar) {
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlue, 1.0f, 0);
+  ASSERT_EQ(device->BeginScene(), D3D_OK);
+  ScreenStates();
+  ASSERT_EQ(Quad(8, 4, 24, 12, kRed), D3D_OK);
+  std::vector<DWORD> half = BackBuffer();
+  ASSERT_EQ(half.size(), size_t(kWidth) * kHeight);
+  EXPECT_EQ(half[5 * kWidth + 10] | 0xFF000000u, kRed);
+  EXPECT_EQ(half[25 * kWidth + 35] | 0xFF000000u, kBlue) << "the green quad is not drawn yet";
+  EXPECT_EQ(half[(kHeight - 1) * kWidth] | 0xFF000000u, kBlue) << "the bottom row stays the bottom row";
+  EXPECT_EQ(DrawTarget(), 0);
+  ASSERT_EQ(device->EndScene(), D3D_OK);
+  DrawFrame();
+  ExpectFrame(Window(), "the window after the read");
+  ExpectFrame(BackBuffer(), "the back buffer after the read");
+  for (int frame = 0; frame < 3; ++frame) {
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    DrawFrame();
+    EXPECT_EQ(DrawTarget(), 0) << "frame " << frame << " after the read";
+  }
+  ExpectFrame(Window(), "a later frame");
+}
+
+TEST_F(WindowPresentTest, AWrittenLockMovesOneFrameIntoTheObject) {
+  constexpr DWORD kYellow = 0xFFFFFF00u;
+  DrawFrame();
+  ASSERT_EQ(DrawTarget(), 0);
+  IDirect3DSurface8* surface = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface), D3D_OK);
+  RECT area{40, 30, 50, 40};
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(surface->LockRect(&locked, &area, 0), D3D_OK);
+  for (int y = 0; y < 10; ++y) {
+    DWORD* row = reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch);
+    for (int x = 0; x < 10; ++x) row[x] = kYellow;
+  }
+  ASSERT_EQ(surface->UnlockRect(), D3D_OK);
+  surface->Release();
+  EXPECT_NE(DrawTarget(), 0) << "the written frame goes on in the object";
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  std::vector<DWORD> shown = Window();
+  for (UINT y = 0; y < kHeight; ++y)
+    for (UINT x = 0; x < kWidth; ++x) {
+      DWORD expected = (x >= 40 && x < 50 && y >= 30 && y < 40) ? kYellow : Expected(x, y);
+      ASSERT_EQ(shown[y * kWidth + x], expected) << "pixel " << x << ", " << y;
+    }
+
+  DrawFrame();
+  EXPECT_EQ(DrawTarget(), 0) << "the frame after the present is drawn in the window again";
+  ExpectFrame(Window(), "the next frame");
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+TEST_F(WindowPresentTest, DepthDrawnInTheObjectOutlivesTheReturnToTheWindow) {
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlue, 1.0f, 0);
+  ASSERT_EQ(device->BeginScene(), D3D_OK);
+  ScreenStates();
+  device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+  device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+  // A write moves this frame into the object; the red quad then writes its depth there.
+  IDirect3DSurface8* surface = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface), D3D_OK);
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(surface->LockRect(&locked, nullptr, 0), D3D_OK);
+  ASSERT_EQ(surface->UnlockRect(), D3D_OK);
+  surface->Release();
+  ASSERT_NE(DrawTarget(), 0);
+  ScreenVertex near[4] = {{7.5f, 3.5f, 0.2f, 1, kRed, 0, 0}, {23.5f, 3.5f, 0.2f, 1, kRed, 0, 0},
+                          {7.5f, 11.5f, 0.2f, 1, kRed, 0, 0}, {23.5f, 11.5f, 0.2f, 1, kRed, 0, 0}};
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, near, sizeof(ScreenVertex)), D3D_OK);
+  ASSERT_EQ(device->EndScene(), D3D_OK);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+  // Back in the window, without a depth clear: a farther quad over the same place stays hidden.
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0);
+  ASSERT_EQ(DrawTarget(), 0);
+  ASSERT_EQ(device->BeginScene(), D3D_OK);
+  ScreenVertex far[4] = {{3.5f, 1.5f, 0.5f, 1, kGreen, 0, 0}, {29.5f, 1.5f, 0.5f, 1, kGreen, 0, 0},
+                         {3.5f, 15.5f, 0.5f, 1, kGreen, 0, 0}, {29.5f, 15.5f, 0.5f, 1, kGreen, 0, 0}};
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, far, sizeof(ScreenVertex)), D3D_OK);
+  ASSERT_EQ(device->EndScene(), D3D_OK);
+  std::vector<DWORD> shown = Window();
+  EXPECT_EQ(shown[8 * kWidth + 15], kBlue) << "behind the depth of the frame before";
+  EXPECT_EQ(shown[2 * kWidth + 5], kGreen) << "where the frame before wrote no depth";
 }
 
 TEST_F(WindowPresentTest, ClearedRectanglesAndCulledWindingsAsInTheObject) {
@@ -168,6 +256,23 @@ TEST_F(WindowPresentTest, AGammaRampMovesTheFrameIntoTheObjectWithWhatIsDrawn) {
   device->SetGammaRamp(0, &ramp);
   EXPECT_NE(DrawTarget(), 0);
   ExpectFrame(BackBuffer(), "the back buffer");
+}
+
+TEST_F(WindowPresentTest, ALinearGammaRampAgainTakesTheNextFrameBackIntoTheWindow) {
+  D3DGAMMARAMP ramp;
+  for (int i = 0; i < 256; ++i) ramp.red[i] = ramp.green[i] = ramp.blue[i] = WORD(65535 - i * 257);
+  device->SetGammaRamp(0, &ramp);
+  DrawFrame();
+  EXPECT_NE(DrawTarget(), 0);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  DrawFrame();
+  EXPECT_NE(DrawTarget(), 0) << "every frame under the ramp goes through the object";
+  for (int i = 0; i < 256; ++i) ramp.red[i] = ramp.green[i] = ramp.blue[i] = WORD(i * 257);
+  device->SetGammaRamp(0, &ramp);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  DrawFrame();
+  EXPECT_EQ(DrawTarget(), 0);
+  ExpectFrame(Window(), "the window");
 }
 
 TEST_F(WindowPresentTest, AResetOntoAReCreatedWindowDrawsThereWithTheTexturesKept) {

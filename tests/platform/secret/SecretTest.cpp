@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "KeyFolderFixture.h"
 #include "secret/Secret.h"
 
 namespace fs = std::filesystem;
@@ -41,20 +42,8 @@ mode_t ModeOf(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
 }
 
-// Every test gets a fresh key folder that does not exist yet.
-class SecretTest : public ::testing::Test {
+class SecretTest : public KeyFolderTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/orvane_secret_XXXXXX";
-    root_ = mkdtemp(tmpl);
-    keys_ = root_ + "/keys";
-    setenv("ORVANE_SECRET_DIR", keys_.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("ORVANE_SECRET_DIR");
-    fs::remove_all(root_);
-  }
-
   std::string KeyFile() const { return keys_ + "/user.key"; }
 
   // Seals bytes; the blob is copied out and the layer's memory freed.
@@ -84,8 +73,6 @@ class SecretTest : public ::testing::Test {
     }
     return true;
   }
-
-  std::string root_, keys_;
 };
 
 TEST_F(SecretTest, SealedDataComesBackWithItsDescription) {
@@ -414,6 +401,18 @@ TEST_F(SecretTest, FailuresGiveTheirReason) {
   EXPECT_NE(std::string(SecretGetLastErrorText()).find("missing.secret"), std::string::npos);
   ASSERT_TRUE(SecretStoreW(u"probe", password, sizeof password));
   EXPECT_STREQ(SecretGetLastErrorText(), "");
+}
+
+// The tests' session bus leads nowhere: no secret service answers, and the files keep the
+// secrets, with the reason at hand for the log.
+TEST_F(SecretTest, WithoutASecretServiceTheFilesKeepTheSecrets) {
+  const char* why = nullptr;
+  EXPECT_EQ(SecretGetStore(&why), DWORD(SECRET_STORE_FILES));
+  ASSERT_NE(why, nullptr);
+  EXPECT_NE(std::string(why).find("session bus"), std::string::npos) << why;
+  const BYTE data[] = {'f'};
+  ASSERT_TRUE(SecretStoreW(u"in_files", data, 1));
+  EXPECT_TRUE(fs::exists(keys_ + "/in_files.secret"));
 }
 
 }  // namespace

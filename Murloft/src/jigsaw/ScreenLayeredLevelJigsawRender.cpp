@@ -1,0 +1,252 @@
+// The picture-grid screen's drawing: the board with the drag and the move animations, the
+// solution overlay of the solved dialog and the tutorial pages 15 to 24.
+#include <cmath>
+
+#include "C3DObject.h"
+#include "C3DTexture.h"
+#include "CBorders.h"
+#include "CGameWorld.h"
+#include "CHint.h"
+#include "GameState.h"
+#include "GameWorldAccess.h"
+#include "MiniGameCommon.h"
+#include "ScreenLayeredLevelJigsaw.h"
+#include "WorldAccess.h"
+#include "WorldData.h"
+
+namespace {
+
+constexpr DWORD kWhite = 0xFFFFFFFF;
+constexpr float kQuarterTurn = 1.57079632679489661923f;
+constexpr DWORD kLayerKindButton = 4;
+constexpr DWORD kLayerKindBackground = 11;
+constexpr DWORD kLayerKindForeground = 12;
+constexpr INT kTicksPerMinute = 1800;
+
+}  // namespace
+
+void ScreenLayeredLevelJigsaw::RenderLayer(DWORD layer) {
+  Matrix4* camera = MiniGameCamera(m_pWorldData);
+  const LayerState* state = GetLayer(layer);
+  if (!m_pSceneObject || !camera || !state || layer >= m_pSceneObject->GetGroupCount()) return;
+  m_pSceneObject->SetMatrix(camera);
+  m_pSceneObject->TranslateV(&state->drawPos);
+  m_pSceneObject->RenderGroup(layer);
+}
+
+void ScreenLayeredLevelJigsaw::RenderPiece(const JigsawCell& cell, const Vector3& at, DWORD color, float extraTurn) {
+  Matrix4* camera = MiniGameCamera(m_pWorldData);
+  if (!m_pPiecesObject || !camera || cell.piece < 0 || UINT(cell.piece) >= m_pPiecesObject->GetGroupCount()) return;
+  m_pPiecesObject->UseOwnMatrix();
+  m_pPiecesObject->SetMatrix(camera);
+  Vector3 placed;
+  WorldMath(m_pWorldData)->TransformCoordXYZ(&placed, at.x, at.y, 0.0f, camera);
+  m_pPiecesObject->SetTranslation(&placed);
+  const float turn = float(cell.rotation) * kQuarterTurn + extraTurn;
+  if (turn != 0.0f) m_pPiecesObject->RotateZLocal(turn);
+  C3DTexture* texture = cell.flipped ? m_pBackTexture : m_pPictureTexture;
+  // A picture without an image draws the pieces without one.
+  m_pPiecesObject->SetTextureAll(texture && texture->IsCreated() ? texture : nullptr, 0);
+  m_pPiecesObject->SetColor(color);
+  m_pPiecesObject->RenderGroup(UINT(cell.piece));
+}
+
+void ScreenLayeredLevelJigsaw::Render() {
+  Matrix4* camera = MiniGameCamera(m_pWorldData);
+  const JigsawParam* p = GetCurrentJigsawParam();
+  if (!camera || !p) return;
+  const DWORD layers = VisitedLayerCount();
+  if (m_pSceneObject) {
+    m_pSceneObject->UseOwnMatrix();
+    m_pSceneObject->SetColor(kWhite);
+  }
+  for (DWORD i = 0; i < layers; ++i) {
+    if (m_pLayers[i].kind == kLayerKindBackground) RenderLayer(i);
+  }
+  if (p->showPictureLayer) RenderLayer(m_pictureLayer);
+
+  const INT columns = m_board.Columns(), rows = m_board.Rows();
+  const float w = m_grid.cellWidth, h = m_grid.cellHeight;
+  const bool shift = (Mechanics() & JIGSAW_SHIFT) != 0;
+  const bool animating = m_animKind != kJigsawNoAnimation;
+  const Vector3& d = m_dragOffset;
+  for (INT c = 0; c < columns; ++c) {
+    for (INT r = 0; r < rows; ++r) {
+      const INT index = m_board.Index(c, r);
+      const JigsawCell& cell = *m_board.Cell(index);
+      if (m_board.HoldsBlank(index)) continue;
+      if (animating && (index == m_animCellA || index == m_animCellB)) continue;
+      Vector3 at = MiniGameCellCentre(m_grid, c, r);
+      if (shift) {
+        if (m_dragColumn != -1 && c == m_dragColumn) {
+          at.y += d.y;
+        } else if (m_dragRow != -1 && r == m_dragRow) {
+          at.x += d.x;
+        }
+      } else {
+        const BYTE f = cell.dragFlags;
+        if (((f & kJigsawTowardLowerRow) && d.y < 0.0f) || ((f & kJigsawTowardHigherRow) && d.y > 0.0f)) at.y += d.y;
+        if (((f & kJigsawTowardLowerColumn) && d.x < 0.0f) || ((f & kJigsawTowardHigherColumn) && d.x > 0.0f))
+          at.x += d.x;
+      }
+      RenderPiece(cell, at, index == m_selectedCell ? p->selectionColor : kWhite, 0.0f);
+    }
+  }
+  // The pieces that leave one end of a shifted line come in at the other.
+  if (shift && (m_dragColumn != -1 || m_dragRow != -1)) {
+    const bool column = m_dragColumn != -1;
+    const float offset = column ? d.y : d.x;
+    const float span = column ? float(rows) * h : float(columns) * w;
+    const float wrap = offset < 0.0f ? span : offset > 0.0f ? -span : 0.0f;
+    for (INT i = 0; wrap != 0.0f && i < (column ? rows : columns); ++i) {
+      const INT c = column ? m_dragColumn : i, r = column ? i : m_dragRow;
+      const INT index = m_board.Index(c, r);
+      if (m_board.HoldsBlank(index)) continue;
+      Vector3 at = MiniGameCellCentre(m_grid, c, r);
+      (column ? at.y : at.x) += wrap + offset;
+      RenderPiece(*m_board.Cell(index), at, kWhite, 0.0f);
+    }
+  }
+  // The animated cells last.
+  const float t = m_progress;
+  if (m_animKind == kJigsawRotateAnimation) {
+    if (const JigsawCell* cell = m_board.Cell(m_animCellA)) {
+      const INT index = m_animCellA;
+      RenderPiece(*cell, MiniGameCellCentre(m_grid, index % columns, index / columns),
+                  index == m_selectedCell ? p->selectionColor : kWhite, (t - 1.0f) * kQuarterTurn);
+    }
+  } else if (m_animKind == kJigsawSlideAnimation || m_animKind == kJigsawSwapAnimation) {
+    const INT pair[2] = {m_animCellA, m_animCellB};
+    for (INT k = 0; k < 2; ++k) {
+      const INT index = pair[k], other = pair[1 - k];
+      const JigsawCell* cell = m_board.Cell(index);
+      if (!cell || !m_board.Cell(other) || m_board.HoldsBlank(index)) continue;
+      const Vector3 from = MiniGameCellCentre(m_grid, index % columns, index / columns);
+      const Vector3 to = MiniGameCellCentre(m_grid, other % columns, other / columns);
+      const Vector3 at = {from.x + (1.0f - t) * (to.x - from.x), from.y + (1.0f - t) * (to.y - from.y), 0.0f};
+      RenderPiece(*cell, at, index == m_selectedCell ? p->selectionColor : kWhite, 0.0f);
+    }
+  }
+
+  if (m_pFrameObject && m_pFrameObject->GetGroupCount() > 0) {
+    m_pFrameObject->UseOwnMatrix();
+    m_pFrameObject->SetMatrixPointer(camera);
+    m_pFrameObject->Render();
+  }
+  for (DWORD i = 0; i < layers; ++i) {
+    const DWORD kind = m_pLayers[i].kind;
+    if (kind != kLayerKindButton && kind != kLayerKindArrow && kind != kLayerKindBackground &&
+        kind != kLayerKindForeground)
+      RenderLayer(i);
+  }
+  CGameWorld* world = GameWorldOf(m_pWorldData);
+  if (CBorders* borders = world ? world->GetBorders() : nullptr) borders->Render();
+  if (m_mode == kLevelModeFree) {
+    RenderArrows(false, 0.0f);
+  } else {
+    MiniGameRenderButtons(m_pWorldData, m_screenButtons, kJigsawButtonCount);
+  }
+  const GameState* state = m_pWorldData->gameState;
+  if (state && state->developer && state->developerDrawing && !AreStarsDisabled()) RenderStarOnLayer(-1, false, 0.0f);
+}
+
+void ScreenLayeredLevelJigsaw::RenderSolvedOverlay() {
+  Matrix4* camera = MiniGameCamera(m_pWorldData);
+  const JigsawParam* p = GetCurrentJigsawParam();
+  if (!camera || !p) return;
+  if (m_pBoardObject && m_pBoardObject->GetGroupCount() > 0) {
+    m_pBoardObject->UseOwnMatrix();
+    m_pBoardObject->SetMatrixPointer(camera);
+    m_pBoardObject->Render();
+  }
+  if (m_pSceneObject) m_pSceneObject->SetColor(kWhite);
+  for (const JigsawOverlayCell& home : JigsawOverlayCells(*p)) {
+    const JigsawCell piece = {SHORT(home.column + home.row * p->columns), 0, 0, 0, 0};
+    RenderPiece(piece, MiniGameCellCentre(m_grid, home.column, home.row), kWhite, 0.0f);
+  }
+}
+
+// ---- Tutorial pages ----
+
+bool ScreenLayeredLevelJigsaw::IsTutorialPageLocked(INT page) {
+  const JigsawParam* p = GetCurrentJigsawParam();
+  const WORD m = p ? p->mechanics : 0;
+  switch (page) {
+    case 16:
+      return AreStarsDisabled();
+    case 17:
+      return !(m & JIGSAW_SWAP);
+    case 18:
+      return !((m & JIGSAW_SLIDE) && !(m & JIGSAW_SHIFT));
+    case 19:
+      return !(m & JIGSAW_SHIFT);
+    case 20:
+      return !(m & JIGSAW_ROTATE);
+    case 21:
+      return !(m & JIGSAW_FLIP);
+    default:
+      return false;
+  }
+}
+
+void ScreenLayeredLevelJigsaw::ShowTutorialPageText() {
+  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
+  const JigsawParam* p = GetCurrentJigsawParam();
+  if (!state) return;
+  const INT page = INT(state->currentTutorialPage);
+  // Pages outside the screen's range have no text: entry -1.
+  const INT entry = page >= kJigsawFirstPage && page <= kJigsawLastPage ? page + kJigsawPageEntryOffset : -1;
+  INT args[2] = {0, 0};
+  UINT count = 0;
+  if (page == 15) {
+    CGameWorld* world = GameWorldOf(m_pWorldData);
+    const CHint* hint = world ? world->GetHint() : nullptr;
+    args[0] = p ? p->hintReward : 0;
+    args[1] = hint ? hint->GetMaxCount() : 0;
+    count = 2;
+  } else if (page == 23 || page == 24) {
+    args[0] = INT(MiniGameChargeTicks(m_pWorldData, page == 23 ? MiniGameCharge::kSolve : MiniGameCharge::kSkip)) /
+              kTicksPerMinute;
+    count = 1;
+  }
+  MiniGameShowTutorialText(m_pWorldData, entry, args, count);
+}
+
+void ScreenLayeredLevelJigsaw::RenderTutorialPage() {
+  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
+  const JigsawParam* p = GetCurrentJigsawParam();
+  if (!state) return;
+  MiniGamePrepareTutorialScene(m_pWorldData, m_pSceneObject);
+  switch (INT(state->currentTutorialPage)) {
+    case 15:
+      MiniGameRenderFirstPage(m_pWorldData, p && p->hintReward != 0);
+      break;
+    case 16:
+      RenderStarTutorialPage();
+      break;
+    case 17:
+      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageSwap);
+      break;
+    case 18:
+    case 19:
+      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageSlide);
+      break;
+    case 20:
+      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageRotate);
+      break;
+    case 21:
+      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageFlip);
+      break;
+    case 22:
+      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageRestart);
+      break;
+    case 23:
+      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageSolve);
+      break;
+    case 24:
+      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageSkip);
+      break;
+    default:
+      break;
+  }
+}

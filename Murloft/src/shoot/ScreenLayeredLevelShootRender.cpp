@@ -1,0 +1,272 @@
+// The shooting gallery's drawing and its tutorial pages 25 to 31 + k.
+#include <cmath>
+#include <cstdlib>
+
+#include "C3DObject.h"
+#include "CBorders.h"
+#include "CGameWorld.h"
+#include "CHint.h"
+#include "COrvaneFont.h"
+#include "CPopupText.h"
+#include "CStringsManager.h"
+#include "GameState.h"
+#include "GameWorldAccess.h"
+#include "MiniGameCommon.h"
+#include "OrvaneFormat.h"
+#include "OrvaneResult.h"
+#include "OrvaneStrings.h"
+#include "PopupTextFormat.h"
+#include "ScreenLayeredLevelShoot.h"
+#include "WorldAccess.h"
+#include "WorldData.h"
+
+namespace {
+
+constexpr DWORD kWhite = 0xFFFFFFFF;
+constexpr DWORD kLayerKindBackground = 11;
+constexpr DWORD kLayerKindBackdrop = 13;
+// The score's text flags: centred on its point both ways.
+constexpr DWORD kScoreTextFlags = 3;
+constexpr DWORD kScoringColor = 0xFF00FF00;
+constexpr DWORD kLosingColor = 0xFFFF0000;
+constexpr DWORD kHitColor = 0xFFFF9600;
+constexpr INT kTicksPerMinute = 1800;
+constexpr WCHAR kSeparator = u'$';
+
+DWORD WithAlpha(float a) {
+  float v = std::floor(a * 255.0f);
+  if (!(v >= 0.0f)) v = 0.0f;
+  if (v > 255.0f) v = 255.0f;
+  return (DWORD(v) << 24) | 0x00FFFFFFu;
+}
+
+}  // namespace
+
+void ScreenLayeredLevelShoot::RenderLayerAt(C3DObject* mesh, DWORD layer, const Vector3& at, DWORD color) {
+  Matrix4* camera = MiniGameCamera(m_pWorldData);
+  if (!mesh || !camera || layer >= mesh->GetGroupCount()) return;
+  mesh->UseOwnMatrix();
+  mesh->SetColor(color);
+  mesh->SetMatrix(camera);
+  mesh->TranslateV(&at);
+  mesh->RenderGroup(layer);
+}
+
+void ScreenLayeredLevelShoot::Render() {
+  Matrix4* camera = MiniGameCamera(m_pWorldData);
+  const ShootParam* p = GetCurrentShootParam();
+  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
+  if (!camera || !p || !state) return;
+  const DWORD layers = VisitedLayerCount();
+  for (DWORD i = 0; i < layers; ++i) {
+    const DWORD kind = m_pLayers[i].kind;
+    if (kind == kLayerKindBackground || kind == kLayerKindBackdrop)
+      RenderLayerAt(m_pSceneObject, i, m_pLayers[i].drawPos, kWhite);
+  }
+  for (DWORD i = 0; i < m_slots.size(); ++i) {
+    const ShootSlot& slot = m_slots[i];
+    if (slot.target == kShootEmptySlot) continue;
+    const float alpha = slot.state == kShootShown ? 1.0f : slot.phase;
+    RenderLayerAt(m_pSceneObject, m_targets[slot.target].layer, SlotPosition(i), WithAlpha(alpha));
+  }
+
+  const Vector3 at = ToScreen(m_scoreTextPos);
+  WCHAR text[64];
+  FormatString(text, 64, u"%d/%d", m_score, p->goalScore);
+  CGameWorld* world = GameWorldOf(m_pWorldData);
+  const DWORD color = world ? world->GetTextColor() : kWhite;
+  // The timer text size carries the softened scale already.
+  MiniGamePrintText(m_pWorldData, text, Vector3{at.x, at.y, 0.0f}, kScoreTextFlags, color, state->timerTextSize[0],
+                    state->timerTextSize[1]);
+  for (const ShootScorePopup& popup : m_scorePopups) {
+    MiniGameRenderScorePopup(m_pWorldData, popup.at, popup.life, popup.points);
+  }
+  if (CBorders* borders = world ? world->GetBorders() : nullptr) borders->Render();
+  if (m_mode == kLevelModeFree) {
+    RenderArrows(false, 0.0f);
+  } else {
+    MiniGameRenderButtons(m_pWorldData, m_screenButtons, kShootButtonCount);
+  }
+  if (state->developer && state->developerDrawing) {
+    for (DWORD i = 0; i < m_slots.size(); ++i) {
+      const ShootSlot& slot = m_slots[i];
+      const ShootTargetType* type = slot.target == kShootEmptySlot ? nullptr : TypeOfTarget(slot.target);
+      if (!type) continue;
+      const DWORD tint = slot.state == kShootHit ? kHitColor : type->hitPoints > 0 ? kScoringColor : kLosingColor;
+      RenderLayerAt(m_pCollisionObject, m_targets[slot.target].layer, SlotPosition(i), tint);
+    }
+  }
+}
+
+// ---- Tutorial pages ----
+
+INT ScreenLayeredLevelShoot::TutorialTypeCount() {
+  const ShootParam* p = GetCurrentShootParam();
+  INT k = 0;
+  for (DWORD t = 0; p && p->types && t < p->typeCount; ++t) k += p->types[t].tutorialText.value != kNoText ? 1 : 0;
+  return k;
+}
+
+INT ScreenLayeredLevelShoot::TutorialTypeOfPage(INT page) {
+  const ShootParam* p = GetCurrentShootParam();
+  INT i = page - kShootLastFixedPage;
+  for (DWORD t = 0; p && p->types && i >= 0 && t < p->typeCount; ++t) {
+    if (p->types[t].tutorialText.value == kNoText) continue;
+    if (i-- == 0) return INT(t);
+  }
+  return -1;
+}
+
+bool ScreenLayeredLevelShoot::IsTutorialPageLocked(INT page) {
+  if (page == kShootFirstPage + 1) return true;
+  if (page == kShootFirstPage + 2) return AreStarsDisabled();
+  return false;
+}
+
+bool ScreenLayeredLevelShoot::HasNextTutorialPage() {
+  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
+  if (!state) return false;
+  const INT last = kShootLastFixedPage + TutorialTypeCount();
+  INT p = INT(state->currentTutorialPage) + 1;
+  while (p <= last && IsTutorialPageLocked(p)) ++p;
+  return p <= last;
+}
+
+HRESULT ScreenLayeredLevelShoot::NextTutorialPage() {
+  GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
+  if (!state) return RESULT_FAIL;
+  const INT last = kShootLastFixedPage + TutorialTypeCount();
+  INT p = INT(state->currentTutorialPage) + 1;
+  while (p <= last && IsTutorialPageLocked(p)) ++p;
+  if (p > last) return RESULT_FAIL;
+  state->currentTutorialPage = DWORD(p);
+  ShowTutorialPageText();
+  return RESULT_OK;
+}
+
+void ScreenLayeredLevelShoot::ShowTutorialPageText() {
+  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
+  const ShootParam* p = GetCurrentShootParam();
+  if (!state) return;
+  const INT page = INT(state->currentTutorialPage);
+  const INT solveMinutes = INT(MiniGameChargeTicks(m_pWorldData, MiniGameCharge::kSolve)) / kTicksPerMinute;
+  const INT skipMinutes = INT(MiniGameChargeTicks(m_pWorldData, MiniGameCharge::kSkip)) / kTicksPerMinute;
+  const INT solvePoints = p ? p->solvePoints : 0;
+  INT args[2] = {0, 0};
+  switch (page) {
+    case 25: {
+      CGameWorld* world = GameWorldOf(m_pWorldData);
+      const CHint* hint = world ? world->GetHint() : nullptr;
+      args[0] = p ? p->hintReward : 0;
+      args[1] = hint ? hint->GetMaxCount() : 0;
+      MiniGameShowTutorialText(m_pWorldData, 28, args, 2);
+      return;
+    }
+    case 26:
+      args[0] = solvePoints;
+      MiniGameShowTutorialText(m_pWorldData, 29, args, 1);
+      return;
+    case 27:
+    case 28:
+      MiniGameShowTutorialText(m_pWorldData, page + 3, nullptr, 0);
+      return;
+    case 29:
+      args[0] = solvePoints;
+      args[1] = solveMinutes;
+      MiniGameShowTutorialText(m_pWorldData, 32, args, 2);
+      return;
+    case 30:
+      args[0] = skipMinutes;
+      MiniGameShowTutorialText(m_pWorldData, 33, args, 1);
+      return;
+    default:
+      break;
+  }
+  const INT type = TutorialTypeOfPage(page);
+  if (type >= 0 && p) {
+    m_tutorialType = type;
+    const ShootTargetType& t = p->types[type];
+    args[0] = std::abs(t.hitPoints);
+    args[1] = std::abs(t.escapePoints);
+    MiniGameShowTutorialString(m_pWorldData, t.tutorialText.value, args, 2);
+  } else if (page == kShootLastFixedPage + TutorialTypeCount()) {
+    MiniGameShowTutorialText(m_pWorldData, 1, nullptr, 0);
+  }
+}
+
+void ScreenLayeredLevelShoot::RenderTypePage(INT type) {
+  const ShootParam* p = GetCurrentShootParam();
+  WorldData* wd = m_pWorldData;
+  const GameState* state = wd ? wd->gameState : nullptr;
+  if (!p || !state || type < 0 || type >= p->typeCount) return;
+  const ShootTargetType& t = p->types[type];
+  const float W = float(wd->virtualWidth), H = float(wd->virtualHeight);
+  if (t.tutorialTarget < m_targets.size()) {
+    const Vector3 at = MiniGameBoardPoint(wd, 0.5f * W, 0.25f * H);
+    RenderLayerAt(m_pSceneObject, m_targets[t.tutorialTarget].layer, at, kWhite);
+  }
+  CGameWorld* world = GameWorldOf(wd);
+  CPopupText* popup = world ? world->GetTutorialPopup() : nullptr;
+  COrvaneFont* font = world ? world->GetFont() : nullptr;
+  const WCHAR* text = popup ? popup->GetPageText() : nullptr;
+  if (!font || !text) return;
+  const CStringsManager* strings = world->GetStringsManager();
+  const SymbolCoder coder = strings ? SymbolCoder(strings->GetSymbols(), strings->GetSymbolCount()) : SymbolCoder(nullptr, 0);
+  const WCHAR separator = coder.Coded(kSeparator);
+  WCHAR* copy = wd->textBuffer;
+  StrCopy(copy, kWorldTextLength, text);
+  WCHAR* second = nullptr;
+  for (WCHAR* c = copy; *c; ++c) {
+    if (*c != separator) continue;
+    *c = 0;
+    second = c + 1;
+    break;
+  }
+  const bool escapes = t.escapePoints != 0;
+  const Vector3 first = {0.0f, (escapes ? 0.075f : 0.15f) * H, 0.0f};
+  font->Print(copy, &first, kTextScreenCentreX, state->gameTextColor, state->gameTextSize[0], state->gameTextSize[1],
+              nullptr, nullptr, 0);
+  if (!escapes || !second) return;
+  const Vector3 below = {0.0f, 0.225f * H, 0.0f};
+  font->Print(second, &below, kTextScreenCentreX, state->gameTextColor, state->gameTextSize[0], state->gameTextSize[1],
+              nullptr, nullptr, 0);
+}
+
+void ScreenLayeredLevelShoot::RenderTutorialPage() {
+  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
+  const ShootParam* p = GetCurrentShootParam();
+  if (!state) return;
+  MiniGamePrepareTutorialScene(m_pWorldData, m_pSceneObject);
+  const INT page = INT(state->currentTutorialPage);
+  switch (page) {
+    case 25:
+      MiniGameRenderFirstPage(m_pWorldData, p && p->hintReward != 0);
+      return;
+    case 26: {
+      CGameWorld* world = GameWorldOf(m_pWorldData);
+      if (CHint* hint = world ? world->GetHint() : nullptr) hint->RenderTimer(0.0f);
+      RenderTutorialPopup();
+      return;
+    }
+    case 27:
+      RenderStarTutorialPage();
+      return;
+    case 28:
+      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageRestart);
+      return;
+    case 29:
+      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageSolve);
+      return;
+    case 30:
+      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageSkip);
+      return;
+    default:
+      break;
+  }
+  const INT type = TutorialTypeOfPage(page);
+  if (type >= 0) {
+    RenderTypePage(type);
+  } else if (page == kShootLastFixedPage + TutorialTypeCount()) {
+    RenderTutorialPopup();
+  }
+}

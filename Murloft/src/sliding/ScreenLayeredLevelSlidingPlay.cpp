@@ -1,0 +1,254 @@
+// The sliding-block screen's play: a layout on the board, the drag of a block and its release,
+// SOLVE, SKIP and restart, the charges, the exit of the solved key blocks and the way out of the
+// param, and the tutorial pages' texts.
+#include <cmath>
+#include <cstdlib>
+
+#include "CBorders.h"
+#include "CGameWorld.h"
+#include "CHint.h"
+#include "GameState.h"
+#include "GameWorldAccess.h"
+#include "MiniGameCommon.h"
+#include "OrvaneResult.h"
+#include "ScreenLayeredLevelSliding.h"
+#include "WorldAccess.h"
+#include "WorldData.h"
+
+namespace {
+
+// How fast the solved key blocks slide out and fade, per tick.
+constexpr float kExitSpeed = 0.05f;
+constexpr INT kTicksPerMinute = 1800;
+
+}  // namespace
+
+// ---- Layouts ----
+
+const std::vector<SlidingCell>* ScreenLayeredLevelSliding::LayoutInUse() const {
+  const SlidingLayout* layout = GetLayout(m_currentParam);
+  if (!layout) return nullptr;
+  return m_usedSolve ? &layout->layoutB : &layout->layoutA;
+}
+
+DWORD ScreenLayeredLevelSliding::ExitInUse() {
+  const SlidingParam* p = GetCurrentSlidingParam();
+  if (!p) return 0;
+  return m_usedSolve ? p->exitB : p->exitA;
+}
+
+HRESULT ScreenLayeredLevelSliding::EnterMode(INT mode) {
+  if (ScreenLayeredLevelBase::EnterMode(mode) < 0) return RESULT_FAIL;
+  m_paramFinished = 0;
+  m_usedSolve = 0;
+  if (ResetLayout(true) < 0) return RESULT_FAIL;
+  // The tile map belongs to the param: the meshes follow it (once the models are there).
+  if (m_modelLoaded && BuildBoard() < 0) return RESULT_FAIL;
+  MiniGameReloadCountdowns(m_pWorldData);
+  return MiniGameLoadButtonTexture(m_pWorldData) < 0 ? RESULT_FAIL : RESULT_OK;
+}
+
+HRESULT ScreenLayeredLevelSliding::ResetLayout(bool resetCharges) {
+  const std::vector<SlidingCell>* layout = LayoutInUse();
+  if (!GetCurrentSlidingParam() || !layout) return RESULT_FAIL;
+  m_finished = 0;
+  m_solved = 0;
+  m_progress = 0.0f;
+  m_mode = kLevelModeIntro;
+  ConfigureBoard();
+  m_board.SetCells(*layout);
+  ClearDrag();
+  m_screenButtons[kMiniGameRestart] = 1;
+  m_screenButtons[kMiniGameRestart + 1] = 0;
+  if (resetCharges) {
+    m_screenButtons[kMiniGameSolveCharged] = 0;
+    m_screenButtons[kMiniGameSkipCharged] = 0;
+    m_screenButtons[kMiniGameSolveCharging] = 1;
+    m_screenButtons[kMiniGameSkipCharging] = 1;
+  }
+  return RESULT_OK;
+}
+
+bool ScreenLayeredLevelSliding::IsBoardSolved() const {
+  const std::vector<SlidingCell>* layout = LayoutInUse();
+  return layout && m_board.IsSolved(*layout);
+}
+
+void ScreenLayeredLevelSliding::OnBoardSolved(bool reward) {
+  const SlidingParam* p = GetCurrentSlidingParam();
+  if (!p) return;
+  CGameWorld* world = GameWorldOf(m_pWorldData);
+  if (CHint* hint = world && reward ? world->GetHint() : nullptr) hint->AddHints(p->hintReward);
+  PlaySolvedSound();
+}
+
+void ScreenLayeredLevelSliding::PlayClickSound() {
+  if (const SlidingParam* p = GetCurrentSlidingParam()) MiniGamePlaySound(m_pWorldData, p->clickSound);
+}
+
+void ScreenLayeredLevelSliding::PlaySolvedSound() {
+  if (const SlidingParam* p = GetCurrentSlidingParam()) MiniGamePlaySound(m_pWorldData, p->solvedSound);
+}
+
+// ---- The frame ----
+
+void ScreenLayeredLevelSliding::Update() {
+  CGameWorld* world = GameWorldOf(m_pWorldData);
+  if (CBorders* borders = world ? world->GetBorders() : nullptr) borders->Update();
+  MiniGameUpdateCharge(m_pWorldData, MiniGameCharge::kSolve, m_screenButtons);
+  MiniGameUpdateCharge(m_pWorldData, MiniGameCharge::kSkip, m_screenButtons);
+}
+
+INT ScreenLayeredLevelSliding::UpdateGame() {
+  const SlidingParam* p = GetCurrentSlidingParam();
+  if (!p) return 0;
+  if (!m_finished || !MiniGameMayLeave(this)) {
+    if (m_solved) {
+      m_progress += float(m_pWorldData ? m_pWorldData->frameFactor : 0.0) * kExitSpeed;
+      if (m_progress > 1.0f) {
+        m_finished = 1;
+        m_progress = 0.0f;
+      }
+    }
+    return 0;
+  }
+  MiniGameLeave(this, p->nextLevel, p->nextParam);
+  return 0;
+}
+
+// ---- Pointer ----
+
+void ScreenLayeredLevelSliding::ClearDrag() {
+  m_dragCellH = m_dragCellV = -1;
+  m_dragOffset = Vector3{0.0f, 0.0f, 0.0f};
+  m_lastPointer = Vector3{0.0f, 0.0f, 0.0f};
+  m_rangeMin[0] = m_rangeMin[1] = m_rangeMax[0] = m_rangeMax[1] = 0.0f;
+}
+
+void ScreenLayeredLevelSliding::GetMoveRange(INT column, INT row) {
+  const SlidingRange range = m_board.GetMoveRange(column, row);
+  m_rangeMin[0] = float(range.minX) * m_cellWidth;
+  m_rangeMax[0] = float(range.maxX) * m_cellWidth;
+  m_rangeMin[1] = float(range.minY) * m_cellHeight;
+  m_rangeMax[1] = float(range.maxY) * m_cellHeight;
+}
+
+HRESULT ScreenLayeredLevelSliding::OnMouseDown(float x, float y) {
+  if (m_mode == kLevelModeFree || m_solved) return RESULT_FAIL;
+  ClearDrag();
+  const Vector3 p = MiniGameBoardPoint(m_pWorldData, x, y);
+  INT column, row;
+  if (MiniGameHitCell(Grid(), p.x, p.y, &column, &row) && m_board.At(column, row)->tile != -1) {
+    GetMoveRange(column, row);
+    const INT cell = column + row * m_board.Columns();
+    if (m_rangeMin[0] != 0.0f || m_rangeMax[0] != 0.0f) m_dragCellH = cell;
+    if (m_rangeMin[1] != 0.0f || m_rangeMax[1] != 0.0f) m_dragCellV = cell;
+  }
+  m_lastPointer = p;
+  return RESULT_FAIL;
+}
+
+HRESULT ScreenLayeredLevelSliding::OnMouseMove(float x, float y, const float*) {
+  if (m_mode == kLevelModeFree || m_solved) return RESULT_FAIL;
+  const Vector3 p = MiniGameBoardPoint(m_pWorldData, x, y);
+  const float dx = p.x - m_lastPointer.x;
+  const float dy = p.y - m_lastPointer.y;
+  m_lastPointer = p;
+  if (m_dragCellH == -1 && m_dragCellV == -1) return RESULT_FAIL;
+  const INT dragCell = m_dragCellH != -1 ? m_dragCellH : m_dragCellV;
+  const SlidingCell& cell = m_board.Cells()[size_t(dragCell)];
+  const SlidingBlockType* type = m_board.TypeOf(cell);
+  const BYTE moves = type ? type->moves : 0;
+  const bool hasX = m_rangeMin[0] != 0.0f || m_rangeMax[0] != 0.0f;
+  const bool hasY = m_rangeMin[1] != 0.0f || m_rangeMax[1] != 0.0f;
+  if (hasX && (moves & SLIDING_HORIZONTAL) && std::fabs(dy) < std::fabs(dx) && m_dragCellH != -1) {
+    m_dragCellV = -1;
+    m_dragOffset.x = std::fmax(m_rangeMin[0], std::fmin(m_rangeMax[0], m_dragOffset.x + dx));
+  } else if (hasY && (moves & SLIDING_VERTICAL) && m_dragCellV != -1) {
+    m_dragCellH = -1;
+    m_dragOffset.y = std::fmax(m_rangeMin[1], std::fmin(m_rangeMax[1], m_dragOffset.y + dy));
+  }
+  return RESULT_FAIL;
+}
+
+HRESULT ScreenLayeredLevelSliding::OnMouseUp(float, float) {
+  if (m_mode == kLevelModeFree || m_solved) return RESULT_FAIL;
+  const INT dragCell = m_dragCellH != -1 ? m_dragCellH : m_dragCellV;
+  if (dragCell != -1) {
+    INT dr = MiniGameSnapCells(m_dragOffset.y, m_cellHeight);
+    INT dc = 0;
+    if (dr == 0) dc = MiniGameSnapCells(m_dragOffset.x, m_cellWidth);
+    const INT columns = m_board.Columns();
+    const bool moved = m_board.MoveBlock(dragCell % columns, dragCell / columns, dc, dr);
+    PlayClickSound();
+    if (moved) {
+      m_solved = IsBoardSolved() ? 1 : 0;
+      if (m_solved) OnBoardSolved(!m_usedSolve);
+    }
+  }
+  ClearDrag();
+  return RESULT_FAIL;
+}
+
+void ScreenLayeredLevelSliding::OnScreenButton(INT button) {
+  if (button < 0 || button >= INT(kSlidingButtonCount) || !m_screenButtons[button]) return;
+  switch (button) {
+    case kMiniGameRestart:
+      ResetLayout(false);
+      PlayClickSound();
+      break;
+    case kMiniGameSolveCharged:
+      m_usedSolve = 1;
+      m_screenButtons[kMiniGameSolveCharged] = 0;
+      m_screenButtons[kMiniGameSolveCharging] = 0;
+      MiniGameChargeBurst(m_pWorldData, MiniGameCharge::kSolve);
+      ResetLayout(false);
+      PlayClickSound();
+      break;
+    case kMiniGameSkipCharged:
+      // Left at the next UpdateGame: no exit, no hints, no solved sound.
+      m_finished = 1;
+      PlayClickSound();
+      break;
+    default:
+      break;
+  }
+}
+
+HRESULT ScreenLayeredLevelSliding::OnClick(float x, float y) {
+  if (TryTakeStar(x, y, -1) >= 0) return RESULT_OK;
+  if (ClickArrow(x, y) >= 0) return RESULT_OK;
+  if (m_mode == kLevelModeFree || m_solved) return RESULT_FAIL;
+  // The press before this click may have picked a block; a click moves none.
+  ClearDrag();
+  OnScreenButton(MiniGameClickedButton(m_pWorldData));
+  return RESULT_FAIL;
+}
+
+// ---- Tutorial pages ----
+
+bool ScreenLayeredLevelSliding::IsTutorialPageLocked(INT page) { return page == 33 && AreStarsDisabled(); }
+
+void ScreenLayeredLevelSliding::ShowTutorialPageText() {
+  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
+  const SlidingParam* p = GetCurrentSlidingParam();
+  if (!state) return;
+  const INT page = INT(state->currentTutorialPage);
+  const INT entry = page >= kSlidingFirstPage && page <= kSlidingLastPage ? page + kSlidingTutorialEntryOffset : -1;
+  INT args[2] = {0, 0};
+  UINT count = 0;
+  if (page == 32) {
+    CGameWorld* world = GameWorldOf(m_pWorldData);
+    const CHint* hint = world ? world->GetHint() : nullptr;
+    args[0] = p ? p->hintReward : 0;
+    args[1] = hint ? hint->GetMaxCount() : 0;
+    count = 2;
+  } else if (page == 35 || page == 36) {
+    const float ticks = MiniGameChargeTicks(m_pWorldData, page == 35 ? MiniGameCharge::kSolve : MiniGameCharge::kSkip);
+    const float minutes = std::floor(ticks / float(kTicksPerMinute));
+    // A damaged setting's huge charge prints as the largest count, not as an undefined one.
+    args[0] = minutes >= 2147483520.0f ? 2147483520 : minutes > 0.0f ? INT(minutes) : 0;
+    count = 1;
+  }
+  MiniGameShowTutorialText(m_pWorldData, entry, args, count);
+}

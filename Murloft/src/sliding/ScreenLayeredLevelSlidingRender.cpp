@@ -1,0 +1,151 @@
+// The sliding-block screen's drawing: the layers, the pieces (the dragged block following the
+// pointer, the solved key blocks sliding out and fading), the buttons, the solved overlay and the
+// tutorial pages.
+#include <cmath>
+
+#include "C3DObject.h"
+#include "CBorders.h"
+#include "CGameWorld.h"
+#include "GameState.h"
+#include "GameWorldAccess.h"
+#include "MiniGameCommon.h"
+#include "ScreenLayeredLevelSliding.h"
+#include "WorldAccess.h"
+#include "WorldData.h"
+
+namespace {
+
+constexpr DWORD kWhite = 0xFFFFFFFF;
+constexpr DWORD kLayerKindButton = 4;
+constexpr DWORD kLayerKindBackground = 11;
+constexpr DWORD kLayerKindForeground = 12;
+
+}  // namespace
+
+void ScreenLayeredLevelSliding::RenderLayer(DWORD layer) {
+  Matrix4* camera = MiniGameCamera(m_pWorldData);
+  const LayerState* state = GetLayer(layer);
+  if (!m_pSceneObject || !camera || !state || layer >= m_pSceneObject->GetGroupCount()) return;
+  m_pSceneObject->SetMatrix(camera);
+  m_pSceneObject->TranslateV(&state->drawPos);
+  m_pSceneObject->RenderGroup(layer);
+}
+
+void ScreenLayeredLevelSliding::RenderPieces() {
+  Matrix4* camera = MiniGameCamera(m_pWorldData);
+  if (!m_pPiecesObject || !camera || m_tileGroups == 0) return;
+  const INT columns = m_board.Columns(), rows = m_board.Rows();
+  const INT dragCell = m_dragCellH != -1 ? m_dragCellH : m_dragCellV;
+  const SlidingCell* dragged = dragCell >= 0 && DWORD(dragCell) < m_board.CellCount() ? &m_board.Cells()[size_t(dragCell)] : nullptr;
+  const MiniGameGrid grid = Grid();
+  const float t = m_progress;
+  float exitX = 0.0f, exitY = 0.0f;
+  switch (ExitInUse()) {
+    case kSlidingExitUp:
+      exitY = -t * m_cellWidth;
+      break;
+    case kSlidingExitDown:
+      exitY = t * m_cellWidth;
+      break;
+    case kSlidingExitLeft:
+      exitX = -t * m_cellWidth;
+      break;
+    case kSlidingExitRight:
+      exitX = t * m_cellWidth;
+      break;
+    default:
+      break;
+  }
+  float fade = std::floor((1.0f - t) * 255.0f);
+  fade = fade < 0.0f ? 0.0f : fade > 255.0f ? 255.0f : fade;
+  const DWORD exitColor = (DWORD(fade) << 24) | 0x00FFFFFFu;
+  m_pPiecesObject->UseOwnMatrix();
+  m_pPiecesObject->SetMatrix(camera);
+  for (INT c = 0; c < columns; ++c) {
+    for (INT r = 0; r < rows; ++r) {
+      const SlidingCell& cell = *m_board.At(c, r);
+      if (cell.tile == -1 || UINT(cell.tile) >= m_tileGroups) continue;
+      const bool key = (cell.cellFlags & SLIDING_KEY) != 0;
+      if (m_finished && key) continue;
+      Vector3 at = MiniGameCellCentre(grid, c, r);
+      if (dragged && cell.blockId == dragged->blockId) {
+        at.x += m_dragOffset.x;
+        at.y += m_dragOffset.y;
+      }
+      DWORD color = kWhite;
+      if (m_solved && key) {
+        at.x += exitX;
+        at.y += exitY;
+        color = exitColor;
+      }
+      Vector3 placed;
+      WorldMath(m_pWorldData)->TransformCoordXYZ(&placed, at.x, at.y, 0.0f, camera);
+      m_pPiecesObject->SetColor(color);
+      m_pPiecesObject->SetTranslation(&placed);
+      m_pPiecesObject->RenderGroup(UINT(cell.tile));
+    }
+  }
+}
+
+void ScreenLayeredLevelSliding::Render() {
+  Matrix4* camera = MiniGameCamera(m_pWorldData);
+  if (!camera || !GetCurrentSlidingParam()) return;
+  const DWORD layers = VisitedLayerCount();
+  if (m_pSceneObject) {
+    m_pSceneObject->UseOwnMatrix();
+    m_pSceneObject->SetColor(kWhite);
+  }
+  for (DWORD i = 0; i < layers; ++i) {
+    if (m_pLayers[i].kind == kLayerKindBackground) RenderLayer(i);
+  }
+  RenderPieces();
+  for (DWORD i = 0; i < layers; ++i) {
+    const DWORD kind = m_pLayers[i].kind;
+    if (kind != kLayerKindButton && kind != kLayerKindArrow && kind != kLayerKindBackground &&
+        kind != kLayerKindForeground)
+      RenderLayer(i);
+  }
+  CGameWorld* world = GameWorldOf(m_pWorldData);
+  if (CBorders* borders = world ? world->GetBorders() : nullptr) borders->Render();
+  if (m_mode == kLevelModeFree) {
+    RenderArrows(false, 0.0f);
+  } else {
+    MiniGameRenderButtons(m_pWorldData, m_screenButtons, kSlidingButtonCount);
+  }
+  const GameState* state = m_pWorldData->gameState;
+  if (state && state->developer && state->developerDrawing && !AreStarsDisabled()) RenderStarOnLayer(-1, false, 0.0f);
+}
+
+void ScreenLayeredLevelSliding::RenderSolvedOverlay() {
+  Matrix4* camera = MiniGameCamera(m_pWorldData);
+  if (!camera || !m_pBoardObject || m_pBoardObject->GetGroupCount() == 0) return;
+  m_pBoardObject->UseOwnMatrix();
+  m_pBoardObject->SetMatrixPointer(camera);
+  m_pBoardObject->Render();
+}
+
+void ScreenLayeredLevelSliding::RenderTutorialPage() {
+  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
+  const SlidingParam* p = GetCurrentSlidingParam();
+  if (!state) return;
+  MiniGamePrepareTutorialScene(m_pWorldData, m_pSceneObject);
+  switch (INT(state->currentTutorialPage)) {
+    case 32:
+      MiniGameRenderFirstPage(m_pWorldData, p && p->hintReward != 0);
+      break;
+    case 33:
+      RenderStarTutorialPage();
+      break;
+    case 34:
+      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageRestart);
+      break;
+    case 35:
+      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageSolve);
+      break;
+    case 36:
+      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageSkip);
+      break;
+    default:
+      break;
+  }
+}
