@@ -3,10 +3,20 @@
 //
 // Kinds (keys in brackets are optional; see each Draw*.cpp for the looks):
 //   room [seed wall floor wood]                 the furnished room of the find-the-objects scene
-//   backdrop style=<menu|outro|match3|grid|sliding|gallery> [seed]   menu and mini-game backgrounds
-//   part shape=<name> silhouette=<file> mask=<file> [silhouette_color outline]
+//   backdrop style=<menu|outro> [seed]          the menu scenes' backgrounds
+//   stage style=<match3|grid|sliding|gallery> [board sign card=<x0>,<y0>,<x1>,<y1>] [seed]
+//                                               a mini-game's background with its board's frame,
+//                                               its score's sign and its finished picture's card
+//   part shape=<name> silhouette=<file> mask=<file> [silhouette_color outline rotate zoom]
+//        [room=<x>,<y>,<w>,<h> [behind=<thing>,...]]
 //                                               a findable part, its toolbar silhouette and its
-//                                               1-bit pick mask, all from one outline
+//                                               1-bit pick mask, all from one outline (turned by
+//                                               rotate degrees and scaled by zoom about its
+//                                               middle); with room, the part as it lies in the
+//                                               scene's room, centred on (x, y) over w x h room
+//                                               units: lit as the room is, and cut where it lies
+//                                               behind or inside the things named (the silhouette
+//                                               keeps the whole outline)
 //   frame style=<dialog|toolbar|bubble|tooltip> piece=<up_left|up|up_right|left|body|right|
 //         bottom_left|bottom|bottom_right> [clear]   one piece of a nine-slice frame; clear=1
 //                                               leaves the body piece transparent
@@ -19,15 +29,16 @@
 //   sparks style=<firework|star|pulse>          particle sprites: whole picture and 2 x 2 cells
 //   cursor style=<arrow|corner>                 the mouse pointer and the window corner
 //   spinner style=<small|big>                   the loading spinners
-//   background                                  the sheet of the fades and of the over-click penalty
+//   background [alpha]                          the sheet of the popups, the fades and the penalty
 //   logo text=<text> [subtitle style=<round|shield|badge|wide>]   logos and badges
 //   splash [title subtitle]                     the splash screen
 //   title text=<text>                           the game title of the menu scene
 //   sheet style=<more_games|more_bonus> columns rows   pages of the more-games and bonus lists
 //   gems                                        the match-three pieces, a 4 x 2 atlas
-//   board style=<match3|sliding> [columns rows]  a mini-game board
+//   board style=<match3|sliding> [columns rows] [exit_row rim goal_columns=<c>,...]
+//                                               the match-three field, the sliding-block tray
 //   painting style=<front|back>                 the picture-grid picture and the back of its pieces
-//   blocks                                      the sliding-blocks pieces, a 4 x 2 atlas
+//   blocks                                      the sliding-blocks pieces, a 4 x 4 atlas
 //   target style=<good|bad>                     a shooting-gallery target
 //   tooltip_panel                               the inventory tooltip's panel
 //   label style=<bar|shapes|arrow|frame> [words angle]   the labels' pictures
@@ -109,6 +120,7 @@ std::string PartShapeNames();
 
 // Each drawing file adds its kinds.
 void AddSceneKinds(std::vector<DrawKind>* kinds);
+void AddRoomKinds(std::vector<DrawKind>* kinds);
 void AddInterfaceKinds(std::vector<DrawKind>* kinds);
 void AddButtonKinds(std::vector<DrawKind>* kinds);
 void AddEffectKinds(std::vector<DrawKind>* kinds);
