@@ -49,7 +49,24 @@ void WindowScales(int width, int height, float* uniform, float* softened) {
 
 }  // namespace
 
+namespace {
+
+// A picture larger than the virtual screen is that screen scaled to full screen: its layout is the
+// virtual screen's, every length times the picture's scale.
+bool ScaledVirtualScreen(int width, int height, float* scale) {
+  if (width <= kVirtualWidth && height <= kVirtualHeight) return false;
+  *scale = std::min(float(width) / kVirtualWidth, float(height) / kVirtualHeight);
+  return true;
+}
+
+}  // namespace
+
 PixelBox ZoomedRoomBox(const ScenePart& part, int width, int height) {
+  float scale = 1;
+  if (ScaledVirtualScreen(width, height, &scale)) {
+    const PixelBox b = ZoomedRoomBox(part, kVirtualWidth, kVirtualHeight);
+    return PixelBox{int(b.x0 * scale), int(b.y0 * scale), int(b.x1 * scale), int(b.y1 * scale)};
+  }
   // The window is the virtual screen; the zoom button zooms about its middle from the fitted view
   // (at the menu bar's edge and at the bottom of the room) to the highest zoom.
   float uniform = 1, softened = 1;
@@ -70,6 +87,10 @@ PixelBox ZoomedRoomBox(const ScenePart& part, int width, int height) {
 }
 
 bool InZoomedView(const PixelBox& box, int width, int height) {
+  float scale = 1;
+  if (ScaledVirtualScreen(width, height, &scale))
+    return InZoomedView(PixelBox{int(box.x0 / scale), int(box.y0 / scale), int(box.x1 / scale), int(box.y1 / scale)},
+                        kVirtualWidth, kVirtualHeight);
   float uniform = 1, softened = 1;
   WindowScales(width, height, &uniform, &softened);
   return box.x0 >= kMenubarWidth * uniform && box.y0 >= 0 && box.x1 <= width &&
