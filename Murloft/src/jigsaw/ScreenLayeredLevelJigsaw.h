@@ -156,8 +156,6 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelBase {
   JigsawParam* GetJigsawParam(DWORD index) { return static_cast<JigsawParam*>(GetLevelParam(index)); }
   const MiniGameGrid& Grid() const { return m_grid; }
   INT GetAnimKind() const { return m_animKind; }
-  INT GetAnimCellA() const { return m_animCellA; }
-  INT GetAnimCellB() const { return m_animCellB; }
   float GetProgress() const { return m_progress; }
   BYTE IsSolved() const { return m_solved; }
   SHORT GetSelectedCell() const { return m_selectedCell; }

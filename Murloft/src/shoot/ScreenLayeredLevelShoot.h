@@ -207,7 +207,6 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelBase {
   BYTE IsSolved() const { return m_solved; }
   void SetSolved(BYTE solved) { m_solved = solved; }
   float GetSpawnTimer() const { return m_spawnTimer; }
-  void SetSpawnTimer(float ticks) { m_spawnTimer = ticks; }
   INT GetTutorialType() const { return m_tutorialType; }
   BYTE* GetButtons() { return m_screenButtons; }
   const std::list<ShootScorePopup>& GetScorePopups() const { return m_scorePopups; }

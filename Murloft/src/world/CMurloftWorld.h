@@ -152,7 +152,6 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   const WCHAR* GetDataPath() const { return m_dataPath; }
   INT GetLanguage() const { return m_language; }
   float GetMusicVolume() const { return m_musicVolume; }
-  float GetSoundVolume() const { return m_soundVolume; }
   WORD GetBrightness() const { return m_brightness; }
 
   // ---- The game world the screens see (CGameWorld.h says what each answers) ----
@@ -263,9 +262,6 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   INT GetNextLevel() const { return m_nextLevel; }
   INT GetAskedParam() const { return m_askedParam; }
   DWORD GetTooltipTypeCode(INT index) const;
-  CPopupText* GetObjectivePopup() const { return m_pObjectivePopup; }
-  CPopupText* GetWaitingPopup() const { return m_pWaitingPopup; }
-  CPopupText* GetInGamePopup() const { return m_pInGamePopup; }
 
   // ---- Screen states: the frame's update and drawing, the state changes and the level flow ----
   // The frame: the common steps, then the current state's; the deferred level switch last.
@@ -299,8 +295,6 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   CScreenLayeredMenu* ActivateOutroMenu();
   // The game mode; the slot record kept by a bonus replay comes back when mode 1 is left.
   void SetGameMode(DWORD mode);
-  INT GetAskedLanguage() const { return m_askedLanguage; }
-  CScreenLayeredMenu* GetActiveMenu() const { return m_pActiveMenu; }
   CScreenLayeredMenu* GetIntroMenu() const { return m_pIntroMenu; }
   CScreenLayeredMenu* GetOutroMenu() const { return m_pOutroMenu; }
   CMoreGames* GetMoreGames() const { return m_pMoreGames; }
@@ -340,8 +334,6 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   // matrices, the over-click timer, and the overscroll's decay once no pointer touches.
   void UpdateCamera();
   const float* GetPan() const { return m_pan; }
-  float GetZoom() const { return m_zoom; }
-  bool IsAutoCentering() const { return m_autoCenterRunning; }
 
   // ---- Pointer, over-click rule and developer keys (CMurloftWorldPointer.cpp) ----
   // The managed world's handling, then in developer mode the developer keys. 0x80000001 when
@@ -372,7 +364,6 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   // The credits text and the legal lines go (the world's unload).
   void ReleasePages();
   const WCHAR* GetCreditsText() const { return m_pCreditsText.get(); }
-  float GetCreditsScroll() const { return m_creditsScroll; }
   const float* GetCreditsTextSize() const { return m_creditsTextSize; }
   LegalLines& GetLegalLines() { return m_legalLines; }
 
