@@ -75,7 +75,7 @@ TEST_F(DemoPages, BothMenuScenesLoadTheirModels) {
     menu.RenderAtCamera(false, false);
     EXPECT_EQ(TakePlacements().size(), 2u) << "the final view shows both layers";
     menu.RenderZoomIn();
-    EXPECT_EQ(TakePlacements().size(), m == 0 ? 2u : 1u) << "the outro's title waits for the final view";
+    EXPECT_EQ(TakePlacements().size(), 2u) << "the title flies in with the scene";
     menu.RenderAtCamera(true, true);
     EXPECT_EQ(TakePlacements().size(), 1u) << "behind a page only the manor";
     menu.UnloadReleaseModel();

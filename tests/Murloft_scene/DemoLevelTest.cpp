@@ -131,7 +131,7 @@ TEST_F(DemoLevelTest, TheSceneReadsTheLevelAndItsModelsAndEveryNameIsInBothLangu
   }
   const KvoParam* p = Param(0);
   for (INT text : {p->quizQuestion, p->answers[0].text, p->answers[1].text, p->answers[2].text,
-                   p->answers[0].rightOutcome.text, p->modes[0].startText.value}) {
+                   p->answers[0].rightOutcome.text, p->waitingText.value, p->modes[2].startText.value}) {
     ASSERT_GE(text, 0);
     EXPECT_FALSE(en[size_t(text)].empty()) << text;
     EXPECT_FALSE(fr[size_t(text)].empty()) << text;
@@ -158,7 +158,8 @@ TEST_F(DemoLevelTest, TheLevelIsPlayedThroughItsFourSearchesAndItsQuizToTheEndOf
   ASSERT_NO_FATAL_FAILURE(AnswerTheQuiz(0, 2));
   EXPECT_EQ(flow, (std::vector<std::string>{"SelectLevel 1", "FinishGame 0"}));
   WorldFrame();
-  EXPECT_EQ(texts, (std::vector<INT>{152, 153, 154, 155, 250, 256, 156, 161}));
+  // One text between two searches: the story's first is the level's waiting text.
+  EXPECT_EQ(texts, (std::vector<INT>{153, 250, 156, 161}));
 }
 
 TEST_F(DemoLevelTest, TheWorldMakesTheLevelsTheConstructionFileListsAndReadsTheirFiles) {

@@ -227,4 +227,47 @@ TEST_F(FontDraw, TheBuildColourSwitchesAlphaBlendingAndHoverBrightens) {
   EXPECT_EQ(font.GetMesh()->GetVertexColor(0), 0x80FF8000u);
 }
 
+// The recorder a picture check sets: told of each text's box as drawn (after its alignment), and
+// a text it declines is drawn fully transparent at the same place.
+std::vector<FontPrint> g_recorded;
+bool g_drawRecorded = true;
+bool RecordText(const FontPrint& printed) {
+  g_recorded.push_back(printed);
+  return g_drawRecorded;
+}
+
+TEST_F(FontDraw, ARecorderIsToldOfEachBoxAndCanHaveATextDrawnTransparent) {
+  g_recorded.clear();
+  g_drawRecorded = true;
+  SetTextPrintRecorder(RecordText);
+  Print(u"abcd", 10, -4, kTextScreenCentreX | kTextScreenCentreY, 0xFF336699);
+  Print(u"ab\ncd", 7, 9, 0, 0x80FFFFFF);
+  g_drawRecorded = false;
+  Vector3 end = Print(u"ab", 10, 10, kTextShadow, 0xFF123456);
+  SetTextPrintRecorder(nullptr);
+  Print(u"ab", 0, 0, 0);
+
+  ASSERT_EQ(g_recorded.size(), 3u);
+  EXPECT_FLOAT_EQ(g_recorded[0].at.x, 502);
+  EXPECT_FLOAT_EQ(g_recorded[0].at.y, 370);
+  EXPECT_FLOAT_EQ(g_recorded[0].size.x, 40);
+  EXPECT_FLOAT_EQ(g_recorded[0].size.y, 20);
+  EXPECT_EQ(g_recorded[0].color, 0xFF336699u);
+  EXPECT_EQ(std::u16string(g_recorded[0].text), u"abcd");
+  // Without alignment the box stands at the position, two lines high.
+  EXPECT_FLOAT_EQ(g_recorded[1].at.x, 7);
+  EXPECT_FLOAT_EQ(g_recorded[1].at.y, 9);
+  EXPECT_FLOAT_EQ(g_recorded[1].size.x, 20);
+  EXPECT_FLOAT_EQ(g_recorded[1].size.y, 40);
+  EXPECT_EQ(g_recorded[2].flags, kTextShadow);
+
+  // The declined text: its shadow and its letters at alpha 0, where and as long as ever.
+  const size_t declined = w.renderer->drawn.size() - 3;
+  EXPECT_EQ(w.renderer->drawn[declined].color, 0x00000000u);
+  EXPECT_EQ(w.renderer->drawn[declined + 1].color, 0x00123456u);
+  ExpectQuad(w.renderer->drawn[declined + 1].groups.at(0), 0, 10.5f, 10, 20.5f, 30, 'a');
+  EXPECT_FLOAT_EQ(end.x, 30.5f);
+  EXPECT_EQ(w.renderer->drawn.back().color, 0xFF336699u) << "no recorder: drawn as given";
+}
+
 }  // namespace

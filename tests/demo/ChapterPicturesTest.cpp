@@ -1,16 +1,22 @@
 // The picture check of the demo chapter: each screen drawn once through the OpenGL renderer and
 // written as a PNG for a person to look at; no picture is of one colour, and each part of a
 // layered screen that hides its hidden layers shows over the background where the game takes a
-// click on it: drawn alone on it, it changes the picture on its pick shape.
+// click on it: drawn alone on it, it changes the picture on its pick shape. And every text the
+// font prints, on every screen of the chapter played through in English and in French, reads
+// against what lies under it: a contrast of at least 4.5 : 1 (3 : 1 for a greyed-out line).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "C3DEngine.h"
+#include "ChapterFlow.h"
 #include "ChapterWalk.h"
 #include "ChapterWorld.h"
 #include "GlWorld.h"
@@ -26,26 +32,14 @@ constexpr WORD kHeight = 768;
 // Not a colour of the demo's art: whatever a screen leaves undrawn shows as this.
 constexpr DWORD kClearColor = 0xFFFF00FF;
 
-// The frame as RGB bytes, top row first.
-std::vector<BYTE> ReadFrame() {
-  std::vector<BYTE> rgba(size_t(kWidth) * kHeight * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  std::vector<BYTE> rgb(size_t(kWidth) * kHeight * 3);
-  for (size_t y = 0; y < kHeight; ++y)
-    for (size_t x = 0; x < kWidth; ++x)
-      for (size_t c = 0; c < 3; ++c)
-        rgb[(y * kWidth + x) * 3 + c] = rgba[((kHeight - 1 - y) * kWidth + x) * 4 + c];
-  return rgb;
-}
-
-// One frame of the screen over the cleared back buffer.
-std::vector<BYTE> DrawOnce(C3DEngine* engine, WorldData* data, const ChapterScreen& screen) {
+// One frame of the screen over the back buffer cleared to the colour.
+std::vector<BYTE> DrawOnce(const ChapterWorld& chapter, const ChapterScreen& screen, DWORD clear = kClearColor) {
+  C3DEngine* engine = chapter.world->Get3DEngine();
   if (engine->BeginScene() < 0) return {};
-  data->clearColor = kClearColor;
+  chapter.data->clearColor = clear;
   engine->ClearAll();
   screen.draw();
-  std::vector<BYTE> frame = ReadFrame();
+  std::vector<BYTE> frame = chapter.ReadFrame();
   engine->EndScene();
   return frame;
 }
@@ -81,11 +75,11 @@ bool ShowsWherePicked(ScreenLayeredBase* layers, DWORD part, const std::vector<s
   return false;
 }
 
-void WritePicture(const std::string& name, const std::vector<BYTE>& rgb) {
+void WritePicture(const std::string& name, const std::vector<BYTE>& rgb, WORD width = kWidth, WORD height = kHeight) {
   const char* folder = std::getenv("ORVANE_TEST_OUTPUT");
   const std::filesystem::path dir = folder ? folder : "test_output/chapter";
   std::filesystem::create_directories(dir);
-  const Bytes png = MakePng8(kWidth, kHeight, 3, Bytes(rgb.begin(), rgb.end()));
+  const Bytes png = MakePng8(width, height, 3, Bytes(rgb.begin(), rgb.end()));
   std::ofstream out(dir / (name + ".png"), std::ios::binary);
   out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
   EXPECT_TRUE(out.good()) << "could not write " << (dir / (name + ".png")).string();
@@ -104,7 +98,7 @@ TEST(ChapterPictures, EveryScreenIsDrawnWithItsPartsOverItsBackground) {
   int drawn = 0;
   WalkChapter(chapter, [&](const ChapterScreen& screen) {
     SCOPED_TRACE(screen.name);
-    const std::vector<BYTE> whole = DrawOnce(engine, chapter.data, screen);
+    const std::vector<BYTE> whole = DrawOnce(chapter, screen);
     ASSERT_EQ(whole.size(), size_t(kWidth) * kHeight * 3);
     WritePicture(screen.name, whole);
     ++drawn;
@@ -122,7 +116,7 @@ TEST(ChapterPictures, EveryScreenIsDrawnWithItsPartsOverItsBackground) {
       }
     };
     showOnly(0);
-    const std::vector<BYTE> background = DrawOnce(engine, chapter.data, screen);
+    const std::vector<BYTE> background = DrawOnce(chapter, screen);
     // The menu scenes draw their layer records whatever the layers' flags: there the background
     // alone is not to be had, and the whole picture stands for the parts.
     if (ChangedPixels(whole, background).empty()) {
@@ -132,7 +126,7 @@ TEST(ChapterPictures, EveryScreenIsDrawnWithItsPartsOverItsBackground) {
     for (DWORD part = 1; part < layers->GetLayerCount(); ++part) {
       if (!(flags[part] & LAYER_VISIBLE)) continue;
       showOnly(part);
-      const std::vector<size_t> changed = ChangedPixels(DrawOnce(engine, chapter.data, screen), background);
+      const std::vector<size_t> changed = ChangedPixels(DrawOnce(chapter, screen), background);
       SCOPED_TRACE("layer " + std::to_string(part) + " (id " + std::to_string(layers->GetLayer(part)->id) + ")");
       EXPECT_FALSE(changed.empty()) << "the part does not show over the background";
       EXPECT_TRUE(changed.empty() || ShowsWherePicked(layers, part, changed)) << "the part shows away from its pick shape";
@@ -141,5 +135,141 @@ TEST(ChapterPictures, EveryScreenIsDrawnWithItsPartsOverItsBackground) {
   });
   EXPECT_GE(drawn, 2) << "the two menu scenes at least";
 }
+
+// ---- Contrast of the texts ----
+
+// The greyed-out state of a dialog line (its colour and its texts').
+constexpr DWORD kGreyedColour = 0xAF7F7F7F;
+// The accessibility rule's contrasts: body text, and a line greyed out.
+constexpr double kReadable = 4.5;
+constexpr double kGreyedReadable = 3.0;
+// The share of a text's box that must meet it: a few pixels of a frame's trim or a picture's
+// edge may run under the box's corners.
+constexpr double kBoxShare = 0.95;
+
+double Linear(double channel) {
+  const double c = channel / 255.0;
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(double r, double g, double b) { return 0.2126 * Linear(r) + 0.7152 * Linear(g) + 0.0722 * Linear(b); }
+
+double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// A text with a glyph to see: not only blanks and line ends.
+bool HasInk(const std::u16string& text) {
+  return std::any_of(text.begin(), text.end(), [](char16_t c) { return c > u' '; });
+}
+
+std::string Printable(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) {
+    if (out.size() > 60) return out + "...";
+    out += c == u'\n' ? '|' : (c >= 0x20 && c < 0x7F) ? char(c) : '?';
+  }
+  return out;
+}
+
+// The share of the text's box where its colour, laid over the pixel under it at the colour's own
+// alpha, meets the contrast; the median contrast for the message. A greyed-out line's grey counts
+// as drawn whole: its alpha (0xAF) would leave even a grey on black below 3 : 1, and the state's
+// colour is fixed; the frame under it is drawn at that alpha too and is measured as drawn.
+double ReadableShare(const PrintedLine& line, const std::vector<BYTE>& under, int width, int height, double needed,
+                     double* median) {
+  const int x0 = std::max(0, int(std::floor(line.x0))), x1 = std::min(width, int(std::ceil(line.x1)));
+  const int y0 = std::max(0, int(std::floor(line.y0))), y1 = std::min(height, int(std::ceil(line.y1)));
+  const double alpha = line.color == kGreyedColour ? 1.0 : double(line.color >> 24) / 255.0;
+  const double r = double(line.color >> 16 & 0xFF), g = double(line.color >> 8 & 0xFF), b = double(line.color & 0xFF);
+  std::vector<double> ratios;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const BYTE* p = &under[(size_t(y) * size_t(width) + size_t(x)) * 3];
+      const double fr = alpha * r + (1 - alpha) * p[0], fg = alpha * g + (1 - alpha) * p[1],
+                   fb = alpha * b + (1 - alpha) * p[2];
+      ratios.push_back(Contrast(Luminance(fr, fg, fb), Luminance(p[0], p[1], p[2])));
+    }
+  if (ratios.empty()) return 1.0;
+  std::sort(ratios.begin(), ratios.end());
+  *median = ratios[ratios.size() / 2];
+  const auto first = std::lower_bound(ratios.begin(), ratios.end(), needed);
+  return double(ratios.end() - first) / double(ratios.size());
+}
+
+// The screen drawn with its texts, then without them, over the clear colour of the engine's
+// settings as the program shows it; each text on the screen measured against the second picture.
+// The first picture is written out.
+void CheckTexts(const ChapterWorld& chapter, DWORD clear, const std::string& name, const std::function<void()>& draw) {
+  SCOPED_TRACE(name);
+  ChapterScreen screen;
+  screen.draw = draw;
+  ChapterWorld::ClearPrints();
+  const std::vector<BYTE> whole = DrawOnce(chapter, screen, clear);
+  const std::vector<PrintedLine> printed = ChapterWorld::Prints();
+  ChapterWorld::ShowTexts(false);
+  ChapterWorld::ClearPrints();
+  const std::vector<BYTE> under = DrawOnce(chapter, screen, clear);
+  ChapterWorld::ShowTexts(true);
+  const WORD width = chapter.data->virtualWidth, height = chapter.data->virtualHeight;
+  ASSERT_EQ(under.size(), size_t(width) * height * 3);
+  WritePicture(name, whole, width, height);
+  for (const PrintedLine& line : printed) {
+    if (!HasInk(line.text) || (line.color >> 24) == 0) continue;
+    const bool greyed = line.color == kGreyedColour;
+    const double needed = greyed ? kGreyedReadable : kReadable;
+    double median = 0;
+    const double share = ReadableShare(line, under, width, height, needed, &median);
+    std::ostringstream colour;
+    colour << std::hex << line.color;
+    EXPECT_GE(share, kBoxShare) << "\"" << Printable(line.text) << "\" (0x" << colour.str() << " at " << int(line.x0)
+                                << "," << int(line.y0) << ") reads at " << median << " : 1 (" << needed
+                                << " needed) over " << int(100 * (1 - share)) << "% of its box";
+  }
+}
+
+constexpr INT kEnglish = 0;
+constexpr INT kFrench = 1;
+
+// A language and a window size the chapter is played in: the reference one, and the one the game
+// takes on a 1280 x 720 screen (a window no taller than 0.8 of the screen, of the same aspect).
+struct Playing {
+  INT language;
+  WORD width, height;
+};
+
+class ChapterTexts : public ::testing::TestWithParam<Playing> {};
+
+TEST_P(ChapterTexts, EveryTextReadsAgainstWhatLiesUnderIt) {
+  // The pictures the program draws: through Direct3D 8.
+  const Playing playing = GetParam();
+  ChapterWorldOptions options;
+  options.direct3D8 = true;
+  options.width = playing.width;
+  options.height = playing.height;
+  ChapterWorld chapter(options);
+  ASSERT_EQ(chapter.loadResult, RESULT_OK) << "the game did not load over the built pack";
+  ASSERT_NE(chapter.world->Get3DEngine(), nullptr);
+  ASSERT_EQ(chapter.world->OnRawLanguage(playing.language), RESULT_OK);
+  const std::string suffix = std::string(playing.language == kFrench ? "_fr_" : "_en_") +
+                             std::to_string(playing.width) + "x" + std::to_string(playing.height);
+  const DWORD clear = chapter.data->clearColor;
+  int screens = 0;
+  PlayChapter(chapter, [&](const FlowScreen& screen) {
+    CheckTexts(chapter, clear, "play_" + screen.name + suffix, screen.draw);
+    ++screens;
+  });
+  WalkChapter(chapter, [&](const ChapterScreen& screen) {
+    CheckTexts(chapter, clear, screen.name + suffix, screen.draw);
+    ++screens;
+  });
+  EXPECT_GE(screens, 40) << "the chapter was not played through";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguagesTwoSizes, ChapterTexts,
+                         ::testing::Values(Playing{kEnglish, 1024, 768}, Playing{kFrench, 1024, 768},
+                                           Playing{kEnglish, 768, 576}, Playing{kFrench, 768, 576}),
+                         [](const ::testing::TestParamInfo<Playing>& info) {
+                           return std::string(info.param.language == kFrench ? "French" : "English") +
+                                  std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 }  // namespace

@@ -10,12 +10,23 @@
 #include <vector>
 
 #include "CMurloftWorld.h"
+#include "game/ScreenStatePrint.h"
 #include "OrvaneResult.h"
 #include "TempFolder.h"
 
 class CParameters;
 class GlTestWindow;
 class ScreenLayeredBase;
+
+// One text the font drew: where, in what colour, with what flags (COrvaneFont's FontPrint, the
+// text copied).
+struct PrintedLine {
+  std::u16string text;
+  const WCHAR* source;  // the buffer the game printed from (valid only during its frame)
+  float x0, y0, x1, y1;  // its box on the virtual screen
+  DWORD color;
+  DWORD flags;
+};
 
 // One name the game asked the pack for, and whether the pack held it.
 struct PackAsk {
@@ -37,6 +48,10 @@ class ChapterGameWorld : public CMurloftWorld {
   using CMurloftWorld::m_pTooltipTypeCodes;
   using CMurloftWorld::m_tooltipCount;
   using CMurloftWorld::OpenGameRaw;
+  using CMurloftWorld::IsCrossFading;
+  using CMurloftWorld::m_creditsRestart;
+  using CMurloftWorld::m_creditsScroll;
+  using CMurloftWorld::m_creditsTextSize;
   using CMurloftWorld::m_pendingState;
   using CMurloftWorld::m_screenState;
 
@@ -71,6 +86,15 @@ class ChapterWorld {
   // check of both languages.
   static std::set<DWORD>& StringUses();
   static void RecordStrings(bool on);
+  // The texts the font drew since the last ClearPrints, in order; with texts hidden the font draws
+  // them fully transparent (the layout is the same), so that a screen can be drawn without them.
+  static std::vector<PrintedLine>& Prints();
+  static void ClearPrints() { Prints().clear(); }
+  static void ShowTexts(bool shown);
+
+  // The back buffer of an OpenGL or Direct3D 8 world as RGB bytes, top row first; empty on a
+  // failure. Between BeginScene and EndScene.
+  std::vector<BYTE> ReadFrame() const;
 
   // Reads a raw file of the game through the world's own opener into the screen: the world's
   // read when it makes the screen itself.
@@ -85,6 +109,7 @@ class ChapterWorld {
   std::string savedDataHome_;
   bool hadDataHome_ = false;
   bool manualPump_ = false;
+  bool direct3D8_ = false;
   std::unique_ptr<CParameters> engineSettings_;
   std::unique_ptr<CParameters> gameSettings_;
   std::unique_ptr<GlTestWindow> window_;

@@ -78,7 +78,9 @@ TEST_F(ChapterPlay, TheChapterIsPlayedFromItsFirstStartToItsCreditsAndASecondSta
   ASSERT_TRUE(game_->Click(credits.box.CenterX(), credits.box.CenterY()));
   const PixelBox logos = CreditsLogos(width, height), text = CreditsText(width, height);
   WindowImage page;
-  ASSERT_TRUE(WaitForAreaChange("credits", optionsAfter, logos, 0.2, &page) && ShowsCredits(page))
+  // The page fades in over the loading screen, itself a still, dimmed picture of the options: it
+  // counts once its text lies on the plain clear colour and its logos have stopped brightening.
+  ASSERT_TRUE(WaitForAreaChange("credits", optionsAfter, logos, 0.2, &page, kScreenMs, ShowsCredits))
       << "no credits page" << game_->Output();
   ASSERT_TRUE(ChangesWithin(page, text, kScreenMs, "credits-scrolled")) << "the credits stand still" << game_->Output();
   WindowImage scrolled;

@@ -141,17 +141,19 @@ bool GameSession::WaitForChange(const std::string& what, const WindowImage& befo
 
 bool GameSession::Click(int x, int y) { return input_.ClickAt(window_, x, y); }
 
-bool GameSession::PressUntilChanged(int x, int y, const WindowImage& before, const PixelBox& area, int timeoutMs) {
+bool GameSession::PressUntil(int x, int y, const ScreenTest& test, int timeoutMs, WindowImage* seen) {
   if (!input_.MoveTo(window_, x, y) || !input_.Press()) return false;
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  bool changed = false;
+  bool passed = false;
   WindowImage now;
-  while (!changed && !Expired(deadline) && Running()) {
-    changed = Capture(&now) && now.ChangedShare(before, area.x0, area.y0, area.x1, area.y1) > 0.0;
-    if (!changed) Pause();
+  while (!passed && !Expired(deadline) && Running()) {
+    passed = Capture(&now) && test(now);
+    if (!passed) Pause();
   }
   const bool released = input_.Release();
-  return changed && released;
+  if (!passed) SaveShot("press", now);
+  if (passed) *seen = now;
+  return passed && released;
 }
 
 bool GameSession::TypeInto(const std::string& text, const PixelBox& entry, int timeoutMs) {

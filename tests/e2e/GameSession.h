@@ -64,9 +64,9 @@ class GameSession {
   bool MoveTo(int x, int y) { return input_.MoveTo(window_, x, y); }
   bool Press() { return input_.Press(); }
   bool Release() { return input_.Release(); }
-  // Presses at (x, y) and holds until the rectangle of the screen changes from `before` (a slider
-  // follows the held button), then releases. False when nothing changed in time.
-  bool PressUntilChanged(int x, int y, const WindowImage& before, const PixelBox& area, int timeoutMs);
+  // Presses at (x, y) and holds until a screenshot passes the test (a slider shows the value the
+  // held button sets), then releases; seen gets that screenshot. False when none did in time.
+  bool PressUntil(int x, int y, const ScreenTest& test, int timeoutMs, WindowImage* seen);
   // Types the text a key at a time, each waiting until the entry's rectangle shows it.
   bool TypeInto(const std::string& text, const PixelBox& entry, int timeoutMs);
   bool Key(const char* keysymName) { return input_.Key(keysymName); }

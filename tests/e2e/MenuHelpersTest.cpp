@@ -1,7 +1,7 @@
 // The readers of the dialog over the outro's menu scene and of the credits, on pictures the tests
-// draw: cream buttons with white labels over a backdrop whose stones touch them, a profile's two
-// lines of label, the credits' plain page beside its logos, and a dialog dimmed while a language
-// loads.
+// draw: dark framed buttons with white labels over a backdrop whose stones touch them, a profile's
+// two lines of label, the credits' plain page beside its logos, and a dialog dimmed while a
+// language loads.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -15,7 +15,6 @@ namespace {
 constexpr int kW = 1024, kH = 768;
 constexpr uint32_t kSky = 0xE89A6A;
 constexpr uint32_t kStones = 0xA89F94;
-constexpr uint32_t kPaper = 0xF4E9CF;
 constexpr uint32_t kLetters = 0xFFFFFF;
 
 // The outro's backdrop: a warm sky over the manor's stones across the middle.
@@ -25,9 +24,10 @@ Picture Backdrop() {
   return p;
 }
 
-// A button with a line of letters across its middle, strokes three pixels wide.
+// A button with a line of letters across its middle, strokes three pixels wide; the box is its
+// face, inside its trim.
 void Button(Picture& p, int x0, int y0, int x1, int y1, int lines = 1) {
-  p.Fill(x0, y0, x1, y1, kPaper);
+  p.Panel(x0 - 3, y0 - 3, x1 + 3, y1 + 3, kLitFace, kLitTrim);
   const int height = y1 - y0;
   for (int line = 0; line < lines; ++line) {
     const int top = y0 + height * (2 * line + 1) / (2 * lines + 1), bottom = top + height / (2 * lines + 1);
@@ -39,20 +39,20 @@ void Button(Picture& p, int x0, int y0, int x1, int y1, int lines = 1) {
 
 TEST(MenuScreens, TheQuestionAndTheMenuAreToldApartOverTheManor) {
   Picture question = Backdrop();
-  Button(question, 303, 270, 722, 327);  // its letters run across the middle column
-  Button(question, 447, 359, 578, 412);
-  Button(question, 447, 443, 578, 497);
+  Button(question, 304, 270, 722, 328);  // its letters run across the middle column
+  Button(question, 448, 360, 578, 412);
+  Button(question, 448, 444, 578, 498);
   const std::vector<PixelBox> asked = MenuButtons(question.Image());
   ASSERT_EQ(asked.size(), 3u);
-  EXPECT_EQ(asked[0].x0, 303);
+  EXPECT_EQ(asked[0].x0, 304);
   EXPECT_EQ(asked[0].x1, 722);
   EXPECT_EQ(asked[0].y0, 270);
-  EXPECT_EQ(asked[0].y1, 327);
+  EXPECT_EQ(asked[0].y1, 328);
   EXPECT_TRUE(ShowsQuestionButtons(question.Image()));
   EXPECT_FALSE(ShowsMenuButtons(question.Image()));
 
   Picture menu = Backdrop();
-  for (int y : {308, 393, 477, 562}) Button(menu, 426, y, 599, y + 53);
+  for (int y : {308, 394, 478, 562}) Button(menu, 426, y, 600, y + 54);
   EXPECT_TRUE(ShowsMenuButtons(menu.Image()));
   EXPECT_FALSE(ShowsQuestionButtons(menu.Image()));
 }
@@ -63,7 +63,7 @@ TEST(MenuScreens, AProfileRowHasTwoLinesOfLabelANewPlayersOne) {
   Button(p, 354, 341, 671, 427, 1);
   // The dot of a j, three rows above its letter, is no line of its own.
   p.Fill(500, 363, 503, 366, kLetters);
-  p.Fill(354, 459, 671, 545, kPaper);
+  p.Panel(351, 456, 674, 548, kLitFace, kLitTrim);
   const std::vector<PixelBox> rows = MenuButtons(p.Image());
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(LabelLines(p.Image(), rows[0]), 2);
@@ -82,16 +82,16 @@ TEST(MenuScreens, TheCreditsArePlainBesideTheirLogos) {
 }
 
 TEST(MenuScreens, ADialogDimmedByALoadingScreenIsNotAsLitAsItsFirstPicture) {
-  const auto options = [](uint32_t paper) {
+  const auto options = [](uint32_t face, uint32_t trim) {
     Picture p(kW, kH, 0x1A1A40);
-    for (int y : {83, 180, 277}) p.Fill(290, y, 734, y + 65, paper);
+    for (int y : {83, 180, 277}) p.Panel(290, y, 734, y + 65, face, trim);
     return p.Image();
   };
-  EXPECT_TRUE(AsLitAs(options(kPaper), options(kPaper)));
-  EXPECT_FALSE(AsLitAs(options(0xCFC6B0), options(kPaper)));
+  EXPECT_TRUE(AsLitAs(options(kLitFace, kLitTrim), options(kLitFace, kLitTrim)));
+  EXPECT_FALSE(AsLitAs(options(kDimmedFace, kDimmedTrim), options(kLitFace, kLitTrim)));
   Picture fewer(kW, kH, 0x1A1A40);
-  fewer.Fill(290, 83, 734, 148, kPaper);
-  EXPECT_FALSE(AsLitAs(fewer.Image(), options(kPaper)));
+  fewer.Panel(290, 83, 734, 148, kLitFace, kLitTrim);
+  EXPECT_FALSE(AsLitAs(fewer.Image(), options(kLitFace, kLitTrim)));
 }
 
 TEST(MenuScreens, ATutorialPageHasItsCloseButtonLeftOfTheCornerAndEveryPageARoundButton) {
@@ -121,4 +121,28 @@ TEST(MenuScreens, ATutorialPageHasItsCloseButtonLeftOfTheCornerAndEveryPageARoun
   EXPECT_FALSE(PageButton(red.Image(), &button));
   EXPECT_FALSE(TutorialPage(red.Image()));
   EXPECT_FALSE(PageButton(Picture(kW, kH, 0x000000).Image(), &button));
+  // A board's picture reaching into the corner: a piece's strip of grass, as green as the next
+  // arrow, ten pixels wide at the corner's edge, is no button either.
+  Picture board(kW, kH, 0x2A5A48);
+  board.Fill(700, 640, 830, 718, 0xE8A070);
+  board.Fill(700, 718, 830, 734, 0x3AA040);
+  EXPECT_FALSE(PageButton(board.Image(), &button));
+  EXPECT_FALSE(NavigationButton(board.Image(), &button));
+}
+
+TEST(MenuScreens, ASliderIsAtItsLowestWhenOnlyItsFirstTickIsLit) {
+  // The options' music row: twelve gold ticks in its right half, lit up to the value.
+  const auto row = [](int litTicks) {
+    Picture p(kW, kH, 0x1A1A40);
+    p.Panel(266, 86, 759, 145, kLitFace, kLitTrim);
+    for (int i = 0; i < 12; ++i)
+      p.Fill(488 + 18 * i, 104, 494 + 18 * i, 126, i < litTicks ? 0xEBCC93 : 0x76664A);
+    return p.Image();
+  };
+  const Panel music{PixelBox{266, 86, 759, 145}, 20};
+  struct Case {
+    int lit;
+    bool lowest;
+  } cases[] = {{12, false}, {6, false}, {2, false}, {1, true}};
+  for (const Case& c : cases) EXPECT_EQ(SliderAtLowest(row(c.lit), music), c.lowest) << c.lit << " ticks lit";
 }

@@ -93,13 +93,14 @@ class MiniGamesPlay : public ScenePlay {
   }
 
   // Waits until the area of the screen has stood unchanged for a while and differs from before
-  // by more than the share there; seen gets the still picture. The rest of the window may move.
+  // by more than the share there, on screenshots that pass the test where one is given; seen gets
+  // the still picture. The rest of the window may move.
   bool WaitForAreaChange(const std::string& what, const WindowImage& before, const PixelBox& area, double share,
-                         WindowImage* seen, int ms = kScreenMs) {
+                         WindowImage* seen, int ms = kScreenMs, const GameSession::ScreenTest& test = nullptr) {
     WindowImage first;
     auto since = std::chrono::steady_clock::now();
     return WaitFor(what, [&](const WindowImage& now) {
-      if (now.ChangedShare(before, area.x0, area.y0, area.x1, area.y1) <= share) {
+      if (now.ChangedShare(before, area.x0, area.y0, area.x1, area.y1) <= share || (test && !test(now))) {
         first = WindowImage();
         return false;
       }

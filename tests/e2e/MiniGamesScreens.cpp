@@ -31,37 +31,14 @@ bool BullseyeCentre(uint32_t p) { return Channel(p, 16) > 200 && Channel(p, 8) >
 
 namespace {
 
-// The white of a button's label; the paper around it is no bluer than 215.
+// The white of a button's label.
 bool Label(uint32_t p) { return Channel(p, 16) > 228 && Channel(p, 8) > 228 && Channel(p, 0) > 228; }
-
-// A button's paper, or its label's letters on it.
-bool Cream(uint32_t p) {
-  const int r = Channel(p, 16), g = Channel(p, 8), b = Channel(p, 0);
-  return r > 220 && g > 205 && b > 175 && (r - b > 15 || Label(p));
-}
 
 }  // namespace
 
 std::vector<PixelBox> MenuButtons(const WindowImage& image) {
   std::vector<PixelBox> buttons;
-  const int w = image.Width(), h = image.Height();
-  // Two columns inside the narrowest buttons (a question's answers).
-  const int left = w / 2 - w / 20, right = w / 2 + w / 20;
-  int run = -1;
-  for (int y = 0; y <= h; ++y) {
-    const bool inside = y < h && Cream(image.At(left, y)) && Cream(image.At(right, y));
-    if (inside && run < 0) run = y;
-    if (inside || run < 0) continue;
-    if (y - run >= h / 40) {
-      // The button's width along a row above its label.
-      const int row = run + (y - run) / 6;
-      int x0 = left, x1 = right;
-      while (x0 > 0 && Cream(image.At(x0 - 1, row))) --x0;
-      while (x1 + 1 < w && Cream(image.At(x1 + 1, row))) ++x1;
-      buttons.push_back(PixelBox{x0, run, x1 + 1, y});
-    }
-    run = -1;
-  }
+  for (const Panel& p : PanelsOf(image)) buttons.push_back(p.box);
   return buttons;
 }
 

@@ -23,9 +23,8 @@ bool ChargedFace(const WindowImage& image, const PixelBox& button);
 // The yellow heart of the shooting gallery's bullseye.
 bool BullseyeCentre(uint32_t p);
 
-// The buttons of a dialog over a backdrop that touches them (the outro scene's manor): cream
-// rectangles across the middle column, top to bottom. The dialog's own panel finder
-// merges them with the warm stones behind.
+// The buttons of a dialog over a backdrop that touches them (the outro scene's manor): the faces
+// of its framed lines, top to bottom.
 std::vector<PixelBox> MenuButtons(const WindowImage& image);
 bool ShowsMenuButtons(const WindowImage& image);
 

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "ChildProcess.h"
+#include "WindowImage.h"
 #include "X11Session.h"
 #include "XDisplayProblem.h"
 
@@ -22,7 +23,7 @@ namespace {
 
 constexpr char kTitle[] = "Murloft";
 // LIGHT COLOR_CLEAR_R, _G, _B of the demo settings.
-constexpr unsigned kClearColour = 0x969696;
+constexpr unsigned kClearColour = 0x141828;
 // The gamma ramp of the presented frame may move a channel by a step or two.
 constexpr int kColourTolerance = 3;
 // Generous bounds: a sanitized build on a software renderer starts slowly on a busy machine.
@@ -31,13 +32,6 @@ constexpr int kFrameMs = 20000;
 constexpr int kEndMs = 30000;
 constexpr int kPollMs = 50;
 
-// The dialog's lines are drawn in their frame's light paper colour.
-bool IsLight(unsigned rgb) {
-  for (int shift = 0; shift < 24; shift += 8) {
-    if (((rgb >> shift) & 0xFF) < 0xC0) return false;
-  }
-  return true;
-}
 
 bool NearColour(unsigned a, unsigned b) {
   for (int shift = 0; shift < 24; shift += 8) {
@@ -146,13 +140,13 @@ class MurloftRun : public ::testing::Test {
       int lines = 0;
       bool inLine = false;
       for (int gy = 8; scene && gy < 88; ++gy) {
-        bool light = false;
-        for (int gx = 8; !light && gx < 24; ++gx) {
+        bool face = false;
+        for (int gx = 8; !face && gx < 24; ++gx) {
           unsigned rgb = 0;
-          light = x.Pixel(window, width * gx / 32, height * gy / 96, &rgb) && IsLight(rgb);
+          face = x.Pixel(window, width * gx / 32, height * gy / 96, &rgb) && IsDialogFace(rgb);
         }
-        if (light && !inLine) ++lines;
-        inLine = light;
+        if (face && !inLine) ++lines;
+        inLine = face;
       }
       if (scene && lines >= 3) return true;
       if (scene) *seen = std::to_string(lines) + " dialog lines";

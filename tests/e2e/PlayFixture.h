@@ -131,6 +131,7 @@ class PlayThrough : public ::testing::Test {
   bool PassPages(WindowImage* seen, int* pages = nullptr, bool tutorial = false, Still still = Still::kMenuBar) {
     int turned = 0;
     bool tutorialSeen = !tutorial;
+    WindowImage last;
     for (int presses = 0; presses < 3 * kMostTextPages; ++presses) {
       WindowImage first, page;
       auto since = std::chrono::steady_clock::now();
@@ -154,6 +155,7 @@ class PlayThrough : public ::testing::Test {
         return std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(kSteadyMs);
       }, &page);
       if (!shown) return false;
+      last = page;
       PixelBox arrow;
       if (!PageButton(page, &arrow)) {
         *seen = page;
@@ -164,6 +166,7 @@ class PlayThrough : public ::testing::Test {
       if (!game_->Key("Return")) return false;
       if (ChangesWithin(page, kRetryMs)) ++turned;
     }
+    game_->SaveShot("pages-unturned", last);
     return false;
   }
 
@@ -174,6 +177,19 @@ class PlayThrough : public ::testing::Test {
     std::fflush(stdout);
   }
 
+  // Presses the options' music row well left of its first tick, on its label (the slider's lowest
+  // value), and holds until the row shows that value: the frame that draws it comes after the
+  // volume went to 0, whatever frames the program read the press in. muted gets the sound's
+  // length at that picture.
+  bool MusicToLowest(const Panel& music, int64_t* muted) {
+    WindowImage lowest;
+    if (!game_->PressUntil(music.box.x0 + music.box.Width() / 8, music.box.CenterY(),
+                           [&](const WindowImage& i) { return SliderAtLowest(i, music); }, kScreenMs, &lowest))
+      return false;
+    *muted = game_->Audio().Frames();
+    return true;
+  }
+
   // From the main menu: the options' music slider to its lowest, the options closed; menu gets
   // the main menu again.
   void MuteTheMusic(WindowImage* menuImage) {
@@ -181,10 +197,8 @@ class PlayThrough : public ::testing::Test {
     ASSERT_TRUE(game_->Click(OptionsButton(menu).box.CenterX(), OptionsButton(menu).box.CenterY()));
     WindowImage options;
     ASSERT_TRUE(Wait("options", ShowsOptions, &options)) << game_->Output();
-    const Panel music = PanelsOf(options)[0];
-    ASSERT_TRUE(game_->PressUntilChanged(music.box.x0 + music.box.Width() / 8, music.box.CenterY(), options,
-                                         music.box, kScreenMs))
-        << game_->Output();
+    int64_t muted = 0;
+    ASSERT_TRUE(MusicToLowest(PanelsOf(options)[0], &muted)) << game_->Output();
     PixelBox close;
     ASSERT_TRUE(NavigationButton(options, &close));
     ASSERT_TRUE(game_->Click(close.CenterX(), close.CenterY()));

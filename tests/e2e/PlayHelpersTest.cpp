@@ -13,14 +13,13 @@
 #include "BoardReader.h"
 #include "ChapterDescription.h"
 #include "DiskAudio.h"
+#include "PlayScreens.h"
 #include "TestPicture.h"
 #include "WindowImage.h"
 
 namespace {
 
-constexpr uint32_t kBackground = 0x969696;
-constexpr uint32_t kPaper = 0xF3E7CC;
-constexpr uint32_t kDimmed = 0x797366;
+constexpr uint32_t kBackground = 0x141828;
 
 class TempFile {
  public:
@@ -39,23 +38,24 @@ class TempFile {
 
 }  // namespace
 
-TEST(WindowImagePanels, FindsLitAndDimmedPanelsInReadingOrderDespiteTheirTextAndSkipsSmallShapes) {
+TEST(WindowImagePanels, FindsLitAndDimmedPanelsInReadingOrderDespiteTheirTextAndSkipsOtherShapes) {
   Picture p(400, 300, kBackground);
-  p.Fill(220, 40, 380, 80, kPaper);   // second in its row
-  p.Fill(20, 42, 180, 80, kDimmed);   // first in its row, a little lower
-  p.Fill(100, 150, 300, 200, kPaper);  // the next row
-  p.Fill(110, 130, 120, 150, 0xC8BBA4);  // a pale warm window of the picture behind, touching it
+  p.Panel(217, 37, 383, 83, kLitFace, kLitTrim);    // second in its row
+  p.Panel(17, 39, 183, 83, kDimmedFace, kDimmedTrim);  // first in its row, a little lower
+  p.Panel(97, 147, 303, 203, kLitFace, kLitTrim);   // the next row
+  p.Fill(110, 120, 130, 147, 0x3A2A1E);  // a dark wood of the picture behind, touching its trim
   p.Fill(150, 165, 250, 185, 0xFFFFFF);  // its text, a hole of white
-  p.Fill(10, 250, 40, 270, kPaper);   // too small to be a panel
-  p.Fill(300, 250, 390, 290, 0x2040C0);  // a cold colour: a flag, not paper
+  p.Panel(7, 247, 43, 273, kLitFace, kLitTrim);     // too small to be a panel
+  p.Fill(300, 250, 390, 290, 0x2040C0);  // a cold colour: a flag, not a face
+  p.Fill(120, 230, 280, 290, 0x35261A);  // a dark wood of the picture, without a trim
   auto panels = p.Image().Panels(60, 20);
   ASSERT_EQ(panels.size(), 3u);
   EXPECT_EQ(panels[0].box.x0, 20);
-  EXPECT_LT(panels[0].brightness, 180);
+  EXPECT_FALSE(Lit(panels[0]));
   EXPECT_EQ(panels[1].box.x0, 220);
-  EXPECT_GT(panels[1].brightness, 180);
+  EXPECT_TRUE(Lit(panels[1]));
   EXPECT_EQ(panels[2].box.x0, 100);
-  EXPECT_EQ(panels[2].box.y0, 150) << "the touching window is no part of the panel";
+  EXPECT_EQ(panels[2].box.y0, 150) << "the touching wood is no part of the panel";
   EXPECT_EQ(panels[2].box.y1, 200);
 }
 

@@ -21,7 +21,8 @@ std::vector<Panel> PanelsOf(const WindowImage& image) {
   return panels;
 }
 
-bool Lit(const Panel& p) { return p.brightness > 180; }
+// A lit face is a brown about twice as bright as a dimmed one.
+bool Lit(const Panel& p) { return p.brightness > 21; }
 
 bool OneColumn(const std::vector<Panel>& panels) {
   for (const Panel& p : panels)
@@ -102,12 +103,20 @@ bool ButtonGreen(uint32_t p) {
   return g > 120 && r < 110 && b < 120 && g > r + 40;
 }
 
-// A round button's face of the colour in the area: at least 10 pixels across, and no wider than
-// an eighth of the window nor higher than a sixth (a page's own colour may fill the corner).
+// Whether a box of a face's colour is as large as a round button's face: about a twentieth of the
+// window across, at least half of that each way. A board's own colours can reach into the corner
+// (a picture grid's piece, its grass as green as the next arrow), in slivers far thinner.
+bool ButtonSized(const WindowImage& image, const PixelBox& found) {
+  const int least = std::max(10, image.Width() / 40);
+  return found.Width() >= least && found.Height() >= least;
+}
+
+// A round button's face of the colour in the area: of a button's size, and no wider than an
+// eighth of the window nor higher than a sixth (a page's own colour may fill the corner).
 bool RoundButton(const WindowImage& image, const PixelBox& area, const std::function<bool(uint32_t)>& face,
                  PixelBox* box) {
   PixelBox found;
-  if (!ColourBox(image, area, face, &found, 1) || found.Width() < 10 || found.Height() < 10 ||
+  if (!ColourBox(image, area, face, &found, 1) || !ButtonSized(image, found) ||
       found.Width() > image.Width() / 8 || found.Height() > image.Height() / 6)
     return false;
   *box = found;
@@ -124,7 +133,7 @@ PixelBox LowerRightCorner(const WindowImage& image) {
 bool NavigationButton(const WindowImage& image, PixelBox* box) {
   PixelBox found;
   if (!ColourBox(image, LowerRightCorner(image), [](uint32_t p) { return ButtonRed(p) || ButtonGreen(p); }, &found, 1) ||
-      found.Width() < 10 || found.Height() < 10)
+      !ButtonSized(image, found))
     return false;
   *box = found;
   return true;
@@ -143,15 +152,17 @@ bool TutorialPage(const WindowImage& image) {
   return RoundButton(image, PixelBox{w * 3 / 4, h * 4 / 5, w * 7 / 8, h}, ButtonRed, &close);
 }
 
-// The over-click rule's red screen: nearly all the window that red.
+// The over-click rule's red screen: the room tinted red around the dark plate of the penalty's
+// sign, over most of the window.
 bool ShowsPenalty(const WindowImage& image) {
   int red = 0, all = 0;
   for (int y = 0; y < image.Height(); y += 8)
     for (int x = 0; x < image.Width(); x += 8, ++all) {
       const uint32_t p = image.At(x, y);
-      red += (p >> 16 & 0xFF) > 150 && (p >> 8 & 0xFF) < 90 && (p & 0xFF) < 90;
+      const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+      red += r > 120 && r > g + 60 && r > b + 60;
     }
-  return red * 10 > all * 9;
+  return red * 2 > all;
 }
 
 // Where a part of the room shows in a window of that size: the room is drawn at the zoom that
@@ -181,19 +192,34 @@ bool AsLitAs(const WindowImage& image, const WindowImage& reference) {
   return true;
 }
 
-// The stretch of a slider row its ticks take: the dark pixels of the row's right half.
+// The stretch of a slider row its ticks take: the gold of the row's right half, lit or dimmed.
 bool SliderTicks(const WindowImage& image, const Panel& row, int* first, int* last) {
   *first = row.box.x1;
   *last = row.box.x0;
   for (int x = row.box.CenterX(); x < row.box.x1; ++x)
     for (int y = row.box.y0 + row.box.Height() / 4; y < row.box.y1 - row.box.Height() / 4; ++y) {
       const uint32_t p = image.At(x, y);
-      if (((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3 < 150) {
+      if (int(p >> 16 & 0xFF) - int(p & 0xFF) > 40) {
         *first = std::min(*first, x);
         *last = std::max(*last, x);
       }
     }
   return *first < *last;
+}
+
+bool SliderAtLowest(const WindowImage& image, const Panel& row) {
+  // Inside the row's trim, which is gold too; the label's letters are white.
+  const int inset = std::max(6, row.box.Height() / 8);
+  int first = row.box.x1, last = row.box.x0, lit = row.box.x0 - 1;
+  for (int y = row.box.y0 + row.box.Height() / 4; y < row.box.y1 - row.box.Height() / 4; ++y)
+    for (int x = row.box.x0 + inset; x < row.box.x1 - inset; ++x) {
+      const uint32_t p = image.At(x, y);
+      const int r = p >> 16 & 0xFF, b = p & 0xFF;
+      if (r < 70 || r - b <= 30) continue;
+      first = std::min(first, x), last = std::max(last, x);
+      if (r > 180) lit = std::max(lit, x);
+    }
+  return first < last && lit >= first && lit - first < (last - first) / 10;
 }
 
 // The dialog shows the same items in both pictures: same panels, same texts and slider ticks (the

@@ -10,8 +10,9 @@
 #include "ChapterDescription.h"
 #include "WindowImage.h"
 
-// LIGHT COLOR_CLEAR_R, _G, _B of the demo settings: the dialog's background.
-constexpr uint32_t kClearColour = 0x969696;
+// LIGHT COLOR_CLEAR_R, _G, _B of the demo settings: where nothing is drawn (the credits' and the
+// legal page's ground).
+constexpr uint32_t kClearColour = 0x141828;
 // Generous bounds: a sanitized build on a software renderer is slow on a busy machine.
 constexpr int kScreenMs = 60000;
 constexpr int kEndMs = 30000;
@@ -89,7 +90,8 @@ bool PageButton(const WindowImage& image, PixelBox* box);
 // A tutorial page: its red close button stands left of the corner (where the next arrow is).
 bool TutorialPage(const WindowImage& image);
 
-// The over-click rule's red screen: nearly all the window that red.
+// The over-click rule's red screen: the room tinted red around the dark plate of the penalty's
+// sign, over most of the window.
 bool ShowsPenalty(const WindowImage& image);
 
 // Where a part of the room shows in a window of that size: the room is drawn at the zoom that
@@ -105,8 +107,12 @@ bool ShowsRoom(const WindowImage& image);
 // dims them (a language's loading can hold a dimmed frame still for a while).
 bool AsLitAs(const WindowImage& image, const WindowImage& reference);
 
-// The stretch of a slider row its ticks take: the dark pixels of the row's right half.
+// The stretch of a slider row its ticks take: the gold of the row's right half, lit or dimmed.
 bool SliderTicks(const WindowImage& image, const Panel& row, int* first, int* last);
+
+// The slider of the row at its lowest value: its ticks dimmed but for the first one (the lit gold
+// is about twice as bright as the dimmed).
+bool SliderAtLowest(const WindowImage& image, const Panel& row);
 
 // The dialog shows the same items in both pictures: same panels, same texts and slider ticks (the
 // menu scene behind them may have moved).

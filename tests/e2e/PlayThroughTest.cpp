@@ -31,11 +31,9 @@ TEST_F(PlayThrough, FirstStartSetsTheOptionsAndQuitsThenASecondStartFindsThem) {
   auto options = PanelsOf(optionsEnglish);
   int first = 0, last = 0;
   ASSERT_TRUE(SliderTicks(optionsEnglish, options[0], &first, &last));
-  // Well left of the first tick, on the row's label: the slider's lowest value.
-  const int lowest = options[0].box.x0 + options[0].box.Width() / 8;
-  ASSERT_TRUE(game_->PressUntilChanged(lowest, options[0].box.CenterY(), optionsEnglish, options[0].box, kScreenMs))
-      << "the music slider did not follow the press" << game_->Output();
-  const int64_t muted = game_->Audio().Frames();
+  EXPECT_FALSE(SliderAtLowest(optionsEnglish, options[0])) << "the music starts muted";
+  int64_t muted = 0;
+  ASSERT_TRUE(MusicToLowest(options[0], &muted)) << "the music slider did not follow the press" << game_->Output();
   // The mixer's buffers still hold a little music at the mark.
   EXPECT_LT(SecondAfter(muted + DiskAudio::FramesOf(500)), kSilent) << "music after its volume went to 0";
 

@@ -50,7 +50,6 @@ TEST(SceneScreens, TheQuizAnswersAreTheTextsBelowTheQuestionInReadingOrder) {
   EXPECT_EQ(answers[1].x1, 837);
   EXPECT_EQ(answers[2].y0, 521);
   EXPECT_EQ(ByWidth(answers), std::vector<size_t>({0, 2, 1}));
-  EXPECT_TRUE(InkAtTop(p.Image()));
 
   Picture room(w, h, 0x807060);
   EXPECT_TRUE(QuizAnswers(room.Image()).empty()) << "a lit room is no quiz";
@@ -59,7 +58,7 @@ TEST(SceneScreens, TheQuizAnswersAreTheTextsBelowTheQuestionInReadingOrder) {
 TEST(SceneScreens, ThePauseMenuIsTheColumnOfButtonsOverBlack) {
   const int w = 1024, h = 768;
   Picture p(w, h, 0x000000);
-  for (int k = 0; k < 4; ++k) p.Fill(408, 232 + 85 * k, 618, 284 + 85 * k, 0xF3E7CC);
+  for (int k = 0; k < 4; ++k) p.Panel(408, 232 + 85 * k, 618, 284 + 85 * k, kLitFace, kLitTrim);
   EXPECT_TRUE(ShowsPauseMenu(p.Image()));
   p.Fill(0, 0, w / 4, h, 0x405060);  // the main menu's scene behind the same column
   EXPECT_FALSE(ShowsPauseMenu(p.Image()));

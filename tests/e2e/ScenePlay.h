@@ -98,15 +98,16 @@ class ScenePlay : public PlayThrough {
     EXPECT_GT(secondSearch.ChangedShare(room, pictures.x0, pictures.y0, pictures.x1, pictures.y1), 0.3)
         << "no pictures in the toolbar" << game_->Output();
     ASSERT_NO_FATAL_FAILURE(TakeParts(scene, SearchLayers(scene, 1), kPictureToolbarHeight));
-    // Its end text and the collection's start text, then the collection: each curiosity found
-    // brings its text and shows in the panel that slides out of the menubar.
+    // The collection's start text, then the collection: each curiosity found shows in the panel
+    // that slides out of the menubar; the collection's end comes with the last search's start
+    // text.
     ASSERT_TRUE(PassPages(&room, &pages, false, Still::kWindow)) << game_->Output();
     EXPECT_GE(pages, 1) << "no text after the silhouettes";
     const PixelBox panel = VirtualBox(0, kPanelY0, kPanelSlide + kTabX1, kPanelY1, width, height);
     ASSERT_NO_FATAL_FAILURE(TakeParts(scene, SearchLayers(scene, 2), kToolbarHeight));
     WindowImage bonus;
     ASSERT_TRUE(PassPages(&bonus, &pages, false, Still::kWindow)) << game_->Output();
-    EXPECT_GE(pages, 2) << "no texts for the curiosities and the collection's end";
+    EXPECT_GE(pages, 1) << "no text for the collection's end";
     EXPECT_GT(bonus.ChangedShare(room, panel.x0, panel.y0, panel.x1, panel.y1), 0.2)
         << "the panel did not slide out with the curiosities" << game_->Output();
 
@@ -154,9 +155,11 @@ class ScenePlay : public PlayThrough {
     const size_t wrongRank = rightRank == 0 ? texts.size() - 1 : 0;
     ASSERT_NO_FATAL_FAILURE(Answer(quiz, answers[ByWidth(answers)[wrongRank]], "wrong"));
     WindowImage again;
-    EXPECT_TRUE(Wait("wrong-text", [](const WindowImage& i) {
+    // The wrong answer's text, under the picture of the room that it asks to look at again: a page,
+    // and the quiz's answers gone.
+    EXPECT_TRUE(Wait("wrong-text", [&](const WindowImage& i) {
       PixelBox arrow;
-      return PageButton(i, &arrow) && !InkAtTop(i);
+      return PageButton(i, &arrow) && QuizAnswers(i).size() != texts.size();
     }, &again))
         << "no text for the wrong answer" << game_->Output();
     ASSERT_TRUE(game_->Key("Return"));
@@ -200,13 +203,10 @@ class ScenePlay : public PlayThrough {
     ASSERT_TRUE(game_->Click(options.box.CenterX(), options.box.CenterY()));
     WindowImage shown;
     ASSERT_TRUE(Wait("play-options", ShowsPlayOptions, &shown)) << game_->Output();
-    const Panel music = PanelsOf(shown)[0];
-    ASSERT_TRUE(game_->PressUntilChanged(music.box.x0 + music.box.Width() / 8, music.box.CenterY(), shown, music.box,
-                                         kScreenMs))
-        << game_->Output();
+    int64_t muted = 0;
+    ASSERT_TRUE(MusicToLowest(PanelsOf(shown)[0], &muted)) << "the music slider did not go to its lowest" << game_->Output();
     PixelBox close;
     ASSERT_TRUE(NavigationButton(shown, &close));
-    const int64_t muted = game_->Audio().Frames();
     ASSERT_TRUE(game_->Click(close.CenterX(), close.CenterY()));
     ASSERT_TRUE(Wait("pause-menu-muted", ShowsPauseMenu, paused)) << game_->Output();
     // The mixer's buffers still hold a little music at the mark.

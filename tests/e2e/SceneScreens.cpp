@@ -107,9 +107,10 @@ PixelBox HintDial(int width, int height) {
 
 bool HintDialFull(const WindowImage& image) {
   const PixelBox dial = HintDial(image.Width(), image.Height());
-  // The ring's middle, on the dial's frame of 0.88 of its half-width.
+  // The middle of the ring's fill (0.74 to 0.86 of the dial's radius, demo/art's timer), on the
+  // dial's frame of 0.88 of its half-width.
   const double cx = (dial.x0 + dial.x1) / 2.0, cy = (dial.y0 + dial.y1) / 2.0;
-  const double rx = dial.Width() / 2.0 * 0.88 * 0.76, ry = dial.Height() / 2.0 * 0.88 * 0.76;
+  const double rx = dial.Width() / 2.0 * 0.88 * 0.8, ry = dial.Height() / 2.0 * 0.88 * 0.8;
   int gold = 0, all = 0;
   for (int k = 0; k < 72; ++k, ++all) {
     const double a = k * 2 * M_PI / 72;
@@ -168,13 +169,6 @@ std::vector<PixelBox> QuizAnswers(const WindowImage& image) {
   std::sort(answers.begin(), answers.end(),
             [](const PixelBox& a, const PixelBox& b) { return a.y0 != b.y0 ? a.y0 < b.y0 : a.x0 < b.x0; });
   return answers;
-}
-
-bool InkAtTop(const WindowImage& image) {
-  for (int y = 0; y < image.Height() / 8; ++y)
-    for (int x = 0; x < image.Width(); ++x)
-      if (Ink(image.At(x, y))) return true;
-  return false;
 }
 
 PixelBox BoardBox(const BoardDescription& board, int width, int height) {

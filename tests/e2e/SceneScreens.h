@@ -67,8 +67,6 @@ PixelBox PanelTab(bool open, int width, int height);
 // The quiz over the darkened scene: the question at the top, the answers below it, each the box
 // of its text's ink, in reading order. Empty when the screen is no quiz.
 std::vector<PixelBox> QuizAnswers(const WindowImage& image);
-// Text in the top eighth of a dark screen: the quiz's question (a text page centres its text).
-bool InkAtTop(const WindowImage& image);
 
 // The match-three board of level 1 shows: its cells, read by colour, hold several kinds.
 bool ShowsBoard(const WindowImage& image, const BoardDescription& board, std::vector<int>* kinds);

@@ -21,6 +21,11 @@ void Clip(int width, int height, int* x0, int* y0, int* x1, int* y1) {
 
 }  // namespace
 
+bool IsDialogFace(uint32_t rgb) {
+  const int r = Channel(rgb, 16), g = Channel(rgb, 8), b = Channel(rgb, 0);
+  return r >= 8 && r <= 64 && 10 * g <= 8 * r && 10 * b <= 7 * r && g >= b && r - b >= 5;
+}
+
 bool WindowImage::Capture(_XDisplay* display, unsigned long window) {
   pixels_.clear();
   width_ = height_ = 0;
@@ -109,15 +114,16 @@ bool WindowImage::SavePpm(const std::string& path) const {
 
 namespace {
 
-// Paper, lit or dimmed: a pale warm tone, red over green over blue by a small step with blue at
-// least four fifths of red; never the neutral greys of the background and the text, nor the
-// deeper browns and oranges of a picture behind the dialog.
-bool IsPaper(uint32_t rgb) {
-  const int r = Channel(rgb, 16), g = Channel(rgb, 8), b = Channel(rgb, 0);
-  return r >= 0x60 && r >= g && g >= b && r - b >= 12 && r - g <= 20 && 5 * b >= 4 * r;
+// The gold trim round a face, lit or dimmed, however thin a small window draws it: warmer and
+// lighter than the black around it.
+bool IsTrim(uint32_t rgb) {
+  const int r = Channel(rgb, 16), b = Channel(rgb, 0);
+  return !IsDialogFace(rgb) && r >= 40 && r > b + 5;
 }
 
 constexpr int kCell = 2;
+// How far out of a face's box its trim may lie (the rims between them, at the smallest window).
+constexpr int kTrimReach = 6;
 
 }  // namespace
 
@@ -125,10 +131,10 @@ std::vector<Panel> WindowImage::Panels(int minWidth, int minHeight) const {
   std::vector<Panel> panels;
   const int cw = width_ / kCell, ch = height_ / kCell;
   if (cw <= 0 || ch <= 0) return panels;
-  // 0 not paper, -1 paper not yet reached, else the number of its stretch.
+  // 0 not a face, -1 a face not yet reached, else the number of its stretch.
   std::vector<int> label(size_t(cw) * size_t(ch));
   for (int cy = 0; cy < ch; ++cy)
-    for (int cx = 0; cx < cw; ++cx) label[size_t(cy) * cw + cx] = IsPaper(At(cx * kCell, cy * kCell)) ? -1 : 0;
+    for (int cx = 0; cx < cw; ++cx) label[size_t(cy) * cw + cx] = IsDialogFace(At(cx * kCell, cy * kCell)) ? -1 : 0;
   std::vector<int> stack;
   int stretch = 0;
   for (int start = 0; start < cw * ch; ++start) {
@@ -149,7 +155,7 @@ std::vector<Panel> WindowImage::Panels(int minWidth, int minHeight) const {
         }
       }
     }
-    // A picture behind the dialog may touch a panel with a little of its own pale warm colour:
+    // A picture behind the dialog may touch a panel with a little of its own dark warm colour:
     // rows and columns that are less than half the stretch's are trimmed off its edges.
     auto rowShare = [&](int y) {
       int n = 0;
@@ -178,6 +184,8 @@ std::vector<Panel> WindowImage::Panels(int minWidth, int minHeight) const {
     panel.box = {minX * kCell, minY * kCell, (maxX + 1) * kCell, (maxY + 1) * kCell};
     const double area = double(maxX - minX + 1) * double(maxY - minY + 1);
     if (panel.box.Width() < minWidth || panel.box.Height() < minHeight || double(cells) < 0.6 * area) continue;
+    // A dialog line's face is held by its gold trim: a dark wood of a picture is not.
+    if (!TrimmedOnThreeSides(panel.box)) continue;
     panel.brightness = sum / double(cells);
     panels.push_back(panel);
   }
@@ -187,6 +195,20 @@ std::vector<Panel> WindowImage::Panels(int minWidth, int minHeight) const {
     return a.box.x0 < b.box.x0;
   });
   return panels;
+}
+
+bool WindowImage::TrimmedOnThreeSides(const PixelBox& box) const {
+  auto trimNear = [&](int x, int y, int dx, int dy) {
+    for (int k = 0; k <= kTrimReach; ++k) {
+      const int px = x + k * dx, py = y + k * dy;
+      if (px < 0 || py < 0 || px >= width_ || py >= height_) return false;
+      if (IsTrim(At(px, py))) return true;
+    }
+    return false;
+  };
+  const int sides = trimNear(box.CenterX(), box.y0, 0, -1) + trimNear(box.CenterX(), box.y1 - 1, 0, 1) +
+                    trimNear(box.x0, box.CenterY(), -1, 0) + trimNear(box.x1 - 1, box.CenterY(), 1, 0);
+  return sides >= 3;
 }
 
 bool WindowImage::ForegroundBox(int x0, int y0, int x1, int y1, uint32_t background, PixelBox* box,

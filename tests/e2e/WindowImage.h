@@ -18,10 +18,16 @@ struct PixelBox {
   int CenterY() const { return (y0 + y1) / 2; }
 };
 
-// A dialog item as the screen shows it: a framed panel of warm paper, full or dimmed.
+// A dialog line's face inside its gold trim, lit or dimmed: a dark warm walnut whose green and
+// blue fall well below its red, never brighter than a deep brown; not the blues and greys of the
+// night behind the dialog, nor the black of a page, nor the lighter browns and oranges of a
+// picture, nor the gold of the trim, the white of the text or the greys between them.
+bool IsDialogFace(uint32_t rgb);
+
+// A dialog item as the screen shows it: the dark face of its framed panel, full or dimmed.
 struct Panel {
   PixelBox box;
-  double brightness = 0;  // the mean of its paper cells
+  double brightness = 0;  // the mean of its face's cells
 };
 
 class WindowImage {
@@ -53,12 +59,16 @@ class WindowImage {
   // channel), at most `limit`.
   int Colours(int x0, int y0, int x1, int y1, int limit = 4096) const;
   bool SavePpm(const std::string& path) const;
-  // The dialog's panels: connected stretches of warm paper colour at least minWidth x minHeight
-  // pixels, mostly filled, in reading order (top to bottom, then left to right).
+  // The dialog's panels: connected stretches of the dark warm colour of a dialog line's face, at
+  // least minWidth x minHeight pixels, mostly filled and held by the gold trim of its frame, in
+  // reading order (top to bottom, then left to right).
   std::vector<Panel> Panels(int minWidth = 80, int minHeight = 20) const;
   // The bounding box of the pixels of the rectangle that differ from `background` by more than
   // the tolerance; false when there are none.
   bool ForegroundBox(int x0, int y0, int x1, int y1, uint32_t background, PixelBox* box, int tolerance = 24) const;
+
+ // Whether the gold trim of a dialog line stands just outside at least three sides of the box.
+  bool TrimmedOnThreeSides(const PixelBox& box) const;
 
  private:
   int width_ = 0;

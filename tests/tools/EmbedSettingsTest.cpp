@@ -77,7 +77,7 @@ TEST(DemoSettings, EngineSettingsHoldTheLaunchAndRenderDefaults) {
   }
   const DemoKey ints[] = {
       {u"FOG", u"FOG_COLOR_A", 255},       {u"FOG", u"FOG_COLOR_B", 238},
-      {u"LIGHT", u"COLOR_CLEAR_R", 150},   {u"LIGHT", u"AMBIENT_COLOR_G", 127},
+      {u"LIGHT", u"COLOR_CLEAR_R", 20},   {u"LIGHT", u"AMBIENT_COLOR_G", 127},
       {u"WIREFRAME", u"WIREFRAME_COLOR_G", 150}, {u"TEXT", u"COLOR_TEXT_B", 255},
       {u"GAMMA_CORRECTION", u"GAMMA_INITIAL", 128}, {u"LIGHT", u"LIGHT_2_TYPE", 1},
   };
@@ -95,12 +95,13 @@ TEST(DemoSettings, GameSettingsNameTheApplication) {
   EXPECT_EQ(game.GetBool(u"CAMERA", u"DEFAULT_WIN32_FULLSCREEN", 9), 1);
 }
 
-// A run through the chapter uses the mini-games' SOLVE and SKIP at once: their charges stand in
-// the section the game reads them from, at 0 minutes (the game's own defaults are 1 and 3).
-TEST(DemoSettings, MiniGameChargesAreReadyFromTheStart) {
+// The mini-games' SOLVE and SKIP charge in a player's minutes, as their tutorial pages say: the
+// charges stand in the section the game reads them from (a play-through gets short ones from
+// settings of its own).
+TEST(DemoSettings, MiniGameChargesTakeAPlayersMinutes) {
   CParametersEmbedded game(murloft_settings::kGameSettings, murloft_settings::kGameSettingsSize,
                            kBuildScrambleKey);
-  EXPECT_EQ(game.GetFloat(u"MINI_GAMES", u"SOLVE_CHARGE_MINUTES", -1.0f), 0.0f);
-  EXPECT_EQ(game.GetFloat(u"MINI_GAMES", u"SKIP_CHARGE_MINUTES", -1.0f), 0.0f);
+  EXPECT_EQ(game.GetFloat(u"MINI_GAMES", u"SOLVE_CHARGE_MINUTES", -1.0f), 1.0f);
+  EXPECT_EQ(game.GetFloat(u"MINI_GAMES", u"SKIP_CHARGE_MINUTES", -1.0f), 3.0f);
   EXPECT_EQ(game.GetInt(u"MINI_GAMES", u"ON_BUTTON_PARTICULE_INDEX", 0), 1);
 }

@@ -19,7 +19,7 @@
 //   sparks style=<firework|star|pulse>          particle sprites: whole picture and 2 x 2 cells
 //   cursor style=<arrow|corner>                 the mouse pointer and the window corner
 //   spinner style=<small|big>                   the loading spinners
-//   paper                                       the dialog and loading background
+//   background                                  the sheet of the fades and of the over-click penalty
 //   logo text=<text> [subtitle style=<round|shield|badge|wide>]   logos and badges
 //   splash [title subtitle]                     the splash screen
 //   title text=<text>                           the game title of the menu scene
@@ -30,6 +30,7 @@
 //   blocks                                      the sliding-blocks pieces, a 4 x 2 atlas
 //   target style=<good|bad>                     a shooting-gallery target
 //   tooltip_panel                               the inventory tooltip's panel
+//   label style=<bar|shapes|arrow|frame> [words angle]   the labels' pictures
 #pragma once
 
 #include <string>

@@ -1,6 +1,6 @@
 // The interface pictures: nine-slice frames, the bubble's arrow, the menubar strip and switch,
 // the hint dial, halo and stars, the touch marker, the flashlight spot, the pointer, the loading
-// spinners, the dialog paper and the tooltip panel.
+// spinners, the full-screen sheet of the fades and the penalty, and the tooltip panel.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -26,7 +26,7 @@ struct FrameStyle {
 };
 
 const FrameStyle kFrameStyles[] = {
-    {"dialog", 0x000000, 0x4A2C17, 0xE2B455, 0x6B4424, 0xFAF1DC, 0xEBDDBC, 0.62, 0.09},
+    {"dialog", 0x000000, 0x24160C, 0xE0AE52, 0x3A2414, 0x2E2117, 0x1E150E, 0.62, 0.13},
     {"toolbar", 0x000000, 0x1E130B, 0xC99A45, 0x3A2616, 0x4A3424, 0x2C1D13, 0.5, 0.07},
     {"bubble", 0x1C2233, 0x5E6F8F, 0xFFFFFF, 0xB9C6DB, 0xFFFFFF, 0xF1F4FA, 0.8, 0.05},
     {"tooltip", 0x000000, 0x173036, 0x8FD0C8, 0x24474E, 0x2F5A60, 0x1C3A40, 0.55, 0.07},
@@ -228,8 +228,10 @@ void DrawSwitch(DrawContext& dc) {
 
 // One dial of the hint timer: a medallion with a magnifier, and a ring that fills clockwise.
 void Dial(cairo_t* cr, double cx, double cy, double r, double fill, bool ready, bool disabled) {
-  const Color gold = disabled ? Rgb(0x8C8C8C) : Rgb(0xE2B04A);
-  const Color face = disabled ? Rgb(0x5A5A5A) : Rgb(0x2D4B6E);
+  const Color gold = disabled ? Rgb(0x6E6E6E) : Rgb(0xE2B04A);
+  // The hint count is written over the middle of the face in white: the face stays dark, its
+  // magnifier only a deeper engraving in it.
+  const Color face = disabled ? Rgb(0x3A3A3A) : Rgb(0x1F3550);
   PaintShadow(cr, [&](cairo_t* c) { cairo_arc(c, cx, cy, r, 0, 2 * kPi); }, 0, r * 0.06, r * 0.08,
               Rgb(0x000000, 0.5));
   if (ready) PaintGlow(cr, cx, cy, r * 1.0, Rgb(0xFFF1A8, 0.9));
@@ -238,8 +240,8 @@ void Dial(cairo_t* cr, double cx, double cy, double r, double fill, bool ready, 
   cairo_fill(cr);
   // The track of the ring and its filled part.
   SetColor(cr, Rgb(0x1A1208, 0.85));
-  cairo_arc(cr, cx, cy, r * 0.86, 0, 2 * kPi);
-  cairo_arc_negative(cr, cx, cy, r * 0.66, 2 * kPi, 0);
+  cairo_arc(cr, cx, cy, r * 0.88, 0, 2 * kPi);
+  cairo_arc_negative(cr, cx, cy, r * 0.72, 2 * kPi, 0);
   cairo_fill(cr);
   if (fill > 0) {
     const double a0 = -kPi / 2, a1 = a0 + 2 * kPi * std::min(fill, 1.0);
@@ -248,17 +250,17 @@ void Dial(cairo_t* cr, double cx, double cy, double r, double fill, bool ready, 
     AddStop(p, 1, ready ? Rgb(0xF2A81E) : Rgb(0x2E8FD8));
     cairo_set_source(cr, p);
     cairo_new_sub_path(cr);
-    cairo_arc(cr, cx, cy, r * 0.84, a0, a1);
-    cairo_arc_negative(cr, cx, cy, r * 0.68, a1, a0);
+    cairo_arc(cr, cx, cy, r * 0.86, a0, a1);
+    cairo_arc_negative(cr, cx, cy, r * 0.74, a1, a0);
     cairo_close_path(cr);
     cairo_fill(cr);
     cairo_pattern_destroy(p);
   }
-  SetRadial(cr, cx - r * 0.2, cy - r * 0.25, r * 0.75, Shade(face, 0.35), Shade(face, -0.3));
-  cairo_arc(cr, cx, cy, r * 0.64, 0, 2 * kPi);
+  SetRadial(cr, cx - r * 0.2, cy - r * 0.25, r * 0.75, Shade(face, 0.2), Shade(face, -0.3));
+  cairo_arc(cr, cx, cy, r * 0.7, 0, 2 * kPi);
   cairo_fill(cr);
-  PaintIcon(cr, "zoom", cx, cy, r * 0.4, disabled ? Rgb(0xB0B0B0) : Rgb(0xFFF3D0));
-  SetLinear(cr, cx, cy - r, cx, cy, Rgb(0xFFFFFF, 0.35), Rgb(0xFFFFFF, 0.0));
+  PaintIcon(cr, "zoom", cx, cy, r * 0.4, disabled ? Rgb(0x505050) : Rgb(0x2E4766));
+  SetLinear(cr, cx, cy - r, cx, cy, Rgb(0xFFFFFF, 0.12), Rgb(0xFFFFFF, 0.0));
   EllipsePath(cr, cx, cy - r * 0.38, r * 0.5, r * 0.28);
   cairo_fill(cr);
 }
@@ -458,24 +460,146 @@ void DrawSpinner(DrawContext& dc) {
   if (big) PaintIcon(cr, "zoom", c, c, c * 0.3, Rgb(0xFFF3D0));
 }
 
-// A warm paper with fibres and a soft darker rim, for the dialogs' background and loading.
-void DrawPaper(DrawContext& dc) {
+// The full-screen sheet behind the fades and the over-click penalty. The fades draw it in black at
+// an alpha, so only its colours count where the penalty draws it in its own colour: white, which
+// takes that colour whole, around a dark plate across the middle that keeps a text on it
+// readable, with the penalty's sign in the plate's upper half: the pointer clicking again and
+// again, and the hourglass of the wait. Opaque everywhere, so that a fade is even.
+void DrawBackground(DrawContext& dc) {
   cairo_t* cr = dc.cr;
   const double w = dc.width, h = dc.height;
-  SetRadial(cr, w / 2, h / 2, std::max(w, h) * 0.75, Rgb(0xF8EED6), Rgb(0xD8C49A));
+  SetRadial(cr, w / 2, h / 2, std::max(w, h) * 0.75, Rgb(0xFFFFFF), Rgb(0xC8C8C8));
   cairo_paint(cr);
-  cairo_surface_t* target = cairo_get_target(cr);
-  const int tw = cairo_image_surface_get_width(target), th = cairo_image_surface_get_height(target);
-  ApplyGrain(target, 0, 0, tw, th, 0.12, tw / 40.0, 1, 1, 11);
-  ApplyGrain(target, 0, 0, tw, th, 0.06, tw / 200.0, 6, 1, 12);
-  ArtRandom rnd(uint64_t(dc.params.Integer("seed", 3)));
-  for (int i = 0; i < 40; ++i) {
-    const double x = rnd.Uniform(0, w), y = rnd.Uniform(0, h), l = rnd.Uniform(w * 0.01, w * 0.04);
-    SetColor(cr, Rgb(0x8A6A3A, 0.12));
-    cairo_move_to(cr, x, y);
-    cairo_rel_curve_to(cr, l * 0.3, -l * 0.2, l * 0.6, l * 0.2, l, 0);
-    cairo_set_line_width(cr, w * 0.002);
+  const double top = h * 0.34, bottom = h * 0.76;
+  PaintShadow(cr, [&](cairo_t* c) { RoundedRect(c, w * 0.06, top, w * 0.88, bottom - top, h * 0.04); }, 0, 0,
+              h * 0.03, Rgb(0x000000, 0.6));
+  SetLinear(cr, 0, top, 0, bottom, Rgb(0x1E1E1E), Rgb(0x0C0C0C));
+  RoundedRect(cr, w * 0.06, top, w * 0.88, bottom - top, h * 0.04);
+  cairo_fill(cr);
+  const Color sign = Rgb(0xFFFFFF);
+  // The pointer, with the marks of its clicks.
+  const double px = w * 0.42, py = h * 0.4, s = h * 0.12;
+  cairo_move_to(cr, px, py);
+  cairo_line_to(cr, px, py + s);
+  cairo_line_to(cr, px + s * 0.27, py + s * 0.76);
+  cairo_line_to(cr, px + s * 0.45, py + s * 1.1);
+  cairo_line_to(cr, px + s * 0.6, py + s * 1.03);
+  cairo_line_to(cr, px + s * 0.42, py + s * 0.7);
+  cairo_line_to(cr, px + s * 0.75, py + s * 0.7);
+  cairo_close_path(cr);
+  SetColor(cr, sign);
+  cairo_fill(cr);
+  cairo_set_line_width(cr, s * 0.08);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  for (int i = 0; i < 3; ++i) {
+    const double a = kPi * (1.05 + 0.2 * i);
+    cairo_move_to(cr, px + std::cos(a) * s * 0.25, py + std::sin(a) * s * 0.25);
+    cairo_line_to(cr, px + std::cos(a) * s * 0.5, py + std::sin(a) * s * 0.5);
     cairo_stroke(cr);
+  }
+  // The hourglass.
+  const double hx = w * 0.58, hy = py + s * 0.55, hw = s * 0.42, hh = s * 0.6;
+  cairo_set_line_width(cr, s * 0.09);
+  cairo_move_to(cr, hx - hw, hy - hh);
+  cairo_line_to(cr, hx + hw, hy - hh);
+  cairo_move_to(cr, hx - hw, hy + hh);
+  cairo_line_to(cr, hx + hw, hy + hh);
+  cairo_stroke(cr);
+  cairo_move_to(cr, hx - hw * 0.8, hy - hh * 0.85);
+  cairo_line_to(cr, hx + hw * 0.8, hy - hh * 0.85);
+  cairo_line_to(cr, hx + hw * 0.1, hy);
+  cairo_line_to(cr, hx + hw * 0.8, hy + hh * 0.85);
+  cairo_line_to(cr, hx - hw * 0.8, hy + hh * 0.85);
+  cairo_line_to(cr, hx - hw * 0.1, hy);
+  cairo_close_path(cr);
+  cairo_set_line_width(cr, s * 0.05);
+  cairo_stroke(cr);
+  cairo_move_to(cr, hx - hw * 0.55, hy + hh * 0.8);
+  cairo_line_to(cr, hx + hw * 0.55, hy + hh * 0.8);
+  cairo_line_to(cr, hx, hy + hh * 0.3);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+}
+
+// The pictures the labels of the tutorial and story texts show over their black backdrop, each
+// where the thing it stands for stands on the screen (models of raw/labels_0.txt).
+//   style=bar words=<a|b|...>   the toolbar along the bottom as a search by name shows it
+//   style=shapes               the taller toolbar of a search by shapes (its silhouettes are
+//                              the parts' own pictures, drawn as layers over it)
+//   style=arrow angle=<deg>    a gold arrow pointing that way (0 right, 90 down)
+//   style=frame                a gold picture frame, open in its middle
+void DrawLabel(DrawContext& dc) {
+  cairo_t* cr = dc.cr;
+  const double w = dc.width, h = dc.height;
+  const std::string style = dc.params.Text("style", "bar");
+  auto bar = [&](int top, int bottom, int trim) {
+    const double r = h * 0.18, t = h * 0.08;
+    SetColor(cr, Rgb(0x1E130B));
+    RoundedRect(cr, 0, 0, w, h, r);
+    cairo_fill(cr);
+    SetColor(cr, Rgb(trim));
+    RoundedRect(cr, t * 0.6, t * 0.6, w - 1.2 * t, h - 1.2 * t, r * 0.8);
+    cairo_fill(cr);
+    SetLinear(cr, 0, t, 0, h - t, Rgb(top), Rgb(bottom));
+    RoundedRect(cr, t * 1.2, t * 1.2, w - 2.4 * t, h - 2.4 * t, r * 0.6);
+    cairo_fill(cr);
+  };
+  if (style == "bar") {
+    bar(0x4A3424, 0x2C1D13, 0xC99A45);
+    // The names as the bar writes them: left to right from its start, a gap between them.
+    const std::string words = dc.params.Text("words", "");
+    double x = h * 0.3;
+    size_t start = 0;
+    while (start <= words.size()) {
+      size_t end = words.find('|', start);
+      const std::string word = words.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      double width = 0;
+      std::string reason;
+      if (!dc.fonts.Measure("sans", h * 0.6, word, &width, &reason)) {
+        dc.Fail(reason);
+        return;
+      }
+      SetColor(cr, Rgb(0xF5D98A));
+      if (!dc.Text("sans", h * 0.6, word, x, h * 0.72, 0)) return;
+      cairo_fill(cr);
+      x += width + h * 0.55;
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+  } else if (style == "shapes") {
+    bar(0xF0E4C8, 0xE2D4B2, 0xC99A45);
+  } else if (style == "arrow") {
+    const double a = dc.params.Number("angle", 90) * kPi / 180;
+    cairo_translate(cr, w / 2, h / 2);
+    cairo_rotate(cr, a);
+    const double l = std::min(w, h) * 0.46;
+    auto path = [&](cairo_t* c) {
+      cairo_move_to(c, -l, -l * 0.16);
+      cairo_line_to(c, l * 0.2, -l * 0.16);
+      cairo_line_to(c, l * 0.2, -l * 0.45);
+      cairo_line_to(c, l, 0);
+      cairo_line_to(c, l * 0.2, l * 0.45);
+      cairo_line_to(c, l * 0.2, l * 0.16);
+      cairo_line_to(c, -l, l * 0.16);
+      cairo_close_path(c);
+    };
+    PaintShadow(cr, path, 0, l * 0.04, l * 0.06, Rgb(0x000000, 0.6));
+    SetLinear(cr, 0, -l * 0.45, 0, l * 0.45, Rgb(0xFFE9A0), Rgb(0xC88A28));
+    path(cr);
+    cairo_fill(cr);
+  } else if (style == "frame") {
+    const double b = std::min(w, h) * 0.06;
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    SetLinear(cr, 0, 0, w, h, Rgb(0xF3D27A), Rgb(0x9A6C24));
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_rectangle(cr, b, b, w - 2 * b, h - 2 * b);
+    cairo_fill(cr);
+    SetColor(cr, Rgb(0x5A3A14));
+    cairo_set_line_width(cr, b * 0.15);
+    cairo_rectangle(cr, b, b, w - 2 * b, h - 2 * b);
+    cairo_stroke(cr);
+  } else {
+    dc.Fail("style=" + style + " is none of bar shapes arrow frame");
   }
 }
 
@@ -512,6 +636,7 @@ void AddInterfaceKinds(std::vector<DrawKind>* kinds) {
   kinds->push_back({"flashlight", DrawFlashlight});
   kinds->push_back({"cursor", DrawCursor});
   kinds->push_back({"spinner", DrawSpinner});
-  kinds->push_back({"paper", DrawPaper});
+  kinds->push_back({"background", DrawBackground});
   kinds->push_back({"tooltip_panel", DrawTooltipPanel});
+  kinds->push_back({"label", DrawLabel});
 }

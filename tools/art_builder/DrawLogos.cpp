@@ -110,7 +110,13 @@ void DrawTitle(DrawContext& dc) {
     dc.Fail("a title needs text=");
     return;
   }
-  PaintGlow(cr, w / 2, h * 0.45, w * 0.45, Rgb(0xFFE9A8, 0.35));
+  // A soft glow behind the lettering that fades out inside the picture on every side, so that the
+  // picture's edges never show over the scene.
+  cairo_save(cr);
+  cairo_translate(cr, w / 2, h * 0.5);
+  cairo_scale(cr, 1.0, h / w);
+  PaintGlow(cr, 0, 0, w * 0.47, Rgb(0xFFE9A8, 0.3));
+  cairo_restore(cr);
   double size = h * 0.5, width = 0;
   std::string reason;
   if (dc.fonts.Measure("serif-bold", size, text, &width, &reason) && width > w * 0.88) size *= w * 0.88 / width;

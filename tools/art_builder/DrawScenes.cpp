@@ -512,6 +512,16 @@ void DrawRoom(DrawContext& dc) {
   look.wood = dc.params.Colour("wood", look.wood);
   look.seed = uint32_t(dc.params.Integer("seed", int(look.seed)));
   PaintRoom(dc.cr, dc.width, dc.height, look);
+  // dim=<0..1>: the room as the lamps go down, for the picture behind a text: its light kept to
+  // that share, darker still towards the edges.
+  const double dim = dc.params.Number("dim", 1.0);
+  if (dim < 1.0) {
+    SetColor(dc.cr, Rgb(0x000000, 1.0 - std::max(0.0, dim)));
+    cairo_paint(dc.cr);
+    SetRadial(dc.cr, dc.width / 2, dc.height / 2, std::max(dc.width, dc.height) * 0.7, Rgb(0x000000, 0.0),
+              Rgb(0x000000, 0.6));
+    cairo_paint(dc.cr);
+  }
 }
 
 // The manor on its hill, at dusk (menu) or at dawn (outro).
@@ -777,6 +787,18 @@ void DrawBackdrop(DrawContext& dc) {
         cairo_fill(cr);
       }
     }
+    // The score board over the bunting, where the gallery writes its score (raw/level_4.txt):
+    // dark, so that the white figures read on it.
+    const double bx = w * 0.5, by = h * 0.1465, bw = w * 0.15, bh = h * 0.055;
+    PaintShadow(cr, [&](cairo_t* c) { RoundedRect(c, bx - bw / 2, by - bh / 2, bw, bh, bh * 0.3); }, 0, h * 0.004,
+                h * 0.01, Rgb(0x000000, 0.5));
+    SetLinear(cr, 0, by - bh / 2, 0, by + bh / 2, Rgb(0x3A2414), Rgb(0x1E120A));
+    RoundedRect(cr, bx - bw / 2, by - bh / 2, bw, bh, bh * 0.3);
+    cairo_fill(cr);
+    SetColor(cr, Rgb(0xE2B455));
+    cairo_set_line_width(cr, h * 0.004);
+    RoundedRect(cr, bx - bw / 2, by - bh / 2, bw, bh, bh * 0.3);
+    cairo_stroke(cr);
     SetLinear(cr, 0, h * 0.82, 0, h, Rgb(0x8A5A2E), Rgb(0x3A2010));
     cairo_rectangle(cr, 0, h * 0.82, w, h * 0.18);
     cairo_fill(cr);

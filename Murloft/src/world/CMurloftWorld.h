@@ -262,6 +262,9 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   INT GetNextLevel() const { return m_nextLevel; }
   INT GetAskedParam() const { return m_askedParam; }
   DWORD GetTooltipTypeCode(INT index) const;
+  CPopupText* GetObjectivePopup() const { return m_pObjectivePopup; }
+  CPopupText* GetWaitingPopup() const { return m_pWaitingPopup; }
+  CPopupText* GetInGamePopup() const { return m_pInGamePopup; }
 
   // ---- Screen states: the frame's update and drawing, the state changes and the level flow ----
   // The frame: the common steps, then the current state's; the deferred level switch last.

@@ -27,7 +27,11 @@ bool InSet(const WCHAR* set, WCHAR c) {
 
 Vector3 Make(float x, float y, float z) { return Vector3{x, y, z}; }
 
+TextPrintRecorder g_textPrintRecorder = nullptr;
+
 }  // namespace
+
+void SetTextPrintRecorder(TextPrintRecorder recorder) { g_textPrintRecorder = recorder; }
 
 COrvaneFont::COrvaneFont(WorldData* worldData) : m_pWorldData(worldData) {}
 
@@ -274,15 +278,19 @@ Vector3 COrvaneFont::Print(const WCHAR* text, const Vector3* position, DWORD fla
       hit = true;
       if (flags & kTextHover) color = Brighten(color);
     }
+    if (g_textPrintRecorder && !g_textPrintRecorder(FontPrint{text, pos, size, flags, color, extra}))
+      color &= 0x00FFFFFF;
     if (flags & kTextMirror) {
       sx = -sx;
       sy = -sy;
       pos.x += size.x;
       pos.y += size.y;
     }
-  } else if (pointer) {
-    Vector3 size = Measure(text, sx, sy);
-    hit = HitTest(text, &size, 0, &pos, pointer, screenHeight);
+  } else {
+    const Vector3 size = (pointer || g_textPrintRecorder) ? Measure(text, sx, sy) : Make(0.0f, 0.0f, 0.0f);
+    if (pointer) hit = HitTest(text, &size, 0, &pos, pointer, screenHeight);
+    if (g_textPrintRecorder && !g_textPrintRecorder(FontPrint{text, pos, size, flags, color, extra}))
+      color &= 0x00FFFFFF;
   }
   float x0 = std::floor(pos.x) + 0.5f;
   pos.x = x0;

@@ -54,6 +54,22 @@ constexpr DWORD kFontAlphaOption = 0x8;
 constexpr DWORD kFontTextureFlags = 0x1;
 constexpr DWORD kFontTextureFormat = 82;
 
+// A text as Print draws it: its box on the virtual screen (after the alignment of the flags; with
+// kTextMatrix the box is in the units of that matrix, extra), its colour and its flags.
+struct FontPrint {
+  const WCHAR* text;
+  Vector3 at;
+  Vector3 size;
+  DWORD flags;
+  DWORD color;
+  const void* extra;
+};
+// Told of every text before Print draws it; a false answer draws it fully transparent, every
+// layout result unchanged. The demo data's picture check measures each text against what lies
+// under it. Null (the default) tells no one and draws every text.
+typedef bool (*TextPrintRecorder)(const FontPrint& printed);
+void SetTextPrintRecorder(TextPrintRecorder recorder);
+
 class COrvaneFont : public CBaseObject {
  public:
   explicit COrvaneFont(WorldData* worldData);
