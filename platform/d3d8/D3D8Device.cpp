@@ -171,6 +171,8 @@ void D3D8Device::TextureChanged(D3D8Texture* texture, UINT level, const RECT& re
   backend_->TextureChanged(texture, level, rect);
 }
 
+bool D3D8Device::ReadTexture(D3D8Texture* texture) { return backend_->ReadTexture(texture); }
+
 void D3D8Device::SimulateLoss(UINT lostAnswers) {
   lost_ = true;
   lostAnswers_ = lostAnswers;
@@ -330,13 +332,17 @@ HRESULT D3D8Device::LockBackBuffer(D3DLOCKED_RECT* locked, const RECT* rect, DWO
 HRESULT D3D8Device::UnlockBackBuffer() {
   if (!backBufferLocked_) return D3DERR_INVALIDCALL;
   backBufferLocked_ = false;
+  // The copy is made anew by every lock (a screenshot now and then): it is not kept between them.
+  std::vector<BYTE> copy;
+  copy.swap(backBufferCopy_);
   if (backBufferLockFlags_ & D3DLOCK_READONLY) return D3D_OK;
   UINT w = parameters_.BackBufferWidth, h = parameters_.BackBufferHeight;
   D3DFORMAT format = parameters_.BackBufferFormat;
   UINT bytes = D3D8FormatBytes(format);
+  if (format == D3DFMT_A8R8G8B8) return backend_->WriteBackBuffer(copy.data(), w * 4);
   std::vector<BYTE> argb(size_t(w) * h * 4);
   for (size_t i = 0; i < size_t(w) * h; ++i) {
-    DWORD c = D3D8ReadPixel(format, &backBufferCopy_[i * bytes]);
+    DWORD c = D3D8ReadPixel(format, &copy[i * bytes]);
     std::memcpy(&argb[i * 4], &c, 4);
   }
   return backend_->WriteBackBuffer(argb.data(), w * 4);

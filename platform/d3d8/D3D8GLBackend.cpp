@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -113,6 +114,56 @@ TextureFormat GLFormatOf(D3DFORMAT f) {
   }
 }
 
+// Whether every texel of the host copy has an alpha of 255 (or the format has no alpha).
+bool TexelsOpaque(const D3D8Texture& t) {
+  if (!t.HasHostCopy()) return false;
+  size_t bytes, at;
+  switch (t.Format()) {
+    case D3DFMT_A8R8G8B8: bytes = 4; at = 3; break;
+    case D3DFMT_A8L8: bytes = 2; at = 1; break;
+    default: return true;
+  }
+  for (UINT level = 0; level < t.Levels(); ++level) {
+    const std::vector<BYTE>& texels = t.LevelData(level).bytes;
+    for (size_t i = at; i < texels.size(); i += bytes) {
+      if (texels[i] != 0xFF) return false;
+    }
+  }
+  return true;
+}
+
+// The source over the destination by an alpha of 1, or one times the source and nothing of the
+// destination, is the source: such a blend changes no pixel and is left off.
+bool BlendCopiesSource(const DWORD* rs, bool opaque) {
+  DWORD src = rs[D3DRS_SRCBLEND], dst = rs[D3DRS_DESTBLEND];
+  bool over = (src == D3DBLEND_SRCALPHA && dst == D3DBLEND_INVSRCALPHA) || src == D3DBLEND_BOTHSRCALPHA;
+  return rs[D3DRS_BLENDOP] == D3DBLENDOP_ADD && ((src == D3DBLEND_ONE && dst == D3DBLEND_ZERO) || (opaque && over));
+}
+
+// Whether the alpha test lets an alpha of 1 through.
+bool AlphaTestPassesOne(const DWORD* rs) {
+  const DWORD ref = rs[D3DRS_ALPHAREF] & 0xFF;
+  switch (rs[D3DRS_ALPHAFUNC]) {
+    case D3DCMP_ALWAYS:
+    case D3DCMP_GREATEREQUAL: return true;
+    case D3DCMP_GREATER:
+    case D3DCMP_NOTEQUAL: return ref < 0xFF;
+    case D3DCMP_EQUAL:
+    case D3DCMP_LESSEQUAL: return ref == 0xFF;
+    default: return false;
+  }
+}
+
+// A row vector times a Direct3D matrix, in place.
+void TransformRow(float v[4], const D3DMATRIX& m) {
+  float out[4];
+  for (int c = 0; c < 4; ++c) out[c] = v[0] * m.m[0][c] + v[1] * m.m[1][c] + v[2] * m.m[2][c] + v[3] * m.m[3][c];
+  std::memcpy(v, out, sizeof(out));
+}
+
+// Vertex colours are read for their alpha up to this many vertices a draw.
+constexpr UINT kMostScannedVertices = 256;
+
 const char kGammaVertex[] =
     "#version 120\n"
     "void main() { gl_Position = gl_Vertex; gl_TexCoord[0] = gl_MultiTexCoord0; }\n";
@@ -183,6 +234,7 @@ class D3D8GLBackend : public D3D8Backend {
   HRESULT ReadBackBuffer(BYTE* pixels, UINT pitch) override;
   HRESULT WriteBackBuffer(const BYTE* pixels, UINT pitch) override;
   void TextureChanged(D3D8Texture* texture, UINT level, const RECT& rect) override;
+  bool ReadTexture(D3D8Texture* texture) override;
   void TextureDestroyed(D3D8Texture* texture) override;
   HRESULT CreatePixelShader(DWORD handle, const DWORD* tokens, size_t count) override;
   void DeletePixelShader(DWORD handle) override;
@@ -213,7 +265,23 @@ class D3D8GLBackend : public D3D8Backend {
   // Clip origin and sprite origin for the way rows are stored in the current target.
   void Orient();
   GLuint Target() const { return direct_ ? 0 : framebuffer_; }
-  void ApplyRenderStates(const D3D8DeviceState& s, const D3D8VertexLayout& layout, bool force);
+  // opaque: every fragment of the draw has an alpha of 1 (OpaqueFragments).
+  void ApplyRenderStates(const D3D8DeviceState& s, const D3D8VertexLayout& layout, bool force, bool opaque);
+  // Whether every fragment the draw makes comes out of the stages with an alpha of exactly 1: the
+  // first stage alone, its alpha from opaque texels, vertex colours, white or the texture factor.
+  // Blending the source over the destination by that alpha is then the source as it stands.
+  bool OpaqueFragments(const D3D8DeviceState& s, const D3D8VertexLayout& layout, const D3D8DrawCall& draw) const;
+  // Whether the draw writes every pixel of the target with a colour of its own, whatever the pixel
+  // held: one quad over the whole viewport, which is the whole target, nothing tested, blended
+  // with the destination or masked.
+  bool CoversTarget(const D3D8DeviceState& s, const D3D8VertexLayout& layout, const D3D8DrawCall& draw,
+                    bool opaque) const;
+  // A colour clear of the whole target waits for the frame's next draw, which makes it needless
+  // when it covers the target; anything else that reads or shows the target makes it first.
+  bool clearPending_ = false;
+  D3DCOLOR pendingColour_ = 0;
+  void MakePendingClear();
+  void ClearNow(const D3DRECT* rects, DWORD count, DWORD flags, D3DCOLOR colour, float z, DWORD stencil);
   // Returns where in a vertex the colour that OpenGL's colour material follows lies (-1: none).
   int ApplyLighting(const D3D8DeviceState& s, const D3D8VertexLayout& layout);
   void ApplyTransforms(const D3D8DeviceState& s, bool transformed);
@@ -266,8 +334,8 @@ class D3D8GLBackend : public D3D8Backend {
     D3DVIEWPORT8 viewport;
   } last_;
   // Switches the draws flip often, -1 where unknown.
-  enum Switched { kLighting, kColourSum, kColourMaterial, kSwitched };
-  signed char switched_[kSwitched] = {-1, -1, -1};
+  enum Switched { kLighting, kColourSum, kColourMaterial, kBlend, kSwitched };
+  signed char switched_[kSwitched] = {-1, -1, -1, -1};
   signed char unitTexturing_[D3D8_STAGE_COUNT] = {};
   // Client arrays: -1 unknown, 0 off (with the constant value set), 1 on.
   enum ClientArray { kNormalArray, kColourArray, kSecondaryArray, kFogArray, kClientArrays };
@@ -415,6 +483,8 @@ HRESULT D3D8GLBackend::Reset(D3DPRESENT_PARAMETERS* p) {
 }
 
 HRESULT D3D8GLBackend::Configure(D3DPRESENT_PARAMETERS* p) {
+  // The back buffer starts anew.
+  clearPending_ = false;
   if (p->Windowed) {
     if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window_, 0);
     madeFullScreen_ = false;
@@ -586,6 +656,29 @@ void D3D8GLBackend::BindTexture(UINT unit, GLuint name) {
 void D3D8GLBackend::Clear(const D3DRECT* rects, DWORD count, DWORD flags, D3DCOLOR colour, float z,
                           DWORD stencil) {
   if (!MakeCurrent()) return;
+  const bool whole = count == 1 && rects[0].x1 == 0 && rects[0].y1 == 0 && rects[0].x2 == LONG(width_) &&
+                     rects[0].y2 == LONG(height_);
+  if (whole && (flags & D3DCLEAR_TARGET)) {
+    // It replaces a colour clear still waiting.
+    clearPending_ = true;
+    pendingColour_ = colour;
+    flags &= ~DWORD(D3DCLEAR_TARGET);
+    if (!flags) return;
+  } else if (flags & D3DCLEAR_TARGET) {
+    MakePendingClear();
+  }
+  ClearNow(rects, count, flags, colour, z, stencil);
+}
+
+void D3D8GLBackend::MakePendingClear() {
+  if (!clearPending_) return;
+  clearPending_ = false;
+  const D3DRECT whole = {0, 0, LONG(width_), LONG(height_)};
+  ClearNow(&whole, 1, D3DCLEAR_TARGET, pendingColour_, 1.0f, 0);
+}
+
+void D3D8GLBackend::ClearNow(const D3DRECT* rects, DWORD count, DWORD flags, D3DCOLOR colour, float z,
+                             DWORD stencil) {
   glBindFramebuffer(GL_FRAMEBUFFER, Target());
   // The clear ignores the write masks: those the last draw left are opened for it and set again
   // after it.
@@ -630,7 +723,8 @@ void D3D8GLBackend::Clear(const D3DRECT* rects, DWORD count, DWORD flags, D3DCOL
   if ((flags & D3DCLEAR_STENCIL) && stencilMask != 0xFF) glStencilMask(stencilMask);
 }
 
-void D3D8GLBackend::ApplyRenderStates(const D3D8DeviceState& s, const D3D8VertexLayout& layout, bool force) {
+void D3D8GLBackend::ApplyRenderStates(const D3D8DeviceState& s, const D3D8VertexLayout& layout, bool force,
+                                      bool opaque) {
   const DWORD* rs = s.renderStates;
   const DWORD* old = last_.renderStates;
   auto changed = [&](std::initializer_list<DWORD> states) {
@@ -649,8 +743,8 @@ void D3D8GLBackend::ApplyRenderStates(const D3D8DeviceState& s, const D3D8Vertex
     Enable(GL_ALPHA_TEST, rs[D3DRS_ALPHATESTENABLE] != 0);
     glAlphaFunc(CompareFunction(rs[D3DRS_ALPHAFUNC]), (rs[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
   }
-  if (changed({D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_BLENDOP})) {
-    Enable(GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != 0);
+  Switch(kBlend, GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != 0 && !BlendCopiesSource(rs, opaque));
+  if (changed({D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_BLENDOP})) {
     DWORD src = rs[D3DRS_SRCBLEND], dst = rs[D3DRS_DESTBLEND];
     if (src == D3DBLEND_BOTHSRCALPHA) {
       src = D3DBLEND_SRCALPHA;
@@ -930,9 +1024,126 @@ GLuint D3D8GLBackend::TextureName(D3D8Texture* t, UINT unit) {
   for (UINT level = 0; level < t->Levels(); ++level) {
     const D3D8Texture::Level& l = t->LevelData(level);
     glTexImage2D(GL_TEXTURE_2D, GLint(level), f.internal, GLsizei(l.width), GLsizei(l.height), 0, f.format, f.type,
-                 l.bytes.data());
+                 l.bytes.empty() ? nullptr : l.bytes.data());
   }
+  t->backendOpaque = TexelsOpaque(*t);
+  // The context keeps the texels from here on, as long as the device lives.
+  t->DropHostCopy();
   return name;
+}
+
+bool D3D8GLBackend::OpaqueFragments(const D3D8DeviceState& s, const D3D8VertexLayout& layout,
+                                    const D3D8DrawCall& draw) const {
+  if (s.pixelShader) return false;
+  const DWORD* stage = s.stageStates[0];
+  if (stage[D3DTSS_COLOROP] == D3DTOP_DISABLE) return false;
+  if (units_ > 1 && s.stageStates[1][D3DTSS_COLOROP] != D3DTOP_DISABLE) return false;
+  const DWORD* rs = s.renderStates;
+  auto opaqueArgument = [&](DWORD argument) {
+    if (argument & D3DTA_COMPLEMENT) return false;
+    switch (argument & D3DTA_SELECTMASK) {
+      case D3DTA_DIFFUSE:
+      case D3DTA_CURRENT: {
+        // The vertex colours (white without them), unless lighting makes the colour.
+        if (rs[D3DRS_LIGHTING] && !layout.transformed) return false;
+        if (layout.diffuse < 0) return true;
+        if (draw.lastVertex - draw.firstVertex >= kMostScannedVertices) return false;
+        const BYTE* alpha = draw.vertices + size_t(draw.firstVertex) * draw.stride + size_t(layout.diffuse) + 3;
+        for (UINT i = draw.firstVertex; i <= draw.lastVertex; ++i, alpha += draw.stride) {
+          if (*alpha != 0xFF) return false;
+        }
+        return true;
+      }
+      case D3DTA_TEXTURE: {
+        auto* texture = s.textures[0] ? dynamic_cast<D3D8Texture*>(s.textures[0]) : nullptr;
+        if (!texture) return true;  // the white texture
+        bool border = stage[D3DTSS_ADDRESSU] == D3DTADDRESS_BORDER || stage[D3DTSS_ADDRESSV] == D3DTADDRESS_BORDER;
+        if (border && (stage[D3DTSS_BORDERCOLOR] >> 24) != 0xFF) return false;
+        return texture->backendName && texture->backendOpaque;
+      }
+      case D3DTA_TFACTOR: return (rs[D3DRS_TEXTUREFACTOR] >> 24) == 0xFF;
+      default: return false;
+    }
+  };
+  switch (stage[D3DTSS_ALPHAOP]) {
+    case D3DTOP_SELECTARG1: return opaqueArgument(stage[D3DTSS_ALPHAARG1]);
+    case D3DTOP_SELECTARG2: return opaqueArgument(stage[D3DTSS_ALPHAARG2]);
+    case D3DTOP_MODULATE: return opaqueArgument(stage[D3DTSS_ALPHAARG1]) && opaqueArgument(stage[D3DTSS_ALPHAARG2]);
+    default: return false;
+  }
+}
+
+bool D3D8GLBackend::CoversTarget(const D3D8DeviceState& s, const D3D8VertexLayout& layout, const D3D8DrawCall& draw,
+                                 bool opaque) const {
+  const DWORD* rs = s.renderStates;
+  const D3DVIEWPORT8& v = s.viewport;
+  if (s.pixelShader || draw.type != D3DPT_TRIANGLESTRIP || draw.elementCount != 4) return false;
+  if (v.X != 0 || v.Y != 0 || v.Width != width_ || v.Height != height_) return false;
+  if ((rs[D3DRS_COLORWRITEENABLE] & 0xF) != 0xF || rs[D3DRS_FILLMODE] != D3DFILL_SOLID || rs[D3DRS_CLIPPLANEENABLE])
+    return false;
+  if (rs[D3DRS_ALPHABLENDENABLE] && !BlendCopiesSource(rs, opaque)) return false;
+  if (rs[D3DRS_ALPHATESTENABLE] && !(opaque && AlphaTestPassesOne(rs))) return false;
+  if (depthBuffer_ && rs[D3DRS_STENCILENABLE]) return false;
+  if (depthBuffer_ && rs[D3DRS_ZENABLE] != D3DZB_FALSE && rs[D3DRS_ZFUNC] != D3DCMP_ALWAYS) return false;
+
+  // The corners where Direct3D puts them, pixel centres on whole numbers.
+  float x[4], y[4];
+  for (UINT i = 0; i < 4; ++i) {
+    UINT index = i;
+    if (draw.indices && draw.indexSize == 2) {
+      WORD w;
+      std::memcpy(&w, static_cast<const BYTE*>(draw.indices) + 2 * i, 2);
+      index = w;
+    } else if (draw.indices) {
+      std::memcpy(&index, static_cast<const BYTE*>(draw.indices) + 4 * i, 4);
+    }
+    float p[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::memcpy(p, draw.vertices + size_t(index) * draw.stride, 3 * sizeof(float));
+    if (layout.transformed) {
+      if (!(p[2] >= 0.0f && p[2] <= 1.0f)) return false;
+      x[i] = p[0];
+      y[i] = p[1];
+    } else {
+      TransformRow(p, s.world);
+      TransformRow(p, s.view);
+      TransformRow(p, s.projection);
+      if (!(p[3] > 0.0f) || !(p[2] >= 0.0f && p[2] <= p[3])) return false;
+      x[i] = float(v.X) + (p[0] / p[3] + 1.0f) * 0.5f * float(v.Width);
+      y[i] = float(v.Y) + (1.0f - p[1] / p[3]) * 0.5f * float(v.Height);
+    }
+  }
+  // An upright rectangle whose strip's shared edge is a diagonal, facing the way that is drawn.
+  const float left = std::min(std::min(x[0], x[1]), std::min(x[2], x[3]));
+  const float right = std::max(std::max(x[0], x[1]), std::max(x[2], x[3]));
+  const float top = std::min(std::min(y[0], y[1]), std::min(y[2], y[3]));
+  const float bottom = std::max(std::max(y[0], y[1]), std::max(y[2], y[3]));
+  constexpr float kSnap = 1.0f / 1024.0f;
+  int corner[4];
+  for (int i = 0; i < 4; ++i) {
+    const bool atLeft = std::fabs(x[i] - left) <= kSnap, atRight = std::fabs(x[i] - right) <= kSnap;
+    const bool atTop = std::fabs(y[i] - top) <= kSnap, atBottom = std::fabs(y[i] - bottom) <= kSnap;
+    if (atLeft == atRight || atTop == atBottom) return false;
+    corner[i] = (atRight ? 1 : 0) | (atBottom ? 2 : 0);
+  }
+  if ((corner[1] ^ corner[2]) != 3 || (corner[0] ^ corner[3]) != 3) return false;
+  const float turn = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+  const DWORD cull = rs[D3DRS_CULLMODE];
+  if ((cull == D3DCULL_CCW && !(turn > 0.0f)) || (cull == D3DCULL_CW && !(turn < 0.0f)) || turn == 0.0f) return false;
+  // Every pixel centre inside, by a margin the rasteriser's rounding keeps.
+  constexpr float kMargin = 0.25f;
+  return left <= -kMargin && top <= -kMargin && right >= float(width_) - 1.0f + kMargin &&
+         bottom >= float(height_) - 1.0f + kMargin;
+}
+
+bool D3D8GLBackend::ReadTexture(D3D8Texture* t) {
+  if (!t->backendName || !MakeCurrent()) return false;
+  TextureFormat f = GLFormatOf(t->Format());
+  BindTexture(activeUnit_, t->backendName);
+  for (UINT level = 0; level < t->Levels(); ++level) {
+    D3D8Texture::Level& l = t->MutableLevel(level);
+    glGetTexImage(GL_TEXTURE_2D, GLint(level), f.format, f.type, l.bytes.data());
+  }
+  return true;
 }
 
 void D3D8GLBackend::UploadLevel(D3D8Texture* t, UINT level, const RECT& r) {
@@ -950,9 +1161,14 @@ void D3D8GLBackend::UploadLevel(D3D8Texture* t, UINT level, const RECT& r) {
 }
 
 void D3D8GLBackend::TextureChanged(D3D8Texture* texture, UINT level, const RECT& rect) {
-  if (!texture->backendName) return;  // the whole texture is sent when it is first drawn
   if (!MakeCurrent()) return;
-  UploadLevel(texture, level, rect);
+  if (texture->backendName) {
+    UploadLevel(texture, level, rect);
+    texture->backendOpaque = TexelsOpaque(*texture);
+  } else if (texture->Pool() != D3DPOOL_SYSTEMMEM) {
+    // Sent whole now rather than at its first draw, so that its host copy goes at once.
+    TextureName(texture, activeUnit_);
+  }
 }
 
 void D3D8GLBackend::TextureDestroyed(D3D8Texture* texture) {
@@ -1106,9 +1322,17 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
   if (!MakeCurrent()) return;
   D3D8VertexLayout layout;
   if (!D3D8DescribeFvf(draw.fvf, &layout)) return;
+  const bool opaque = OpaqueFragments(s, layout, draw);
+  if (clearPending_) {
+    if (CoversTarget(s, layout, draw, opaque)) {
+      clearPending_ = false;
+    } else {
+      MakePendingClear();
+    }
+  }
   bool force = !applied_;
   if (force) ForgetClientArrays();
-  ApplyRenderStates(s, layout, force);
+  ApplyRenderStates(s, layout, force, opaque);
   int colour = ApplyLighting(s, layout);
   ApplyTransforms(s, layout.transformed);
   ApplyStages(s, force);
@@ -1223,6 +1447,7 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
 
 HRESULT D3D8GLBackend::Present() {
   if (!MakeCurrent()) return D3D_OK;
+  MakePendingClear();
   int w = 0, h = 0;
   DrawableSize(&w, &h);
   if (direct_) {
@@ -1340,11 +1565,15 @@ void D3D8GLBackend::SetGammaRamp(const D3DGAMMARAMP& ramp) {
     if (ramp.red[i] != linear || ramp.green[i] != linear || ramp.blue[i] != linear) gammaIdentity_ = false;
   }
   gammaDirty_ = true;
-  if (!gammaIdentity_ && direct_ && MakeCurrent()) UseTargets(true);
+  if (!gammaIdentity_ && direct_ && MakeCurrent()) {
+    MakePendingClear();
+    UseTargets(true);
+  }
 }
 
 HRESULT D3D8GLBackend::ReadBackBuffer(BYTE* pixels, UINT pitch) {
   if (!MakeCurrent()) return D3DERR_INVALIDCALL;
+  MakePendingClear();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, Target());
   glPixelStorei(GL_PACK_ROW_LENGTH, GLint(pitch / 4));
   glReadPixels(0, 0, GLsizei(width_), GLsizei(height_), GL_BGRA, GL_UNSIGNED_BYTE, pixels);
@@ -1366,6 +1595,7 @@ HRESULT D3D8GLBackend::ReadBackBuffer(BYTE* pixels, UINT pitch) {
 
 HRESULT D3D8GLBackend::WriteBackBuffer(const BYTE* pixels, UINT pitch) {
   if (!MakeCurrent()) return D3DERR_INVALIDCALL;
+  MakePendingClear();
   // The rest of this frame is drawn in the framebuffer object over what was written; the present
   // shows it and takes the next frame back into the window.
   if (!UseTargets(true)) return D3DERR_OUTOFVIDEOMEMORY;

@@ -88,6 +88,15 @@ bool D3D8Texture::Allocate(UINT width, UINT height, UINT levels) {
   return true;
 }
 
+void D3D8Texture::DropHostCopy() {
+  if (keepsCopy_ || !hostCopy_) return;
+  for (Level& l : levels_) {
+    if (l.locked) return;
+  }
+  for (Level& l : levels_) std::vector<BYTE>().swap(l.bytes);
+  hostCopy_ = false;
+}
+
 ULONG D3D8Texture::AddRef() { return ++refs_; }
 
 ULONG D3D8Texture::Release() {
@@ -110,7 +119,7 @@ HRESULT D3D8Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
   desc->Type = D3DRTYPE_SURFACE;
   desc->Usage = usage_;
   desc->Pool = pool_;
-  desc->Size = UINT(l.bytes.size());
+  desc->Size = l.pitch * l.height;
   desc->MultiSampleType = D3DMULTISAMPLE_NONE;
   desc->Width = l.width;
   desc->Height = l.height;
@@ -136,6 +145,15 @@ HRESULT D3D8Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* re
   Level& l = levels_[level];
   RECT area;
   if (l.locked || !D3D8LockArea(rect, l.width, l.height, &area)) return D3DERR_INVALIDCALL;
+  if (!hostCopy_) {
+    for (Level& each : levels_) each.bytes.assign(size_t(each.pitch) * each.height, 0);
+    if (!device_->ReadTexture(this)) {
+      for (Level& each : levels_) std::vector<BYTE>().swap(each.bytes);
+      return D3DERR_INVALIDCALL;
+    }
+    hostCopy_ = true;
+    keepsCopy_ = true;
+  }
   l.locked = true;
   l.lockFlags = flags;
   l.lockRect = area;

@@ -48,14 +48,25 @@ class D3D8Texture : public IDirect3DTexture8 {
   bool Allocate(UINT width, UINT height, UINT levels);
 
   D3DFORMAT Format() const { return format_; }
+  D3DPOOL Pool() const { return pool_; }
   UINT Levels() const { return UINT(levels_.size()); }
   const Level& LevelData(UINT level) const { return levels_[level]; }
   D3D8Device* Device() const { return device_; }
+
+  // The levels' texels live here until the back end holds them all: a texture that no lock asked
+  // for again after that is then kept by the back end alone. A lock of a texture without its
+  // copy reads the texels back into it, and the copy stays from then on, as such a texture is
+  // likely locked again.
+  bool HasHostCopy() const { return hostCopy_; }
+  void DropHostCopy();
+  Level& MutableLevel(UINT level) { return levels_[level]; }
 
   // The back end's own name for the texture (0 until it makes one).
   unsigned backendName = 0;
   // Sampler values last given to the back end's texture object, so unchanged ones are skipped.
   DWORD backendSampler[8] = {};
+  // Every texel the back end holds has an alpha of 1 (or the format has none).
+  bool backendOpaque = false;
 
   ULONG AddRef() override;
   ULONG Release() override;
@@ -76,6 +87,8 @@ class D3D8Texture : public IDirect3DTexture8 {
   D3DFORMAT format_;
   D3DPOOL pool_;
   std::vector<Level> levels_;
+  bool hostCopy_ = true;
+  bool keepsCopy_ = false;
 };
 
 // Checks a lock rectangle against a surface of the given size; null means the whole surface.

@@ -43,6 +43,7 @@ class D3D8RecordingBackend : public D3D8Backend {
   }
 
   void TextureChanged(D3D8Texture*, UINT, const RECT&) override {}
+  bool ReadTexture(D3D8Texture*) override { return false; }
   void TextureDestroyed(D3D8Texture*) override {}
   HRESULT CreatePixelShader(DWORD, const DWORD*, size_t) override { return D3D_OK; }
   void DeletePixelShader(DWORD) override {}

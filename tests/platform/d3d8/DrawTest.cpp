@@ -1,7 +1,11 @@
+#include <GL/glew.h>
+
 #include <functional>
 
 #include "D3D8TestDevice.h"
+#include "d3d8/D3D8Format.h"
 #include "d3d8/D3D8State.h"
+#include "d3d8/D3D8Texture.h"
 
 namespace {
 
@@ -217,6 +221,120 @@ TEST_F(DrawTest, TextureChangesAfterItWasDrawnAreSeen) {
   Quad(0, 0, 4, 4, 0xFFFFFFFFu);
   EXPECT_EQ(Raw(1, 1), 0xFF00FF00u);
   EXPECT_EQ(Raw(2, 1), 0xFF0000FFu);
+}
+
+TEST_F(DrawTest, ATextureSentWholeKeepsNoCopyUntilALockReadsItBack) {
+  // Texels of every byte value the formats hold; the unused byte of X8R8G8B8 reads as 255.
+  const D3DFORMAT formats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_A8L8};
+  constexpr UINT kSide = 16;
+  Stage(D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+        D3DTA_DIFFUSE, D3DTA_CURRENT);
+  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+  device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+  for (D3DFORMAT format : formats) {
+    const UINT bytes = D3D8FormatBytes(format);
+    std::vector<BYTE> written(size_t(kSide) * kSide * bytes);
+    for (size_t i = 0; i < written.size(); ++i) written[i] = BYTE(i * 7 + 3);
+    if (format == D3DFMT_X8R8G8B8) {
+      for (size_t i = 3; i < written.size(); i += 4) written[i] = 255;
+    }
+    IDirect3DTexture8* t = nullptr;
+    ASSERT_EQ(device->CreateTexture(kSide, kSide, 1, 0, format, D3DPOOL_MANAGED, &t), D3D_OK);
+    textures_.push_back(t);
+    auto* texture = static_cast<D3D8Texture*>(t);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (UINT y = 0; y < kSide; ++y)
+      std::memcpy(static_cast<BYTE*>(locked.pBits) + size_t(y) * locked.Pitch, &written[size_t(y) * kSide * bytes],
+                  kSide * bytes);
+    ASSERT_EQ(t->UnlockRect(0), D3D_OK);
+    EXPECT_FALSE(texture->HasHostCopy()) << "format " << format << ": sent whole, the copy goes";
+
+    auto read = [&](const char* when) {
+      D3DLOCKED_RECT r;
+      ASSERT_EQ(t->LockRect(0, &r, nullptr, D3DLOCK_READONLY), D3D_OK) << when;
+      size_t wrong = 0;
+      for (UINT y = 0; y < kSide; ++y)
+        for (UINT x = 0; x < kSide * bytes; ++x) {
+          BYTE seen = static_cast<const BYTE*>(r.pBits)[size_t(y) * r.Pitch + x];
+          if (seen != written[size_t(y) * kSide * bytes + x] && wrong++ < 4)
+            ADD_FAILURE() << "format " << format << ", " << when << ": byte " << x << " of row " << y << " is "
+                          << int(seen);
+        }
+      ASSERT_EQ(t->UnlockRect(0), D3D_OK);
+    };
+    read("read back");
+    EXPECT_TRUE(texture->HasHostCopy()) << "format " << format << ": a texture locked again keeps its copy";
+
+    // A texel written after the read back is drawn, and the others stay.
+    RECT one = {5, 2, 6, 3};
+    ASSERT_EQ(t->LockRect(0, &locked, &one, 0), D3D_OK);
+    std::memset(locked.pBits, 0xFF, bytes);
+    ASSERT_EQ(t->UnlockRect(0), D3D_OK);
+    std::memset(&written[(size_t(2) * kSide + 5) * bytes], 0xFF, bytes);
+    read("after a write");
+    device->SetTexture(0, t);
+    Quad(0, 0, kSide, kSide, 0xFFFFFFFFu);
+    EXPECT_EQ(Raw(5, 2) | 0xFF000000u, 0xFFFFFFFFu) << "format " << format;
+    const DWORD beside = D3D8ReadPixel(format, &written[(size_t(2) * kSide + 6) * bytes]);
+    EXPECT_TRUE(Near(Raw(6, 2) | 0xFF000000u, beside | 0xFF000000u, 1))
+        << "format " << format << ": " << std::hex << Raw(6, 2) << " for " << beside;
+  }
+}
+
+TEST_F(DrawTest, BlendingThatChangesNoPixelIsLeftOff) {
+  // Over a backdrop, each draw either blends as asked or, where every fragment's alpha is 1 (or the
+  // factors copy the source), lands as the source itself with the blend left off.
+  IDirect3DTexture8* rgb = Texture(D3DFMT_X8R8G8B8, 4, 4, [](UINT, UINT) { return 0x00306090u; });
+  IDirect3DTexture8* solid = Solid(0xFF306090u);
+  IDirect3DTexture8* holed = Texture(D3DFMT_A8R8G8B8, 4, 4, [](UINT x, UINT) { return x == 2 ? 0x80306090u : 0xFF306090u; });
+  struct {
+    const char* what;
+    IDirect3DTexture8* texture;
+    DWORD alphaOp, alphaArg1, alphaArg2;
+    DWORD vertexAlpha, factorAlpha, src, dest;
+    bool blends;
+  } cases[] = {
+      {"no alpha in the texture", rgb, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0xFF, 0xFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false},
+      {"opaque texels", solid, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0xFF, 0xFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false},
+      {"both source alphas", solid, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, 0xFF, 0xFF, D3DBLEND_BOTHSRCALPHA, D3DBLEND_ZERO, false},
+      {"a translucent texel", holed, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0xFF, 0xFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true},
+      {"translucent vertices", solid, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x80, 0xFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true},
+      {"translucent vertices unread", solid, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x80, 0xFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false},
+      {"an opaque factor", holed, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_TFACTOR, 0x80, 0xFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false},
+      {"a translucent factor", solid, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, 0xFF, 0x80, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true},
+      {"the complement", solid, D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_DIFFUSE, 0xFF, 0xFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true},
+      {"one and zero", holed, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x80, 0xFF, D3DBLEND_ONE, D3DBLEND_ZERO, false},
+      {"adding", solid, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0xFF, 0xFF, D3DBLEND_ONE, D3DBLEND_ONE, true},
+  };
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+  device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stage(D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, c.alphaOp, c.alphaArg1, c.alphaArg2,
+          D3DTA_CURRENT);
+    device->SetTexture(0, c.texture);
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, c.factorAlpha << 24 | 0xFFFFFFu);
+    device->SetRenderState(D3DRS_SRCBLEND, c.src);
+    device->SetRenderState(D3DRS_DESTBLEND, c.dest);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFC02010u, 1.0f, 0);
+    ASSERT_EQ(Quad(0, 0, 4, 4, c.vertexAlpha << 24 | 0xFFFFFFu), D3D_OK);
+    EXPECT_EQ(glIsEnabled(GL_BLEND) == GL_TRUE, c.blends);
+    if (!c.blends) {
+      for (UINT x = 0; x < 4; ++x) EXPECT_EQ(Raw(x, 1) | 0xFF000000u, 0xFF306090u) << "pixel " << x;
+    }
+  }
+  // A translucent texel blends with the backdrop.
+  device->SetTexture(0, holed);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  Stage(D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+        D3DTA_DIFFUSE, D3DTA_CURRENT);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFC02010u, 1.0f, 0);
+  ASSERT_EQ(Quad(0, 0, 4, 4, 0xFFFFFFFFu), D3D_OK);
+  EXPECT_TRUE(Near(Raw(2, 1) | 0xFF000000u, 0xFF784050u, 2)) << std::hex << Raw(2, 1);
+  EXPECT_EQ(Raw(1, 1) | 0xFF000000u, 0xFF306090u);
 }
 
 TEST_F(DrawTest, AlphaBlendingAndAlphaTest) {
@@ -743,6 +861,99 @@ TEST_F(DrawTest, LitMaterialColoursFollowTheirSources) {
     EXPECT_TRUE(Near(Raw(32, 24) | 0xFF000000u, c.expected, 2)) << "source " << c.source << ": " << std::hex
                                                                 << Raw(32, 24);
   }
+}
+
+TEST_F(DrawTest, AWholeClearThatTheNextDrawCoversIsNotMadeAndEveryOtherIs) {
+  constexpr DWORD kClear = 0xFF00FF40u;
+  constexpr DWORD kBlue = 0xFF0000FFu;
+  auto sentClear = [] {
+    GLfloat c[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, c);
+    return D3DCOLOR_ARGB(int(c[3] * 255.0f + 0.5f), int(c[0] * 255.0f + 0.5f), int(c[1] * 255.0f + 0.5f),
+                         int(c[2] * 255.0f + 0.5f));
+  };
+  const D3DMATRIX projection = ScreenProjection(kWidth, kHeight);
+  device->SetTransform(D3DTS_PROJECTION, &projection);
+  auto meshQuad = [&](float x0, float y0, float x1, float y1, DWORD colour) {
+    device->SetVertexShader(kMeshFvf);
+    MeshVertex v[4] = {{x0 - 0.5f, y0 - 0.5f, 0.5f, colour, 0, 0}, {x1 - 0.5f, y0 - 0.5f, 0.5f, colour, 1, 0},
+                       {x0 - 0.5f, y1 - 0.5f, 0.5f, colour, 0, 1}, {x1 - 0.5f, y1 - 0.5f, 0.5f, colour, 1, 1}};
+    HRESULT r = device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(MeshVertex));
+    device->SetVertexShader(kScreenFvf);
+    return r;
+  };
+  auto fresh = [&] {
+    ScreenStates();
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+    device->SetTexture(0, nullptr);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0);
+    Quad(0, 0, 1, 1, 0xFF000000u);  // not the whole target: the clear is made
+  };
+
+  // Covered: the quad alone is seen and the clear colour never went to the context.
+  const float w = float(kWidth), h = float(kHeight);
+  for (int mesh = 0; mesh < 2; ++mesh) {
+    SCOPED_TRACE(mesh ? "through the matrices" : "screen vertices");
+    fresh();
+    ASSERT_EQ(sentClear(), kBlue);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0);
+    ASSERT_EQ(mesh ? meshQuad(-4, -3, w + 4, h + 3, 0xFFFFFFFFu) : Quad(0, 0, w, h, 0xFFFFFFFFu), D3D_OK);
+    EXPECT_EQ(sentClear(), kBlue) << "the covered clear was made";
+    std::vector<DWORD> all = BackBuffer();
+    ASSERT_EQ(all.size(), size_t(kWidth) * kHeight);
+    size_t white = 0;
+    for (DWORD p : all) white += (p | 0xFF000000u) == 0xFFFFFFFFu;
+    EXPECT_EQ(white, all.size());
+  }
+
+  // Not covered: the clear is made, and shows where the draw leaves it.
+  struct {
+    const char* what;
+    std::function<void()> draw;
+    UINT x, y;
+    DWORD expected;
+  } cases[] = {
+      {"a column left", [&] { Quad(0, 0, w - 1, h, 0xFFFFFFFFu); }, kWidth - 1, 5, kClear},
+      {"a row left through the matrices", [&] { meshQuad(0, 1, w, h, 0xFFFFFFFFu); }, 5, 0, kClear},
+      {"a blend", [&] {
+         device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+         device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+         device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+         Quad(0, 0, w, h, 0x00FFFFFFu);
+       }, 5, 5, kClear},
+      {"a colour mask", [&] {
+         device->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN);
+         Quad(0, 0, w, h, 0xFFFFFFFFu);
+       }, 5, 5, 0xFFFFFF40u},
+      {"culled", [&] {
+         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+         Quad(0, 0, w, h, 0xFFFFFFFFu);
+       }, 5, 5, kClear},
+      {"an alpha test no fragment passes", [&] {
+         device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+         device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+         device->SetRenderState(D3DRS_ALPHAREF, 0xFF);
+         Quad(0, 0, w, h, 0xFFFFFFFFu);
+       }, 5, 5, kClear},
+      {"a depth test", [&] {
+         device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.0f, 0);
+         device->SetRenderState(D3DRS_ZENABLE, TRUE);
+         device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+         Quad(0, 0, w, h, 0xFFFFFFFFu);
+         device->SetRenderState(D3DRS_ZENABLE, FALSE);
+       }, 5, 5, kClear},
+      {"no draw before the read", [] {}, 5, 5, kClear},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0);
+    c.draw();
+    EXPECT_EQ(Raw(c.x, c.y) | 0xFF000000u, c.expected) << std::hex << Raw(c.x, c.y);
+  }
+  device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
 }
 
 }  // namespace
