@@ -122,7 +122,8 @@ TEST_F(ShootGame, TheDemoChaptersGalleryIsShotToItsGoalInBothRounds) {
   SetScaledMatrix(state->sceneMatrix, 0.75f, 128.0f, 0.0f);
   ByteStream s(body);
   ASSERT_EQ(level->ReadReleaseData(s.get()), RESULT_OK);
-  ASSERT_EQ(level->GetTargetCount(), 6u);
+  // Six targets pop up; the tutorial's pages show two more.
+  ASSERT_EQ(level->GetTargetCount(), 8u);
   ASSERT_EQ(level->GetParamCount(), 2u);
   ASSERT_EQ(level->LoadReleaseModel(), RESULT_OK);
   CRandom::Seed(wd, 11);

@@ -132,7 +132,7 @@ TEST_F(SlidingGame, TheDemoChaptersPuzzleIsSolvedByDragsAndLeadsToTheNextLevel) 
   const SlidingParam* p = level->GetCurrentSlidingParam();
   EXPECT_EQ(p->columns, 6);
   EXPECT_EQ(p->rows, 6);
-  EXPECT_EQ(level->GetPiecesMesh()->GetGroupCount(), 8u);
+  EXPECT_EQ(level->GetPiecesMesh()->GetGroupCount(), DWORD(p->tileColumns) * p->tileRows);
   EXPECT_TRUE(level->IsCameraFixed());
   EXPECT_NE(p->nextLevel, -1);
   // Layout B is easier: its key block needs one drag.

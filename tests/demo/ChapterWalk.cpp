@@ -38,9 +38,9 @@ ChapterScreen MakeScreen(const std::string& name, ScreenLayeredBase* layers, std
 }
 
 // Enters a level as the world does when play starts on it: the scene restarts its first mode, the
-// other kinds enter their intro mode; the camera shows the level fitted to the screen, as every
-// level of the chapter fills it.
-void EnterLevel(ChapterWorld& chapter, ScreenLayeredLevelBase* level) {
+// other kinds enter their intro mode; the camera shows the scene fitted to the screen, as the
+// chapter's room fills it, and a mini-game as the world places it beside the menu bar.
+void EnterLevel(ChapterWorld& chapter, DWORD index, ScreenLayeredLevelBase* level) {
   GameState* state = chapter.data->gameState;
   WorldMath(chapter.data)->Identity(AsMatrix(state->sceneMatrix));
   WorldMath(chapter.data)->Identity(AsMatrix(state->interfaceMatrix));
@@ -50,6 +50,9 @@ void EnterLevel(ChapterWorld& chapter, ScreenLayeredLevelBase* level) {
     EXPECT_EQ(scene->EndMode(1, &followUp), RESULT_OK);
   } else {
     EXPECT_EQ(level->EnterMode(kLevelIntroMode), RESULT_OK);
+    chapter.world->m_currentLevel = INT(index);
+    chapter.world->m_screenState = ScreenState::kLevelPlay;
+    chapter.world->ApplyCamera();
   }
   level->SnapshotLayerFlags();
 }
@@ -119,11 +122,15 @@ void WalkChapter(ChapterWorld& chapter, const std::function<void(const ChapterSc
       ADD_FAILURE() << name << " could not load its models";
       continue;
     }
-    EnterLevel(chapter, level);
+    const INT current = world->m_currentLevel;
+    const ScreenState screenState = world->m_screenState;
+    EnterLevel(chapter, i, level);
     visit(MakeScreen(name, level, [level] {
       level->Update();
       level->Render();
     }));
     level->UnloadReleaseModel();
+    world->m_currentLevel = current;
+    world->m_screenState = screenState;
   }
 }

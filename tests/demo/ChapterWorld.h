@@ -38,6 +38,7 @@ struct PackAsk {
 class ChapterGameWorld : public CMurloftWorld {
  public:
   using CMurloftWorld::GetScreenFactory;
+  using CMurloftWorld::m_currentLevel;
   using CMurloftWorld::m_firstLevel;
   using CMurloftWorld::m_fontType;
   using CMurloftWorld::m_levelCount;
@@ -46,6 +47,7 @@ class ChapterGameWorld : public CMurloftWorld {
   using CMurloftWorld::m_pStrings;
   using CMurloftWorld::m_pTooltips;
   using CMurloftWorld::m_pTooltipTypeCodes;
+  using CMurloftWorld::m_screenState;
   using CMurloftWorld::m_tooltipCount;
   using CMurloftWorld::OpenGameRaw;
   using CMurloftWorld::IsCrossFading;
@@ -53,7 +55,6 @@ class ChapterGameWorld : public CMurloftWorld {
   using CMurloftWorld::m_creditsScroll;
   using CMurloftWorld::m_creditsTextSize;
   using CMurloftWorld::m_pendingState;
-  using CMurloftWorld::m_screenState;
 
   HRESULT SaveOptions() override { return RESULT_FAIL; }
   HRESULT SaveGameProgress(BYTE) override { return RESULT_FAIL; }

@@ -98,9 +98,14 @@ class ScenePlay : public PlayThrough {
     EXPECT_GT(secondSearch.ChangedShare(room, pictures.x0, pictures.y0, pictures.x1, pictures.y1), 0.3)
         << "no pictures in the toolbar" << game_->Output();
     ASSERT_NO_FATAL_FAILURE(TakeParts(scene, SearchLayers(scene, 1), kPictureToolbarHeight));
-    // The collection's start text, then the collection: each curiosity found shows in the panel
-    // that slides out of the menubar; the collection's end comes with the last search's start
-    // text.
+    // The collection's start text, once the last silhouette has faded (the room stands still a
+    // moment before it), then the collection: each curiosity found shows in the panel that slides
+    // out of the menubar; the collection's end comes with the last search's start text.
+    EXPECT_TRUE(Wait("silhouettes-text", [](const WindowImage& i) {
+      PixelBox arrow;
+      return PageButton(i, &arrow);
+    }, &searchText))
+        << "no text after the silhouettes" << game_->Output();
     ASSERT_TRUE(PassPages(&room, &pages, false, Still::kWindow)) << game_->Output();
     EXPECT_GE(pages, 1) << "no text after the silhouettes";
     const PixelBox panel = VirtualBox(0, kPanelY0, kPanelSlide + kTabX1, kPanelY1, width, height);
@@ -205,12 +210,14 @@ class ScenePlay : public PlayThrough {
     ASSERT_TRUE(Wait("play-options", ShowsPlayOptions, &shown)) << game_->Output();
     int64_t muted = 0;
     ASSERT_TRUE(MusicToLowest(PanelsOf(shown)[0], &muted)) << "the music slider did not go to its lowest" << game_->Output();
+    // Heard before the close button is clicked: its click and the pause menu's page sound would
+    // fall in the second measured when the program reads the click late. The mixer's buffers
+    // still hold a little music at the mark.
+    EXPECT_LT(SecondAfter(muted + DiskAudio::FramesOf(500)), kSilent) << "music after its volume went to 0";
     PixelBox close;
     ASSERT_TRUE(NavigationButton(shown, &close));
     ASSERT_TRUE(game_->Click(close.CenterX(), close.CenterY()));
     ASSERT_TRUE(Wait("pause-menu-muted", ShowsPauseMenu, paused)) << game_->Output();
-    // The mixer's buffers still hold a little music at the mark.
-    EXPECT_LT(SecondAfter(muted + DiskAudio::FramesOf(500)), kSilent) << "music after its volume went to 0";
   }
 
   // Clicks the answer's text, then the confirm button that the selection shows.

@@ -3,7 +3,10 @@
 //
 // Kinds (keys in brackets are optional; see each Draw*.cpp for the looks):
 //   room [seed wall floor wood]                 the furnished room of the find-the-objects scene
-//   backdrop style=<menu|outro|match3|grid|sliding|gallery> [seed]   menu and mini-game backgrounds
+//   backdrop style=<menu|outro> [seed]          the menu scenes' backgrounds
+//   stage style=<match3|grid|sliding|gallery> [board sign card=<x0>,<y0>,<x1>,<y1>] [seed]
+//                                               a mini-game's background with its board's frame,
+//                                               its score's sign and its finished picture's card
 //   part shape=<name> silhouette=<file> mask=<file> [silhouette_color outline]
 //                                               a findable part, its toolbar silhouette and its
 //                                               1-bit pick mask, all from one outline
@@ -19,15 +22,16 @@
 //   sparks style=<firework|star|pulse>          particle sprites: whole picture and 2 x 2 cells
 //   cursor style=<arrow|corner>                 the mouse pointer and the window corner
 //   spinner style=<small|big>                   the loading spinners
-//   background                                  the sheet of the fades and of the over-click penalty
+//   background [alpha]                          the sheet of the popups, the fades and the penalty
 //   logo text=<text> [subtitle style=<round|shield|badge|wide>]   logos and badges
 //   splash [title subtitle]                     the splash screen
 //   title text=<text>                           the game title of the menu scene
 //   sheet style=<more_games|more_bonus> columns rows   pages of the more-games and bonus lists
 //   gems                                        the match-three pieces, a 4 x 2 atlas
-//   board style=<match3|sliding> [columns rows]  a mini-game board
+//   board style=<match3|sliding> [columns rows] [exit_row rim goal_columns=<c>,...]
+//                                               the match-three field, the sliding-block tray
 //   painting style=<front|back>                 the picture-grid picture and the back of its pieces
-//   blocks                                      the sliding-blocks pieces, a 4 x 2 atlas
+//   blocks                                      the sliding-blocks pieces, a 4 x 4 atlas
 //   target style=<good|bad>                     a shooting-gallery target
 //   tooltip_panel                               the inventory tooltip's panel
 //   label style=<bar|shapes|arrow|frame> [words angle]   the labels' pictures

@@ -460,14 +460,21 @@ void DrawSpinner(DrawContext& dc) {
   if (big) PaintIcon(cr, "zoom", c, c, c * 0.3, Rgb(0xFFF3D0));
 }
 
-// The full-screen sheet behind the fades and the over-click penalty. The fades draw it in black at
-// an alpha, so only its colours count where the penalty draws it in its own colour: white, which
-// takes that colour whole, around a dark plate across the middle that keeps a text on it
-// readable, with the penalty's sign in the plate's upper half: the pointer clicking again and
-// again, and the hourglass of the wait. Opaque everywhere, so that a fade is even.
+// The full-screen sheet behind the popups, the dialogs, the fades and the over-click penalty. The
+// game draws it in black at an alpha, so only its colours count where the penalty draws it in its
+// own colour: white, which takes that colour whole, around a dark plate across the middle that
+// keeps a text on it readable, with the penalty's sign in the plate's upper half: the pointer
+// clicking again and again, and the hourglass of the wait. Of one alpha everywhere, so that a fade
+// is even: alpha= (0 to 1, default 1) lets that share of the frozen screen under it through.
 void DrawBackground(DrawContext& dc) {
   cairo_t* cr = dc.cr;
   const double w = dc.width, h = dc.height;
+  const double alpha = dc.params.Number("alpha", 1.0);
+  if (!(alpha >= 0.0 && alpha <= 1.0)) {
+    dc.Fail("alpha is 0 to 1");
+    return;
+  }
+  cairo_push_group(cr);
   SetRadial(cr, w / 2, h / 2, std::max(w, h) * 0.75, Rgb(0xFFFFFF), Rgb(0xC8C8C8));
   cairo_paint(cr);
   const double top = h * 0.34, bottom = h * 0.76;
@@ -519,6 +526,8 @@ void DrawBackground(DrawContext& dc) {
   cairo_line_to(cr, hx, hy + hh * 0.3);
   cairo_close_path(cr);
   cairo_fill(cr);
+  cairo_pop_group_to_source(cr);
+  cairo_paint_with_alpha(cr, alpha);
 }
 
 // The pictures the labels of the tutorial and story texts show over their black backdrop, each

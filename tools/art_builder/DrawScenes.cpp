@@ -1,5 +1,5 @@
-// The scene pictures: the furnished room of the find-the-objects scene, the menu scenes' manor at
-// dusk and at dawn, and the backgrounds of the four mini-games.
+// The scene pictures: the furnished room of the find-the-objects scene and the menu scenes' manor at
+// dusk and at dawn.
 #include <algorithm>
 #include <cmath>
 
@@ -678,30 +678,6 @@ void Manor(cairo_t* cr, double w, double h, bool dawn, uint32_t seed) {
   cairo_fill(cr);
 }
 
-// Gold filigree in the four corners.
-void Filigree(cairo_t* cr, double w, double h, const Color& c) {
-  for (int corner = 0; corner < 4; ++corner) {
-    cairo_save(cr);
-    cairo_translate(cr, corner % 2 ? w : 0, corner / 2 ? h : 0);
-    cairo_scale(cr, corner % 2 ? -1 : 1, corner / 2 ? -1 : 1);
-    SetColor(cr, c);
-    cairo_set_line_width(cr, w * 0.006);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    for (int i = 0; i < 3; ++i) {
-      const double r = w * (0.06 + 0.04 * i);
-      cairo_new_sub_path(cr);
-      cairo_arc(cr, w * 0.04, h * 0.04, r, 0, kPi / 2);
-      cairo_stroke(cr);
-    }
-    cairo_move_to(cr, w * 0.03, h * 0.22);
-    cairo_curve_to(cr, w * 0.1, h * 0.2, w * 0.2, h * 0.1, w * 0.22, h * 0.03);
-    cairo_stroke(cr);
-    StarPath(cr, w * 0.07, h * 0.07, w * 0.03, w * 0.012, 4);
-    cairo_fill(cr);
-    cairo_restore(cr);
-  }
-}
-
 void DrawBackdrop(DrawContext& dc) {
   cairo_t* cr = dc.cr;
   const std::string style = dc.params.Text("style", "");
@@ -709,105 +685,8 @@ void DrawBackdrop(DrawContext& dc) {
   const double w = dc.width, h = dc.height;
   if (style == "menu" || style == "outro") {
     Manor(cr, w, h, style == "outro", seed);
-  } else if (style == "match3") {
-    // Velvet under a soft spotlight, with gold corners.
-    SetRadial(cr, w / 2, h * 0.45, w * 0.75, Rgb(0x6A3A8E), Rgb(0x1E0E2E));
-    cairo_paint(cr);
-    for (double y = 0; y < h; y += h / 24) {
-      SetColor(cr, Rgb(0xFFFFFF, 0.03));
-      cairo_rectangle(cr, 0, y, w, h / 48);
-      cairo_fill(cr);
-    }
-    // A lattice of small lozenges, like a brocade.
-    for (int j = 0; j < 17; ++j) {
-      for (int i = 0; i < 17; ++i) {
-        const double x = (i + (j % 2) * 0.5) * w / 16, y = j * h / 16;
-        SetColor(cr, Rgb(0xE2B455, 0.08));
-        cairo_move_to(cr, x, y - h * 0.018);
-        cairo_line_to(cr, x + w * 0.012, y);
-        cairo_line_to(cr, x, y + h * 0.018);
-        cairo_line_to(cr, x - w * 0.012, y);
-        cairo_close_path(cr);
-        cairo_fill(cr);
-      }
-    }
-    Grain(cr, 0, 0, w, h, 0.12, 3, 1, 1, seed);
-    SetColor(cr, Rgb(0xE2B455, 0.7));
-    cairo_set_line_width(cr, w * 0.004);
-    cairo_rectangle(cr, w * 0.02, h * 0.02, w * 0.96, h * 0.96);
-    cairo_stroke(cr);
-    Filigree(cr, w, h, Rgb(0xE2B455, 0.85));
-  } else if (style == "grid") {
-    // A writing desk: walnut with a green leather inlay.
-    SetLinear(cr, 0, 0, w, h, Rgb(0x6B3F22), Rgb(0x3A2010));
-    cairo_paint(cr);
-    Grain(cr, 0, 0, w, h, 0.35, 3, 12, 1, seed);
-    GlossyBox(cr, w * 0.06, h * 0.06, w * 0.88, h * 0.88, w * 0.03, Rgb(0x2E5A3A));
-    SetColor(cr, Rgb(0xE2B455, 0.8));
-    RoundedRect(cr, w * 0.09, h * 0.09, w * 0.82, h * 0.82, w * 0.02);
-    cairo_set_line_width(cr, w * 0.004);
-    cairo_stroke(cr);
-    Grain(cr, w * 0.08, h * 0.08, w * 0.92, h * 0.92, 0.18, 1.5, 1, 1, seed + 1);
-  } else if (style == "sliding") {
-    // A workshop wall of boards with iron rivets.
-    SetLinear(cr, 0, 0, 0, h, Rgb(0x8A6A4A), Rgb(0x4A3420));
-    cairo_paint(cr);
-    for (double x = 0; x < w; x += w / 8) {
-      SetColor(cr, Rgb(0x000000, 0.35));
-      cairo_rectangle(cr, x, 0, w * 0.004, h);
-      cairo_fill(cr);
-    }
-    Grain(cr, 0, 0, w, h, 0.35, 3, 1, 12, seed);
-    for (double y = h * 0.08; y < h; y += h * 0.28) {
-      for (double x = w / 16; x < w; x += w / 8) {
-        SetRadial(cr, x - 2, y - 2, w * 0.012, Rgb(0xC0C0C8), Rgb(0x404048));
-        cairo_arc(cr, x, y, w * 0.01, 0, 2 * kPi);
-        cairo_fill(cr);
-      }
-    }
-  } else if (style == "gallery") {
-    // A fairground booth: striped canvas, bunting and a counter.
-    for (int i = 0; i < 16; ++i) {
-      SetLinear(cr, i * w / 16, 0, (i + 1) * w / 16, 0, Rgb(i % 2 ? 0xF4EEE0 : 0xC8302E),
-                Rgb(i % 2 ? 0xD8D0C0 : 0x8E1E1E));
-      cairo_rectangle(cr, i * w / 16, 0, w / 16 + 1, h);
-      cairo_fill(cr);
-    }
-    SetRadial(cr, w / 2, h * 0.45, w * 0.7, Rgb(0x000000, 0.0), Rgb(0x000000, 0.55));
-    cairo_paint(cr);
-    for (int row = 0; row < 2; ++row) {
-      for (int i = 0; i < 12; ++i) {
-        const double x = (i + 0.5) * w / 12, y = h * (0.06 + 0.05 * row) + std::sin(i * 0.5) * h * 0.01;
-        const int colours[4] = {0xE8C23A, 0x3A8AD8, 0x4CB84C, 0xD83A3A};
-        SetColor(cr, Rgb(colours[(i + row) % 4]));
-        cairo_move_to(cr, x - w * 0.03, y);
-        cairo_line_to(cr, x + w * 0.03, y);
-        cairo_line_to(cr, x, y + h * 0.06);
-        cairo_close_path(cr);
-        cairo_fill(cr);
-      }
-    }
-    // The score board over the bunting, where the gallery writes its score (raw/level_4.txt):
-    // dark, so that the white figures read on it.
-    const double bx = w * 0.5, by = h * 0.1465, bw = w * 0.15, bh = h * 0.055;
-    PaintShadow(cr, [&](cairo_t* c) { RoundedRect(c, bx - bw / 2, by - bh / 2, bw, bh, bh * 0.3); }, 0, h * 0.004,
-                h * 0.01, Rgb(0x000000, 0.5));
-    SetLinear(cr, 0, by - bh / 2, 0, by + bh / 2, Rgb(0x3A2414), Rgb(0x1E120A));
-    RoundedRect(cr, bx - bw / 2, by - bh / 2, bw, bh, bh * 0.3);
-    cairo_fill(cr);
-    SetColor(cr, Rgb(0xE2B455));
-    cairo_set_line_width(cr, h * 0.004);
-    RoundedRect(cr, bx - bw / 2, by - bh / 2, bw, bh, bh * 0.3);
-    cairo_stroke(cr);
-    SetLinear(cr, 0, h * 0.82, 0, h, Rgb(0x8A5A2E), Rgb(0x3A2010));
-    cairo_rectangle(cr, 0, h * 0.82, w, h * 0.18);
-    cairo_fill(cr);
-    Grain(cr, 0, h * 0.82, w, h, 0.3, 3, 12, 1, seed);
-    SetLinear(cr, 0, h * 0.8, 0, h * 0.84, Rgb(0xF0C860), Rgb(0x8A5A18));
-    cairo_rectangle(cr, 0, h * 0.8, w, h * 0.025);
-    cairo_fill(cr);
   } else {
-    dc.Fail("style=" + style + " is none of menu outro match3 grid sliding gallery");
+    dc.Fail("style=" + style + " is neither menu nor outro");
   }
 }
 
