@@ -1,6 +1,7 @@
 // The level's sounds on a sound device the test pumps: what PreloadSounds loads (and that nothing
 // starts), the two ambient channels over the frames, a play-once channel again after a profile
-// load, the link sound's marking, the end of the story, and the sound-by-index forms.
+// load, the link sound's marking, the end of the story, the music of the menu scenes and of the
+// levels, and the sound-by-index forms.
 #include <random>
 
 #include "CAudioObject.h"
@@ -175,6 +176,33 @@ TEST(LevelSoundsEmpty, AnEmptySoundListHasNoEntryZero) {
   EXPECT_FALSE(PlayGameSound(w.data, 3, SoundForm::kPlain));
   EXPECT_FALSE(PlayGameSound(w.data, 0, SoundForm::kMarking));
   MarkGameSound(w.data, 0);
+}
+
+// The intro's menu scene plays the default music, the outro's the tune the settings name for the
+// story's end (the default one when they name none), each from a full fade.
+TEST_F(LevelSoundsTest, TheOutroScenePlaysTheMusicTheSettingsNameForItAndTheIntroTheDefaultOne) {
+  for (bool named : {true, false}) {
+    SCOPED_TRACE(named ? "an outro music named" : "none named");
+    Release();
+    LevelWorldOptions o;
+    o.audio = true;
+    o.sounds = kSounds;
+    if (named) o.gameSettings = "[MUSIC]\nOUTRO_MUSIC_FILE_NAME = end.wav\n";
+    MakeWorld(o);
+    ASSERT_EQ(ReadLevel(LevelDescription("layer\nlayer\n", {""}, "level")), RESULT_OK);
+    game->WriteDataFile("music.wav", Tone(4000));
+    game->WriteDataFile("end.wav", Tone(2000));
+    ASSERT_EQ(world->LoadMusicManager(), RESULT_OK);
+    CMusicManager* music = world->GetMusicManager();
+    auto current = [&] { return std::u16string(GetFileName(music->GetMusic()->GetName())); };
+    world->ActivateOutroMenu();
+    EXPECT_EQ(current(), named ? u"end.wav" : u"music.wav");
+    EXPECT_EQ(music->GetFadeDirection(), kMusicFadeIn);
+    EXPECT_TRUE(music->GetMusic()->IsPlaying());
+    world->ActivateIntroMenu();
+    EXPECT_EQ(current(), u"music.wav");
+    EXPECT_TRUE(music->GetMusic()->IsPlaying());
+  }
 }
 
 TEST_F(LevelSoundsTest, EachModeStartsTheParametersMusicFromAFullFadeAndAStateLoadStartsItAgain) {

@@ -103,6 +103,8 @@ void WalkChapter(ChapterWorld& chapter, const std::function<void(const ChapterSc
       ADD_FAILURE() << name << " was not made";
       continue;
     }
+    // A panel locked until its level has use for it is shown as it is then: unlocked.
+    if (tooltip->IsLocked()) tooltip->Unlock();
     for (DWORD k = 0; k < tooltip->GetItemCount(); ++k) {
       const TooltipItem* item = tooltip->GetItem(k);
       if (item && item->layer != kNoItemLayer) tooltip->TogglePart(item->level, item->part, false);

@@ -1,7 +1,7 @@
 // The screens of the demo chapter, as the construction file and the world's parts list them: each
 // made ready as the game makes it ready before showing it, handed to the visitor, then put back.
-// The menu scenes, every page of the dialog box, the tooltip panels (shown full: every item they
-// list collected first) and the levels.
+// The menu scenes, every page of the dialog box, the tooltip panels (unlocked and shown full: every
+// item they list collected first) and the levels.
 #pragma once
 
 #include <functional>

@@ -39,6 +39,27 @@ std::string KindOfMode(int mode) {
   }
 }
 
+// The pick boxes of the collision model beside the level ("layer <name> <x> <y> <w> <h> list",
+// one a layer in the level's order, about its pick position), when there is one.
+void ReadPickBoxes(const std::string& levelPath, SceneDescription* scene) {
+  const size_t dot = levelPath.rfind(".txt");
+  if (dot == std::string::npos) return;
+  std::ifstream in(levelPath.substr(0, dot) + ".col.txt");
+  std::string line;
+  size_t layer = 0;
+  while (in && std::getline(in, line) && layer < scene->layers.size()) {
+    std::istringstream words(line.substr(0, line.find('#')));
+    std::string verb, name;
+    float x = 0, y = 0, w = 0, h = 0;
+    if (!(words >> verb) || verb != "layer" || !(words >> name >> x >> y >> w >> h)) continue;
+    ScenePart& part = scene->layers[layer++];
+    part.x += x + w / 2;
+    part.y += y + h / 2;
+    part.halfWidth = w / 2;
+    part.halfHeight = h / 2;
+  }
+}
+
 }  // namespace
 
 bool ReadSceneDescription(const std::string& path, SceneDescription* scene, std::string* why) {
@@ -81,6 +102,7 @@ bool ReadSceneDescription(const std::string& path, SceneDescription* scene, std:
     *why = path + " names no search with parts";
     return false;
   }
+  ReadPickBoxes(path, scene);
   return true;
 }
 

@@ -1,6 +1,7 @@
 // What the play-through reads of the demo chapter's own level descriptions (demo/levels,
-// demo/raw): where each part of a find-the-objects room lies, which parts each search asks for,
-// and the board of a match-three level, all in the level's own units.
+// demo/raw): where each part of a find-the-objects room lies and the box a click takes it in (its
+// collision model beside the level, "<level>.col.txt"), which parts each search asks for, and the
+// board of a match-three level, all in the level's own units.
 #pragma once
 
 #include <string>
@@ -10,7 +11,9 @@ struct ScenePart {
   int layer = 0;         // its index among the level's layers
   std::string kind;      // BG, XO, MU, BO...
   int id = 0;            // the game string of its name
-  float x = 0, y = 0;    // its pick position in the room
+  float x = 0, y = 0;    // the middle of its pick box in the room (its pick position without one)
+  // Half the size of its pick box (the level's collision model), 0 when the level has none.
+  float halfWidth = 0, halfHeight = 0;
 };
 
 struct SceneSearch {
@@ -31,8 +34,8 @@ struct BoardDescription {
   int columns = 0, rows = 0;
 };
 
-// Reads a find-the-objects level description; false with the reason when it cannot be read or
-// names no part.
+// Reads a find-the-objects level description and, when there is one beside it, its collision
+// model; false with the reason when it cannot be read or names no part.
 bool ReadSceneDescription(const std::string& path, SceneDescription* scene, std::string* why);
 // Reads a match-three level description; false with the reason.
 bool ReadBoardDescription(const std::string& path, BoardDescription* board, std::string* why);

@@ -165,17 +165,24 @@ bool ShowsPenalty(const WindowImage& image) {
   return red * 2 > all;
 }
 
+void PartHalfBox(const ScenePart& part, float* halfWidth, float* halfHeight) {
+  // A quarter in from each edge, so that a little shift of the camera keeps it on the part.
+  *halfWidth = (part.halfWidth > 0 ? part.halfWidth : kPartSize / 2) * 0.75f;
+  *halfHeight = (part.halfHeight > 0 ? part.halfHeight : kPartSize / 2) * 0.75f;
+}
+
 // Where a part of the room shows in a window of that size: the room is drawn at the zoom that
 // fits it beside the menu bar and above the toolbar, from the menu bar's edge and the top, in the
-// virtual screen the window scales. Its box is the part's quad, a little inside.
+// virtual screen the window scales. Its box is the part's pick box, a little inside.
 PixelBox RoomBox(const ScenePart& part, int width, int height) {
   const float zoom = std::max(float(kVirtualWidth - kMenubarWidth) / kRoomWidth,
                               float(kVirtualHeight - kToolbarHeight) / kRoomHeight);
   const float sx = float(width) / kVirtualWidth, sy = float(height) / kVirtualHeight;
   auto x = [&](float room) { return int((kMenubarWidth + room * zoom) * sx); };
   auto y = [&](float room) { return int(room * zoom * sy); };
-  const float half = kPartSize / 2 - 8;
-  return PixelBox{x(part.x - half), y(part.y - half), x(part.x + half), y(part.y + half)};
+  float hx = 0, hy = 0;
+  PartHalfBox(part, &hx, &hy);
+  return PixelBox{x(part.x - hx), y(part.y - hy), x(part.x + hx), y(part.y + hy)};
 }
 
 // The lit room of the scene: its picture fills the window, far brighter than the dark pages of

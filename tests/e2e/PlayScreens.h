@@ -21,8 +21,8 @@ constexpr int kEndMs = 30000;
 constexpr double kHeard = 300;
 constexpr double kSilent = 20;
 constexpr int kOptionsFileSize = 326;
-// The room of the chapter's scene, in its own units, and its parts' quads; its camera stays at
-// the fitted zoom.
+// The room of the chapter's scene, in its own units, and the size taken for a part whose level
+// gives it no pick box; its camera starts at the fitted zoom.
 constexpr int kRoomWidth = 1024;
 constexpr int kRoomHeight = 768;
 constexpr float kPartSize = 64;
@@ -98,6 +98,9 @@ bool ShowsPenalty(const WindowImage& image);
 // fits it beside the menu bar and above the toolbar, from the menu bar's edge and the top, in the
 // virtual screen the window scales. Its box is the part's quad, a little inside.
 PixelBox RoomBox(const ScenePart& part, int width, int height);
+// Half the size of the box a part is clicked and watched in, in room units: its pick box a little
+// inside, or a part of kPartSize without one.
+void PartHalfBox(const ScenePart& part, float* halfWidth, float* halfHeight);
 
 // The lit room of the scene: its picture fills the window, far brighter than the dark pages of
 // texts and loading.

@@ -1,10 +1,11 @@
 // The scene play-through's readers on inputs the tests make themselves: the hint dial's ring, the
-// quiz's answers on a dark screen, the pause menu, the quiz's texts in a level description and the
-// rooms' mapping above the two toolbars.
+// quiz's answers on a dark screen, the pause menu, the quiz's texts and the pick boxes of a level
+// description, and the rooms' mapping above the two toolbars and zoomed.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -92,7 +93,61 @@ TEST(SceneScreens, QuizTextsStringsAndTheSearchesParts) {
   ASSERT_EQ(scene.searches.size(), 2u);
   EXPECT_EQ(SearchLayers(scene, 0), std::vector<int>({2})) << "an explicit list stands";
   EXPECT_EQ(SearchLayers(scene, 1), std::vector<int>({1, 3})) << "the collection asks for its kind";
+  EXPECT_EQ(scene.layers[2].halfWidth, 0) << "no collision model beside the level: no pick boxes";
   unlink(path);
+}
+
+// A part is clicked in the middle of its pick box, which the collision model beside the level
+// gives about the part's pick position, one layer a line in the level's order.
+TEST(SceneScreens, PartsAreTakenInThePickBoxesOfTheCollisionModelBesideTheLevel) {
+  char folder[] = "/tmp/scene-boxes-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string level = std::string(folder) + "/level_0.txt";
+  {
+    std::ofstream out(level);
+    out << "layer kind=BG id=100 draw=512,384,0 pick=512,384,0\n"
+           "layer kind=XO id=140 draw=600,500,0 pick=610,500,0\n"
+           "mode 0 nextmode=7\n";
+    std::ofstream col(std::string(folder) + "/level_0.col.txt");
+    col << "# the room, then the key\n"
+           "layer room -512 -384 1024 768 list\n"
+           "layer key -20 -6 30 12 list\n";
+  }
+  SceneDescription scene;
+  std::string why;
+  ASSERT_TRUE(ReadSceneDescription(level, &scene, &why)) << why;
+  ASSERT_EQ(scene.layers.size(), 2u);
+  EXPECT_FLOAT_EQ(scene.layers[1].x, 605);
+  EXPECT_FLOAT_EQ(scene.layers[1].y, 500);
+  EXPECT_FLOAT_EQ(scene.layers[1].halfWidth, 15);
+  EXPECT_FLOAT_EQ(scene.layers[1].halfHeight, 6);
+  const PixelBox box = RoomBox(scene.layers[1], 1024, 768);
+  EXPECT_NEAR(box.Width(), 30 * 0.75 * 0.9414, 1.5) << "a little inside the pick box, at the fitted zoom";
+  unlink((std::string(folder) + "/level_0.col.txt").c_str());
+  unlink(level.c_str());
+  rmdir(folder);
+}
+
+// The zoom button zooms about the window's middle: what the fitted room shows there stays there,
+// twice the room's units a pixel, and the room's corners leave the view.
+TEST(SceneScreens, TheZoomedRoomGrowsAboutTheWindowsMiddle) {
+  for (auto size : {std::pair<int, int>{1024, 768}, {768, 576}}) {
+    const int w = size.first, h = size.second;
+    const float sx = float(w) / kVirtualWidth;
+    const float uniform = std::min(sx, (sx + float(h) / kVirtualHeight) / 2);
+    const float softened = uniform + (1 - uniform) * 0.33f;
+    const float visible = h - kToolbarHeight * softened;
+    const float fit = std::max((w - kMenubarWidth * uniform) / kRoomWidth, visible / kRoomHeight);
+    const float top = std::min(0.0f, visible - kRoomHeight * fit);
+    ScenePart middle{1, "XO", 140, (w / 2.0f - kMenubarWidth * uniform) / fit, (h / 2.0f - top) / fit, 20, 20};
+    const PixelBox zoomed = ZoomedRoomBox(middle, w, h);
+    EXPECT_NEAR(zoomed.CenterX(), w / 2, 2) << w;
+    EXPECT_NEAR(zoomed.CenterY(), h / 2, 2) << w;
+    EXPECT_NEAR(zoomed.Width(), 2 * 20 * 0.75 * kMaxZoom, 2) << w;
+    EXPECT_TRUE(InZoomedView(zoomed, w, h));
+    const ScenePart corner{2, "XO", 141, 40, 40, 20, 20};
+    EXPECT_FALSE(InZoomedView(ZoomedRoomBox(corner, w, h), w, h)) << w;
+  }
 }
 
 TEST(SceneScreens, TheRoomAboveTheTextBarIsTheFirstSearchsAndRisesAboveThePictures) {

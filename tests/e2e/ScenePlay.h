@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,10 @@ class ScenePlay : public PlayThrough {
 
   // A new story's scene played from its first page to the next level's board, as a player plays
   // it: the scene's music heard, then muted through the pause menu; every search's parts clicked
-  // where the chapter places them (a penalty for quick misses, the silhouettes, the collection and
-  // its panel, the hint); the quiz answered wrong, then right, its answers told apart by the
-  // widths of their texts in the strings file of the language shown. boardImage gets the
-  // match-three board.
+  // where the chapter places them (a penalty for quick misses, a part taken in the zoomed room,
+  // the silhouettes, the collection and its panel, the hint); the quiz answered wrong, then
+  // right, its answers told apart by the widths of their texts in the strings file of the
+  // language shown. boardImage gets the match-three board.
   void PlayTheScene(const SceneDescription& scene, const std::string& strings, WindowImage* boardImage) {
     std::string why;
     // The story's first text and the scene's tutorial, a page at a time, then the room.
@@ -45,6 +46,8 @@ class ScenePlay : public PlayThrough {
     const Panel resume = PanelsOf(paused).front();
     ASSERT_TRUE(game_->Click(resume.box.CenterX(), resume.box.CenterY()));
     ASSERT_TRUE(PassPages(&room, nullptr, false, Still::kWindow)) << "the room did not come back on resume" << game_->Output();
+    // The room as the first search shows it, before the collection's panel is out.
+    const WindowImage firstRoom = room;
 
     // The first wanted part of the first search, clicked where the chapter places it: it leaves the
     // room with its found sound.
@@ -61,9 +64,16 @@ class ScenePlay : public PlayThrough {
     EXPECT_TRUE(game_->WaitForChange("found-listed", room, bar, 0.005, kScreenMs, &listed))
         << "the toolbar's list did not change" << game_->Output();
 
-    // Misses in a row, as fast as the over-click rule counts them, where no part lies: the game
-    // stops for a moment behind its red penalty screen, then the room comes back.
-    const PixelBox empty = RoomBox(ScenePart{0, "", 0, 400, 400}, width, height);
+    // Misses in a row, as fast as the over-click rule counts them, where no part lies (on the
+    // curtain): the game stops for a moment behind its red penalty screen, then the room comes back.
+    const ScenePart nothing{0, "", 0, 400, 400};
+    for (const ScenePart& p : scene.layers) {
+      float hx = 0, hy = 0;
+      PartHalfBox(p, &hx, &hy);
+      if (p.layer > 0) ASSERT_TRUE(std::abs(p.x - nothing.x) > hx / 0.75f || std::abs(p.y - nothing.y) > hy / 0.75f)
+          << "layer " << p.layer << " lies where the misses are clicked";
+    }
+    const PixelBox empty = RoomBox(nothing, width, height);
     for (int i = 0; i < kOverClicks; ++i) ASSERT_TRUE(game_->Click(empty.CenterX(), empty.CenterY()));
     WindowImage penalty;
     EXPECT_TRUE(Wait("penalty", ShowsPenalty, &penalty)) << "no penalty for the misses" << game_->Output();
@@ -71,8 +81,35 @@ class ScenePlay : public PlayThrough {
                      &room))
         << game_->Output();
 
+    // The zoom button zooms the room about the middle of the window: a part of the first search
+    // that shows there is taken where the zoomed room shows it; the button again brings back the
+    // fitted room.
+    const PixelBox zoomButton = ZoomButton(width, height);
+    const PixelBox roomArea{width * kMenubarWidth / kVirtualWidth, 0, width, bar.y0};
+    ASSERT_TRUE(game_->Click(zoomButton.CenterX(), zoomButton.CenterY()));
+    WindowImage zoomed;
+    ASSERT_TRUE(Wait("zoomed", [&](const WindowImage& i) {
+      return ShowsRoom(i) && i.ChangedShare(room, roomArea.x0, roomArea.y0, roomArea.x1, roomArea.y1) > 0.5;
+    }, &zoomed))
+        << "the zoom button did not zoom the room" << game_->Output();
+    size_t zoomedPart = 0;
+    for (size_t k = 1; k < scene.searches[0].layers.size() && zoomedPart == 0; ++k)
+      if (InZoomedView(ZoomedRoomBox(scene.layers[size_t(scene.searches[0].layers[k])], width, height), width, height))
+        zoomedPart = k;
+    ASSERT_GT(zoomedPart, 0u) << "no part of the first search shows in the zoomed room";
+    const PixelBox closer = ZoomedRoomBox(scene.layers[size_t(scene.searches[0].layers[zoomedPart])], width, height);
+    ASSERT_TRUE(game_->Click(closer.CenterX(), closer.CenterY()));
+    EXPECT_TRUE(game_->WaitForChange("found-zoomed", zoomed, closer, 0.2, kScreenMs, &found))
+        << "the part clicked in the zoomed room stayed" << game_->Output();
+    ASSERT_TRUE(game_->Click(zoomButton.CenterX(), zoomButton.CenterY()));
+    ASSERT_TRUE(Wait("zoomed-out", [&](const WindowImage& i) {
+      return ShowsRoom(i) && i.ChangedShare(room, roomArea.x0, roomArea.y0, roomArea.x1, roomArea.y1) < 0.2;
+    }, &room))
+        << "the zoom button did not bring back the fitted room" << game_->Output();
+
     // The rest of the first search's parts: the search ends with its text and the next one's.
     for (size_t k = 1; k < scene.searches[0].layers.size(); ++k) {
+      if (k == zoomedPart) continue;
       const PixelBox next = RoomBox(scene.layers[size_t(scene.searches[0].layers[k])], width, height);
       WindowImage before;
       ASSERT_TRUE(game_->Capture(&before));
@@ -113,10 +150,10 @@ class ScenePlay : public PlayThrough {
     WindowImage bonus;
     ASSERT_TRUE(PassPages(&bonus, &pages, false, Still::kWindow)) << game_->Output();
     EXPECT_GE(pages, 1) << "no text for the collection's end";
-    EXPECT_GT(bonus.ChangedShare(room, panel.x0, panel.y0, panel.x1, panel.y1), 0.2)
+    EXPECT_GT(bonus.ChangedShare(firstRoom, panel.x0, panel.y0, panel.x1, panel.y1), 0.2)
         << "the panel did not slide out with the curiosities" << game_->Output();
 
-    // The panel's tab slides it back under the menubar, with its sound.
+    // The panel's tab slides it back into the menubar strip, with its sound.
     const PixelBox tab = PanelTab(true, width, height);
     int64_t clicked2 = game_->Audio().Frames();
     ASSERT_TRUE(game_->Click(tab.CenterX(), tab.CenterY()));
@@ -126,16 +163,20 @@ class ScenePlay : public PlayThrough {
     EXPECT_GT(LoudestAfter(clicked2), kHeard) << "no sound of the sliding panel";
 
     // The hint, once its dial is full: a halo over a bonus object, with its sound; the dial empties.
+    // The halo turns and the camera glides to centre it: the screen is not still meanwhile.
     WindowImage full;
     ASSERT_TRUE(Wait("hint-dial-full", HintDialFull, &full)) << "the hint dial did not fill" << game_->Output();
     const PixelBox dial = HintDial(width, height);
     clicked2 = game_->Audio().Frames();
     ASSERT_TRUE(game_->Click(dial.CenterX(), dial.CenterY()));
     WindowImage hinted;
-    ASSERT_TRUE(Wait("hint", [&](const WindowImage& i) {
+    ASSERT_TRUE(WaitFor("hint", [&](const WindowImage& i) {
       if (HintDialFull(i)) return false;
       for (int layer : SearchLayers(scene, 3)) {
-        const PixelBox around = RoomBox(scene.layers[size_t(layer)], width, height);
+        // The halo's ring, about the part and as wide as the hint's picture.
+        ScenePart ring = scene.layers[size_t(layer)];
+        ring.halfWidth = ring.halfHeight = kHintRingReach / 0.75f;
+        const PixelBox around = RoomBox(ring, width, height);
         if (i.ChangedShare(full, around.x0, around.y0, around.x1, around.y1) > 0.3) return true;
       }
       return false;

@@ -32,8 +32,53 @@ PixelBox RoomBoxAbove(const ScenePart& part, int toolbarHeight, int width, int h
   const float sx = float(width) / kVirtualWidth, sy = float(height) / kVirtualHeight;
   auto x = [&](float room) { return int((kMenubarWidth + room * zoom) * sx); };
   auto y = [&](float room) { return int((top + room * zoom) * sy); };
-  const float half = kPartSize / 2 - 8;
-  return PixelBox{x(part.x - half), y(part.y - half), x(part.x + half), y(part.y + half)};
+  float hx = 0, hy = 0;
+  PartHalfBox(part, &hx, &hy);
+  return PixelBox{x(part.x - hx), y(part.y - hy), x(part.x + hx), y(part.y + hy)};
+}
+
+namespace {
+
+// The game's scales for a window of that size: none above the reference screen, else the uniform
+// one (the smaller of the width's and the mean of the two) and the softened one of the bars.
+void WindowScales(int width, int height, float* uniform, float* softened) {
+  const float sx = float(width) / kVirtualWidth, sy = float(height) / kVirtualHeight;
+  *uniform = width > kVirtualWidth || height > kVirtualHeight ? 1.0f : std::min(sx, (sx + sy) / 2);
+  *softened = *uniform + (1 - *uniform) * 0.33f;
+}
+
+}  // namespace
+
+PixelBox ZoomedRoomBox(const ScenePart& part, int width, int height) {
+  // The window is the virtual screen; the zoom button zooms about its middle from the fitted view
+  // (at the menu bar's edge and at the bottom of the room) to the highest zoom.
+  float uniform = 1, softened = 1;
+  WindowScales(width, height, &uniform, &softened);
+  const float w = float(width), h = float(height);
+  const float bar = kMenubarWidth * uniform, visible = h - kToolbarHeight * softened;
+  const float fit = std::max((w - bar) / kRoomWidth, visible / kRoomHeight);
+  const float zoom = std::max(fit, kMaxZoom);
+  const float x0 = bar, y0 = std::min(0.0f, visible - kRoomHeight * fit);
+  float px = w / 2 - (w / 2 - x0) * zoom / fit, py = h / 2 - (h / 2 - y0) * zoom / fit;
+  px = std::min(std::max(px, w - kRoomWidth * zoom), bar);
+  py = std::min(std::max(py, visible - kRoomHeight * zoom), 0.0f);
+  float hx = 0, hy = 0;
+  PartHalfBox(part, &hx, &hy);
+  auto x = [&](float room) { return int(px + room * zoom); };
+  auto y = [&](float room) { return int(py + room * zoom); };
+  return PixelBox{x(part.x - hx), y(part.y - hy), x(part.x + hx), y(part.y + hy)};
+}
+
+bool InZoomedView(const PixelBox& box, int width, int height) {
+  float uniform = 1, softened = 1;
+  WindowScales(width, height, &uniform, &softened);
+  return box.x0 >= kMenubarWidth * uniform && box.y0 >= 0 && box.x1 <= width &&
+         box.y1 <= height - kToolbarHeight * softened;
+}
+
+PixelBox ZoomButton(int width, int height) {
+  return VirtualBox(kZoomX - kButtonWidth / 2, kZoomY - kButtonWidth / 2, kZoomX + kButtonWidth / 2,
+                    kZoomY + kButtonWidth / 2, width, height);
 }
 
 std::vector<int> QuizAnswerTexts(const std::string& path) {

@@ -15,15 +15,24 @@ constexpr int kPictureToolbarHeight = 90;
 constexpr int kDialX = 30;
 constexpr int kDialY = 736;
 constexpr int kDialWidth = 64;
+// How far the hint's halo reaches about the hinted part (HINT_WIDTH 256, its ring at about three
+// quarters of its half), room units.
+constexpr float kHintRingReach = 110;
 // The menubar's pause button (PAUSE_BUTTON_POS_X, _Y and BUTTON_WIDTH), virtual units.
 constexpr int kPauseX = 30;
 constexpr int kPauseY = 645;
 constexpr int kButtonWidth = 64;
-// The collection panel's tab while the panel is closed (models/tooltip_0.txt) and how far the
-// panel slides out (the menubar's width and the tooltip's slide), virtual units.
+// The menubar's zoom button (ZOOM_BUTTON_POS_X, ZOOM_BUTTON_POS_Y), virtual units, and the
+// room's highest zoom (CAMERA MAX_ZOOM_REF_RATIO), window pixels a room unit.
+constexpr int kZoomX = 30;
+constexpr int kZoomY = 554;
+constexpr float kMaxZoom = 2.0f;
+// The collection panel's tab while the panel is closed (models/tooltip_0.txt, about the layers of
+// raw/tooltip_0.txt) and how far the panel slides out (the menubar's width and the tooltip's
+// slide), virtual units.
 constexpr int kTabX0 = 64, kTabY0 = 224, kTabX1 = 96, kTabY1 = 288;
 constexpr int kPanelY0 = 160, kPanelY1 = 352;
-constexpr int kPanelSlide = 64 + 32;
+constexpr int kPanelSlide = 64 + 16;
 
 // The kind of part a search mode asks for when its line lists none (XO, MU, CO, BO).
 const char* KindOfSearch(int mode);
@@ -33,6 +42,14 @@ std::vector<int> SearchLayers(const SceneDescription& scene, size_t search);
 // Where a part of the room shows above a toolbar of that height: the room at the zoom that
 // covers the screen beside the menu bar and above the bar, its lower edge on the bar's top.
 PixelBox RoomBoxAbove(const ScenePart& part, int toolbarHeight, int width, int height);
+
+// Where a part of the room shows once the zoom button has zoomed the fitted view of the list by
+// name (the text bar) to the highest zoom about the window's middle, in a window of that size.
+PixelBox ZoomedRoomBox(const ScenePart& part, int width, int height);
+// The box lies in the room's part of the window, right of the menu bar and above the text bar.
+bool InZoomedView(const PixelBox& box, int width, int height);
+// The menubar's zoom button.
+PixelBox ZoomButton(int width, int height);
 
 // The game strings of the quiz's answers of a level description, in their order; empty when the
 // level has no quiz.

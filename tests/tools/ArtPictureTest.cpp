@@ -101,6 +101,40 @@ TEST(ArtParts, PictureSilhouetteAndMaskAgree) {
   }
 }
 
+// A part placed in the scene's room loses what lies behind the room's things in front of it, in
+// its picture and its pick mask alike; its silhouette keeps the whole outline for the toolbar. A
+// picture alone writes neither silhouette nor mask.
+TEST(ArtParts, APartInTheRoomIsCutWhereTheRoomsThingsStandBeforeIt) {
+  // The apple's quad over the right edge of the armchair's pillow.
+  const std::vector<ArtOutput> out = Draw(
+      "cut.png 64x64 part shape=apple room=160,582,36,36 behind=pillow silhouette=cut.sil.png mask=masks/cut.mask\n"
+      "whole.png 64x64 part shape=apple silhouette=whole.sil.png mask=masks/whole.mask\n"
+      "alone.png 64x64 part shape=apple\n");
+  ASSERT_EQ(out.size(), 7u);
+  EXPECT_EQ(out[6].name, "alone.png");
+  const Picture &cut = out[0].picture, &whole = out[3].picture;
+  EXPECT_EQ(out[1].picture.rgba, out[4].picture.rgba) << "the silhouette is the whole outline";
+  size_t shown = 0, hidden = 0, hiddenTopRight = 0, mismatched = 0;
+  const Bytes& mask = out[2].bytes;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const size_t i = (size_t(y) * 64 + size_t(x)) * 4 + 3;
+      if (cut.rgba[i] >= kMaskThreshold) ++shown;
+      if (whole.rgba[i] >= kMaskThreshold && cut.rgba[i] == 0) {
+        ++hidden;
+        if (x > 48 && y < 24) ++hiddenTopRight;
+      }
+      const uint32_t bit = 64u * uint32_t(63 - y) + uint32_t(x);
+      const bool set = (mask[4 + (bit / 32) * 4 + (bit % 32) / 8] >> (bit % 8)) & 1;
+      if (set != (cut.rgba[i] >= kMaskThreshold)) ++mismatched;
+    }
+  }
+  EXPECT_GT(shown, 200u) << "the apple still shows";
+  EXPECT_GT(hidden, 50u) << "the pillow hides the apple's left";
+  EXPECT_EQ(hiddenTopRight, 0u) << "nothing hides its top right, clear of the pillow";
+  EXPECT_EQ(mismatched, 0u) << "the mask is what shows";
+}
+
 // The edges of a nine-slice frame stretch along their length, so each must be the same all along
 // it; the corners keep their rounded outline.
 TEST(ArtFrames, EdgesAreUniformAlongTheirLength) {

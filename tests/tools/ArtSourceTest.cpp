@@ -100,6 +100,11 @@ TEST(ArtSource, DrawingRefusesWhatTheGameCouldNotUse) {
       {"a.png 64x64 part shape=vase silhouette=s.png mask=m.mask\n", "line 1: shape=\"vase\" is none of"},
       {"a.png 64x64 part shape=key mask=m.mask\n", "line 1: a part names its silhouette"},
       {"a.jpg 64x64 part shape=key silhouette=s.png mask=m.mask\n", "line 1: a part is a .png of the pack"},
+      {"a.png 64x64 part shape=key behind=hem\n", "line 1: behind= goes with room="},
+      {"a.png 64x64 part shape=key room=10,10,0,5\n", "line 1: room=10,10,0,5 is not <x>,<y>,<w>,<h>"},
+      {"a.png 64x64 part shape=key room=10,10,5\n", "line 1: room=10,10,5 is not"},
+      {"a.png 64x64 part shape=key room=10,10,5,5 behind=hem,sofa\n", "line 1: behind=sofa is none of"},
+      {"a.png 64x64 part shape=key zoom=0\n", "line 1: zoom is above 0"},
       {"a.png 64x64 logo style=round text=x icon=kettle\n", "line 1: icon=kettle is none of"},
   };
   for (const Case& c : cases) EXPECT_NE(DrawError(c.text).find(c.expected), std::string::npos) << DrawError(c.text);

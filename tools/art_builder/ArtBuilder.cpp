@@ -4,10 +4,13 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <locale>
 #include <map>
+#include <sstream>
 
 #include "ArtDrawers.h"
 #include "ArtPaint.h"
+#include "ArtScenes.h"
 #include "SourceText.h"
 
 namespace {
@@ -99,6 +102,78 @@ Picture MaskPicture(const std::vector<uint8_t>& coverage, int w, int h) {
   return p;
 }
 
+// "a,b,..." as count numbers (C locale); false for anything else.
+bool ParseNumbers(const std::string& text, size_t count, std::vector<double>* out) {
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
+  out->clear();
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    std::istringstream one(item);
+    one.imbue(std::locale::classic());
+    double v = 0;
+    if (!(one >> v) || !(one >> std::ws).eof() || !std::isfinite(v)) return false;
+    out->push_back(v);
+  }
+  return out->size() == count;
+}
+
+// The items of a comma-separated list.
+std::vector<std::string> SplitList(const std::string& text) {
+  std::vector<std::string> items;
+  std::istringstream in(text);
+  std::string item;
+  while (std::getline(in, item, ',')) items.push_back(item);
+  return items;
+}
+
+// Where a part of the scene lies in the room: its middle and its size in room units.
+struct PartPlace {
+  bool inRoom = false;
+  double x = 0, y = 0, w = 0, h = 0;
+  std::vector<std::string> behind;
+};
+
+// Turns a context whose user space is the part's canvas into the room's units.
+void ToRoomUnits(cairo_t* cr, int pixelsW, int pixelsH, const PartPlace& place) {
+  cairo_identity_matrix(cr);
+  cairo_scale(cr, pixelsW / place.w, pixelsH / place.h);
+  cairo_translate(cr, -(place.x - place.w / 2), -(place.y - place.h / 2));
+}
+
+// The part's turn and scale about the middle of its canvas.
+void FramePart(cairo_t* cr, int canvasW, int canvasH, double degrees, double zoom) {
+  cairo_translate(cr, canvasW / 2.0, canvasH / 2.0);
+  cairo_rotate(cr, degrees * 3.14159265358979323846 / 180.0);
+  cairo_scale(cr, zoom, zoom);
+  cairo_translate(cr, -canvasW / 2.0, -canvasH / 2.0);
+}
+
+bool ReadPartPlace(const PictureLine& line, ArtParams& params, PartPlace* place, std::string* error) {
+  const std::string room = params.Text("room", "");
+  const std::string behind = params.Text("behind", "");
+  if (room.empty()) {
+    if (behind.empty()) return true;
+    *error = LineLead(line) + "behind= goes with room=<x>,<y>,<w>,<h>";
+    return false;
+  }
+  std::vector<double> v;
+  if (!ParseNumbers(room, 4, &v) || v[2] <= 0 || v[3] <= 0) {
+    *error = LineLead(line) + "room=" + room + " is not <x>,<y>,<w>,<h> with a size above 0";
+    return false;
+  }
+  place->inRoom = true;
+  place->x = v[0], place->y = v[1], place->w = v[2], place->h = v[3];
+  if (!behind.empty()) place->behind = SplitList(behind);
+  for (const std::string& name : place->behind) {
+    if (!KnowsRoomCover(name)) {
+      *error = LineLead(line) + "behind=" + name + " is none of: " + RoomCoverNames();
+      return false;
+    }
+  }
+  return true;
+}
+
 bool DrawPart(const PictureLine& line, ArtParams& params, ArtFonts& fonts, int canvasW, int canvasH,
               std::vector<ArtOutput>* outputs, std::string* error) {
   const std::string shapeName = params.Text("shape", "");
@@ -107,26 +182,50 @@ bool DrawPart(const PictureLine& line, ArtParams& params, ArtFonts& fonts, int c
   const std::string maskName = params.Text("mask", "");
   const Color silhouetteColor = params.Colour("silhouette_color", Rgb(0x2A3140));
   const double outlineStrength = params.Number("outline", 0.6);
+  const double degrees = params.Number("rotate", 0);
+  const double zoom = params.Number("zoom", 1);
+  PartPlace place;
   if (!shape) {
     *error = LineLead(line) + "shape=\"" + shapeName + "\" is none of: " + PartShapeNames();
     return false;
   }
-  if (!IsSafeRelativeName(silhouetteName) || !IsSafeRelativeName(maskName)) {
-    *error = LineLead(line) + "a part names its silhouette=<file.png> and mask=<file>";
+  // A picture alone (a collected part in a panel) has neither silhouette nor mask.
+  const bool alone = silhouetteName.empty() && maskName.empty();
+  if (!alone && (!IsSafeRelativeName(silhouetteName) || !IsSafeRelativeName(maskName))) {
+    *error = LineLead(line) + "a part names its silhouette=<file.png> and mask=<file> together, or neither";
     return false;
   }
-  if (!EndsWith(silhouetteName, ".png")) {
+  if (!alone && !EndsWith(silhouetteName, ".png")) {
     *error = LineLead(line) + "the silhouette " + silhouetteName + " is not a .png";
     return false;
   }
+  if (!(zoom > 0) || !std::isfinite(degrees)) {
+    *error = LineLead(line) + "zoom is above 0 and rotate a number of degrees";
+    return false;
+  }
+  if (!ReadPartPlace(line, params, &place, error)) return false;
   const int w = line.width, h = line.height;
 
   cairo_surface_t* coverageSurface = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
   cairo_t* oc = CanvasContext(coverageSurface, w, h, canvasW, canvasH);
+  FramePart(oc, canvasW, canvasH, degrees, zoom);
   PartOutline outline(oc);
   shape->outline(outline, canvasW, canvasH);
   cairo_destroy(oc);
   const std::vector<uint8_t> coverage = CoverageFromSurface(coverageSurface);
+  // What shows of the part: its outline less whatever of the room stands in front of it.
+  cairo_surface_t* shownSurface = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  cairo_t* cutter = cairo_create(shownSurface);
+  cairo_set_source_surface(cutter, coverageSurface, 0, 0);
+  cairo_paint(cutter);
+  if (!place.behind.empty()) {
+    ToRoomUnits(cutter, w, h, place);
+    for (const std::string& name : place.behind) AddRoomCover(cutter, name);
+    cairo_set_operator(cutter, CAIRO_OPERATOR_CLEAR);
+    cairo_fill(cutter);
+  }
+  cairo_destroy(cutter);
+  const std::vector<uint8_t> shown = CoverageFromSurface(shownSurface);
 
   cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   cairo_t* cr = CanvasContext(picture, w, h, canvasW, canvasH);
@@ -134,6 +233,7 @@ bool DrawPart(const PictureLine& line, ArtParams& params, ArtFonts& fonts, int c
   cairo_paint(cr);
   DrawContext dc{cr, double(canvasW), double(canvasH), params, fonts, ""};
   cairo_save(cr);
+  FramePart(cr, canvasW, canvasH, degrees, zoom);
   shape->paint(dc);
   cairo_restore(cr);
   // A dark rim just inside the outline keeps the part readable on any background.
@@ -144,11 +244,19 @@ bool DrawPart(const PictureLine& line, ArtParams& params, ArtFonts& fonts, int c
   cairo_identity_matrix(cr);
   cairo_set_source_rgba(cr, 0.08, 0.06, 0.05, Clamp01(outlineStrength));
   cairo_mask_surface(cr, edgeSurface, 0, 0);
+  if (place.inRoom) {
+    cairo_save(cr);
+    ToRoomUnits(cr, w, h, place);
+    PaintRoomLight(cr);
+    cairo_restore(cr);
+  }
+  cairo_identity_matrix(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
   cairo_set_source_rgba(cr, 0, 0, 0, 1);
-  cairo_mask_surface(cr, coverageSurface, 0, 0);
+  cairo_mask_surface(cr, shownSurface, 0, 0);
   cairo_destroy(cr);
   cairo_surface_destroy(edgeSurface);
+  cairo_surface_destroy(shownSurface);
 
   cairo_surface_t* silhouette = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   cairo_t* sc = cairo_create(silhouette);
@@ -162,13 +270,14 @@ bool DrawPart(const PictureLine& line, ArtParams& params, ArtFonts& fonts, int c
   if (ok) ok = CheckAllRead(line, params, error);
   ArtOutput main{line.file, ArtPlace::kPack, {}, PictureFromSurface(picture)};
   ArtOutput sil{silhouetteName, ArtPlace::kPack, {}, PictureFromSurface(silhouette)};
-  ArtOutput mask{maskName, ArtPlace::kMask, EncodePickMask(coverage, w, h), MaskPicture(coverage, w, h)};
+  ArtOutput mask{maskName, ArtPlace::kMask, EncodePickMask(shown, w, h), MaskPicture(shown, w, h)};
   cairo_surface_destroy(picture);
   cairo_surface_destroy(silhouette);
   if (ok) ok = Encode(line, main.name, main.picture, 0, &main.bytes, error);
-  if (ok) ok = Encode(line, sil.name, sil.picture, 0, &sil.bytes, error);
+  if (ok && !alone) ok = Encode(line, sil.name, sil.picture, 0, &sil.bytes, error);
   if (!ok) return false;
   outputs->push_back(std::move(main));
+  if (alone) return true;
   outputs->push_back(std::move(sil));
   outputs->push_back(std::move(mask));
   return true;

@@ -6,6 +6,7 @@ const std::vector<DrawKind>& Kinds() {
   static const std::vector<DrawKind> kinds = [] {
     std::vector<DrawKind> k;
     AddSceneKinds(&k);
+    AddRoomKinds(&k);
     AddInterfaceKinds(&k);
     AddButtonKinds(&k);
     AddEffectKinds(&k);

@@ -7,9 +7,16 @@
 //   stage style=<match3|grid|sliding|gallery> [board sign card=<x0>,<y0>,<x1>,<y1>] [seed]
 //                                               a mini-game's background with its board's frame,
 //                                               its score's sign and its finished picture's card
-//   part shape=<name> silhouette=<file> mask=<file> [silhouette_color outline]
+//   part shape=<name> silhouette=<file> mask=<file> [silhouette_color outline rotate zoom]
+//        [room=<x>,<y>,<w>,<h> [behind=<thing>,...]]
 //                                               a findable part, its toolbar silhouette and its
-//                                               1-bit pick mask, all from one outline
+//                                               1-bit pick mask, all from one outline (turned by
+//                                               rotate degrees and scaled by zoom about its
+//                                               middle); with room, the part as it lies in the
+//                                               scene's room, centred on (x, y) over w x h room
+//                                               units: lit as the room is, and cut where it lies
+//                                               behind or inside the things named (the silhouette
+//                                               keeps the whole outline)
 //   frame style=<dialog|toolbar|bubble|tooltip> piece=<up_left|up|up_right|left|body|right|
 //         bottom_left|bottom|bottom_right> [clear]   one piece of a nine-slice frame; clear=1
 //                                               leaves the body piece transparent
@@ -113,6 +120,7 @@ std::string PartShapeNames();
 
 // Each drawing file adds its kinds.
 void AddSceneKinds(std::vector<DrawKind>* kinds);
+void AddRoomKinds(std::vector<DrawKind>* kinds);
 void AddInterfaceKinds(std::vector<DrawKind>* kinds);
 void AddButtonKinds(std::vector<DrawKind>* kinds);
 void AddEffectKinds(std::vector<DrawKind>* kinds);

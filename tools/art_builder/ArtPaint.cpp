@@ -152,6 +152,16 @@ void SetRadial(cairo_t* cr, double cx, double cy, double r, const Color& c0, con
   cairo_pattern_destroy(p);
 }
 
+void SetMetal(cairo_t* cr, double x0, double y0, double x1, double y1, const Color& c) {
+  cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
+  AddStop(p, 0, Shade(c, -0.35));
+  AddStop(p, 0.3, Shade(c, 0.45));
+  AddStop(p, 0.55, c);
+  AddStop(p, 1, Shade(c, -0.5));
+  cairo_set_source(cr, p);
+  cairo_pattern_destroy(p);
+}
+
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
   r = std::min({r, w / 2, h / 2});
   cairo_new_sub_path(cr);
@@ -273,6 +283,17 @@ void ApplyGrain(cairo_surface_t* surface, int x0, int y0, int x1, int y1, double
     }
   }
   cairo_surface_mark_dirty(surface);
+}
+
+void GrainArea(cairo_t* cr, double x0, double y0, double x1, double y1, double amount, double feature,
+               double stretchX, double stretchY, uint32_t seed) {
+  double ax = x0, ay = y0, bx = x1, by = y1;
+  cairo_user_to_device(cr, &ax, &ay);
+  cairo_user_to_device(cr, &bx, &by);
+  double f = feature, ignored = 0;
+  cairo_user_to_device_distance(cr, &f, &ignored);
+  ApplyGrain(cairo_get_target(cr), int(std::floor(ax)), int(std::floor(ay)), int(std::ceil(bx)), int(std::ceil(by)),
+             amount, std::max(f, 0.5), stretchX, stretchY, seed);
 }
 
 void GlossyDisc(cairo_t* cr, double cx, double cy, double r, const Color& base) {

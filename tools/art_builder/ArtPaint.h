@@ -34,6 +34,10 @@ void SetLinear(cairo_t* cr, double x0, double y0, double x1, double y1, const Co
 // Sets a radial gradient from c0 at the centre to c1 at radius r as the source.
 void SetRadial(cairo_t* cr, double cx, double cy, double r, const Color& c0, const Color& c1);
 
+// Metal lit from the upper left: a linear gradient from (x0, y0) to (x1, y1) across a band of
+// the colour, dark at its edges and bright a third of the way in.
+void SetMetal(cairo_t* cr, double x0, double y0, double x1, double y1, const Color& c);
+
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
 // A star of the given points, outer and inner radius, first point at angle (radians, 0 = up).
 void StarPath(cairo_t* cr, double cx, double cy, double outer, double inner, int points, double angle = 0);
@@ -52,6 +56,11 @@ void PaintShadow(cairo_t* cr, const std::function<void(cairo_t*)>& path, double 
 // scales the noise along x and y (wood grain: stretch x > 1).
 void ApplyGrain(cairo_surface_t* surface, int x0, int y0, int x1, int y1, double amount, double feature,
                 double stretchX, double stretchY, uint32_t seed);
+
+// ApplyGrain over the rectangle (x0, y0) to (x1, y1) of the current user space, with a feature
+// size in user units, on the target surface of cr.
+void GrainArea(cairo_t* cr, double x0, double y0, double x1, double y1, double amount, double feature,
+               double stretchX, double stretchY, uint32_t seed);
 
 // A glossy round button of radius r: drop shadow, rim, body gradient from the colour and a
 // highlight cap.

@@ -26,17 +26,6 @@ void Quad(cairo_t* cr, double x0, double y0, double x1, double y1, double x2, do
   cairo_close_path(cr);
 }
 
-// Metal lit from the upper left along the direction (dx, dy) across a band.
-void SetMetal(cairo_t* cr, double x0, double y0, double x1, double y1, const Color& c) {
-  cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
-  AddStop(p, 0, Shade(c, -0.35));
-  AddStop(p, 0.3, Shade(c, 0.45));
-  AddStop(p, 0.55, c);
-  AddStop(p, 1, Shade(c, -0.5));
-  cairo_set_source(cr, p);
-  cairo_pattern_destroy(p);
-}
-
 void Highlight(cairo_t* cr, double cx, double cy, double rx, double ry, double alpha) {
   cairo_save(cr);
   cairo_translate(cr, cx, cy);
@@ -225,6 +214,68 @@ void BookPaint(DrawContext& dc) {
   cairo_rectangle(cr, 42, 66, 20, 2.2);
   cairo_fill(cr);
   Highlight(cr, 36, 26, 14, 5, 0.3);
+}
+
+// ---- horseshoe: an old iron horseshoe, its nail holes and a little rust ----
+
+void HorseshoePath(cairo_t* cr) {
+  const double cx = 50, cy = 46, outer = 40, inner = 24;
+  cairo_move_to(cr, cx - outer + 2, 94);
+  cairo_line_to(cr, cx - outer, cy);
+  cairo_arc(cr, cx, cy, outer, kPi, 2 * kPi);
+  cairo_line_to(cr, cx + outer - 2, 94);
+  cairo_line_to(cr, cx + inner + 2, 94);
+  cairo_line_to(cr, cx + inner, cy);
+  cairo_arc_negative(cr, cx, cy, inner, 2 * kPi, kPi);
+  cairo_line_to(cr, cx - inner - 2, 94);
+  cairo_close_path(cr);
+}
+
+void HorseshoeOutline(PartOutline& o, double w, double h) {
+  Unit(o.Cr(), w, h);
+  HorseshoePath(o.Cr());
+  o.Add();
+}
+
+void HorseshoePaint(DrawContext& dc) {
+  cairo_t* cr = dc.cr;
+  Unit(cr, dc.width, dc.height);
+  const Color iron = Rgb(0x6A6A70);
+  cairo_pattern_t* body = cairo_pattern_create_radial(40, 30, 6, 50, 46, 46);
+  AddStop(body, 0, Shade(iron, 0.5));
+  AddStop(body, 0.6, iron);
+  AddStop(body, 1, Shade(iron, -0.5));
+  cairo_set_source(cr, body);
+  HorseshoePath(cr);
+  cairo_fill(cr);
+  cairo_pattern_destroy(body);
+  // Rust where the iron has worn.
+  cairo_save(cr);
+  HorseshoePath(cr);
+  cairo_clip(cr);
+  const double rust[5][3] = {{16, 70, 6}, {22, 30, 4}, {80, 62, 7}, {70, 14, 4}, {84, 88, 5}};
+  for (const auto& r : rust) {
+    SetRadial(cr, r[0], r[1], r[2], Rgb(0x9A5430, 0.8), Rgb(0x9A5430, 0.0));
+    Circle(cr, r[0], r[1], r[2]);
+    cairo_fill(cr);
+  }
+  cairo_restore(cr);
+  // The groove and its nail holes.
+  SetColor(cr, Rgb(0x2A2A2E, 0.55));
+  cairo_set_line_width(cr, 1.4);
+  cairo_arc(cr, 50, 46, 32, kPi * 1.05, kPi * 1.95);
+  cairo_stroke(cr);
+  for (int i = 0; i < 6; ++i) {
+    const double a = kPi * (1.1 + 0.16 * i);
+    SetColor(cr, Rgb(0x141416));
+    cairo_save(cr);
+    cairo_translate(cr, 50 + std::cos(a) * 32, 46 + std::sin(a) * 32);
+    cairo_rotate(cr, a);
+    cairo_rectangle(cr, -1.6, -2.6, 3.2, 5.2);
+    cairo_fill(cr);
+    cairo_restore(cr);
+  }
+  Highlight(cr, 32, 16, 10, 3, 0.35);
 }
 
 // ---- lamp: a table lamp with a pleated shade ----
@@ -840,6 +891,7 @@ void AddPartShapes(std::vector<PartShape>* shapes) {
   shapes->push_back({"key", KeyOutline, KeyPaint, 0xB08030});
   shapes->push_back({"cup", CupOutline, CupPaint, 0xF0ECE4});
   shapes->push_back({"book", BookOutline, BookPaint, 0x8E2A2A});
+  shapes->push_back({"horseshoe", HorseshoeOutline, HorseshoePaint, 0x6A6A70});
   shapes->push_back({"lamp", LampOutline, LampPaint, 0xD0A040});
   shapes->push_back({"clock", ClockOutline, ClockPaint, 0xD8A840});
   shapes->push_back({"candle", CandleOutline, CandlePaint, 0xF0E4C8});

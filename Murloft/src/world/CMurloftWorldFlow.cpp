@@ -17,6 +17,7 @@
 #include "CStringsManager.h"
 #include "CToolbar.h"
 #include "GameSounds.h"
+#include "GameWorldAccess.h"
 #include "OrvaneFormat.h"
 #include "OrvaneLog.h"
 #include "OrvaneResult.h"
@@ -314,8 +315,11 @@ CScreenLayeredMenu* CMurloftWorld::ActivateOutroMenu() {
     if (m_pMenuDialog) m_pMenuDialog->PlaySound();
     if (m_pSounds) m_pSounds->Purge();
     if (m_pMusic) {
+      // The story's end has a tune of its own when the settings name one; else the menus' music.
+      WCHAR music[kWorldPathLength];
+      SettingString(m_pWorldData->gameSettings, u"MUSIC", u"OUTRO_MUSIC_FILE_NAME", u"", music, kWorldPathLength);
       m_pMusic->SetFadeDirection(kMusicFadeIn);
-      m_pMusic->PlayMusic(u"", 1);
+      m_pMusic->PlayMusic(music, 1);
       m_pMusic->SetVolume(-1.0f, 1);
     }
   }
