@@ -73,8 +73,8 @@ class FuzzBoardWorld : public CMurloftWorld {
     m_pLevels[0] = level;
     m_pLevelTypeCodes[0] = typeCode;
     m_currentLevel = 0;
-    m_screenState = kStateLevelPlay;
-    m_pendingState = 0;
+    m_screenState = ScreenState::kLevelPlay;
+    m_pendingState = kNoPendingState;
     m_levelBusy = 0;
     left = 0;
   }

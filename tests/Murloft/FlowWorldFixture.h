@@ -11,6 +11,7 @@
 
 #include "CMenuDialog.h"
 #include "CMurloftWorld.h"
+#include "game/ScreenStatePrint.h"
 #include "CPopupText.h"
 #include "CScreenshot.h"
 #include "CStreamMemory.h"

@@ -13,8 +13,8 @@ namespace {
 class Flow : public FlowTest {
  protected:
   // Frames until the state is reached (or the frames run out): the states seen on the way.
-  std::vector<INT> RunTo(INT state, int frames = 20) {
-    std::vector<INT> seen;
+  std::vector<ScreenState> RunTo(ScreenState state, int frames = 20) {
+    std::vector<ScreenState> seen;
     for (int i = 0; i < frames && world.GetScreenState() != state; ++i) {
       Frame();
       if (seen.empty() || seen.back() != world.GetScreenState()) seen.push_back(world.GetScreenState());
@@ -30,11 +30,11 @@ TEST_F(Flow, AnAskedLevelIsEnteredThroughTheLoadingStatesWithItsWaitingText) {
   param->waitingText = TextItem{7, 0, 0, 0};
   levels[1]->context = 9;
   gs->gameMode = kGameModeStory;
-  world.m_screenState = kStateMenu;
+  world.m_screenState = ScreenState::kMenu;
   ASSERT_EQ(world.SelectLevel(1), RESULT_OK);
   EXPECT_EQ(world.GetNextLevel(), 1);
-  const std::vector<INT> seen = RunTo(kStateWaiting);
-  EXPECT_EQ(seen, (std::vector<INT>{kStateLevelLoading, kStateWaitingFadeIn, kStateWaitingEnter, kStateWaiting}));
+  const std::vector<ScreenState> seen = RunTo(ScreenState::kWaiting);
+  EXPECT_EQ(seen, (std::vector<ScreenState>{ScreenState::kLevelLoading, ScreenState::kWaitingFadeIn, ScreenState::kWaitingEnter, ScreenState::kWaiting}));
   EXPECT_EQ(world.GetCurrentLevel(), 1);
   EXPECT_EQ(world.GetNextLevel(), kNoLevel);
   EXPECT_EQ(popups[1]->GetStringIndex(), 7) << "the start text in the waiting popup";
@@ -48,7 +48,7 @@ TEST_F(Flow, AnAskedLevelIsEnteredThroughTheLoadingStatesWithItsWaitingText) {
 
   world.pressed = 999;
   Frame();
-  EXPECT_EQ(world.GetScreenState(), kStateLevelPlay);
+  EXPECT_EQ(world.GetScreenState(), ScreenState::kLevelPlay);
 
   // A parameter of the same level: the level is left and entered again with it, no model load.
   log.calls.clear();
@@ -56,9 +56,9 @@ TEST_F(Flow, AnAskedLevelIsEnteredThroughTheLoadingStatesWithItsWaitingText) {
   ASSERT_EQ(world.SelectParam(1), RESULT_OK);
   EXPECT_TRUE(log.Has("Level1 OnLeaveParam"));
   Frame();
-  EXPECT_EQ(world.GetScreenState(), kStateLevelLoading);
-  RunTo(kStateLevelPlay, 6);
-  EXPECT_EQ(world.GetScreenState(), kStateLevelPlay);
+  EXPECT_EQ(world.GetScreenState(), ScreenState::kLevelLoading);
+  RunTo(ScreenState::kLevelPlay, 6);
+  EXPECT_EQ(world.GetScreenState(), ScreenState::kLevelPlay);
   EXPECT_EQ(levels[1]->GetCurrentParam(), 1u);
   EXPECT_EQ(world.GetAskedParam(), -1);
   EXPECT_TRUE(log.Has("Level1 ResetParam"));
@@ -81,12 +81,12 @@ TEST_F(Flow, ContinuingAFinishedStoryPlaysItsEndToTheOutroDialog) {
   slot.storyFinished = 1;
   AddPlayTime(&slot.playTime, 9000.0f);
   ASSERT_EQ(world.SaveProfileSlot(0), RESULT_OK) << "no level is current: the story has none left";
-  world.m_screenState = kStateMenu;
+  world.m_screenState = ScreenState::kMenu;
   ASSERT_EQ(world.ContinueGame(), RESULT_OK);
   EXPECT_EQ(gs->gameMode, kGameModeStory);
-  EXPECT_EQ(world.m_pendingState, kStateStoryEnd);
-  const std::vector<INT> seen = RunTo(kStateOutro);
-  EXPECT_EQ(seen, (std::vector<INT>{kStateStoryEnd, kStateOutroSetUp, kStateOutroZoom, kStateOutroShift, kStateOutro}));
+  EXPECT_EQ(world.m_pendingState, ScreenState::kStoryEnd);
+  const std::vector<ScreenState> seen = RunTo(ScreenState::kOutro);
+  EXPECT_EQ(seen, (std::vector<ScreenState>{ScreenState::kStoryEnd, ScreenState::kOutroSetUp, ScreenState::kOutroZoom, ScreenState::kOutroShift, ScreenState::kOutro}));
   EXPECT_EQ(slot.storyFinished, 1);
   EXPECT_EQ(slot.dateValid, 1) << "the end is dated";
   EXPECT_EQ(ComparePlayTimes(slot.bestTime, slot.playTime), 0) << "and its time is the best";
@@ -100,12 +100,12 @@ TEST_F(Flow, AResumedLevelKeepsItsModeAndAStoryIsSavedOnEntry) {
   levels[0]->SetMode(3);
   ASSERT_EQ(world.SaveProfileSlot(0), RESULT_OK);
   world.m_currentLevel = kNoLevel;
-  world.m_screenState = kStateMenu;
+  world.m_screenState = ScreenState::kMenu;
   ASSERT_EQ(world.ContinueGame(), RESULT_OK);
   EXPECT_EQ(world.GetCurrentLevel(), 0) << "the profile's level";
   EXPECT_EQ(world.GetNextLevel(), 0);
-  RunTo(kStateLevelPlay, 5);
-  EXPECT_EQ(world.GetScreenState(), kStateLevelPlay);
+  RunTo(ScreenState::kLevelPlay, 5);
+  EXPECT_EQ(world.GetScreenState(), ScreenState::kLevelPlay);
   EXPECT_FALSE(log.Has("Level0 EnterMode 14")) << "the level goes on where it was";
   EXPECT_EQ(levels[0]->GetMode(), 3u);
   EXPECT_TRUE(log.Has("Level0 LoadReleaseModel"));
@@ -128,19 +128,19 @@ TEST_F(Flow, ABonusReplayLeavesTheStorysFileAndSlotAsTheyWere) {
   const ProfileSlot kept = slot;
   const PlayTime keptLevelTime = slot.levelTimes[1];
 
-  world.m_screenState = kStateMenu;
+  world.m_screenState = ScreenState::kMenu;
   ASSERT_EQ(world.StartGameAtLevel(0), RESULT_OK);
   EXPECT_EQ(gs->gameMode, kGameModeBonusReplay);
   EXPECT_TRUE(IsNoPlayTime(slot.playTime)) << "the replay plays on the virgin profile's times";
-  RunTo(kStateLevelPlay, 6);
-  ASSERT_EQ(world.GetScreenState(), kStateLevelPlay);
+  RunTo(ScreenState::kLevelPlay, 6);
+  ASSERT_EQ(world.GetScreenState(), ScreenState::kLevelPlay);
   for (int i = 0; i < 30; ++i) Frame();
   EXPECT_EQ(folder.Read(SavedFile("profile_full_0.sav")), file) << "entering the level saves nothing";
 
   world.ReturnToMainMenu();
   EXPECT_EQ(world.GetCurrentLevel(), kNoLevel);
-  RunTo(kStateMenu, 6);
-  EXPECT_EQ(world.GetScreenState(), kStateMenu);
+  RunTo(ScreenState::kMenu, 6);
+  EXPECT_EQ(world.GetScreenState(), ScreenState::kMenu);
   EXPECT_EQ(gs->gameMode, kGameModeNone);
   EXPECT_EQ(folder.Read(SavedFile("profile_full_0.sav")), file);
   EXPECT_EQ(slot.inUse, 1);
@@ -172,7 +172,7 @@ TEST_F(Flow, FinishingAStoryDatesAndSavesItOnlyInStoryMode) {
   gs->gameMode = kGameModeBonusReplay;
   world.FinishGame(0);
   EXPECT_EQ(gs->profileSlots[0].storyFinished, 0);
-  EXPECT_EQ(world.m_pendingState, kStateStoryEnd);
+  EXPECT_EQ(world.m_pendingState, ScreenState::kStoryEnd);
   gs->gameMode = kGameModeStory;
   world.FinishGame(1);
   EXPECT_EQ(gs->profileSlots[0].storyFinished, 0) << "an aborted story is not finished";
@@ -217,7 +217,7 @@ TEST_F(Flow, ASavedGameThatCannotBeReadIsNamedToThePlayer) {
   // Its world part is cut short.
   folder.Write(SavedFile("profile_full_0.sav"), saved.substr(0, saved.size() - 5));
   world.m_currentLevel = kNoLevel;
-  world.m_screenState = kStateMenu;
+  world.m_screenState = ScreenState::kMenu;
   log.calls.clear();
   EXPECT_EQ(world.ContinueGame(), RESULT_FAIL);
   EXPECT_EQ(log.calls, (std::vector<std::string>{"Dialog BuildDialog 28"}));

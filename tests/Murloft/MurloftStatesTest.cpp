@@ -20,31 +20,31 @@ constexpr INT kNone = 5;
 TEST_F(States, ThePopupAndDialogStatesFollowTheirButtonTheFadeAndTheBusyWords) {
   struct Case {
     const char* what;
-    INT state;
+    ScreenState state;
     const WCHAR* text;  // shown in the state's popup; null: none
     bool crossFade;
     INT pressed;
-    INT pending;             // after the Update
+    ScreenState pending;     // after the Update
     const char* shown;       // the ShowButtons flags: previous, next, c, d
   } cases[] = {
-      {"in-game text, no button", kStateInGameText, u"One", false, kNone, 0, "0100"},
-      {"in-game text closed", kStateInGameText, u"One", false, 999, kStateLevelPlay, "0100"},
-      {"in-game text closed during a fade", kStateInGameText, u"One", true, 999, kStateLevelPlay, "0100"},
-      {"in-game text, next page", kStateInGameText, u"One#Two", false, 997, 0, "0100"},
-      {"waiting text closed", kStateWaiting, u"One", false, 998, kStateLevelPlay, "0100"},
-      {"waiting text closed during a fade waits", kStateWaiting, u"One", true, 999, 0, "0100"},
-      {"objective read to its end", kStateObjective, u"One", false, 997, kStateLevelPlay, "0100"},
-      {"end text closed", kStateEndText, u"One", false, 999, kStateOutroZoom, "0100"},
-      {"solved dialog, its button", kStateSolvedDialog, nullptr, false, 997, kStateLevelPlay, "0100"},
-      {"solved dialog, another button", kStateSolvedDialog, nullptr, false, 999, 0, "0100"},
+      {"in-game text, no button", ScreenState::kInGameText, u"One", false, kNone, kNoPendingState, "0100"},
+      {"in-game text closed", ScreenState::kInGameText, u"One", false, 999, ScreenState::kLevelPlay, "0100"},
+      {"in-game text closed during a fade", ScreenState::kInGameText, u"One", true, 999, ScreenState::kLevelPlay, "0100"},
+      {"in-game text, next page", ScreenState::kInGameText, u"One#Two", false, 997, kNoPendingState, "0100"},
+      {"waiting text closed", ScreenState::kWaiting, u"One", false, 998, ScreenState::kLevelPlay, "0100"},
+      {"waiting text closed during a fade waits", ScreenState::kWaiting, u"One", true, 999, kNoPendingState, "0100"},
+      {"objective read to its end", ScreenState::kObjective, u"One", false, 997, ScreenState::kLevelPlay, "0100"},
+      {"end text closed", ScreenState::kEndText, u"One", false, 999, ScreenState::kOutroZoom, "0100"},
+      {"solved dialog, its button", ScreenState::kSolvedDialog, nullptr, false, 997, ScreenState::kLevelPlay, "0100"},
+      {"solved dialog, another button", ScreenState::kSolvedDialog, nullptr, false, 999, kNoPendingState, "0100"},
   };
   CScreenshot screenshot(wd);
   for (const Case& c : cases) {
     world.m_screenState = c.state;
-    world.m_pendingState = 0;
+    world.m_pendingState = kNoPendingState;
     world.m_levelBusy = 3;
     world.m_tooltipsBusy = 3;
-    CPopupText* popup = c.state == kStateWaiting ? popups[1].get() : c.state == kStateObjective ? popups[0].get() : InGame();
+    CPopupText* popup = c.state == ScreenState::kWaiting ? popups[1].get() : c.state == ScreenState::kObjective ? popups[0].get() : InGame();
     popup->Clear();
     if (c.text) Show(popup, c.text);
     world.SetScreenshot(c.crossFade ? &screenshot : nullptr);
@@ -55,15 +55,15 @@ TEST_F(States, ThePopupAndDialogStatesFollowTheirButtonTheFadeAndTheBusyWords) {
     EXPECT_EQ(world.m_pendingState, c.pending) << c.what;
     EXPECT_EQ(world.GetScreenState(), c.state) << c.what << ": a deferred change waits for the drawing";
     EXPECT_EQ(dialog->shown, c.shown) << c.what;
-    if (c.pending) {
+    if (c.pending != kNoPendingState) {
       EXPECT_EQ(world.m_levelBusy, 0) << c.what << ": a change clears both busy words";
       EXPECT_EQ(world.m_tooltipsBusy, 0) << c.what;
       world.Render();
       EXPECT_EQ(world.GetScreenState(), c.pending) << c.what;
       EXPECT_EQ(world.GetPreviousState(), c.state) << c.what;
-      EXPECT_EQ(world.m_pendingState, 0) << c.what;
+      EXPECT_EQ(world.m_pendingState, kNoPendingState) << c.what;
     }
-    if (c.state == kStateSolvedDialog) EXPECT_EQ(log.Has("Dialog ReplaySound"), c.pending != 0) << c.what;
+    if (c.state == ScreenState::kSolvedDialog) EXPECT_EQ(log.Has("Dialog ReplaySound"), c.pending != kNoPendingState) << c.what;
   }
   world.SetScreenshot(nullptr);
 }
@@ -71,7 +71,7 @@ TEST_F(States, ThePopupAndDialogStatesFollowTheirButtonTheFadeAndTheBusyWords) {
 TEST_F(States, APreviousPageLightsThePreviousButtonOfThePopupStates) {
   Show(InGame(), u"One#Two");
   world.pressed = 997;
-  world.m_screenState = kStateInGameText;
+  world.m_screenState = ScreenState::kInGameText;
   world.Update();
   world.pressed = kNone;
   world.Update();
@@ -79,13 +79,13 @@ TEST_F(States, APreviousPageLightsThePreviousButtonOfThePopupStates) {
 }
 
 TEST_F(States, ThePenaltyCountsDownThenPlayGoesOnWithANewSeries) {
-  world.m_screenState = kStatePenalty;
+  world.m_screenState = ScreenState::kPenalty;
   world.m_penaltyRemaining = 1.5f;
   world.m_missCount = 2;
   world.Update();
-  EXPECT_EQ(world.m_pendingState, 0);
+  EXPECT_EQ(world.m_pendingState, kNoPendingState);
   world.Update();
-  EXPECT_EQ(world.m_pendingState, kStateLevelPlay);
+  EXPECT_EQ(world.m_pendingState, ScreenState::kLevelPlay);
   EXPECT_EQ(world.m_missCount, 1);
   EXPECT_EQ(world.m_penaltyRemaining, 0.0f);
   EXPECT_FLOAT_EQ(world.m_overClickTimer, 60.0f) << "the series window is full";
@@ -110,70 +110,70 @@ TEST_F(States, TheTutorialEndsOnCloseOrAtItsLastPageAndMarksItsContextSeen) {
       {"closed", true, true, 999, true, "1111"},
   };
   for (const Case& c : cases) {
-    world.m_screenState = kStateTutorial;
-    world.m_pendingState = 0;
+    world.m_screenState = ScreenState::kTutorial;
+    world.m_pendingState = kNoPendingState;
     gs->profileSlots[0].tutorialFlags[3] = 0;
     level.previousPage = c.previous;
     level.nextPage = c.next;
     world.pressed = c.pressed;
     world.Update();
-    EXPECT_EQ(world.m_pendingState, c.ended ? kStateLevelPlay : 0) << c.what;
+    EXPECT_EQ(world.m_pendingState, c.ended ? ScreenState::kLevelPlay : kNoPendingState) << c.what;
     EXPECT_EQ(gs->profileSlots[0].tutorialFlags[3], c.ended ? 1 : 0) << c.what;
     EXPECT_EQ(dialog->shown, c.shown) << c.what;
   }
 }
 
 TEST_F(States, TwoDeferredChangesInAFrameGiveTheLastAndCtrlInDeveloperModeChangesAtOnce) {
-  world.m_screenState = kStateMenu;
-  world.GoToState(kStateOpenCredits, true);
-  world.GoToState(kStateOpenLegals, true);
-  EXPECT_EQ(world.GetScreenState(), kStateMenu);
+  world.m_screenState = ScreenState::kMenu;
+  world.GoToState(ScreenState::kOpenCredits, true);
+  world.GoToState(ScreenState::kOpenLegals, true);
+  EXPECT_EQ(world.GetScreenState(), ScreenState::kMenu);
   world.Render();
-  EXPECT_EQ(world.GetScreenState(), kStateOpenLegals);
-  EXPECT_EQ(world.GetPreviousState(), kStateMenu) << "one change only";
+  EXPECT_EQ(world.GetScreenState(), ScreenState::kOpenLegals);
+  EXPECT_EQ(world.GetPreviousState(), ScreenState::kMenu) << "one change only";
 
   Win32TestKeys().active = true;
   Win32TestKeys().down[VK_CONTROL] = true;
-  world.GoToState(kStateMenu, true);
-  EXPECT_EQ(world.m_pendingState, kStateMenu) << "Ctrl alone is not developer mode";
-  EXPECT_EQ(world.GetScreenState(), kStateOpenLegals);
+  world.GoToState(ScreenState::kMenu, true);
+  EXPECT_EQ(world.m_pendingState, ScreenState::kMenu) << "Ctrl alone is not developer mode";
+  EXPECT_EQ(world.GetScreenState(), ScreenState::kOpenLegals);
   gs->developer = 1;
-  world.GoToState(kStateLevelPlay, true);
-  EXPECT_EQ(world.GetScreenState(), kStateLevelPlay);
-  EXPECT_EQ(world.m_pendingState, kStateMenu) << "the earlier pending state is left alone";
+  world.GoToState(ScreenState::kLevelPlay, true);
+  EXPECT_EQ(world.GetScreenState(), ScreenState::kLevelPlay);
+  EXPECT_EQ(world.m_pendingState, ScreenState::kMenu) << "the earlier pending state is left alone";
   Win32TestKeys().down[VK_CONTROL] = false;
 }
 
 TEST_F(States, LosingTheFocusInPlayPausesOncePerLossAndStopsTheFrameUnlessAFadeRuns) {
-  world.m_screenState = kStateLevelPlay;
+  world.m_screenState = ScreenState::kLevelPlay;
   world.m_currentLevel = 0;
   levels[0]->context = 9;
   wd->focused = 0;
   Frame();
-  EXPECT_EQ(world.GetScreenState(), kStatePause);
+  EXPECT_EQ(world.GetScreenState(), ScreenState::kPause);
   EXPECT_TRUE(log.Has("Dialog BuildDialog 1"));
-  world.m_screenState = kStateLevelPlay;
+  world.m_screenState = ScreenState::kLevelPlay;
   log.calls.clear();
   Frame();
   EXPECT_FALSE(log.Has("Dialog BuildDialog 1")) << "still the same loss";
-  EXPECT_EQ(world.GetScreenState(), kStateLevelPlay) << "nothing moves without the focus";
+  EXPECT_EQ(world.GetScreenState(), ScreenState::kLevelPlay) << "nothing moves without the focus";
   wd->focused = 1;
   world.Update();
   wd->focused = 0;
   world.Update();
   EXPECT_TRUE(log.Has("Dialog BuildDialog 1")) << "a new loss pauses again";
 
-  world.m_screenState = kStateInGameText;
-  world.m_pendingState = 0;
+  world.m_screenState = ScreenState::kInGameText;
+  world.m_pendingState = kNoPendingState;
   Show(InGame(), u"One");
   world.pressed = 999;
   world.Update();
-  EXPECT_EQ(world.m_pendingState, 0) << "without the focus and a fade the states wait";
+  EXPECT_EQ(world.m_pendingState, kNoPendingState) << "without the focus and a fade the states wait";
   CScreenshot screenshot(wd);
   screenshot.SetAlpha(0.9f);
   world.SetScreenshot(&screenshot);
   world.Update();
-  EXPECT_EQ(world.m_pendingState, kStateLevelPlay) << "a fade keeps the frame going";
+  EXPECT_EQ(world.m_pendingState, ScreenState::kLevelPlay) << "a fade keeps the frame going";
   world.SetScreenshot(nullptr);
 }
 
@@ -198,15 +198,15 @@ TEST_F(States, TheOutroDialogLeadsToTheMainMenuOrOneOfTheScoringQuestions) {
     gs->noScoring = c.noScoring;
     gs->accountRegistered = c.registered;
     gs->profileSlots[0].scoreSent = c.sent;
-    world.m_screenState = kStateOutro;
-    world.m_pendingState = 0;
+    world.m_screenState = ScreenState::kOutro;
+    world.m_pendingState = kNoPendingState;
     log.calls.clear();
     world.pressed = kNone;
     world.Update();
-    EXPECT_EQ(world.m_pendingState, 0) << c.what;
+    EXPECT_EQ(world.m_pendingState, kNoPendingState) << c.what;
     world.pressed = 998;
     world.Update();
-    EXPECT_EQ(world.m_pendingState, kStateMainMenu) << c.what;
+    EXPECT_EQ(world.m_pendingState, ScreenState::kMainMenu) << c.what;
     EXPECT_TRUE(log.Has(c.dialog)) << c.what;
     EXPECT_TRUE(log.Has("Dialog ReplaySound")) << c.what;
   }
@@ -214,27 +214,28 @@ TEST_F(States, TheOutroDialogLeadsToTheMainMenuOrOneOfTheScoringQuestions) {
 
 TEST_F(States, TheLevelSwitchWaitsForTheLoadingAndPopupStatesAndForTheFade) {
   world.m_nextLevel = 1;
-  for (INT state = kStateLevelLoading; state <= kStateObjective; ++state) {
+  for (INT number = INT(ScreenState::kLevelLoading); number <= INT(ScreenState::kObjective); ++number) {
+    const ScreenState state = ScreenState(number);
     world.m_screenState = state;
-    world.m_pendingState = 0;
+    world.m_pendingState = kNoPendingState;
     world.pressed = kNone;
     InGame()->Clear();
     Show(InGame(), u"One");
     Show(popups[1].get(), u"One");
     Show(popups[0].get(), u"One");
     world.Update();
-    EXPECT_NE(world.m_pendingState, kStateLevelLoading) << state;
+    EXPECT_NE(world.m_pendingState, ScreenState::kLevelLoading) << state;
   }
-  world.m_screenState = kStateMenu;
-  world.m_pendingState = 0;
+  world.m_screenState = ScreenState::kMenu;
+  world.m_pendingState = kNoPendingState;
   CScreenshot screenshot(wd);
   screenshot.SetAlpha(0.9f);
   world.SetScreenshot(&screenshot);
   world.Update();
-  EXPECT_EQ(world.m_pendingState, 0) << "not while the screen fades";
+  EXPECT_EQ(world.m_pendingState, kNoPendingState) << "not while the screen fades";
   world.SetScreenshot(nullptr);
   world.Update();
-  EXPECT_EQ(world.m_pendingState, kStateLevelLoading);
+  EXPECT_EQ(world.m_pendingState, ScreenState::kLevelLoading);
 }
 
 TEST_F(States, PlayOffersTheTutorialOfAnUnseenContextOnlyAndNotInABonusReplay) {
@@ -253,34 +254,34 @@ TEST_F(States, PlayOffersTheTutorialOfAnUnseenContextOnlyAndNotInABonusReplay) {
     levels[0]->context = c.context;
     gs->gameMode = c.mode;
     gs->profileSlots[0].tutorialFlags[2] = c.seen;
-    world.m_screenState = kStateLevelPlay;
-    world.m_pendingState = 0;
+    world.m_screenState = ScreenState::kLevelPlay;
+    world.m_pendingState = kNoPendingState;
     log.calls.clear();
     world.Render();
-    EXPECT_EQ(world.GetScreenState(), c.offered ? kStateTutorial : kStateLevelPlay) << c.context << " " << c.mode;
+    EXPECT_EQ(world.GetScreenState(), c.offered ? ScreenState::kTutorial : ScreenState::kLevelPlay) << c.context << " " << c.mode;
     EXPECT_EQ(log.Has("Level0 OpenTutorialPages " + std::to_string(c.context)), c.offered) << c.context;
   }
   levels[0]->context = 2;
   gs->gameMode = kGameModeStory;
   gs->profileSlots[0].tutorialFlags[2] = 0;
   levels[0]->PushPopupText(5);
-  world.m_screenState = kStateLevelPlay;
+  world.m_screenState = ScreenState::kLevelPlay;
   world.Render();
-  EXPECT_EQ(world.GetScreenState(), kStateInGameText) << "a pending text comes before the tutorial";
+  EXPECT_EQ(world.GetScreenState(), ScreenState::kInGameText) << "a pending text comes before the tutorial";
   EXPECT_EQ(levels[0]->GetPendingTextCount(), 0u);
   EXPECT_FALSE(InGame()->IsIdle());
 }
 
 TEST_F(States, PlayRunsTheTooltipsThenTheLevelAndKeepsTheirBusyWords) {
   world.m_currentLevel = 0;
-  world.m_screenState = kStateLevelPlay;
+  world.m_screenState = ScreenState::kLevelPlay;
   tooltips[0]->busy = 3;
   levels[0]->busy = 7;
   world.Update();
   EXPECT_EQ(world.m_tooltipsBusy, 3);
   EXPECT_EQ(world.m_levelBusy, 7);
   world.Render();
-  EXPECT_EQ(world.GetScreenState(), kStateLevelPlay) << "no text and no tutorial while busy";
+  EXPECT_EQ(world.GetScreenState(), ScreenState::kLevelPlay) << "no text and no tutorial while busy";
   tooltips[0]->busy = 0;
   world.Update();
   EXPECT_EQ(world.m_tooltipsBusy, 0);
@@ -289,36 +290,36 @@ TEST_F(States, PlayRunsTheTooltipsThenTheLevelAndKeepsTheirBusyWords) {
 TEST_F(States, TheMainMenuCarriesOutItsDialogsActions) {
   struct Case {
     INT action;
-    INT pending;
-  } cases[] = {{kActionMoreGames, kStateOpenMoreGames},
-               {kActionCredits, kStateOpenCredits},
-               {kActionLegals, kStateOpenLegals},
-               {kActionMoreBonus, kStateOpenMoreBonus},
-               {kActionNone, 0}};
+    ScreenState pending;
+  } cases[] = {{kActionMoreGames, ScreenState::kOpenMoreGames},
+               {kActionCredits, ScreenState::kOpenCredits},
+               {kActionLegals, ScreenState::kOpenLegals},
+               {kActionMoreBonus, ScreenState::kOpenMoreBonus},
+               {kActionNone, kNoPendingState}};
   for (const Case& c : cases) {
-    world.m_screenState = kStateMenu;
-    world.m_pendingState = 0;
+    world.m_screenState = ScreenState::kMenu;
+    world.m_pendingState = kNoPendingState;
     dialog->action = c.action;
     world.Render();
-    EXPECT_EQ(world.GetScreenState(), c.pending ? c.pending : kStateMenu) << c.action;
+    EXPECT_EQ(world.GetScreenState(), c.pending != kNoPendingState ? c.pending : ScreenState::kMenu) << c.action;
   }
   // Without the pages the main menu comes back.
-  world.m_screenState = kStateOpenCredits;
+  world.m_screenState = ScreenState::kOpenCredits;
   world.Render();
-  EXPECT_EQ(world.GetScreenState(), kStateMenu);
-  world.m_screenState = kStateOpenMoreGames;
+  EXPECT_EQ(world.GetScreenState(), ScreenState::kMenu);
+  world.m_screenState = ScreenState::kOpenMoreGames;
   world.Render();
-  EXPECT_EQ(world.GetScreenState(), kStateMenu) << "no more-games page can be opened";
+  EXPECT_EQ(world.GetScreenState(), ScreenState::kMenu) << "no more-games page can be opened";
 }
 
 TEST_F(States, AWebAddressIsKeptUntilThePlayerConfirmsAndOneThatDoesNotFitIsRefused) {
   ShellUseRecorder(true);
   ShellClearRecordedUrls();
-  world.m_screenState = kStateMenu;
+  world.m_screenState = ScreenState::kMenu;
   world.OpenUrl(u"https://example.org/murloft");
   EXPECT_EQ(std::u16string(gs->keptAddress), u"https://example.org/murloft");
   EXPECT_TRUE(log.Has("Dialog BuildDialog 3")) << "the leave question";
-  EXPECT_EQ(world.m_pendingState, kStateMenu);
+  EXPECT_EQ(world.m_pendingState, ScreenState::kMenu);
   EXPECT_TRUE(ShellRecordedUrls().empty()) << "nothing opens before the answer";
   world.OpenUrl(nullptr);
   ASSERT_EQ(ShellRecordedUrls().size(), 1u);

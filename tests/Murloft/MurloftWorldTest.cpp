@@ -115,7 +115,7 @@ TEST(MurloftWorld, OwnsTheGameStateAndWritesTheRawPrefixWhenConfigured) {
 
 TEST(MurloftWorld, StartsWithNoScreensComponentsOrPopupsAndNeutralAnswers) {
   ShownWorld world;
-  EXPECT_EQ(world.GetScreenState(), kStateMainMenu);
+  EXPECT_EQ(world.GetScreenState(), ScreenState::kMainMenu);
   EXPECT_EQ(world.GetCurrentLevel(), kNoLevel);
   EXPECT_EQ(world.GetNextLevel(), kNoLevel);
   EXPECT_EQ(world.GetObjectiveText(), -1);

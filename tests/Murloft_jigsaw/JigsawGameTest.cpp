@@ -63,10 +63,10 @@ class JigsawGame : public JigsawTest {
     EXPECT_EQ(level->IsSolved(), 1);
     EXPECT_EQ(world->CountCalls("ShowSolvedDialog"), 1);
     EXPECT_EQ(hint->GetCount(), WORD(std::min<int>(hintsBefore + reward, hint->GetMaxCount())));
-    world->m_screenState = kStateSolvedDialog;
+    world->m_screenState = ScreenState::kSolvedDialog;
     Frame();
     EXPECT_EQ(world->CountCalls(call.substr(0, call.find(' '))), 0);
-    world->m_screenState = kStateLevelPlay;
+    world->m_screenState = ScreenState::kLevelPlay;
     Frame();
     ASSERT_FALSE(world->calls.empty());
     EXPECT_EQ(world->calls.back(), call);

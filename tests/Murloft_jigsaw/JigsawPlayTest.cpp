@@ -292,10 +292,10 @@ TEST_F(JigsawPlay, ASolvedBoardLeavesForTheNextLevelParamOrTheBonusPage) {
     ASSERT_EQ(level->IsSolved(), 1);
     world->calls.clear();
     // Held while the world shows the solved dialog.
-    world->m_screenState = kStateSolvedDialog;
+    world->m_screenState = ScreenState::kSolvedDialog;
     Frame();
     EXPECT_EQ(world->calls.size(), 0u) << c.fields;
-    world->m_screenState = kStateLevelPlay;
+    world->m_screenState = ScreenState::kLevelPlay;
     Frame();
     ASSERT_FALSE(world->calls.empty());
     EXPECT_EQ(world->calls.back(), c.call);

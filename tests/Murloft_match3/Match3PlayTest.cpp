@@ -160,10 +160,10 @@ TEST_F(Match3Play, TheScoreGrowsWhenPopupsEndStopsAtTheGoalAndWinsThen) {
 TEST_F(Match3Play, AFinishedBoardWaitsForTheWorldThenLeavesForTheBonusPage) {
   StartBoard("nextlevel=3");
   level->SetFinished(1);
-  world->m_pendingState = kStateSolvedDialog;
+  world->m_pendingState = ScreenState::kSolvedDialog;
   level->UpdateGame();
   EXPECT_TRUE(world->calls.empty());
-  world->m_pendingState = 0;
+  world->m_pendingState = kNoPendingState;
   state->gameMode = kGameModeBonusReplay;
   level->UpdateGame();
   EXPECT_EQ(world->calls, (std::vector<std::string>{"ShowMoreBonus"}));

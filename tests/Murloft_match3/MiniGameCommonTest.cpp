@@ -104,8 +104,8 @@ TEST_F(MiniGameCommonTest, AFinishedBoardIsLeftOnlyWhenNothingHoldsIt) {
   const Hold holds[] = {
       {"level busy", [&] { world->m_levelBusy = 1; }, [&] { world->m_levelBusy = 0; }},
       {"tooltips busy", [&] { world->m_tooltipsBusy = 3; }, [&] { world->m_tooltipsBusy = 0; }},
-      {"solved dialog", [&] { world->m_screenState = kStateSolvedDialog; }, [&] { world->m_screenState = kStateLevelPlay; }},
-      {"heading to it", [&] { world->m_pendingState = kStateSolvedDialog; }, [&] { world->m_pendingState = 0; }},
+      {"solved dialog", [&] { world->m_screenState = ScreenState::kSolvedDialog; }, [&] { world->m_screenState = ScreenState::kLevelPlay; }},
+      {"heading to it", [&] { world->m_pendingState = ScreenState::kSolvedDialog; }, [&] { world->m_pendingState = kNoPendingState; }},
       {"timed out", [&] { level->OnTimeOut(); }, [&] { level->StartTimer(0); }},
   };
   for (const Hold& h : holds) {

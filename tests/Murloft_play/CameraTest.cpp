@@ -284,9 +284,9 @@ TEST_F(Camera, NothingChangesWithoutALevelASizeOrAZoomAboveZero) {
 TEST_F(Camera, MenusPagesAndAPauseWithoutALevelScaleToTheBackground) {
   state->backgroundTextureSize[0] = 2048.0f;
   state->backgroundTextureSize[1] = 1536.0f;
-  for (INT s : {10, 17, 36}) {
+  for (ScreenState s : {ScreenState::kMenu, ScreenState::kCredits, ScreenState::kPause}) {
     world->m_screenState = s;
-    if (s == 36) world->m_currentLevel = -1;
+    if (s == ScreenState::kPause) world->m_currentLevel = -1;
     world->ApplyCamera();
     for (const float* m : {state->sceneMatrix, state->interfaceMatrix, state->backgroundMatrix}) {
       EXPECT_FLOAT_EQ(m[0], 0.5f) << s;
@@ -383,15 +383,15 @@ TEST_F(Camera, ZoomIsDisabledWithoutALevelAFixedModeOrAMaximumOfOne) {
 }
 
 TEST_F(Camera, TheZoomButtonIsHeardOnlyPastTheMenusAndOutsideThePenalty) {
-  for (INT s : {10, 33, 35, 36}) {
+  for (ScreenState s : {ScreenState::kMenu, ScreenState::kLevelPlay, ScreenState::kPenalty, ScreenState::kPause}) {
     world->m_screenState = s;
     world->m_zoomStepAsked = false;
     world->RequestZoomToggle();
-    EXPECT_EQ(world->m_zoomStepAsked, s == 33 || s == 36) << s;
+    EXPECT_EQ(world->m_zoomStepAsked, s == ScreenState::kLevelPlay || s == ScreenState::kPause) << s;
   }
-  world->m_screenState = 33;
+  world->m_screenState = ScreenState::kLevelPlay;
   world->m_zoomStepAsked = false;
-  world->m_pendingState = 35;
+  world->m_pendingState = ScreenState::kPenalty;
   world->RequestZoomToggle();
   EXPECT_FALSE(world->m_zoomStepAsked);
 }

@@ -51,7 +51,7 @@ TEST_F(Match3Skip, TheSkipFinishesTheBoardWithoutScoring) {
 TEST_F(Match3Skip, OutsideLevelPlayTheBoardPlaysOn) {
   MakeWorld(WithSkip());
   Start("size=6,6 kinds=4 nextlevel=2");
-  world->m_screenState = kStateSolvedDialog;
+  world->m_screenState = ScreenState::kSolvedDialog;
   world->SkipCurrentStep();
   EXPECT_EQ(level->IsFinished(), 0);
 }

@@ -248,7 +248,7 @@ TEST_F(Pages, InTheIndexedFormALinkOpensItsAddressInCharacters) {
 
 TEST_F(Pages, TheCreditsLoopWithoutEnd) {
   Make({});
-  world->m_screenState = 17;
+  world->m_screenState = ScreenState::kCredits;
   world->m_creditsTextSize[1] = 2000.0f;  // L = 384 + 2,000
   world->m_creditsRestart = false;
   wd->frameFactor = 0.0;
@@ -273,7 +273,7 @@ TEST_F(Pages, TheCreditsLoopWithoutEnd) {
 
 TEST_F(Pages, BeforeTheCreditsScrolledInOnceTheyCannotBeDraggedBelowTheScreen) {
   Make({});
-  world->m_screenState = 17;
+  world->m_screenState = ScreenState::kCredits;
   world->m_creditsTextSize[1] = 500.0f;
   wd->frameFactor = 0.0;
   // A downward throw of the drag.
@@ -298,7 +298,7 @@ TEST_F(Pages, BeforeTheCreditsScrolledInOnceTheyCannotBeDraggedBelowTheScreen) {
 
 TEST_F(Pages, ALegalTextShorterThanThreeQuartersOfTheScreenCannotBeScrolled) {
   Make({});
-  world->m_screenState = 19;
+  world->m_screenState = ScreenState::kLegals;
   struct Case {
     float height, from, to;
   };
@@ -315,7 +315,7 @@ TEST_F(Pages, ALegalTextShorterThanThreeQuartersOfTheScreenCannotBeScrolled) {
 TEST_F(Pages, AClickedLinkOpensItsAddressWhenLinksAreOn) {
   Make({{kLegalsFile, BuildStringFile({u"@https://example.org/legal", u"Plain"}, 2)}}, true);
   ASSERT_EQ(world->Load_Legals(0), RESULT_OK);
-  world->m_screenState = 19;
+  world->m_screenState = ScreenState::kLegals;
   const LegalLine* link = LegalList()[0];
   wd->pointerPosition[0] = 1024.0f * 0.1f + link->width / 2.0f;
   wd->pointerPosition[1] = link->height / 2.0f;
@@ -339,7 +339,7 @@ TEST_F(Pages, TheOpeningStatesLoadThePageOrReturnToTheMenu) {
   Make({{kCreditsFile, BuildStringFile({u"Credits", u""}, 2)}});
   world->SetWorldEventCallback(RecordEvent);
   Events().clear();
-  world->m_screenState = 16;
+  world->m_screenState = ScreenState::kOpenCredits;
   world->m_pScreenshot->SetAlpha(0.5f);
   world->RenderTextPages(world->GetScreenState());
   EXPECT_EQ(world->CountCalls("GoToState"), 0) << "the cross-fade ends first";
@@ -349,8 +349,8 @@ TEST_F(Pages, TheOpeningStatesLoadThePageOrReturnToTheMenu) {
   EXPECT_NE(world->GetCreditsText(), nullptr);
 
   world->calls.clear();
-  world->m_pendingState = 0;
-  world->m_screenState = 18;
+  world->m_pendingState = kNoPendingState;
+  world->m_screenState = ScreenState::kOpenLegals;
   world->RenderTextPages(world->GetScreenState());
   EXPECT_EQ(world->calls, (std::vector<std::string>{"GoToState 19 1", "GoToState 10 1"}))
       << "no legal file in either language";

@@ -24,8 +24,8 @@
 
 class PlayWorld : public RecordingGameWorld {
  public:
-  HRESULT GoToState(INT state, bool deferred) override {
-    calls.push_back("GoToState " + std::to_string(state) + " " + std::to_string(int(deferred)));
+  HRESULT GoToState(ScreenState state, bool deferred) override {
+    calls.push_back("GoToState " + std::to_string(INT(state)) + " " + std::to_string(int(deferred)));
     if (deferred) {
       m_pendingState = state;
     } else {
@@ -38,7 +38,7 @@ class PlayWorld : public RecordingGameWorld {
     calls.push_back("ApplyPendingState");
     m_previousState = m_screenState;
     m_screenState = m_pendingState;
-    m_pendingState = 0;
+    m_pendingState = kNoPendingState;
   }
 
   // The operations under test, back at their game bodies.
@@ -316,7 +316,7 @@ class PlayTest : public testing::Test {
     world->m_pLevels = new ScreenLayeredLevelBase* [1] { scene.get() };
     world->m_pLevelTypeCodes = new DWORD[1]{kScreenTypeScene};
     world->m_currentLevel = 0;
-    world->m_screenState = kStateLevelPlay;
+    world->m_screenState = ScreenState::kLevelPlay;
     toolbar.reset(new PlayToolbar(wd));
     world->m_pToolbar = toolbar.get();
     drag.reset(new CInertiaPosition(wd));

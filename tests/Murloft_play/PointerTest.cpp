@@ -160,7 +160,7 @@ TEST_F(Pointer, OverClickTable) {
 
   AddTooltips(1);
   for (const OverClickCase& c : cases) {
-    world->m_pendingState = 0;
+    world->m_pendingState = kNoPendingState;
     world->m_missCount = 1;
     world->m_overClickTimer = window;
     world->m_penaltyRemaining = 0.0f;
@@ -340,13 +340,13 @@ TEST_F(Pointer, InAScenesViewWithTheToolbarCollapsedMovesSteerTheViewOffset) {
 }
 
 TEST_F(Pointer, TheWheelIsIgnoredInTheMenuAndThePenaltyAndAPinchFromItsSecondMove) {
-  for (INT s : {10, 33, 35, 36}) {
+  for (ScreenState s : {ScreenState::kMenu, ScreenState::kLevelPlay, ScreenState::kPenalty, ScreenState::kPause}) {
     world->m_screenState = s;
     world->m_wheelDelta = 0.0f;
     world->OnPointerWheel(0.25f);
-    EXPECT_EQ(world->m_wheelDelta, s == 33 || s == 36 ? 0.25f : 0.0f) << s;
+    EXPECT_EQ(world->m_wheelDelta, s == ScreenState::kLevelPlay || s == ScreenState::kPause ? 0.25f : 0.0f) << s;
   }
-  world->m_screenState = 33;
+  world->m_screenState = ScreenState::kLevelPlay;
   world->m_wheelDelta = 0.0f;
   EXPECT_EQ(world->OnTwoPointerMove(100.0f, 100.0f, 200.0f, 100.0f), RESULT_OK);
   EXPECT_EQ(world->m_wheelDelta, 0.0f);
@@ -360,7 +360,7 @@ TEST_F(Pointer, TheWheelIsIgnoredInTheMenuAndThePenaltyAndAPinchFromItsSecondMov
 }
 
 TEST_F(Pointer, ThePagesDragTheirText) {
-  world->m_screenState = 17;
+  world->m_screenState = ScreenState::kCredits;
   world->m_creditsScroll = 100.0f;
   wd->buttonsDown[0] = 1;
   world->OnPointerDown(200.0f, 300.0f, 0);
@@ -442,7 +442,7 @@ TEST_F(Pointer, DeveloperKeys) {
   Key(VK_F11);
   EXPECT_EQ(world->CountCalls("SelectLevel 0"), 1);
   EXPECT_EQ(world->CountCalls("GoToState 0 0"), 1);
-  EXPECT_EQ(world->m_screenState, 0);
+  EXPECT_EQ(world->m_screenState, ScreenState::kDeveloperReload);
   Key(VK_OEM_7);
   const PlayTime& t = state->profileSlots[0].playTime;
   EXPECT_EQ(t.hours, 12);
@@ -451,14 +451,14 @@ TEST_F(Pointer, DeveloperKeys) {
   EXPECT_EQ(world->CountCalls("FinishGame 0"), 1);
 
   // Escape walks the logos and otherwise returns to the main menu at once.
-  world->m_screenState = 2;
+  world->m_screenState = ScreenState::kSecondLogo;
   Key(VK_ESCAPE);
-  EXPECT_EQ(world->m_pendingState, 3);
-  world->m_pendingState = 0;
-  world->m_screenState = 31;
+  EXPECT_EQ(world->m_pendingState, ScreenState::kThirdLogo);
+  world->m_pendingState = kNoPendingState;
+  world->m_screenState = ScreenState::kInGameText;
   Key(VK_ESCAPE);
   EXPECT_EQ(world->CountCalls("ReturnToMainMenu"), 0);
-  world->m_screenState = 33;
+  world->m_screenState = ScreenState::kLevelPlay;
   Key(VK_ESCAPE);
   ASSERT_GE(world->calls.size(), 2u);
   EXPECT_EQ(world->calls[world->calls.size() - 2], "ReturnToMainMenu");
@@ -466,21 +466,21 @@ TEST_F(Pointer, DeveloperKeys) {
 }
 
 TEST_F(Pointer, TheSkipCommandOutsideTheScene) {
-  for (INT s : {29, 31, 32}) {
+  for (ScreenState s : {ScreenState::kWaiting, ScreenState::kInGameText, ScreenState::kObjective}) {
     world->m_screenState = s;
     Win32TestKeys().down[VK_SHIFT] = true;
     world->SkipCurrentStep();
     EXPECT_EQ(world->m_screenState, s) << "Shift keeps the popup";
     Win32TestKeys().down[VK_SHIFT] = false;
     world->SkipCurrentStep();
-    EXPECT_EQ(world->m_screenState, 33) << s;
+    EXPECT_EQ(world->m_screenState, ScreenState::kLevelPlay) << s;
   }
   for (INT context : {3, 9, -1}) {
     state->profileSlots[0].tutorialFlags[3] = 0;
     scene->tutorialContext = context;
-    world->m_screenState = 37;
+    world->m_screenState = ScreenState::kTutorial;
     world->SkipCurrentStep();
-    EXPECT_EQ(world->m_screenState, 33);
+    EXPECT_EQ(world->m_screenState, ScreenState::kLevelPlay);
     EXPECT_EQ(state->profileSlots[0].tutorialFlags[3], context == 3 ? 1 : 0) << context;
   }
 }

@@ -42,9 +42,9 @@ constexpr float kRoomMissX = 440, kRoomMissY = 377;
 constexpr float kCloseX = 944, kCloseY = 688;
 constexpr float kReferenceWidth = 1024, kReferenceHeight = 768;
 
-bool IsPageState(INT state) {
-  return state == kStateWaiting || state == kStateInGameText || state == kStateObjective || state == kStateEndText ||
-         state == kStateTutorial;
+bool IsPageState(ScreenState state) {
+  return state == ScreenState::kWaiting || state == ScreenState::kInGameText || state == ScreenState::kObjective || state == ScreenState::kEndText ||
+         state == ScreenState::kTutorial;
 }
 
 class ChapterPlayer {
@@ -59,11 +59,11 @@ class ChapterPlayer {
                       << world_->GetPendingState() << ")";
         return;
       }
-      const INT state = world_->GetScreenState();
-      if (state >= kStateFirstLogo && state <= kStateLastLogo) {
+      const ScreenState state = world_->GetScreenState();
+      if (IsLogoState(state)) {
         Visit("logo");
         ClickAt(512, 384);
-      } else if (state == kStateMenu) {
+      } else if (state == ScreenState::kMenu) {
         if (!storyDone_) {
           Visit("main_menu");
           world_->GetGameState()->currentSlot = 0;
@@ -72,36 +72,36 @@ class ChapterPlayer {
           Frame();
         } else if (!creditsDone_) {
           Visit("main_menu_after_the_story");
-          world_->GoToState(kStateOpenCredits, true);
+          world_->GoToState(ScreenState::kOpenCredits, true);
           Frame();
         } else if (!legalsDone_) {
-          world_->GoToState(kStateOpenLegals, true);
+          world_->GoToState(ScreenState::kOpenLegals, true);
           Frame();
         } else {
           return;
         }
-      } else if (IsPageState(state) || state == kStateSolvedDialog) {
-        Visit(state == kStateTutorial ? "tutorial" : state == kStateWaiting ? "waiting_text"
-              : state == kStateSolvedDialog ? "solved" : "text");
+      } else if (IsPageState(state) || state == ScreenState::kSolvedDialog) {
+        Visit(state == ScreenState::kTutorial ? "tutorial" : state == ScreenState::kWaiting ? "waiting_text"
+              : state == ScreenState::kSolvedDialog ? "solved" : "text");
         Key(VK_RETURN);
-      } else if (state == kStateLevelPlay) {
+      } else if (state == ScreenState::kLevelPlay) {
         PlayLevel();
-      } else if (state == kStatePenalty) {
+      } else if (state == ScreenState::kPenalty) {
         Visit("penalty");
-        for (int i = 0; i < kMostFramesToStill && world_->GetScreenState() == kStatePenalty; ++i) Frame();
-      } else if (state == kStatePause) {
+        for (int i = 0; i < kMostFramesToStill && world_->GetScreenState() == ScreenState::kPenalty; ++i) Frame();
+      } else if (state == ScreenState::kPause) {
         Visit("pause");
         world_->ResumeLevel();
         Frame();
-      } else if (state == kStateOutro) {
+      } else if (state == ScreenState::kOutro) {
         storyDone_ = true;
         Visit("outro");
         ClickAt(kCloseX, kCloseY);
-      } else if (state == kStateCredits) {
+      } else if (state == ScreenState::kCredits) {
         ShowCredits();
         creditsDone_ = true;
         ClickAt(kCloseX, kCloseY);
-      } else if (state == kStateLegals) {
+      } else if (state == ScreenState::kLegals) {
         Visit("legal");
         legalsDone_ = true;
         ClickAt(kCloseX, kCloseY);
@@ -147,7 +147,7 @@ class ChapterPlayer {
   }
 
   bool Settled() const {
-    if (world_->GetPendingState() || world_->IsCrossFading()) return false;
+    if (world_->GetPendingState() != kNoPendingState || world_->IsCrossFading()) return false;
     CPopupText* popups[] = {world_->GetWaitingPopup(), world_->GetInGamePopup(), world_->GetObjectivePopup(),
                             world_->GetTutorialPopup()};
     if (IsPageState(world_->GetScreenState())) {
@@ -158,7 +158,7 @@ class ChapterPlayer {
   }
 
   bool WaitStill() {
-    INT state = world_->GetScreenState();
+    ScreenState state = world_->GetScreenState();
     int still = 0;
     for (int i = 0; i < kMostFramesToStill; ++i) {
       Frame();
@@ -184,7 +184,7 @@ class ChapterPlayer {
     screen.state = world_->GetScreenState();
     screen.level = inStory ? level : -1;
     ScreenLayeredLevelBase* current = world_->GetLevel(level);
-    screen.mode = current && screen.state == kStateLevelPlay ? INT(current->GetMode()) : -1;
+    screen.mode = current && screen.state == ScreenState::kLevelPlay ? INT(current->GetMode()) : -1;
     ChapterGameWorld* world = world_;
     screen.draw = [world] { world->Render(); };
     visit_(screen);
@@ -198,7 +198,7 @@ class ChapterPlayer {
     const bool scene = level->GetTypeCode() == kScreenTypeScene;
     for (int i = 0; i < (scene ? kPlaySettleFrames : kMiniGameSettleFrames); ++i) {
       Frame();
-      if (world_->GetScreenState() != kStateLevelPlay || world_->GetPendingState()) return;
+      if (world_->GetScreenState() != ScreenState::kLevelPlay || world_->GetPendingState() != kNoPendingState) return;
     }
     const auto key = std::make_tuple(world_->GetCurrentLevel(), level->GetCurrentParam(), level->GetMode());
     if (!looked_.count(key)) {

@@ -13,7 +13,7 @@
 
 struct FlowScreen {
   std::string name;  // "012_level0_text": the order, the level, what it shows; also its picture's name
-  INT state = 0;     // the world's screen state
+  ScreenState state = ScreenState::kDeveloperReload;  // the world's screen state
   INT level = -1;    // the current level, -1 before the story
   INT mode = -1;     // the level's mode in level play
   // One more frame of it, drawn only, between the renderer's BeginScene and EndScene.

@@ -20,21 +20,21 @@ TEST_P(ChapterFlow, OnePageAtMostStandsBetweenTwoSearchesOfTheScene) {
   std::vector<FlowScreen> screens;
   PlayChapter(chapter, [&](const FlowScreen& screen) { screens.push_back(screen); });
   ASSERT_FALSE(screens.empty());
-  EXPECT_EQ(screens.back().state, kStateLegals) << "the chapter was not played to its end and its pages";
+  EXPECT_EQ(screens.back().state, ScreenState::kLegals) << "the chapter was not played to its end and its pages";
 
   const FlowScreen* search = nullptr;
   std::vector<std::string> pages;
   int searches = 0;
   for (const FlowScreen& screen : screens) {
     if (screen.level != 0) continue;
-    if (screen.state == kStateLevelPlay) {
+    if (screen.state == ScreenState::kLevelPlay) {
       if (search && search->mode != screen.mode)
         EXPECT_LE(pages.size(), 1u) << "between " << search->name << " and " << screen.name << ": "
                                     << ::testing::PrintToString(pages);
       if (!search || search->mode != screen.mode) ++searches;
       search = &screen;
       pages.clear();
-    } else if (search && (screen.state == kStateInGameText || screen.state == kStateWaiting)) {
+    } else if (search && (screen.state == ScreenState::kInGameText || screen.state == ScreenState::kWaiting)) {
       pages.push_back(screen.name);
     }
   }

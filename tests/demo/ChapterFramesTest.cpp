@@ -40,7 +40,7 @@ std::vector<BYTE> BackBuffer(IDirect3DDevice8* device) {
   return pixels;
 }
 
-std::vector<BYTE> FrameOf(ChapterWorld& chapter, INT state, bool worldClears) {
+std::vector<BYTE> FrameOf(ChapterWorld& chapter, ScreenState state, bool worldClears) {
   C3DEngineDX81* engine = static_cast<C3DEngineDX81*>(chapter.world->Get3DEngine());
   IDirect3DDevice8* device = engine->GetState().device;
   WorldData* data = chapter.data;
@@ -50,7 +50,7 @@ std::vector<BYTE> FrameOf(ChapterWorld& chapter, INT state, bool worldClears) {
   // A window without the focus is drawn black over everything.
   data->focused = 1;
   chapter.world->m_screenState = state;
-  chapter.world->m_pendingState = 0;
+  chapter.world->m_pendingState = kNoPendingState;
   if (engine->BeginScene() < 0) return {};
   chapter.world->Render();
   std::vector<BYTE> frame = BackBuffer(device);
@@ -68,16 +68,16 @@ TEST(ChapterFrames, AFrameThatClearsOnlyWhatItNeedsDrawsWhatAFullyClearedFrameDr
   ASSERT_NE(chapter.world->Get3DEngine(), nullptr);
   struct Case {
     const char* what;
-    INT state;
+    ScreenState state;
   } cases[] = {
-      {"a tutorial page: black, then its page", kStateTutorial},
-      {"the pause: the dimmed screen under the dialog", kStatePause},
-      {"the solved dialog", kStateSolvedDialog},
-      {"an in-game text", kStateInGameText},
-      {"the objective", kStateObjective},
-      {"the loading screen into the main menu", kStateMainMenu},
-      {"the penalty's colour over the screenshot", kStatePenalty},
-      {"play without a level: only the clear", kStateLevelPlay},
+      {"a tutorial page: black, then its page", ScreenState::kTutorial},
+      {"the pause: the dimmed screen under the dialog", ScreenState::kPause},
+      {"the solved dialog", ScreenState::kSolvedDialog},
+      {"an in-game text", ScreenState::kInGameText},
+      {"the objective", ScreenState::kObjective},
+      {"the loading screen into the main menu", ScreenState::kMainMenu},
+      {"the penalty's colour over the screenshot", ScreenState::kPenalty},
+      {"play without a level: only the clear", ScreenState::kLevelPlay},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -86,7 +86,7 @@ class MiniGameScreens {
     if (!level || !level->SetCurrentParam(param)) return nullptr;
     if (level->IsModelLoaded()) level->UnloadReleaseModel();
     world->m_currentLevel = INT(index);
-    world->m_screenState = kStateLevelPlay;
+    world->m_screenState = ScreenState::kLevelPlay;
     if (level->LoadReleaseModel() < 0 || level->EnterMode(kIntroMode) < 0) return nullptr;
     world->ApplyCamera();
     return level;

@@ -51,7 +51,7 @@ void EnterLevel(ChapterWorld& chapter, DWORD index, ScreenLayeredLevelBase* leve
   } else {
     EXPECT_EQ(level->EnterMode(kLevelIntroMode), RESULT_OK);
     chapter.world->m_currentLevel = INT(index);
-    chapter.world->m_screenState = kStateLevelPlay;
+    chapter.world->m_screenState = ScreenState::kLevelPlay;
     chapter.world->ApplyCamera();
   }
   level->SnapshotLayerFlags();
@@ -124,7 +124,8 @@ void WalkChapter(ChapterWorld& chapter, const std::function<void(const ChapterSc
       ADD_FAILURE() << name << " could not load its models";
       continue;
     }
-    const INT current = world->m_currentLevel, screenState = world->m_screenState;
+    const INT current = world->m_currentLevel;
+    const ScreenState screenState = world->m_screenState;
     EnterLevel(chapter, i, level);
     visit(MakeScreen(name, level, [level] {
       level->Update();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CMurloftWorld.h"
+#include "game/ScreenStatePrint.h"
 #include "OrvaneResult.h"
 #include "TempFolder.h"
 

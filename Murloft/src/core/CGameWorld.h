@@ -5,6 +5,7 @@
 #pragma once
 
 #include "C3DMath.h"
+#include "ScreenState.h"
 #include "win32/Win32Types.h"
 
 class C3DObject;
@@ -27,10 +28,6 @@ class ScreenLayeredLevelBase;
 class ScreenLayeredTooltipBase;
 struct TextItem;
 
-// Screen states that the screens ask about.
-constexpr INT kStateLevelPlay = 33;
-constexpr INT kStateSolvedDialog = 34;
-constexpr INT kStateMainMenu = 5;
 // The main font type whose strings hold the font's codes.
 constexpr INT kFontTypeIndexed = 2;
 
@@ -75,8 +72,8 @@ class CGameWorld {
   // The stored results of last frame's UpdateGame calls; a state change clears both.
   virtual INT GetTooltipsBusy() const = 0;
   virtual INT GetLevelBusy() const = 0;
-  virtual INT GetScreenState() const = 0;
-  virtual INT GetPendingState() const = 0;  // 0: none
+  virtual ScreenState GetScreenState() const = 0;
+  virtual ScreenState GetPendingState() const = 0;  // kNoPendingState: none
   virtual INT GetObjectiveText() const = 0;
 
   // ---- Level flow ----

@@ -100,11 +100,8 @@ class CBackground : public CComponent {
   bool IsBigSpinnerRandom() const { return m_bigRandom != 0; }
   C3DObject* GetScreenMesh() const { return m_pScreenMesh; }
   C3DObject* GetSpinnerMesh() const { return m_pSpinnerMesh; }
-  C3DTexture* GetDialogBackgroundTexture() const { return m_pDialogBackground; }
   C3DTexture* GetExtraBackgroundTexture() const { return m_pExtraBackground; }
   C3DTexture* GetLogoTexture() const { return m_pLogoTexture; }
-  // The name of the picture in the extra background texture, empty when none is.
-  const WCHAR* GetExtraBackgroundName() const { return m_extraName; }
 
  protected:
   WorldData* m_pWorldData;

@@ -193,7 +193,6 @@ class CToolbar : public CComponent {
   DWORD GetTextFadeColor() const { return m_textFadeColor; }
   float GetBorderHeight() const { return m_borderHeight; }
   float GetStartX() const { return m_startX; }
-  float GetSeparator() const { return m_separator; }
   float GetAvailableWidth() const { return m_availableWidth; }
   float GetBaseAvailableWidth() const { return m_baseAvailableWidth; }
   const float* GetSwitchPosition() const { return m_switchPosition; }
@@ -211,12 +210,9 @@ class CToolbar : public CComponent {
   const float* GetButtonPosition(UINT button) const {
     return m_buttonPositions[button < kToolbarButtons ? button : 0];
   }
-  float GetButtonHalfWidth() const { return m_buttonHalfWidth; }
   C3DObject* GetBackgroundQuad() const { return m_pBackgroundQuad; }
   CDialogFrame* GetFrame() const { return m_pFrame; }
   C3DObject* GetMenubarStrip() const { return m_pMenubarStrip; }
-  C3DObject* GetButtonsMesh() const { return m_pButtonsMesh; }
-  C3DObject* GetSwitchMesh() const { return m_pSwitchMesh; }
   C3DContainer* GetButtonContainer() const { return m_pButtonContainer; }
   CInertiaPosition* GetInertia() const { return m_pInertia; }
 

@@ -53,7 +53,6 @@ class JigsawBoard {
   INT Columns() const { return m_columns; }
   INT Rows() const { return m_rows; }
   INT CellCount() const { return m_columns * m_rows; }
-  SHORT BlankPiece() const { return m_blankPiece; }
   WORD Mechanics() const { return m_mechanics; }
   INT Index(INT column, INT row) const { return column + row * m_columns; }
   bool Contains(INT column, INT row) const { return column >= 0 && column < m_columns && row >= 0 && row < m_rows; }

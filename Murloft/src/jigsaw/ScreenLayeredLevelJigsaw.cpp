@@ -8,10 +8,8 @@
 #include "C3DEngine.h"
 #include "C3DObject.h"
 #include "C3DObjectModifier.h"
-#include "C3DObjectRawBuffer.h"
 #include "C3DTexture.h"
 #include "CStream.h"
-#include "CStreamMemory.h"
 #include "GameSounds.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
@@ -90,7 +88,7 @@ std::vector<JigsawOverlayCell> JigsawOverlayCells(const JigsawParam& p) {
 }
 
 ScreenLayeredLevelJigsaw::ScreenLayeredLevelJigsaw(WorldData* worldData, WORD screenIndex)
-    : ScreenLayeredLevelBase(worldData, screenIndex) {
+    : ScreenLayeredLevelMiniGame(worldData, screenIndex) {
   m_typeCode = kScreenTypePictureGrid;
 }
 
@@ -137,23 +135,14 @@ HRESULT ScreenLayeredLevelJigsaw::Unload() {
   return ScreenLayeredLevelBase::Unload() < 0 ? RESULT_FAIL : RESULT_OK;
 }
 
-HRESULT ScreenLayeredLevelJigsaw::LoadReleaseModel() {
-  if (ScreenLayeredLevelBase::LoadReleaseModel() < 0) return RESULT_FAIL;
-  if (BuildBoard() < 0) return RESULT_FAIL;
-  return MiniGameLoadButtonTexture(m_pWorldData) < 0 ? RESULT_FAIL : RESULT_OK;
-}
-
-HRESULT ScreenLayeredLevelJigsaw::UnloadReleaseModel() {
-  if (ScreenLayeredLevelBase::UnloadReleaseModel() < 0) return RESULT_FAIL;
+void ScreenLayeredLevelJigsaw::ReleaseBoard() {
   for (C3DObject* mesh : {m_pPiecesObject, m_pFrameObject, m_pBoardObject}) {
     if (mesh) mesh->Release();
   }
   for (C3DTexture* texture : {m_pPictureTexture, m_pBackTexture}) {
     if (texture) texture->Release();
   }
-  MiniGameUnloadButtonTexture(m_pWorldData);
   m_builtParam = -1;
-  return RESULT_OK;
 }
 
 void ScreenLayeredLevelJigsaw::PreloadSounds() {
@@ -322,20 +311,13 @@ HRESULT ScreenLayeredLevelJigsaw::SaveState(CStream* stream) {
     if (!WriteCell(stream, cell ? *cell : JigsawCell{SHORT(i), 0, 0, 0, 0})) return RESULT_FAIL;
   }
   if (!WriteByte(stream, m_solved) || !WriteWord(stream, WORD(m_selectedCell))) return RESULT_FAIL;
-  for (BYTE button : m_screenButtons) {
-    if (!WriteByte(stream, button)) return RESULT_FAIL;
-  }
-  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
-  return WriteFloat(stream, state ? state->solveCountdown : 0.0f) && WriteFloat(stream, state ? state->skipCountdown : 0.0f)
-             ? RESULT_OK
-             : RESULT_FAIL;
+  return WriteButtonsAndCharges(stream, m_screenButtons, kJigsawButtonCount) ? RESULT_OK : RESULT_FAIL;
 }
 
 HRESULT ScreenLayeredLevelJigsaw::LoadState(CStream* stream, DWORD version) {
   // The level base's block is read first; a refused block of this kind puts it back from a copy.
-  C3DObjectRawBuffer before;
-  const bool kept = ScreenLayeredLevelBase::SaveState(&before) >= 0;
-  if (ScreenLayeredLevelBase::LoadState(stream, version) < 0) return RESULT_FAIL;
+  LevelBlockCopy before;
+  if (LoadLevelBlock(stream, version, &before) < 0) return RESULT_FAIL;
 
   const JigsawParam* p = GetCurrentJigsawParam();
   const INT count = p ? INT(p->columns) * INT(p->rows) : 0;
@@ -356,14 +338,10 @@ HRESULT ScreenLayeredLevelJigsaw::LoadState(CStream* stream, DWORD version) {
     }
   }
   ok = ok && ReadByte(stream, &solved) && ReadWord(stream, &selected);
-  for (BYTE& button : buttons) ok = ok && ReadByte(stream, &button);
-  ok = ok && ReadFloat(stream, &solve) && ReadFloat(stream, &skip);
+  ok = ok && ReadButtonsAndCharges(stream, buttons, kJigsawButtonCount, &solve, &skip);
   ok = ok && (SHORT(selected) == -1 || (SHORT(selected) >= 0 && SHORT(selected) < count));
   if (!ok) {
-    if (kept) {
-      CStreamMemory back(STREAM_READ, static_cast<const void*>(before.Bytes()), before.Size());
-      if (back.Open() >= 0) ScreenLayeredLevelBase::LoadState(&back, version);
-    }
+    RestoreLevelBlock(&before, version);
     return RESULT_FAIL;
   }
   m_board.Reset(p ? p->columns : 0, p ? p->rows : 0, p ? p->blankPiece : -1, p ? p->mechanics : 0);
@@ -371,10 +349,7 @@ HRESULT ScreenLayeredLevelJigsaw::LoadState(CStream* stream, DWORD version) {
   m_solved = solved;
   m_selectedCell = SHORT(selected);
   std::memcpy(m_screenButtons, buttons, sizeof buttons);
-  if (GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr) {
-    state->solveCountdown = solve;
-    state->skipCountdown = skip;
-  }
+  SetCharges(solve, skip);
   // What the block does not hold starts afresh.
   m_animKind = kJigsawNoAnimation;
   m_animCellA = m_animCellB = -1;

@@ -10,7 +10,7 @@
 
 #include "JigsawBoard.h"
 #include "MiniGameCommon.h"
-#include "ScreenLayeredLevelBase.h"
+#include "ScreenLayeredLevelMiniGame.h"
 #include "win32/Win32Types.h"
 
 class C3DObject;
@@ -69,7 +69,7 @@ struct JigsawOverlayCell {
 // The cells the solution overlay shows: every cell but the blank's home and those a mask leaves out.
 std::vector<JigsawOverlayCell> JigsawOverlayCells(const JigsawParam& p);
 
-class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelBase {
+class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
  public:
   ScreenLayeredLevelJigsaw(WorldData* worldData, WORD screenIndex);
   ~ScreenLayeredLevelJigsaw() override;
@@ -79,9 +79,6 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelBase {
   HRESULT Load() override;
   // The meshes, the textures, every param's masks and the cells, then the level base's Unload.
   HRESULT Unload() override;
-  // The level base's models, BuildBoard, then the dialog's games-button texture.
-  HRESULT LoadReleaseModel() override;
-  HRESULT UnloadReleaseModel() override;
   // The level base's block, then the cells of the current param, solved, the selection, the 14
   // button bytes and the two countdowns.
   HRESULT SaveState(CStream* stream) override;
@@ -147,7 +144,7 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelBase {
   // The board's geometry from the picture layer's box, the three meshes and the pictures of the
   // current param. 0x80000001 for a picture layer or frame group the scene lacks, a box without
   // area, or a picture that does not load.
-  HRESULT BuildBoard();
+  HRESULT BuildBoard() override;
 
   // ---- What the world and the tests read ----
   JigsawBoard& Board() { return m_board; }
@@ -156,8 +153,6 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelBase {
   JigsawParam* GetJigsawParam(DWORD index) { return static_cast<JigsawParam*>(GetLevelParam(index)); }
   const MiniGameGrid& Grid() const { return m_grid; }
   INT GetAnimKind() const { return m_animKind; }
-  INT GetAnimCellA() const { return m_animCellA; }
-  INT GetAnimCellB() const { return m_animCellB; }
   float GetProgress() const { return m_progress; }
   BYTE IsSolved() const { return m_solved; }
   SHORT GetSelectedCell() const { return m_selectedCell; }
@@ -174,6 +169,8 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelBase {
   C3DTexture* GetBackTexture() const { return m_pBackTexture; }
 
  private:
+  // The contents of the board's meshes and textures go; BuildBoard makes them again.
+  void ReleaseBoard() override;
   HRESULT ReadParam(CStream* stream, DWORD index, JigsawParam* p);
   // The cells' geometry from the picture layer's box and the current param's grid; 0x80000001
   // (logged) for cells without area.

@@ -1,6 +1,7 @@
 // The picture-grid screen's drawing: the board with the drag and the move animations, the
 // solution overlay of the solved dialog and the tutorial pages 15 to 24.
 #include <cmath>
+#include <iterator>
 
 #include "C3DObject.h"
 #include "C3DTexture.h"
@@ -212,41 +213,21 @@ void ScreenLayeredLevelJigsaw::ShowTutorialPageText() {
   MiniGameShowTutorialText(m_pWorldData, entry, args, count);
 }
 
+// The tutorial pages the screen draws from the table.
+constexpr MiniGameTutorialPage kJigsawTutorialPages[] = {
+    {15, MiniGamePageDrawing::kFirstPage, 0},
+    {16, MiniGamePageDrawing::kStars, 0},
+    {17, MiniGamePageDrawing::kButton, kMiniGamePageSwap},
+    {18, MiniGamePageDrawing::kButton, kMiniGamePageSlide},
+    {19, MiniGamePageDrawing::kButton, kMiniGamePageSlide},
+    {20, MiniGamePageDrawing::kButton, kMiniGamePageRotate},
+    {21, MiniGamePageDrawing::kButton, kMiniGamePageFlip},
+    {22, MiniGamePageDrawing::kButton, kMiniGamePageRestart},
+    {23, MiniGamePageDrawing::kButton, kMiniGamePageSolve},
+    {24, MiniGamePageDrawing::kButton, kMiniGamePageSkip},
+};
+
 void ScreenLayeredLevelJigsaw::RenderTutorialPage() {
-  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
   const JigsawParam* p = GetCurrentJigsawParam();
-  if (!state) return;
-  MiniGamePrepareTutorialScene(m_pWorldData, m_pSceneObject);
-  switch (INT(state->currentTutorialPage)) {
-    case 15:
-      MiniGameRenderFirstPage(m_pWorldData, p && p->hintReward != 0);
-      break;
-    case 16:
-      RenderStarTutorialPage();
-      break;
-    case 17:
-      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageSwap);
-      break;
-    case 18:
-    case 19:
-      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageSlide);
-      break;
-    case 20:
-      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageRotate);
-      break;
-    case 21:
-      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageFlip);
-      break;
-    case 22:
-      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageRestart);
-      break;
-    case 23:
-      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageSolve);
-      break;
-    case 24:
-      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageSkip);
-      break;
-    default:
-      break;
-  }
+  RenderTablePage(kJigsawTutorialPages, std::size(kJigsawTutorialPages), p && p->hintReward != 0);
 }

@@ -32,8 +32,6 @@ CScreenBase::~CScreenBase() = default;
 
 HRESULT CScreenBase::Load() { return RESULT_OK; }
 HRESULT CScreenBase::Unload() { return RESULT_OK; }
-HRESULT CScreenBase::ReservedA() { return RESULT_OK; }
-HRESULT CScreenBase::ReservedB() { return RESULT_OK; }
 void CScreenBase::Update() {}
 void CScreenBase::Render() {}
 HRESULT CScreenBase::OnMouseDown(float, float) { return RESULT_FAIL; }

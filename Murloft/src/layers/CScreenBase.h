@@ -44,8 +44,6 @@ class CScreenBase : public CBaseObject {
 
   virtual HRESULT Load();
   virtual HRESULT Unload();
-  virtual HRESULT ReservedA();
-  virtual HRESULT ReservedB();
   virtual void Update();
   virtual void Render();
   // Virtual-screen coordinates; 0x80000001 when the screen does not take the event.

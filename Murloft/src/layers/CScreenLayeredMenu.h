@@ -88,11 +88,9 @@ class CScreenLayeredMenu : public ScreenLayeredBase {
 
   // The camera view offset the shift phase moves to; the world writes it.
   void SetShiftTarget(const Vector3& target) { m_shiftTarget = target; }
-  const Vector3& GetShiftTarget() const { return m_shiftTarget; }
 
   float GetProgress() const { return m_progress; }
   float GetScaleX() const { return m_scaleX; }
-  float GetScaleY() const { return m_scaleY; }
   float GetFitRatio() const { return m_fitRatio; }
   DWORD GetLayerRecordCount() const { return m_layerRecordCount; }
   DWORD GetFixedRecordCount() const { return m_fixedRecordCount; }

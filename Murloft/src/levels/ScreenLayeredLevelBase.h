@@ -331,7 +331,6 @@ class ScreenLayeredLevelBase : public ScreenLayeredBase {
   // Null outside the stars.
   StarRecord* GetStar(DWORD index) { return index < m_stars.size() ? &m_stars[index] : nullptr; }
   WORD GetCurrentStar() const { return m_currentStar; }
-  float GetStarPhase() const { return m_starPhase; }
   // The star's half diagonal: HINT STARS_WIDTH (external parameters, 32) / 2 x sqrt 2.
   float GetStarHalfDiagonal() const;
   // Where the star shows on its anchor layer (the layer's parallax by the view offset, swept by t

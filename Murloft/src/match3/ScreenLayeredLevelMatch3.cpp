@@ -8,10 +8,8 @@
 #include "C3DEngine.h"
 #include "C3DObject.h"
 #include "C3DObjectModifier.h"
-#include "C3DObjectRawBuffer.h"
 #include "C3DTexture.h"
 #include "CStream.h"
-#include "CStreamMemory.h"
 #include "GameSounds.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
@@ -78,7 +76,7 @@ HRESULT BuildBackgroundStrip(C3DObject* mesh, const float (*points)[2], UINT cou
 }  // namespace
 
 ScreenLayeredLevelMatch3::ScreenLayeredLevelMatch3(WorldData* worldData, WORD screenIndex)
-    : ScreenLayeredLevelBase(worldData, screenIndex), m_board(worldData) {
+    : ScreenLayeredLevelMiniGame(worldData, screenIndex), m_board(worldData) {
   m_typeCode = kScreenTypeMatchThree;
 }
 
@@ -110,22 +108,13 @@ HRESULT ScreenLayeredLevelMatch3::Unload() {
   return ScreenLayeredLevelBase::Unload() < 0 ? RESULT_FAIL : RESULT_OK;
 }
 
-HRESULT ScreenLayeredLevelMatch3::LoadReleaseModel() {
-  if (ScreenLayeredLevelBase::LoadReleaseModel() < 0) return RESULT_FAIL;
-  if (BuildBoardMeshes() < 0) return RESULT_FAIL;
-  return MiniGameLoadButtonTexture(m_pWorldData) < 0 ? RESULT_FAIL : RESULT_OK;
-}
-
-HRESULT ScreenLayeredLevelMatch3::UnloadReleaseModel() {
-  if (ScreenLayeredLevelBase::UnloadReleaseModel() < 0) return RESULT_FAIL;
+void ScreenLayeredLevelMatch3::ReleaseBoard() {
   for (C3DObject* mesh : {m_pPiecesMesh, m_pFrameMesh, m_pBackdropMesh}) {
     if (mesh) mesh->Release();
   }
   if (m_pPiecesTexture) m_pPiecesTexture->Release();
-  MiniGameUnloadButtonTexture(m_pWorldData);
   m_meshParam = -1;
   m_atlasTiles = 0;
-  return RESULT_OK;
 }
 
 void ScreenLayeredLevelMatch3::PreloadSounds() {
@@ -209,7 +198,7 @@ HRESULT ScreenLayeredLevelMatch3::ConfigureBoard() {
   return boxValid ? RESULT_OK : RESULT_FAIL;
 }
 
-HRESULT ScreenLayeredLevelMatch3::BuildBoardMeshes() {
+HRESULT ScreenLayeredLevelMatch3::BuildBoard() {
   const Match3Param* p = GetCurrentMatch3Param();
   if (!p || ConfigureBoard() < 0 || !m_pSceneObject || !m_pPiecesMesh || !m_pFrameMesh || !m_pBackdropMesh)
     return RESULT_FAIL;
@@ -277,24 +266,17 @@ HRESULT ScreenLayeredLevelMatch3::SaveState(CStream* stream) {
     const Match3Cell* cell = m_board.Cell(i);
     if (!WriteCell(stream, cell ? *cell : Match3Cell{})) return RESULT_FAIL;
   }
-  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
   if (!WriteInt(stream, m_boardState) || !WriteDword(stream, m_cellA) || !WriteDword(stream, m_cellB) ||
       !WriteFloat(stream, m_snapOffset) || !WriteInt(stream, m_score) || !WriteByte(stream, m_finished) ||
       !WriteByte(stream, m_rebuildRequested) || !WriteWord(stream, m_selectedCell))
     return RESULT_FAIL;
-  for (BYTE button : m_buttonVisible) {
-    if (!WriteByte(stream, button)) return RESULT_FAIL;
-  }
-  return WriteFloat(stream, state ? state->solveCountdown : 0.0f) && WriteFloat(stream, state ? state->skipCountdown : 0.0f)
-             ? RESULT_OK
-             : RESULT_FAIL;
+  return WriteButtonsAndCharges(stream, m_buttonVisible, kMatch3ButtonCount) ? RESULT_OK : RESULT_FAIL;
 }
 
 HRESULT ScreenLayeredLevelMatch3::LoadState(CStream* stream, DWORD version) {
   // The level base's block is read first; a refused block of this kind puts it back from a copy.
-  C3DObjectRawBuffer before;
-  const bool kept = ScreenLayeredLevelBase::SaveState(&before) >= 0;
-  if (ScreenLayeredLevelBase::LoadState(stream, version) < 0) return RESULT_FAIL;
+  LevelBlockCopy before;
+  if (LoadLevelBlock(stream, version, &before) < 0) return RESULT_FAIL;
 
   const Match3Param* p = GetCurrentMatch3Param();
   const DWORD columns = p ? p->columns : 0;
@@ -319,18 +301,14 @@ HRESULT ScreenLayeredLevelMatch3::LoadState(CStream* stream, DWORD version) {
   ok = ok && ReadInt(stream, &boardState) && ReadDword(stream, &cellA) && ReadDword(stream, &cellB) &&
        ReadFloat(stream, &snapOffset) && ReadInt(stream, &score) && ReadByte(stream, &finished) &&
        ReadByte(stream, &rebuild) && ReadWord(stream, &selected);
-  for (BYTE& button : buttons) ok = ok && ReadByte(stream, &button);
-  ok = ok && ReadFloat(stream, &solve) && ReadFloat(stream, &skip);
+  ok = ok && ReadButtonsAndCharges(stream, buttons, kMatch3ButtonCount, &solve, &skip);
   ok = ok && boardState >= kMatch3Idle && boardState <= kMatch3Vanish && (selected == 0xFFFF || selected < count);
   if (ok && (boardState == kMatch3Swap || boardState == kMatch3SwapBack)) ok = cellA < count && cellB < count;
   if (ok && boardState == kMatch3SnapBack) {
     ok = (cellA < columns && cellB == 0xFFFF) || (cellA == 0xFFFF && cellB < rows);
   }
   if (!ok) {
-    if (kept) {
-      CStreamMemory back(STREAM_READ, static_cast<const void*>(before.Bytes()), before.Size());
-      if (back.Open() >= 0) ScreenLayeredLevelBase::LoadState(&back, version);
-    }
+    RestoreLevelBlock(&before, version);
     return RESULT_FAIL;
   }
 
@@ -345,10 +323,7 @@ HRESULT ScreenLayeredLevelMatch3::LoadState(CStream* stream, DWORD version) {
   m_rebuildRequested = rebuild;
   m_selectedCell = selected;
   std::memcpy(m_buttonVisible, buttons, sizeof buttons);
-  if (GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr) {
-    state->solveCountdown = solve;
-    state->skipCountdown = skip;
-  }
+  SetCharges(solve, skip);
   // What the block does not hold starts afresh.
   m_progress = 0.0f;
   ClearDrag();

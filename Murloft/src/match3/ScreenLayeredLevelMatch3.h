@@ -10,7 +10,7 @@
 
 #include "CParticules.h"
 #include "Match3Board.h"
-#include "ScreenLayeredLevelBase.h"
+#include "ScreenLayeredLevelMiniGame.h"
 #include "win32/Win32Types.h"
 
 class C3DObject;
@@ -78,7 +78,7 @@ struct Match3ScorePopup {
   INT value;     // points still to add; 0 once added
 };
 
-class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelBase {
+class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
  public:
   ScreenLayeredLevelMatch3(WorldData* worldData, WORD screenIndex);
   ~ScreenLayeredLevelMatch3() override;
@@ -89,11 +89,6 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelBase {
   // The meshes and the texture through the renderer, the cells and the popups, then the level
   // base's Unload.
   HRESULT Unload() override;
-  // The level base's models, BuildBoardMeshes, then the dialog's games-button texture.
-  HRESULT LoadReleaseModel() override;
-  // The level base's, then the contents of the three meshes, the pieces texture and the games-button
-  // texture.
-  HRESULT UnloadReleaseModel() override;
   // The level base's block, then the cells of the current param, the board state, cellA, cellB, the
   // snap offset, the score, finished, rebuild, the selection, the ten button bytes and the two
   // countdowns.
@@ -188,7 +183,7 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelBase {
   // The board's rectangle and cells from the current param and the board layer's box, then the
   // three meshes and the atlas. 0x80000001 for a board layer or frame group the scene lacks, a box
   // with right <= left or bottom <= top, or an atlas that does not load.
-  HRESULT BuildBoardMeshes();
+  HRESULT BuildBoard() override;
 
   // ---- What the world and the tests read ----
   Match3Board& Board() { return m_board; }
@@ -225,6 +220,8 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelBase {
   C3DTexture* GetPiecesTexture() const { return m_pPiecesTexture; }
 
  private:
+  // The contents of the board's meshes and textures go; BuildBoard makes them again.
+  void ReleaseBoard() override;
   // The board's rules and rectangle for the current param. 0x80000001 without a param, for a board
   // layer the layers lack or a box with right <= left or bottom <= top (the rules are set even then).
   HRESULT ConfigureBoard();

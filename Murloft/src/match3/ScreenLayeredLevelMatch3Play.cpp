@@ -56,7 +56,7 @@ HRESULT ScreenLayeredLevelMatch3::EnterMode(INT mode) {
   m_hintParticle = kNoParticle;
   m_paramFinished = 0;
   if (m_modelLoaded && m_meshParam != INT(m_currentParam)) {
-    if (BuildBoardMeshes() < 0) return RESULT_FAIL;
+    if (BuildBoard() < 0) return RESULT_FAIL;
   } else {
     ConfigureBoard();
   }

@@ -1,6 +1,7 @@
 // The match-three screen's drawing in every board state, the overlay of the solved dialog and the
 // tutorial pages 39 to 47.
 #include <cmath>
+#include <iterator>
 
 #include "C3DObject.h"
 #include "C3DTexture.h"
@@ -284,35 +285,19 @@ void ScreenLayeredLevelMatch3::ShowTutorialPageText() {
   MiniGameShowTutorialText(m_pWorldData, entry, args, count);
 }
 
+// The tutorial pages the screen draws from the table.
+constexpr MiniGameTutorialPage kMatch3TutorialPages[] = {
+    {39, MiniGamePageDrawing::kFirstPage, 0},
+    {41, MiniGamePageDrawing::kStars, 0},
+    {42, MiniGamePageDrawing::kButton, kMiniGamePageSwap},
+    {43, MiniGamePageDrawing::kButton, kMiniGamePageSlide},
+    {44, MiniGamePageDrawing::kButton, kMiniGamePageSlide},
+    {45, MiniGamePageDrawing::kButton, kMiniGamePageRestart},
+    {46, MiniGamePageDrawing::kButton, kMiniGamePageSolve},
+    {47, MiniGamePageDrawing::kButton, kMiniGamePageSkip},
+};
+
 void ScreenLayeredLevelMatch3::RenderTutorialPage() {
-  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
   const Match3Param* p = GetCurrentMatch3Param();
-  if (!state) return;
-  MiniGamePrepareTutorialScene(m_pWorldData, m_pSceneObject);
-  switch (INT(state->currentTutorialPage)) {
-    case 39:
-      MiniGameRenderFirstPage(m_pWorldData, p && p->hintsReward != 0);
-      break;
-    case 41:
-      RenderStarTutorialPage();
-      break;
-    case 42:
-      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageSwap);
-      break;
-    case 43:
-    case 44:
-      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageSlide);
-      break;
-    case 45:
-      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageRestart);
-      break;
-    case 46:
-      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageSolve);
-      break;
-    case 47:
-      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageSkip);
-      break;
-    default:
-      break;
-  }
+  RenderTablePage(kMatch3TutorialPages, std::size(kMatch3TutorialPages), p && p->hintsReward != 0);
 }

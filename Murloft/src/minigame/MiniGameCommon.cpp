@@ -134,7 +134,7 @@ bool MiniGameMayLeave(ScreenLayeredLevelBase* level) {
   CGameWorld* world = level ? GameWorldOf(level->GetWorldData()) : nullptr;
   if (!world) return false;
   return world->GetLevelBusy() == 0 && world->GetTooltipsBusy() == 0 && !level->IsTimedOut() &&
-         world->GetScreenState() != kStateSolvedDialog && world->GetPendingState() != kStateSolvedDialog;
+         world->GetScreenState() != ScreenState::kSolvedDialog && world->GetPendingState() != ScreenState::kSolvedDialog;
 }
 
 void MiniGameLeave(ScreenLayeredLevelBase* level, INT nextLevel, INT nextParam) {

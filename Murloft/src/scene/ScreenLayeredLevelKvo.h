@@ -284,7 +284,6 @@ class ScreenLayeredLevelKvo : public ScreenLayeredLevelBase {
   ScreenLayeredTooltipBase* GetActiveInventory() const { return m_pActiveInventory; }
   INT GetInventorySparklePart() const { return m_inventorySparklePart; }
   INT GetBlinkPart() const { return m_blinkPart; }
-  BYTE IsBusy() const { return m_busy; }
   BYTE GetBlinkRestoreVisible() const { return m_blinkRestoreVisible; }
   const BYTE* GetQuizOrder() const { return m_quizOrder; }
   BYTE GetQuizSelection() const { return m_quizSelection; }

@@ -9,11 +9,9 @@
 #include "C3DEngine.h"
 #include "C3DObject.h"
 #include "C3DObjectModifier.h"
-#include "C3DObjectRawBuffer.h"
 #include "C3DTexture.h"
 #include "CGameWorld.h"
 #include "CStream.h"
-#include "CStreamMemory.h"
 #include "GameSounds.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
@@ -53,7 +51,7 @@ bool ReadType(CStream* s, ShootTargetType* t) {
 }  // namespace
 
 ScreenLayeredLevelShoot::ScreenLayeredLevelShoot(WorldData* worldData, WORD screenIndex)
-    : ScreenLayeredLevelBase(worldData, screenIndex) {
+    : ScreenLayeredLevelMiniGame(worldData, screenIndex) {
   m_typeCode = kScreenTypeGallery;
 }
 
@@ -93,19 +91,10 @@ void ScreenLayeredLevelShoot::FreeParamArrays() {
   }
 }
 
-HRESULT ScreenLayeredLevelShoot::LoadReleaseModel() {
-  if (ScreenLayeredLevelBase::LoadReleaseModel() < 0) return RESULT_FAIL;
-  if (BuildBoard() < 0) return RESULT_FAIL;
-  return MiniGameLoadButtonTexture(m_pWorldData) < 0 ? RESULT_FAIL : RESULT_OK;
-}
-
-HRESULT ScreenLayeredLevelShoot::UnloadReleaseModel() {
-  if (ScreenLayeredLevelBase::UnloadReleaseModel() < 0) return RESULT_FAIL;
+void ScreenLayeredLevelShoot::ReleaseBoard() {
   if (m_pTargetTexture) m_pTargetTexture->Release();
   m_scorePopups.clear();
-  MiniGameUnloadButtonTexture(m_pWorldData);
   m_boardParam = -1;
-  return RESULT_OK;
 }
 
 void ScreenLayeredLevelShoot::PreloadSounds() {
@@ -303,20 +292,14 @@ HRESULT ScreenLayeredLevelShoot::SaveState(CStream* stream) {
     if (!WriteSlot(stream, i < m_slots.size() ? m_slots[i] : ShootSlot())) return RESULT_FAIL;
   }
   const TextItem lose = p ? p->loseText : TextItem{kNoText, 0, 0, 0};
-  if (!WriteInt(stream, m_score) || !WriteByte(stream, m_solved) || !WriteTextItem(stream, lose) ||
-      !stream->Write(m_screenButtons, 1, kShootButtonCount))
-    return RESULT_FAIL;
-  const float* solve = MiniGameCountdown(m_pWorldData, MiniGameCharge::kSolve);
-  const float* skip = MiniGameCountdown(m_pWorldData, MiniGameCharge::kSkip);
-  return WriteFloat(stream, solve ? *solve : 0.0f) && WriteFloat(stream, skip ? *skip : 0.0f) ? RESULT_OK
-                                                                                               : RESULT_FAIL;
+  if (!WriteInt(stream, m_score) || !WriteByte(stream, m_solved) || !WriteTextItem(stream, lose)) return RESULT_FAIL;
+  return WriteButtonsAndCharges(stream, m_screenButtons, kShootButtonCount) ? RESULT_OK : RESULT_FAIL;
 }
 
 HRESULT ScreenLayeredLevelShoot::LoadState(CStream* stream, DWORD version) {
   // A refused block of this kind puts the level base's block back from a copy.
-  C3DObjectRawBuffer before;
-  const bool kept = ScreenLayeredLevelBase::SaveState(&before) >= 0;
-  if (ScreenLayeredLevelBase::LoadState(stream, version) < 0) return RESULT_FAIL;
+  LevelBlockCopy before;
+  if (LoadLevelBlock(stream, version, &before) < 0) return RESULT_FAIL;
 
   ShootParam* p = GetCurrentShootParam();
   const DWORD count = SlotCount();
@@ -337,12 +320,9 @@ HRESULT ScreenLayeredLevelShoot::LoadState(CStream* stream, DWORD version) {
     }
   }
   ok = ok && ReadInt(stream, &score) && ReadByte(stream, &solved) && ReadTextItem(stream, &lose) &&
-       stream->Read(buttons, 1, kShootButtonCount) && ReadFloat(stream, &solve) && ReadFloat(stream, &skip);
+       ReadButtonsAndCharges(stream, buttons, kShootButtonCount, &solve, &skip);
   if (!ok) {
-    if (kept) {
-      CStreamMemory back(STREAM_READ, static_cast<const void*>(before.Bytes()), before.Size());
-      if (back.Open() >= 0) ScreenLayeredLevelBase::LoadState(&back, version);
-    }
+    RestoreLevelBlock(&before, version);
     return RESULT_FAIL;
   }
   m_slots.swap(slots);
@@ -350,8 +330,7 @@ HRESULT ScreenLayeredLevelShoot::LoadState(CStream* stream, DWORD version) {
   m_solved = solved;
   if (p) p->loseText = lose;
   std::memcpy(m_screenButtons, buttons, sizeof buttons);
-  if (float* c = MiniGameCountdown(m_pWorldData, MiniGameCharge::kSolve)) *c = solve;
-  if (float* c = MiniGameCountdown(m_pWorldData, MiniGameCharge::kSkip)) *c = skip;
+  SetCharges(solve, skip);
   // Popups on their way are not kept.
   m_scorePopups.clear();
   return RESULT_OK;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "LevelFieldLimits.h"
-#include "ScreenLayeredLevelBase.h"
+#include "ScreenLayeredLevelMiniGame.h"
 #include "TextItem.h"
 #include "win32/Win32Types.h"
 
@@ -104,7 +104,7 @@ struct ShootScorePopup {
   INT points;
 };
 
-class ScreenLayeredLevelShoot : public ScreenLayeredLevelBase {
+class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
  public:
   ScreenLayeredLevelShoot(WorldData* worldData, WORD screenIndex);
   ~ScreenLayeredLevelShoot() override;
@@ -115,9 +115,6 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelBase {
   // The target texture, the slots, targets and every param's arrays, the popups, then the level
   // base's Unload.
   HRESULT Unload() override;
-  // The level base's models, BuildBoard, the games-button texture.
-  HRESULT LoadReleaseModel() override;
-  HRESULT UnloadReleaseModel() override;
   // The level base's block, then the slots, score, solved, the lose text, the button bytes and
   // the two countdowns.
   HRESULT SaveState(CStream* stream) override;
@@ -175,7 +172,7 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelBase {
   // ---- Board operations ----
   // Grid positions of the current param and its target texture. 0x80000001 without a param or
   // when the texture does not load.
-  HRESULT BuildBoard();
+  HRESULT BuildBoard() override;
   // Empties the board: restart face, the charging faces too when full, fresh slots, the first
   // spawn in 30 ticks, score 0, the popups gone, the hint dial refilled.
   void ResetBoard(bool full);
@@ -207,7 +204,6 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelBase {
   BYTE IsSolved() const { return m_solved; }
   void SetSolved(BYTE solved) { m_solved = solved; }
   float GetSpawnTimer() const { return m_spawnTimer; }
-  void SetSpawnTimer(float ticks) { m_spawnTimer = ticks; }
   INT GetTutorialType() const { return m_tutorialType; }
   BYTE* GetButtons() { return m_screenButtons; }
   const std::list<ShootScorePopup>& GetScorePopups() const { return m_scorePopups; }
@@ -216,6 +212,8 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelBase {
   INT GetBoardParam() const { return m_boardParam; }
 
  private:
+  // The contents of the board's meshes and textures go; BuildBoard makes them again.
+  void ReleaseBoard() override;
   HRESULT ReadParam(CStream* stream, ShootParam* p);
   // The field that keeps the param from being played, or none.
   FieldRefusal Refusal(const ShootParam& p) const;

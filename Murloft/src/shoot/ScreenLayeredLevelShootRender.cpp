@@ -1,6 +1,7 @@
 // The shooting gallery's drawing and its tutorial pages 25 to 31 + k.
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "C3DObject.h"
 #include "CBorders.h"
@@ -232,36 +233,25 @@ void ScreenLayeredLevelShoot::RenderTypePage(INT type) {
               nullptr, nullptr, 0);
 }
 
+// The tutorial pages the screen draws from the table.
+constexpr MiniGameTutorialPage kShootTutorialPages[] = {
+    {25, MiniGamePageDrawing::kFirstPage, 0},
+    {27, MiniGamePageDrawing::kStars, 0},
+    {28, MiniGamePageDrawing::kButton, kMiniGamePageRestart},
+    {29, MiniGamePageDrawing::kButton, kMiniGamePageSolve},
+    {30, MiniGamePageDrawing::kButton, kMiniGamePageSkip},
+};
+
 void ScreenLayeredLevelShoot::RenderTutorialPage() {
-  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
   const ShootParam* p = GetCurrentShootParam();
-  if (!state) return;
-  MiniGamePrepareTutorialScene(m_pWorldData, m_pSceneObject);
-  const INT page = INT(state->currentTutorialPage);
-  switch (page) {
-    case 25:
-      MiniGameRenderFirstPage(m_pWorldData, p && p->hintReward != 0);
-      return;
-    case 26: {
-      CGameWorld* world = GameWorldOf(m_pWorldData);
-      if (CHint* hint = world ? world->GetHint() : nullptr) hint->RenderTimer(0.0f);
-      RenderTutorialPopup();
-      return;
-    }
-    case 27:
-      RenderStarTutorialPage();
-      return;
-    case 28:
-      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageRestart);
-      return;
-    case 29:
-      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageSolve);
-      return;
-    case 30:
-      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageSkip);
-      return;
-    default:
-      break;
+  if (RenderTablePage(kShootTutorialPages, std::size(kShootTutorialPages), p && p->hintReward != 0)) return;
+  // The timer page and the pages of the target types are the gallery's own.
+  const INT page = INT(m_pWorldData->gameState->currentTutorialPage);
+  if (page == kShootFirstPage + 1) {
+    CGameWorld* world = GameWorldOf(m_pWorldData);
+    if (CHint* hint = world ? world->GetHint() : nullptr) hint->RenderTimer(0.0f);
+    RenderTutorialPopup();
+    return;
   }
   const INT type = TutorialTypeOfPage(page);
   if (type >= 0) {

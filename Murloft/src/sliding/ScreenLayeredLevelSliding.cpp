@@ -8,10 +8,8 @@
 #include "C3DEngine.h"
 #include "C3DObject.h"
 #include "C3DObjectModifier.h"
-#include "C3DObjectRawBuffer.h"
 #include "C3DTexture.h"
 #include "CStream.h"
-#include "CStreamMemory.h"
 #include "GameSounds.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
@@ -71,7 +69,7 @@ bool ReadCells(CStream* s, DWORD count, INT columns, INT rows, UINT tiles, UINT 
 }  // namespace
 
 ScreenLayeredLevelSliding::ScreenLayeredLevelSliding(WorldData* worldData, WORD screenIndex)
-    : ScreenLayeredLevelBase(worldData, screenIndex) {
+    : ScreenLayeredLevelMiniGame(worldData, screenIndex) {
   m_typeCode = kScreenTypeSlidingBlocks;
 }
 
@@ -111,21 +109,12 @@ HRESULT ScreenLayeredLevelSliding::Unload() {
   return ScreenLayeredLevelBase::Unload() < 0 ? RESULT_FAIL : RESULT_OK;
 }
 
-HRESULT ScreenLayeredLevelSliding::LoadReleaseModel() {
-  if (ScreenLayeredLevelBase::LoadReleaseModel() < 0) return RESULT_FAIL;
-  if (BuildBoard() < 0) return RESULT_FAIL;
-  return MiniGameLoadButtonTexture(m_pWorldData) < 0 ? RESULT_FAIL : RESULT_OK;
-}
-
-HRESULT ScreenLayeredLevelSliding::UnloadReleaseModel() {
-  if (ScreenLayeredLevelBase::UnloadReleaseModel() < 0) return RESULT_FAIL;
+void ScreenLayeredLevelSliding::ReleaseBoard() {
   for (C3DObject* mesh : {m_pPiecesObject, m_pBoardObject}) {
     if (mesh) mesh->Release();
   }
   if (m_pTilesTexture) m_pTilesTexture->Release();
-  MiniGameUnloadButtonTexture(m_pWorldData);
   m_tileGroups = 0;
-  return RESULT_OK;
 }
 
 void ScreenLayeredLevelSliding::PreloadSounds() {
@@ -325,20 +314,13 @@ HRESULT ScreenLayeredLevelSliding::SaveState(CStream* stream) {
   // A skip is not kept: the file holds finished only for a solved board; play goes on as it was.
   const BYTE finished = m_finished && m_solved ? 1 : 0;
   if (!WriteByte(stream, m_usedSolve) || !WriteByte(stream, finished)) return RESULT_FAIL;
-  for (BYTE button : m_screenButtons) {
-    if (!WriteByte(stream, button)) return RESULT_FAIL;
-  }
-  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
-  return WriteFloat(stream, state ? state->solveCountdown : 0.0f) && WriteFloat(stream, state ? state->skipCountdown : 0.0f)
-             ? RESULT_OK
-             : RESULT_FAIL;
+  return WriteButtonsAndCharges(stream, m_screenButtons, kSlidingButtonCount) ? RESULT_OK : RESULT_FAIL;
 }
 
 HRESULT ScreenLayeredLevelSliding::LoadState(CStream* stream, DWORD version) {
   // The level base's block is read first; a refused block of this kind puts it back from a copy.
-  C3DObjectRawBuffer before;
-  const bool kept = ScreenLayeredLevelBase::SaveState(&before) >= 0;
-  if (ScreenLayeredLevelBase::LoadState(stream, version) < 0) return RESULT_FAIL;
+  LevelBlockCopy before;
+  if (LoadLevelBlock(stream, version, &before) < 0) return RESULT_FAIL;
 
   const SlidingParam* p = GetCurrentSlidingParam();
   const SlidingLayout* layout = GetLayout(m_currentParam);
@@ -352,14 +334,10 @@ HRESULT ScreenLayeredLevelSliding::LoadState(CStream* stream, DWORD version) {
   bool refused = false;
   bool ok = ReadCells(stream, DWORD(columns) * DWORD(rows), columns, rows, tiles, types, &cells, &refused) &&
             ReadByte(stream, &usedSolve) && ReadByte(stream, &finished);
-  for (BYTE& button : buttons) ok = ok && ReadByte(stream, &button);
-  ok = ok && ReadFloat(stream, &solve) && ReadFloat(stream, &skip);
+  ok = ok && ReadButtonsAndCharges(stream, buttons, kSlidingButtonCount, &solve, &skip);
   if (!ok) {
     if (refused) Refuse("LoadState", m_currentParam, "a cell with a tile, block type or anchor off the board");
-    if (kept) {
-      CStreamMemory back(STREAM_READ, static_cast<const void*>(before.Bytes()), before.Size());
-      if (back.Open() >= 0) ScreenLayeredLevelBase::LoadState(&back, version);
-    }
+    RestoreLevelBlock(&before, version);
     return RESULT_FAIL;
   }
 
@@ -368,10 +346,7 @@ HRESULT ScreenLayeredLevelSliding::LoadState(CStream* stream, DWORD version) {
   m_usedSolve = usedSolve;
   m_finished = finished;
   std::memcpy(m_screenButtons, buttons, sizeof buttons);
-  if (GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr) {
-    state->solveCountdown = solve;
-    state->skipCountdown = skip;
-  }
+  SetCharges(solve, skip);
   // solved is not stored; the board tells it, so that a board saved during its exit neither
   // takes drags nor pays its hints twice.
   m_solved = IsBoardSolved() ? 1 : 0;

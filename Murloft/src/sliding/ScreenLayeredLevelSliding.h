@@ -10,7 +10,7 @@
 
 #include "C3DMath.h"
 #include "MiniGameCommon.h"
-#include "ScreenLayeredLevelBase.h"
+#include "ScreenLayeredLevelMiniGame.h"
 #include "SlidingBoard.h"
 #include "win32/Win32Types.h"
 
@@ -56,7 +56,7 @@ struct SlidingLayout {
   std::vector<SlidingCell> layoutB;  // the layout SOLVE puts on the board
 };
 
-class ScreenLayeredLevelSliding : public ScreenLayeredLevelBase {
+class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
  public:
   ScreenLayeredLevelSliding(WorldData* worldData, WORD screenIndex);
   ~ScreenLayeredLevelSliding() override;
@@ -66,10 +66,6 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelBase {
   HRESULT Load() override;
   // The meshes and the texture, every param's layouts and the board, then the level base's.
   HRESULT Unload() override;
-  // The level base's models, BuildBoard, then the dialog's games-button texture.
-  HRESULT LoadReleaseModel() override;
-  // The level base's, then the meshes' contents, the texture and the games-button texture.
-  HRESULT UnloadReleaseModel() override;
   // The level base's block, then the current param's cells, usedSolve, finished (kept only when
   // solved too: a skip is not saved), the six button bytes and the two countdowns.
   HRESULT SaveState(CStream* stream) override;
@@ -123,7 +119,7 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelBase {
   // The board quad and the tiles mesh of the current param from the board layer's box and
   // texture range, and its tiles picture. 0x80000001 for a missing scene group or layer, a box
   // without area, or a tiles picture that does not load.
-  HRESULT BuildBoard();
+  HRESULT BuildBoard() override;
   // A fresh copy of the layout in use (B after SOLVE) on the board: finished and solved cleared,
   // the intro mode, restart shown; resetCharges shows both charging faces. 0, or 0x80000001
   // without a current param.
@@ -161,6 +157,8 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelBase {
   C3DTexture* GetTilesTexture() const { return m_pTilesTexture; }
 
  private:
+  // The contents of the board's meshes and textures go; BuildBoard makes them again.
+  void ReleaseBoard() override;
   HRESULT ReadParam(CStream* stream, DWORD index, SlidingParam* p, SlidingLayout* layout);
   // The layout on the board (B after SOLVE); null without a current param.
   const std::vector<SlidingCell>* LayoutInUse() const;

@@ -2,6 +2,7 @@
 // pointer, the solved key blocks sliding out and fading), the buttons, the solved overlay and the
 // tutorial pages.
 #include <cmath>
+#include <iterator>
 
 #include "C3DObject.h"
 #include "CBorders.h"
@@ -124,28 +125,16 @@ void ScreenLayeredLevelSliding::RenderSolvedOverlay() {
   m_pBoardObject->Render();
 }
 
+// The tutorial pages the screen draws from the table.
+constexpr MiniGameTutorialPage kSlidingTutorialPages[] = {
+    {32, MiniGamePageDrawing::kFirstPage, 0},
+    {33, MiniGamePageDrawing::kStars, 0},
+    {34, MiniGamePageDrawing::kButton, kMiniGamePageRestart},
+    {35, MiniGamePageDrawing::kButton, kMiniGamePageSolve},
+    {36, MiniGamePageDrawing::kButton, kMiniGamePageSkip},
+};
+
 void ScreenLayeredLevelSliding::RenderTutorialPage() {
-  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
   const SlidingParam* p = GetCurrentSlidingParam();
-  if (!state) return;
-  MiniGamePrepareTutorialScene(m_pWorldData, m_pSceneObject);
-  switch (INT(state->currentTutorialPage)) {
-    case 32:
-      MiniGameRenderFirstPage(m_pWorldData, p && p->hintReward != 0);
-      break;
-    case 33:
-      RenderStarTutorialPage();
-      break;
-    case 34:
-      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageRestart);
-      break;
-    case 35:
-      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageSolve);
-      break;
-    case 36:
-      MiniGameRenderButtonPage(m_pWorldData, kMiniGamePageSkip);
-      break;
-    default:
-      break;
-  }
+  RenderTablePage(kSlidingTutorialPages, std::size(kSlidingTutorialPages), p && p->hintReward != 0);
 }

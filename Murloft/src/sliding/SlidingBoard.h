@@ -51,8 +51,6 @@ struct SlidingBlockType {
 struct SlidingRange {
   INT minX = 0, maxX = 0;
   INT minY = 0, maxY = 0;
-  bool HasX() const { return minX != 0 || maxX != 0; }
-  bool HasY() const { return minY != 0 || maxY != 0; }
 };
 
 class SlidingBoard {

@@ -56,38 +56,6 @@ constexpr INT kNoLevel = -1;
 constexpr INT kNoLanguage = 12;
 // The brightness member's value when no options file gave one.
 constexpr WORD kNoBrightness = 0xFFFF;
-// ---- Screen states of the flow ----
-constexpr INT kStateDeveloperReload = 0;
-constexpr INT kStateFirstLogo = 1;
-constexpr INT kStateLastLogo = 4;
-constexpr INT kStateChooseMenu = 6;
-constexpr INT kStateMenuShift = 9;
-constexpr INT kStateMenu = 10;
-constexpr INT kStateLanguage = 11;
-constexpr INT kStateOpenMoreGames = 12;
-constexpr INT kStateMoreGames = 13;
-constexpr INT kStateOpenMoreBonus = 14;
-constexpr INT kStateMoreBonus = 15;
-constexpr INT kStateOpenCredits = 16;
-constexpr INT kStateCredits = 17;
-constexpr INT kStateOpenLegals = 18;
-constexpr INT kStateLegals = 19;
-constexpr INT kStateStoryEnd = 20;
-constexpr INT kStateOutroSetUp = 21;
-constexpr INT kStateEndText = 22;
-constexpr INT kStateOutroZoom = 23;
-constexpr INT kStateOutroShift = 24;
-constexpr INT kStateOutro = 25;
-constexpr INT kStateLevelLoading = 26;
-constexpr INT kStateWaitingFadeIn = 27;
-constexpr INT kStateWaitingEnter = 28;
-constexpr INT kStateWaiting = 29;
-constexpr INT kStateEnterWithoutText = 30;
-constexpr INT kStateInGameText = 31;
-constexpr INT kStateObjective = 32;
-constexpr INT kStatePenalty = 35;
-constexpr INT kStatePause = 36;
-constexpr INT kStateTutorial = 37;
 // World events raised around a long load inside a frame, and after a language change.
 constexpr DWORD kWorldEventLoadStart = 16;
 constexpr DWORD kWorldEventLoadEnd = 17;
@@ -184,7 +152,6 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   const WCHAR* GetDataPath() const { return m_dataPath; }
   INT GetLanguage() const { return m_language; }
   float GetMusicVolume() const { return m_musicVolume; }
-  float GetSoundVolume() const { return m_soundVolume; }
   WORD GetBrightness() const { return m_brightness; }
 
   // ---- The game world the screens see (CGameWorld.h says what each answers) ----
@@ -221,8 +188,8 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   ScreenLayeredTooltipBase* GetTooltip(INT index) const override;
   INT GetTooltipsBusy() const override { return m_tooltipsBusy; }
   INT GetLevelBusy() const override { return m_levelBusy; }
-  INT GetScreenState() const override { return m_screenState; }
-  INT GetPendingState() const override { return m_pendingState; }
+  ScreenState GetScreenState() const override { return m_screenState; }
+  ScreenState GetPendingState() const override { return m_pendingState; }
   INT GetObjectiveText() const override { return m_objectiveText; }
 
   HRESULT SelectLevel(INT level) override;
@@ -278,7 +245,7 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
 
   // ---- The world's own flow, tooltips and pages ----
   // 0 when a pending text went into the in-game popup, else 0x80000001.
-  HRESULT ShowNextInGameText(INT state);
+  HRESULT ShowNextInGameText(ScreenState state);
   // The first tooltip that takes the click answers 0; 0x80000001 when none does.
   HRESULT TryTooltipClick(float x, float y);
   void UpdateTooltips();
@@ -291,7 +258,7 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   GameState* GetGameState() const;
   // The 50 string indices of the tutorial file (the game state's table).
   const DWORD* GetTutorialTable() const;
-  INT GetPreviousState() const { return m_previousState; }
+  ScreenState GetPreviousState() const { return m_previousState; }
   INT GetNextLevel() const { return m_nextLevel; }
   INT GetAskedParam() const { return m_askedParam; }
   DWORD GetTooltipTypeCode(INT index) const;
@@ -306,7 +273,7 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   void Render() override;
   // Immediate (or, in developer mode, with Ctrl held) or pending until the end of Render; both busy
   // words and the frame's pointer presses are cleared either way. 0.
-  virtual HRESULT GoToState(INT state, bool deferred);
+  virtual HRESULT GoToState(ScreenState state, bool deferred);
   virtual void ApplyPendingState();
   // The main menu dialog, entered over the loading screen.
   void ShowMainMenu();
@@ -331,8 +298,6 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   CScreenLayeredMenu* ActivateOutroMenu();
   // The game mode; the slot record kept by a bonus replay comes back when mode 1 is left.
   void SetGameMode(DWORD mode);
-  INT GetAskedLanguage() const { return m_askedLanguage; }
-  CScreenLayeredMenu* GetActiveMenu() const { return m_pActiveMenu; }
   CScreenLayeredMenu* GetIntroMenu() const { return m_pIntroMenu; }
   CScreenLayeredMenu* GetOutroMenu() const { return m_pOutroMenu; }
   CMoreGames* GetMoreGames() const { return m_pMoreGames; }
@@ -372,8 +337,6 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   // matrices, the over-click timer, and the overscroll's decay once no pointer touches.
   void UpdateCamera();
   const float* GetPan() const { return m_pan; }
-  float GetZoom() const { return m_zoom; }
-  bool IsAutoCentering() const { return m_autoCenterRunning; }
 
   // ---- Pointer, over-click rule and developer keys (CMurloftWorldPointer.cpp) ----
   // The managed world's handling, then in developer mode the developer keys. 0x80000001 when
@@ -397,14 +360,13 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   // The legal lines of the language, laid out. 0, or 0x80000001 when its file cannot be read.
   HRESULT Load_Legals(INT language);
   void ClearLegals();
-  // The pages' steps of the frame in the state given: 17 and 19 for the update, 16 to 19 for the
-  // drawing; other states do nothing.
-  void UpdateTextPages(INT state);
-  void RenderTextPages(INT state);
+  // The pages' steps of the frame in the state given: the credits and legals for the update, their
+  // openings too for the drawing; other states do nothing.
+  void UpdateTextPages(ScreenState state);
+  void RenderTextPages(ScreenState state);
   // The credits text and the legal lines go (the world's unload).
   void ReleasePages();
   const WCHAR* GetCreditsText() const { return m_pCreditsText.get(); }
-  float GetCreditsScroll() const { return m_creditsScroll; }
   const float* GetCreditsTextSize() const { return m_creditsTextSize; }
   LegalLines& GetLegalLines() { return m_legalLines; }
 
@@ -474,9 +436,9 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   DWORD m_textColor = 0xFFFFFFFF;
 
   // ---- Screen states ----
-  INT m_screenState = kStateMainMenu;
-  INT m_previousState = 0;
-  INT m_pendingState = 0;  // 0: none
+  ScreenState m_screenState = ScreenState::kMainMenu;
+  ScreenState m_previousState = ScreenState::kDeveloperReload;
+  ScreenState m_pendingState = kNoPendingState;
   // This frame was cleared to opaque black: its black backdrop stands drawn already.
   bool m_frameBlack = false;
 
@@ -549,9 +511,29 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   bool VirtualScreenFillsWindow() const;
   // The screenshot drawn at full alpha hides everything under it.
   bool ScreenshotCovers() const;
-  // The steps of the current state in Update and Render.
+  // The steps of the current state in Update and Render: a short dispatch to the state's group
+  // (ScreenState.h), one function a group.
   void UpdateState();
   void RenderState();
+  void UpdateLogos();
+  void UpdateMenus();
+  void UpdateOutro();
+  void UpdateLevelStates();
+  void UpdateTutorial();
+  void RenderLogos();
+  void RenderMenus();
+  void RenderOutro();
+  void RenderLevelStates();
+  // The drawing steps the states share: the screenshot (unless an opaque black hides it), the
+  // loading screen, the fade to black (unless the frame was cleared to it), the dialog's buttons
+  // and the in-game text.
+  bool BlackHides() const;
+  void DrawScreenshot();
+  void DrawScreenshotUnderBlack();
+  void DrawLoadingScreen();
+  void DrawFade();
+  void RenderDialogButtons();
+  void RenderInGameText();
   void UpdateLevelPlay();
   void RenderLevelPlay();
   void RenderMainMenu();

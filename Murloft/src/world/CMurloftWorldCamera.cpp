@@ -16,13 +16,6 @@
 
 namespace {
 
-// The screen states these steps look at.
-namespace screen {
-constexpr INT kLastMenu = 30;
-constexpr INT kPenalty = 35;
-constexpr INT kMainMenuDialog = 10;
-}  // namespace screen
-
 constexpr float kPi = 3.14159265358979f;
 // A zoom this close to the fitted one counts as fitted for the zoom button.
 constexpr float kFitTolerance = 1.1920929e-7f;
@@ -30,7 +23,6 @@ constexpr float kFitTolerance = 1.1920929e-7f;
 constexpr float kOverscrollShare = 0.25f;
 constexpr float kOverscrollDecayPerTick = 0.1f;
 constexpr float kTicksPerSecond = 30.0f;
-// The last state without a level on screen: menus, pages and the loading screens.
 constexpr INT kZoomModeMaximum = 2;
 // A pan beyond every limit: the start corners of the view.
 constexpr float kFarCorner = 65535.0f;
@@ -168,7 +160,7 @@ void CMurloftWorld::ApplyCamera() {
   const float rw = float(wd->virtualWidth), rh = float(wd->virtualHeight);
   const float textureW = gs->backgroundTextureSize[0], textureH = gs->backgroundTextureSize[1];
   // Past the menus a level is shown; F7 reaches the pause state from the menu without one.
-  ScreenLayeredLevelBase* level = m_screenState > screen::kLastMenu ? GetLevel(m_currentLevel) : nullptr;
+  ScreenLayeredLevelBase* level = m_screenState > ScreenState::kEnterWithoutText ? GetLevel(m_currentLevel) : nullptr;
   const float tw = LevelStripWidth(level), th = LevelBarHeight(level);
   const float fit = LevelFitZoom(level, tw, th);
   if (!(fit > 0.0f)) {
@@ -286,7 +278,7 @@ void CMurloftWorld::UpdateCamera() {
       m_pan[1] += sign * step.y;
     }
   }
-  if (m_screenState == kStateLevelPlay) {
+  if (m_screenState == ScreenState::kLevelPlay) {
     if (!m_levelBusy && !m_tooltipsBusy && !IsCrossFading() && m_autoCenterRunning) AdvanceAutoCenter();
     SolveCamera(m_pan, false, &m_zoom, m_wheelDelta, m_zoomStepAsked, &m_overscroll, m_touching);
     m_wheelDelta = 0.0f;
@@ -345,7 +337,7 @@ bool CMurloftWorld::IsZoomDisabled() {
 }
 
 void CMurloftWorld::RequestZoomToggle() {
-  if (m_screenState > screen::kMainMenuDialog && m_screenState != screen::kPenalty && m_pendingState == 0)
+  if (m_screenState > ScreenState::kMenu && m_screenState != ScreenState::kPenalty && m_pendingState == kNoPendingState)
     m_zoomStepAsked = true;
 }
 

@@ -88,7 +88,7 @@ HRESULT CMurloftWorld::LoadBackgroundAndDialog() {
     if (m_pBackground->Load() < 0) return RESULT_FAIL;
     const INT logo = m_pBackground->GetCurrentLogo();
     if (logo >= 0 && logo < kIntroLogoCount) {
-      m_screenState = logo + kStateFirstLogo;
+      m_screenState = LogoState(logo);
       PresentFirstPicture();
     }
   }

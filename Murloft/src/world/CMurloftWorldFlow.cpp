@@ -135,7 +135,7 @@ void CMurloftWorld::FinishGame(BYTE aborted) {
     slot->storyFinished = 1;
     SaveGameProgress(gs->currentSlot);
   }
-  GoToState(kStateStoryEnd, true);
+  GoToState(ScreenState::kStoryEnd, true);
 }
 
 // ---- Entering a level ----
@@ -202,7 +202,7 @@ void CMurloftWorld::EnterLevel(INT index) {
   if (m_pAudioEngine && m_pMusic) m_pMusic->SetVolume(-1.0f, 1);
 }
 
-HRESULT CMurloftWorld::ShowNextInGameText(INT state) {
+HRESULT CMurloftWorld::ShowNextInGameText(ScreenState state) {
   CPopupText* popup = m_pInGamePopup;
   if (!popup) return RESULT_FAIL;
   if (popup->IsIdle()) {
@@ -306,7 +306,7 @@ CScreenLayeredMenu* CMurloftWorld::ActivateOutroMenu() {
     // The level's end text is the story's last word.
     level->OnLeaveParam();
     level->ResetParam();
-    ShowNextInGameText(kStateInGameText);
+    ShowNextInGameText(ScreenState::kInGameText);
   }
   UnloadModels(level);
   if (m_pOutroMenu && !m_pOutroMenu->IsModelLoaded()) m_pOutroMenu->LoadReleaseModel();

@@ -24,15 +24,6 @@
 
 namespace {
 
-// The screen states these steps look at.
-namespace screen {
-constexpr INT kMenuDialog = 10;
-constexpr INT kCreditsOpening = 16;
-constexpr INT kCredits = 17;
-constexpr INT kLegalsOpening = 18;
-constexpr INT kLegals = 19;
-}  // namespace screen
-
 constexpr INT kButtonClose = 999;
 constexpr INT kButtonCancel = 998;
 constexpr DWORD kEventLoadStart = 16;
@@ -239,13 +230,13 @@ void CMurloftWorld::ReleasePages() {
   ClearLegals();
 }
 
-void CMurloftWorld::UpdateTextPages(INT state) {
+void CMurloftWorld::UpdateTextPages(ScreenState state) {
   WorldData* wd = m_pWorldData;
   GameState* gs = GetGameState();
-  if (!gs || (state != screen::kCredits && state != screen::kLegals)) return;
+  if (!gs || (state != ScreenState::kCredits && state != ScreenState::kLegals)) return;
   const float rh = float(wd->virtualHeight);
   Vector3 drag = {0.0f, 0.0f, 0.0f};
-  if (state == screen::kCredits) {
+  if (state == ScreenState::kCredits) {
     const INT logo = m_pMenuDialog ? m_pMenuDialog->GetClickedCreditsLogo() : kNoCreditsLogo;
     if (logo >= kFirstCreditsLogo && logo < kFirstCreditsLogo + 3 && gs->links)
       OpenUrl(kCreditsLogoAddresses[logo - kFirstCreditsLogo]);
@@ -271,47 +262,47 @@ void CMurloftWorld::UpdateTextPages(INT state) {
   }
 }
 
-void CMurloftWorld::RenderTextPages(INT state) {
+void CMurloftWorld::RenderTextPages(ScreenState state) {
   WorldData* wd = m_pWorldData;
   GameState* gs = GetGameState();
   if (!gs) return;
   const bool fading = IsCrossFading();
   const INT language = m_pStrings ? m_pStrings->GetLanguage() : kEnglish;
   switch (state) {
-    case screen::kCreditsOpening:
+    case ScreenState::kOpenCredits:
       if (m_pBackground) m_pBackground->RenderLoadingScreen();
       if (fading) return;
-      GoToState(screen::kCredits, true);
+      GoToState(ScreenState::kCredits, true);
       if (LoadCredits(language) < 0 && LoadCredits(kEnglish) < 0) {
-        GoToState(screen::kMenuDialog, true);
+        GoToState(ScreenState::kMenu, true);
       } else if (m_pMenuDialog) {
         m_pMenuDialog->LoadCreditsLogos();
       }
       return;
-    case screen::kLegalsOpening:
+    case ScreenState::kOpenLegals:
       if (m_pBackground) m_pBackground->RenderLoadingScreen();
       if (fading) return;
-      GoToState(screen::kLegals, true);
+      GoToState(ScreenState::kLegals, true);
       RaiseWorldEvent(kEventLoadStart);
       if (Load_Legals(language) < 0 && Load_Legals(kEnglish) < 0) {
         ClearLegals();
-        GoToState(screen::kMenuDialog, true);
+        GoToState(ScreenState::kMenu, true);
       }
       RaiseWorldEvent(kEventLoadEnd);
       return;
-    case screen::kCredits:
-    case screen::kLegals:
+    case ScreenState::kCredits:
+    case ScreenState::kLegals:
       break;
     default:
       return;
   }
 
-  if (state == screen::kCredits && m_pMenuDialog) m_pMenuDialog->RenderCreditsLogos();
+  if (state == ScreenState::kCredits && m_pMenuDialog) m_pMenuDialog->RenderCreditsLogos();
   if (m_pMenuDialog) m_pMenuDialog->RenderButtons();
   const INT button = m_pMenuDialog ? m_pMenuDialog->GetPressedButton() : 0;
   const float rw = float(wd->virtualWidth), rh = float(wd->virtualHeight);
   const float* size = gs->legalTextSize;
-  if (state == screen::kCredits) {
+  if (state == ScreenState::kCredits) {
     const float height = m_creditsTextSize[1];
     const float loop = rh / 2.0f + height;
     const WCHAR* text = m_pCreditsText.get();
@@ -330,7 +321,7 @@ void CMurloftWorld::RenderTextPages(INT state) {
       ReplayDialogClick();
       if (m_pMenuDialog) m_pMenuDialog->UnloadCreditsLogos();
       m_pCreditsText.reset();
-      GoToState(screen::kMenuDialog, true);
+      GoToState(ScreenState::kMenu, true);
     }
     return;
   }
@@ -354,6 +345,6 @@ void CMurloftWorld::RenderTextPages(INT state) {
   if (!fading && (button == kButtonClose || button == kButtonCancel)) {
     ReplayDialogClick();
     ClearLegals();
-    GoToState(screen::kMenuDialog, true);
+    GoToState(ScreenState::kMenu, true);
   }
 }

@@ -32,20 +32,6 @@
 
 namespace {
 
-// The screen states these steps look at.
-namespace screen {
-constexpr INT kReload = 0;
-constexpr INT kLastLogo = 4;
-constexpr INT kMenuDialog = 10;
-constexpr INT kCredits = 17;
-constexpr INT kLegals = 19;
-constexpr INT kWaitingButtons = 29;
-constexpr INT kInGamePopup = 31;
-constexpr INT kObjectivePopup = 32;
-constexpr INT kPenalty = 35;
-constexpr INT kTutorial = 37;
-}  // namespace screen
-
 constexpr float kTicksPerSecond = 30.0f;
 // A release this far from its press or farther is a drag, not a click (exactly this far: neither).
 constexpr float kClickDistance = 3.0f;
@@ -84,11 +70,11 @@ HRESULT CMurloftWorld::OnPointerDown(float x, float y, DWORD id) {
   m_lastPoint[0] = m_pressPoint[0] = x;
   m_lastPoint[1] = m_pressPoint[1] = y;
   m_lastPoint[2] = m_pressPoint[2] = 0.0f;
-  if (m_screenState == kStateLevelPlay) StopAutoCenter();
-  if (m_pendingState == 0 && m_screenState >= 1 && m_screenState <= screen::kLastLogo && m_pBackground)
+  if (m_screenState == ScreenState::kLevelPlay) StopAutoCenter();
+  if (m_pendingState == kNoPendingState && IsLogoState(m_screenState) && m_pBackground)
     m_pBackground->SkipLogo();
 
-  if (m_screenState == kStateLevelPlay) {
+  if (m_screenState == ScreenState::kLevelPlay) {
     ScreenLayeredLevelBase* level = GetLevel(m_currentLevel);
     const bool barOff = level && level->IsToolbarSuppressed();
     if (!barOff && m_pToolbar && m_pToolbar->OnPointerDown(x, y) >= 0) return RESULT_FAIL;
@@ -103,7 +89,7 @@ HRESULT CMurloftWorld::OnPointerDown(float x, float y, DWORD id) {
       m_dragPressed = true;
     }
   }
-  if ((m_screenState == screen::kCredits || m_screenState == screen::kLegals) && m_pCreditsDrag)
+  if ((m_screenState == ScreenState::kCredits || m_screenState == ScreenState::kLegals) && m_pCreditsDrag)
     m_pCreditsDrag->OnPress(x, y);
   return RESULT_FAIL;
 }
@@ -116,7 +102,7 @@ HRESULT CMurloftWorld::OnPointerMove(float x, float y, DWORD id) {
   m_lastPoint[1] = y;
   m_lastPoint[2] = 0.0f;
 
-  if (m_screenState == kStateLevelPlay) {
+  if (m_screenState == ScreenState::kLevelPlay) {
     ScreenLayeredLevelBase* level = GetLevel(m_currentLevel);
     const bool barOff = level && level->IsToolbarSuppressed();
     const Vector3 move = {delta[0], delta[1], delta[2]};
@@ -127,7 +113,7 @@ HRESULT CMurloftWorld::OnPointerMove(float x, float y, DWORD id) {
       if (level) levelResult = level->OnMouseMove(x, y, delta);
     }
     if (levelResult == RESULT_FAIL) {
-      if (m_pendingState == 0 && !(m_pToolbar && m_pToolbar->IsPressed())) {
+      if (m_pendingState == kNoPendingState && !(m_pToolbar && m_pToolbar->IsPressed())) {
         if (IsSceneViewCollapsed()) {
           GameState* gs = GetGameState();
           const Vector3 offset = {
@@ -144,7 +130,7 @@ HRESULT CMurloftWorld::OnPointerMove(float x, float y, DWORD id) {
       if (!barTook && !(level && level->IsCameraFixed()) && m_pDragInertia) m_pDragInertia->OnMove(x, y);
     }
   }
-  if (m_screenState == screen::kCredits || m_screenState == screen::kLegals) {
+  if (m_screenState == ScreenState::kCredits || m_screenState == ScreenState::kLegals) {
     m_creditsScroll += delta[1];
     if (m_pCreditsDrag) m_pCreditsDrag->OnMove(x, y);
   }
@@ -167,9 +153,9 @@ HRESULT CMurloftWorld::OnPointerUp(float x, float y, DWORD) {
   const bool pressedDrag = m_dragPressed;
   m_dragPressed = false;
 
-  if (m_screenState == kStateLevelPlay) {
+  if (m_screenState == ScreenState::kLevelPlay) {
     ScreenLayeredLevelBase* level = GetLevel(m_currentLevel);
-    if (m_pendingState == 0) {
+    if (m_pendingState == kNoPendingState) {
       const bool barOff = level && level->IsToolbarSuppressed();
       const bool columnOff = level && level->IsMenubarSuppressed();
       if (!barOff && m_pToolbar && m_pToolbar->OnPointerUp(x, y) >= 0) return RESULT_FAIL;
@@ -202,7 +188,7 @@ HRESULT CMurloftWorld::OnPointerUp(float x, float y, DWORD) {
         m_pDragInertia->OnRelease(x, y);
     }
   }
-  if ((m_screenState == screen::kCredits || m_screenState == screen::kLegals) && m_pCreditsDrag)
+  if ((m_screenState == ScreenState::kCredits || m_screenState == ScreenState::kLegals) && m_pCreditsDrag)
     m_pCreditsDrag->OnRelease(x, y);
   return RESULT_FAIL;
 }
@@ -225,7 +211,7 @@ void CMurloftWorld::ApplyOverClickRule(ScreenLayeredLevelKvo* scene, float x, fl
     if (m_missCount < 0xFF) ++m_missCount;
     if (m_missCount >= gs->overClickLimit) {
       m_penaltyRemaining = gs->overClickPause * kTicksPerSecond;
-      GoToState(screen::kPenalty, true);
+      GoToState(ScreenState::kPenalty, true);
     }
   } else {
     m_missCount = 1;
@@ -250,9 +236,9 @@ HRESULT CMurloftWorld::OnTwoPointerMove(float x1, float y1, float x2, float y2) 
 }
 
 HRESULT CMurloftWorld::OnPointerWheel(float delta) {
-  if (m_screenState == kStateLevelPlay) StopAutoCenter();
+  if (m_screenState == ScreenState::kLevelPlay) StopAutoCenter();
   if (IsZoomDisabled()) return RESULT_FAIL;
-  if (m_screenState > screen::kMenuDialog && m_screenState != screen::kPenalty && m_pendingState == 0)
+  if (m_screenState > ScreenState::kMenu && m_screenState != ScreenState::kPenalty && m_pendingState == kNoPendingState)
     m_wheelDelta = delta;
   return RESULT_FAIL;
 }
@@ -317,11 +303,13 @@ void CMurloftWorld::OnDeveloperKey(WPARAM key) {
   }
   switch (key) {
     case VK_ESCAPE:
-      if (m_screenState >= 1 && m_screenState <= screen::kLastLogo) {
-        GoToState(m_screenState + 1, true);
-      } else if (m_screenState == screen::kMenuDialog) {
+      if (IsLogoState(m_screenState)) {
+        // The last logo skips to the main menu.
+        GoToState(m_screenState == ScreenState::kLastLogo ? ScreenState::kMainMenu : LogoState(LogoIndex(m_screenState) + 1),
+                  true);
+      } else if (m_screenState == ScreenState::kMenu) {
         if (m_pMenuDialog) m_pMenuDialog->OnBack();
-      } else if (m_screenState != screen::kInGamePopup && m_screenState != screen::kObjectivePopup) {
+      } else if (m_screenState != ScreenState::kInGameText && m_screenState != ScreenState::kObjective) {
         ReturnToMainMenu();
         ApplyPendingState();
       }
@@ -392,7 +380,7 @@ void CMurloftWorld::OnDeveloperKey(WPARAM key) {
       if (key == VK_F9 && !KeyHeld(VK_CONTROL)) SaveProfileSlot(gs->currentSlot);
       OnLoadProfile(gs->currentSlot, true);
       SelectLevel(m_currentLevel);
-      GoToState(screen::kReload, false);
+      GoToState(ScreenState::kDeveloperReload, false);
       break;
     case kKeyApostrophe:
       if (!story) break;
@@ -417,27 +405,27 @@ void CMurloftWorld::SkipCurrentStep() {
   if (!gs) return;
   const bool shift = KeyHeld(VK_SHIFT);
   switch (m_screenState) {
-    case screen::kWaitingButtons:
-    case screen::kInGamePopup:
+    case ScreenState::kWaiting:
+    case ScreenState::kInGameText:
       if (shift) return;
-      if (CPopupText* popup = m_screenState == screen::kWaitingButtons ? m_pWaitingPopup : m_pInGamePopup)
+      if (CPopupText* popup = m_screenState == ScreenState::kWaiting ? m_pWaitingPopup : m_pInGamePopup)
         popup->Clear();
-      GoToState(kStateLevelPlay, false);
+      GoToState(ScreenState::kLevelPlay, false);
       return;
-    case screen::kObjectivePopup:
-      if (!shift) GoToState(kStateLevelPlay, false);
+    case ScreenState::kObjective:
+      if (!shift) GoToState(ScreenState::kLevelPlay, false);
       return;
-    case screen::kTutorial: {
+    case ScreenState::kTutorial: {
       ScreenLayeredLevelBase* level = GetLevel(m_currentLevel);
       const INT context = level ? level->GetTutorialContext() : -1;
       // A context outside the slot's flags has none to set.
       if (context >= 0 && context < kTutorialFlagCount)
         gs->profileSlots[gs->currentSlot % kProfileSlotCount].tutorialFlags[context] = 1;
-      GoToState(kStateLevelPlay, false);
+      GoToState(ScreenState::kLevelPlay, false);
       if (m_pTutorialPopup) m_pTutorialPopup->Clear();
       return;
     }
-    case kStateLevelPlay:
+    case ScreenState::kLevelPlay:
       if (ScreenLayeredLevelKvo* scene = CurrentScene()) {
         SkipSceneStep(scene);
       } else {

@@ -78,7 +78,7 @@ size_t BoundedLength(const WCHAR* text, size_t limit) {
 
 // ---- State changes ----
 
-HRESULT CMurloftWorld::GoToState(INT state, bool deferred) {
+HRESULT CMurloftWorld::GoToState(ScreenState state, bool deferred) {
   WorldData* wd = m_pWorldData;
   const GameState* gs = GetGameState();
   const bool controlHeld = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
@@ -99,28 +99,28 @@ HRESULT CMurloftWorld::GoToState(INT state, bool deferred) {
 void CMurloftWorld::ApplyPendingState() {
   m_previousState = m_screenState;
   m_screenState = m_pendingState;
-  m_pendingState = 0;
+  m_pendingState = kNoPendingState;
 }
 
 void CMurloftWorld::ShowMainMenu() {
   if (m_pMenuDialog) m_pMenuDialog->BuildDialog(kDialogMainMenu);
-  GoToState(kStateMainMenu, true);
+  GoToState(ScreenState::kMainMenu, true);
 }
 
-void CMurloftWorld::ShowSolvedDialog() { GoToState(kStateSolvedDialog, true); }
+void CMurloftWorld::ShowSolvedDialog() { GoToState(ScreenState::kSolvedDialog, true); }
 
-void CMurloftWorld::ResumeLevel() { GoToState(kStateLevelPlay, true); }
+void CMurloftWorld::ResumeLevel() { GoToState(ScreenState::kLevelPlay, true); }
 
 void CMurloftWorld::PauseGame() {
   if (m_pMenuDialog) m_pMenuDialog->BuildDialog(kDialogPause);
-  GoToState(kStatePause, true);
+  GoToState(ScreenState::kPause, true);
 }
 
-void CMurloftWorld::ShowMoreBonus() { GoToState(kStateOpenMoreBonus, true); }
+void CMurloftWorld::ShowMoreBonus() { GoToState(ScreenState::kOpenMoreBonus, true); }
 
 void CMurloftWorld::RequestLanguage(INT language) {
   m_askedLanguage = language;
-  GoToState(kStateLanguage, true);
+  GoToState(ScreenState::kLanguage, true);
 }
 
 void CMurloftWorld::ReturnToMainMenu() {
@@ -150,14 +150,14 @@ void CMurloftWorld::ShowObjectivePopup() {
     m_pObjectivePopup->SetText(m_objectiveText, StringOrMissing(m_objectiveText));
     m_pObjectivePopup->ShowNextPage(true);
   }
-  GoToState(kStateObjective, true);
+  GoToState(ScreenState::kObjective, true);
 }
 
 HRESULT CMurloftWorld::ShowTutorial(DWORD page) {
   ScreenLayeredLevelBase* level = GetLevel(m_currentLevel);
   if (!level) return -1;
   level->OpenTutorialPages(CurrentSlot()->tutorialFlags, page);
-  return GoToState(kStateTutorial, m_screenState != kStatePause);
+  return GoToState(ScreenState::kTutorial, m_screenState != ScreenState::kPause);
 }
 
 void CMurloftWorld::UpdateTooltips() {
@@ -187,7 +187,7 @@ void CMurloftWorld::OpenUrl(const WCHAR* address) {
   StrCopy(gs->keptAddress, kGameTextLength, address);
   if (!address[0]) return;
   if (m_pMenuDialog) m_pMenuDialog->BuildDialog(kDialogLeaveGame);
-  GoToState(kStateMenu, true);
+  GoToState(ScreenState::kMenu, true);
 }
 
 void CMurloftWorld::OpenUrlAndQuit() {
@@ -269,7 +269,7 @@ HRESULT CMurloftWorld::Update() {
   GameState* gs = GetGameState();
   if (!gs) return CManagedWorld::Update();
   if (!wd->focused) {
-    if (!m_focusLossSeen && m_screenState == kStateLevelPlay) PauseGame();
+    if (!m_focusLossSeen && m_screenState == ScreenState::kLevelPlay) PauseGame();
     m_focusLossSeen = true;
     // The driver has advanced the timer; a fade in progress still runs to its end.
     if (!IsCrossFading()) return RESULT_OK;
@@ -290,76 +290,104 @@ HRESULT CMurloftWorld::Update() {
 
   UpdateState();
 
-  if (m_nextLevel != kNoLevel && !m_pendingState &&
-      (m_screenState < kStateLevelLoading || m_screenState > kStateObjective) && !IsCrossFading()) {
+  if (m_nextLevel != kNoLevel && m_pendingState == kNoPendingState &&
+      (m_screenState < ScreenState::kLevelLoading || m_screenState > ScreenState::kObjective) && !IsCrossFading()) {
     if (m_pBackground) m_pBackground->RandomizeLoading();
-    GoToState(kStateLevelLoading, true);
+    GoToState(ScreenState::kLevelLoading, true);
   }
   return RESULT_OK;
 }
 
 void CMurloftWorld::UpdateState() {
+  switch (GroupOf(m_screenState)) {
+    case StateGroup::kLogos:
+      UpdateLogos();
+      break;
+    case StateGroup::kMenus:
+      UpdateMenus();
+      break;
+    case StateGroup::kPages:
+      UpdateTextPages(m_screenState);
+      break;
+    case StateGroup::kLevel:
+      UpdateLevelStates();
+      break;
+    case StateGroup::kOutro:
+      UpdateOutro();
+      break;
+    case StateGroup::kNone:
+      break;
+  }
+}
+
+void CMurloftWorld::UpdateLogos() {
+  const ScreenState state = m_screenState;
+  if (state == ScreenState::kLastLogo) {
+    if (!m_pBackground || m_pBackground->IsLogoTimeOver()) GoToState(ScreenState::kMainMenu, true);
+    return;
+  }
   GameState* gs = GetGameState();
-  const INT state = m_screenState;
-  switch (state) {
-    case 1:
-    case 2:
-    case 3: {
-      auto named = [gs](INT logo) { return gs->introLogoNames[logo][0] != 0; };
-      INT next = kStateMainMenu;
-      for (INT logo = kStateLastLogo - 1; logo >= state; --logo) {
-        if (named(logo)) next = logo + 1;
-      }
-      // Logo 1 shows the second splash screen even without a name of its own.
-      if (state == 1 && m_pBackground && m_pBackground->IsSplashPresent(2)) next = 2;
-      if (!m_pBackground || m_pBackground->UpdateLogoTimer() == 1) GoToState(next, true);
-      break;
-    }
-    case kStateLastLogo:
-      if (!m_pBackground || m_pBackground->IsLogoTimeOver()) GoToState(kStateMainMenu, true);
-      break;
-    case kStateMainMenu:
-    case kStateStoryEnd:
+  // The next logo that has a name of its own, else the main menu.
+  ScreenState next = ScreenState::kMainMenu;
+  for (INT logo = LogoIndex(ScreenState::kLastLogo); logo > LogoIndex(state); --logo) {
+    if (gs->introLogoNames[logo][0] != 0) next = LogoState(logo);
+  }
+  // Logo 1 shows the second splash screen even without a name of its own.
+  if (state == ScreenState::kFirstLogo && m_pBackground && m_pBackground->IsSplashPresent(2))
+    next = ScreenState::kSecondLogo;
+  if (!m_pBackground || m_pBackground->UpdateLogoTimer() == 1) GoToState(next, true);
+}
+
+void CMurloftWorld::UpdateMenus() {
+  switch (m_screenState) {
+    case ScreenState::kMainMenu:
       FadeForNewMusic(u"", 1, true);
       break;
-    case kStateMenuShift:
-      if (!m_pActiveMenu || m_pActiveMenu->AdvanceFast() == 1) GoToState(kStateMenu, false);
+    case ScreenState::kMenuShift:
+      if (!m_pActiveMenu || m_pActiveMenu->AdvanceFast() == 1) GoToState(ScreenState::kMenu, false);
       break;
-    case kStateMenu:
+    case ScreenState::kMenu:
       ViewOffsetFromPointer(false);
       break;
-    case kStateLanguage:
+    case ScreenState::kLanguage:
       FadeForNewMusic(u"", 1, false);
       break;
-    case kStateMoreGames:
+    case ScreenState::kMoreGames:
       ViewOffsetFromPointer(false);
       if (m_pMoreGames) m_pMoreGames->Update();
       break;
-    case kStateMoreBonus:
+    case ScreenState::kMoreBonus:
       ViewOffsetFromPointer(false);
       if (m_pMoreBonus) m_pMoreBonus->Update();
       break;
-    case kStateCredits:
-    case kStateLegals:
-      UpdateTextPages(state);
+    default:
       break;
-    case kStateEndText:
+  }
+}
+
+void CMurloftWorld::UpdateOutro() {
+  GameState* gs = GetGameState();
+  switch (m_screenState) {
+    case ScreenState::kStoryEnd:
+      FadeForNewMusic(u"", 1, true);
+      break;
+    case ScreenState::kEndText:
       if (AdvancePopup(m_pInGamePopup, m_pInGamePopup && m_pInGamePopup->HasPreviousPage(), true) != kNoButton) {
         m_inGameText = kNoText;
         ViewOffsetFromPointer(true);
-        GoToState(kStateOutroZoom, true);
+        GoToState(ScreenState::kOutroZoom, true);
       }
       break;
-    case kStateOutroZoom:
+    case ScreenState::kOutroZoom:
       if (!IsCrossFading() && (!m_pActiveMenu || m_pActiveMenu->AdvanceSlow() == 1)) {
         ViewOffsetFromPointer(true);
-        GoToState(kStateOutroShift, false);
+        GoToState(ScreenState::kOutroShift, false);
       }
       break;
-    case kStateOutroShift:
-      if (!m_pActiveMenu || m_pActiveMenu->AdvanceFast() == 1) GoToState(kStateOutro, false);
+    case ScreenState::kOutroShift:
+      if (!m_pActiveMenu || m_pActiveMenu->AdvanceFast() == 1) GoToState(ScreenState::kOutro, false);
       break;
-    case kStateOutro: {
+    case ScreenState::kOutro: {
       ViewOffsetFromPointer(false);
       if (m_pMenuDialog) m_pMenuDialog->UpdateButtons();
       if (!IsClose(GetPressedButton())) break;
@@ -371,15 +399,23 @@ void CMurloftWorld::UpdateState() {
           ShowMainMenu();
         } else {
           if (m_pMenuDialog) m_pMenuDialog->BuildDialog(kDialogScoreSend);
-          GoToState(kStateMainMenu, true);
+          GoToState(ScreenState::kMainMenu, true);
         }
       } else {
         if (m_pMenuDialog) m_pMenuDialog->BuildDialog(kDialogScoreRegister);
-        GoToState(kStateMainMenu, true);
+        GoToState(ScreenState::kMainMenu, true);
       }
       break;
     }
-    case kStateLevelLoading: {
+    default:
+      break;
+  }
+}
+
+void CMurloftWorld::UpdateLevelStates() {
+  GameState* gs = GetGameState();
+  switch (m_screenState) {
+    case ScreenState::kLevelLoading: {
       ScreenLayeredLevelBase* next = GetLevel(m_nextLevel);
       LevelParam* param = next ? next->GetLevelParam(m_askedParam != -1 ? DWORD(m_askedParam) : next->GetCurrentParam())
                                : nullptr;
@@ -391,32 +427,32 @@ void CMurloftWorld::UpdateState() {
       if (param) FadeForNewMusic(music, 1, true);
       break;
     }
-    case kStateWaiting:
+    case ScreenState::kWaiting:
       if (AdvancePopup(m_pWaitingPopup, m_pWaitingPopup && m_pWaitingPopup->HasPreviousPage(), true) != kNoButton &&
           !IsCrossFading()) {
         m_waitingText = kNoText;
-        GoToState(kStateLevelPlay, true);
+        GoToState(ScreenState::kLevelPlay, true);
       }
       AccumulatePlayTime(gs->currentSlot);
       break;
-    case kStateInGameText:
+    case ScreenState::kInGameText:
       if (AdvancePopup(m_pInGamePopup, m_pInGamePopup && m_pInGamePopup->HasPreviousPage(), true) != kNoButton) {
         m_inGameText = kNoText;
-        GoToState(kStateLevelPlay, true);
+        GoToState(ScreenState::kLevelPlay, true);
       }
       AccumulatePlayTime(gs->currentSlot);
       break;
-    case kStateObjective:
+    case ScreenState::kObjective:
       if (AdvancePopup(m_pObjectivePopup, m_pObjectivePopup && m_pObjectivePopup->HasPreviousPage(), true) !=
           kNoButton)
-        GoToState(kStateLevelPlay, true);
+        GoToState(ScreenState::kLevelPlay, true);
       AccumulatePlayTime(gs->currentSlot);
       break;
-    case kStateLevelPlay:
+    case ScreenState::kLevelPlay:
       UpdateLevelPlay();
       AccumulatePlayTime(gs->currentSlot);
       break;
-    case kStateSolvedDialog:
+    case ScreenState::kSolvedDialog:
       if (m_pMenuDialog) {
         m_pMenuDialog->HideButtons();
         m_pMenuDialog->ShowButtons(false, true, false, false);
@@ -424,46 +460,49 @@ void CMurloftWorld::UpdateState() {
       }
       if (GetPressedButton() == kButtonNext) {
         ReplayDialogClick();
-        GoToState(kStateLevelPlay, true);
+        GoToState(ScreenState::kLevelPlay, true);
       }
       break;
-    case kStatePenalty:
+    case ScreenState::kPenalty:
       m_penaltyRemaining -= float(m_pWorldData->frameFactor);
       if (m_penaltyRemaining < 0.0f) {
         m_missCount = 1;
         m_penaltyRemaining = 0.0f;
         m_overClickTimer = gs->overClickWindow * kTicksPerSecond;
-        GoToState(kStateLevelPlay, true);
+        GoToState(ScreenState::kLevelPlay, true);
       }
       AccumulatePlayTime(gs->currentSlot);
       break;
-    case kStateTutorial: {
-      ScreenLayeredLevelBase* level = GetLevel(m_currentLevel);
-      const bool previous =
-          (m_pTutorialPopup && m_pTutorialPopup->HasPreviousPage()) || (level && level->HasPrevTutorialPage());
-      if (m_pMenuDialog) {
-        m_pMenuDialog->HideButtons();
-        m_pMenuDialog->ShowButtons(previous, level && level->HasNextTutorialPage(), true, true);
-        m_pMenuDialog->UpdateButtons();
-      }
-      const INT event = GetPressedButton();
-      const INT result = m_pTutorialPopup ? m_pTutorialPopup->Advance(event, 0.0f, true) : event;
-      bool ended = false;
-      if (result == kButtonPrevious) {
-        ended = !level || level->PrevTutorialPage() < 0;
-      } else if (result == kButtonNext || result == kButtonNextEx) {
-        ended = !level || level->NextTutorialPage() < 0;
-      } else if (IsClose(result)) {
-        ended = true;
-      }
-      if (ended) {
-        if (level) MarkTutorialSeen(level->GetTutorialContext(), 1);
-        GoToState(kStateLevelPlay, true);
-      }
+    case ScreenState::kTutorial:
+      UpdateTutorial();
       break;
-    }
     default:
       break;
+  }
+}
+
+void CMurloftWorld::UpdateTutorial() {
+  ScreenLayeredLevelBase* level = GetLevel(m_currentLevel);
+  const bool previous =
+      (m_pTutorialPopup && m_pTutorialPopup->HasPreviousPage()) || (level && level->HasPrevTutorialPage());
+  if (m_pMenuDialog) {
+    m_pMenuDialog->HideButtons();
+    m_pMenuDialog->ShowButtons(previous, level && level->HasNextTutorialPage(), true, true);
+    m_pMenuDialog->UpdateButtons();
+  }
+  const INT event = GetPressedButton();
+  const INT result = m_pTutorialPopup ? m_pTutorialPopup->Advance(event, 0.0f, true) : event;
+  bool ended = false;
+  if (result == kButtonPrevious) {
+    ended = !level || level->PrevTutorialPage() < 0;
+  } else if (result == kButtonNext || result == kButtonNextEx) {
+    ended = !level || level->NextTutorialPage() < 0;
+  } else if (IsClose(result)) {
+    ended = true;
+  }
+  if (ended) {
+    if (level) MarkTutorialSeen(level->GetTutorialContext(), 1);
+    GoToState(ScreenState::kLevelPlay, true);
   }
 }
 
@@ -513,36 +552,36 @@ CMurloftWorld::FrameOpening CMurloftWorld::OpeningOfState() const {
   // The state's first draw: the screenshot at full alpha, then (for some) the black backdrop.
   bool screenshotFirst = false, blackNext = false;
   switch (m_screenState) {
-    case kStateMainMenu:
-    case kStateChooseMenu:
-    case kStateLanguage:
-    case kStateStoryEnd:
-    case kStateOutroSetUp:
-    case kStateSolvedDialog:
-    case kStatePause:
+    case ScreenState::kMainMenu:
+    case ScreenState::kChooseMenu:
+    case ScreenState::kLanguage:
+    case ScreenState::kStoryEnd:
+    case ScreenState::kOutroSetUp:
+    case ScreenState::kSolvedDialog:
+    case ScreenState::kPause:
       screenshotFirst = blackNext = true;
       break;
-    case kStateLevelLoading:
-    case kStateEnterWithoutText:
+    case ScreenState::kLevelLoading:
+    case ScreenState::kEnterWithoutText:
       screenshotFirst = true;
       blackNext = m_askedParam == -1;
       break;
-    case kStatePenalty:
+    case ScreenState::kPenalty:
       screenshotFirst = true;
       break;
-    case kStateEndText:
-    case kStateInGameText:
+    case ScreenState::kEndText:
+    case ScreenState::kInGameText:
       screenshotFirst = blackNext = m_pInGamePopup != nullptr;
       break;
-    case kStateObjective:
+    case ScreenState::kObjective:
       screenshotFirst = blackNext = m_pObjectivePopup != nullptr;
       break;
-    case kStateTutorial:
+    case ScreenState::kTutorial:
       screenshotFirst = blackNext = m_pTutorialPopup != nullptr;
       break;
-    case kStateWaitingFadeIn:
-    case kStateWaitingEnter:
-    case kStateWaiting:
+    case ScreenState::kWaitingFadeIn:
+    case ScreenState::kWaitingEnter:
+    case ScreenState::kWaiting:
       screenshotFirst = m_pWaitingPopup && !(bg && bg->HasExtraBackgroundName());
       break;
     default:
@@ -584,14 +623,14 @@ void CMurloftWorld::Render() {
   }
   m_frameBlack = OpenFrame();
   RenderState();
-  if (m_pendingState) {
+  if (m_pendingState != kNoPendingState) {
     if (m_pScreenshot) m_pScreenshot->Capture(0, 0, 0, 0);
     ApplyPendingState();
   } else if (m_pScreenshot) {
     m_pScreenshot->Render();
   }
   if (m_pTouchScreen) m_pTouchScreen->Render();
-  if (m_screenState == kStateOutroSetUp) {
+  if (m_screenState == ScreenState::kOutroSetUp) {
     // The end text shows at once over the loading screen.
     if (m_pScreenshot) m_pScreenshot->SetAlpha(0.0f);
     if (m_pInGamePopup) {
@@ -609,76 +648,107 @@ void CMurloftWorld::Render() {
   CManagedWorld::Render();
 }
 
+// What an opaque black or abuse colour drawn over the whole screen hides is not drawn; a black the
+// frame was cleared to is not drawn again.
+bool CMurloftWorld::BlackHides() const { return m_pBackground && m_pBackground->IsBlackOpaque(); }
+
+void CMurloftWorld::DrawScreenshot() {
+  if (m_pScreenshot) m_pScreenshot->DrawWithAlpha(255);
+}
+
+void CMurloftWorld::DrawScreenshotUnderBlack() {
+  if (!BlackHides()) DrawScreenshot();
+}
+
+void CMurloftWorld::DrawLoadingScreen() {
+  if (!m_pBackground) return;
+  if (m_frameBlack) {
+    m_pBackground->Render(false, true, false, false);
+  } else {
+    m_pBackground->RenderLoadingScreen();
+  }
+}
+
+void CMurloftWorld::DrawFade() {
+  if (m_pBackground && !m_frameBlack) m_pBackground->RenderFade(255);
+}
+
+void CMurloftWorld::RenderDialogButtons() {
+  if (m_pMenuDialog) m_pMenuDialog->RenderButtons();
+}
+
+void CMurloftWorld::RenderInGameText() {
+  if (m_pInGamePopup) {
+    m_pInGamePopup->RenderHighlight(true, !m_frameBlack, false);
+    m_pInGamePopup->Render();
+  }
+  RenderDialogButtons();
+}
+
 void CMurloftWorld::RenderState() {
-  GameState* gs = GetGameState();
-  ScreenLayeredLevelBase* level = GetLevel(m_currentLevel);
+  switch (GroupOf(m_screenState)) {
+    case StateGroup::kLogos:
+      RenderLogos();
+      break;
+    case StateGroup::kMenus:
+      RenderMenus();
+      break;
+    case StateGroup::kPages:
+      RenderTextPages(m_screenState);
+      break;
+    case StateGroup::kLevel:
+      RenderLevelStates();
+      break;
+    case StateGroup::kOutro:
+      RenderOutro();
+      break;
+    case StateGroup::kNone:
+      break;
+  }
+}
+
+void CMurloftWorld::RenderLogos() {
   CBackground* bg = m_pBackground;
-  // What an opaque black or abuse colour drawn over the whole screen hides is not drawn; a black
-  // the frame was cleared to is not drawn again.
-  const bool blackHides = bg && bg->IsBlackOpaque();
-  const bool frameBlack = m_frameBlack;
-  auto screenshot = [this]() {
-    if (m_pScreenshot) m_pScreenshot->DrawWithAlpha(255);
-  };
-  auto screenshotUnderBlack = [&]() {
-    if (!blackHides) screenshot();
-  };
-  auto loadingScreen = [bg, frameBlack]() {
-    if (!bg) return;
-    if (frameBlack) {
-      bg->Render(false, true, false, false);
-    } else {
-      bg->RenderLoadingScreen();
-    }
-  };
-  auto fade = [bg, frameBlack]() {
-    if (bg && !frameBlack) bg->RenderFade(255);
-  };
-  auto renderButtons = [this]() {
-    if (m_pMenuDialog) m_pMenuDialog->RenderButtons();
-  };
+  if (!bg) return;
+  const INT logo = LogoIndex(m_screenState);
+  INT splash = 0;
+  if (logo == 0 && bg->IsSplashPresent(1)) splash = 1;
+  if (logo == 1 && bg->IsSplashPresent(2)) splash = 2;
+  if (bg->ShowLogo(logo, splash) >= 0) RestartFrameTimer();
+  bg->RenderLogo();
+}
+
+void CMurloftWorld::RenderMenus() {
+  GameState* gs = GetGameState();
+  CBackground* bg = m_pBackground;
   switch (m_screenState) {
-    case 1:
-    case 2:
-    case 3:
-    case 4: {
-      if (!bg) break;
-      const INT logo = m_screenState - 1;
-      INT splash = 0;
-      if (logo == 0 && bg->IsSplashPresent(1)) splash = 1;
-      if (logo == 1 && bg->IsSplashPresent(2)) splash = 2;
-      if (bg->ShowLogo(logo, splash) >= 0) RestartFrameTimer();
-      bg->RenderLogo();
+    case ScreenState::kMainMenu:
+      DrawScreenshotUnderBlack();
+      DrawLoadingScreen();
+      if (!IsCrossFading()) GoToState(ScreenState::kChooseMenu, false);
       break;
-    }
-    case kStateMainMenu:
-      screenshotUnderBlack();
-      loadingScreen();
-      if (!IsCrossFading()) GoToState(kStateChooseMenu, false);
-      break;
-    case kStateChooseMenu: {
-      screenshotUnderBlack();
+    case ScreenState::kChooseMenu: {
+      DrawScreenshotUnderBlack();
       if (bg) bg->ReleaseLogo();
-      loadingScreen();
+      DrawLoadingScreen();
       RaiseWorldEvent(kWorldEventLoadStart);
       bool dated = false;
       for (const ProfileSlot& slot : gs->profileSlots) dated = dated || slot.dateValid;
       m_pActiveMenu = dated ? ActivateOutroMenu() : ActivateIntroMenu();
       RaiseWorldEvent(kWorldEventLoadEnd);
-      GoToState(kStateMenuShift, true);
+      GoToState(ScreenState::kMenuShift, true);
       RestartFrameTimer();
       break;
     }
-    case kStateMenuShift:
-    case kStateOutroShift:
+    case ScreenState::kMenuShift:
       if (m_pActiveMenu) m_pActiveMenu->RenderShifted();
       break;
-    case kStateMenu:
+    case ScreenState::kMenu:
       RenderMainMenu();
       break;
-    case kStateLanguage:
-      screenshotUnderBlack();
-      loadingScreen();
+    case ScreenState::kLanguage:
+      DrawScreenshotUnderBlack();
+      DrawLoadingScreen();
       if (IsCrossFading()) break;
       if (OnRawLanguage(m_askedLanguage) < 0 && m_pStrings) {
         // The language is not there after all: the one in effect comes back whole.
@@ -688,24 +758,24 @@ void CMurloftWorld::RenderState() {
       if (m_pStrings) m_askedLanguage = m_pStrings->GetLanguage();
       GoToState(m_previousState, true);
       break;
-    case kStateOpenMoreGames:
-    case kStateOpenMoreBonus: {
-      const bool games = m_screenState == kStateOpenMoreGames;
+    case ScreenState::kOpenMoreGames:
+    case ScreenState::kOpenMoreBonus: {
+      const bool games = m_screenState == ScreenState::kOpenMoreGames;
       if (m_pActiveMenu) m_pActiveMenu->RenderAtCamera(true, true);
       if (bg) bg->Render(false, true, false, false);
       if (IsCrossFading()) break;
-      GoToState(games ? kStateMoreGames : kStateMoreBonus, true);
+      GoToState(games ? ScreenState::kMoreGames : ScreenState::kMoreBonus, true);
       RaiseWorldEvent(kWorldEventLoadStart);
       const INT language = m_pStrings ? m_pStrings->GetLanguage() : 0;
       const bool opened = games ? (OpenMoreGames(language) >= 0 || OpenMoreGames(0) >= 0)
                                 : (OpenMoreBonus(language) >= 0 || OpenMoreBonus(0) >= 0);
-      if (!opened) GoToState(kStateMenu, true);
+      if (!opened) GoToState(ScreenState::kMenu, true);
       RaiseWorldEvent(kWorldEventLoadEnd);
       break;
     }
-    case kStateMoreGames:
-    case kStateMoreBonus: {
-      const bool games = m_screenState == kStateMoreGames;
+    case ScreenState::kMoreGames:
+    case ScreenState::kMoreBonus: {
+      const bool games = m_screenState == ScreenState::kMoreGames;
       if (m_pActiveMenu) m_pActiveMenu->RenderAtCamera(true, true);
       if (games && m_pMoreGames) m_pMoreGames->Render();
       if (!games && m_pMoreBonus) m_pMoreBonus->Render();
@@ -717,47 +787,46 @@ void CMurloftWorld::RenderState() {
         CloseMoreBonus();
       }
       if (m_pMenuDialog) m_pMenuDialog->BuildDialog(kDialogMainMenu);
-      GoToState(kStateMenu, true);
+      GoToState(ScreenState::kMenu, true);
       break;
     }
-    case kStateOpenCredits:
-    case kStateCredits:
-    case kStateOpenLegals:
-    case kStateLegals:
-      RenderTextPages(m_screenState);
+    default:
       break;
-    case kStateStoryEnd:
-      screenshotUnderBlack();
-      loadingScreen();
-      if (!IsCrossFading()) GoToState(kStateOutroSetUp, false);
+  }
+}
+
+void CMurloftWorld::RenderOutro() {
+  switch (m_screenState) {
+    case ScreenState::kStoryEnd:
+      DrawScreenshotUnderBlack();
+      DrawLoadingScreen();
+      if (!IsCrossFading()) GoToState(ScreenState::kOutroSetUp, false);
       break;
-    case kStateOutroSetUp:
-      screenshotUnderBlack();
-      loadingScreen();
+    case ScreenState::kOutroSetUp:
+      DrawScreenshotUnderBlack();
+      DrawLoadingScreen();
       RaiseWorldEvent(kWorldEventLoadStart);
       m_pActiveMenu = ActivateOutroMenu();
       RaiseWorldEvent(kWorldEventLoadEnd);
       if (m_pInGamePopup && !m_pInGamePopup->IsIdle()) {
-        GoToState(kStateEndText, true);
+        GoToState(ScreenState::kEndText, true);
       } else {
         ViewOffsetFromPointer(true);
-        GoToState(kStateOutroZoom, false);
+        GoToState(ScreenState::kOutroZoom, false);
       }
       if (m_pActiveMenu) m_pActiveMenu->RenderZoomOut();
       RestartFrameTimer();
       break;
-    case kStateEndText:
-    case kStateInGameText:
-      if (m_pInGamePopup) {
-        m_pInGamePopup->RenderHighlight(true, !frameBlack, false);
-        m_pInGamePopup->Render();
-      }
-      renderButtons();
+    case ScreenState::kEndText:
+      RenderInGameText();
       break;
-    case kStateOutroZoom:
+    case ScreenState::kOutroZoom:
       if (m_pActiveMenu) m_pActiveMenu->RenderZoomOut();
       break;
-    case kStateOutro:
+    case ScreenState::kOutroShift:
+      if (m_pActiveMenu) m_pActiveMenu->RenderShifted();
+      break;
+    case ScreenState::kOutro:
       if (m_pActiveMenu) m_pActiveMenu->RenderAtCamera(false, false);
       if (m_pMenuDialog) {
         m_pMenuDialog->HideButtons();
@@ -766,83 +835,95 @@ void CMurloftWorld::RenderState() {
         m_pMenuDialog->RenderButtons();
       }
       break;
-    case kStateLevelLoading:
+    default:
+      break;
+  }
+}
+
+void CMurloftWorld::RenderLevelStates() {
+  ScreenLayeredLevelBase* level = GetLevel(m_currentLevel);
+  CBackground* bg = m_pBackground;
+  switch (m_screenState) {
+    case ScreenState::kLevelLoading:
       RenderLevelLoading();
       break;
-    case kStateWaitingFadeIn:
-    case kStateWaitingEnter:
+    case ScreenState::kWaitingFadeIn:
+    case ScreenState::kWaitingEnter:
       if (m_pWaitingPopup) {
         m_pWaitingPopup->Advance(kNoButton, 0.0f, true);
         m_pWaitingPopup->RenderHighlight(true, false, true);
         m_pWaitingPopup->Render();
       }
       if (bg) bg->Render(true, false, false, false);
-      if (m_screenState == kStateWaitingFadeIn) {
-        if (!IsCrossFading()) GoToState(kStateWaitingEnter, false);
+      if (m_screenState == ScreenState::kWaitingFadeIn) {
+        if (!IsCrossFading()) GoToState(ScreenState::kWaitingEnter, false);
         break;
       }
-      GoToState(kStateWaiting, false);
+      GoToState(ScreenState::kWaiting, false);
       RaiseWorldEvent(kWorldEventLoadStart);
       EnterLevel(m_nextLevel);
       RaiseWorldEvent(kWorldEventLoadEnd);
       RestartFrameTimer();
       break;
-    case kStateWaiting:
+    case ScreenState::kWaiting:
       if (m_pWaitingPopup) {
         m_pWaitingPopup->RenderHighlight(true, false, true);
         m_pWaitingPopup->Render();
       }
-      renderButtons();
-      if (m_pendingState) RestartFrameTimer();
+      RenderDialogButtons();
+      if (m_pendingState != kNoPendingState) RestartFrameTimer();
       break;
-    case kStateEnterWithoutText:
+    case ScreenState::kEnterWithoutText:
       if (m_askedParam == -1) {
-        screenshotUnderBlack();
-        if (bg) bg->Render(false, true, !frameBlack, false);
+        DrawScreenshotUnderBlack();
+        if (bg) bg->Render(false, true, !m_frameBlack, false);
       } else {
-        screenshot();
+        DrawScreenshot();
       }
-      GoToState(kStateLevelPlay, false);
+      GoToState(ScreenState::kLevelPlay, false);
       RaiseWorldEvent(kWorldEventLoadStart);
       EnterLevel(m_nextLevel);
       RaiseWorldEvent(kWorldEventLoadEnd);
       RestartFrameTimer();
       break;
-    case kStateObjective:
+    case ScreenState::kInGameText:
+      RenderInGameText();
+      break;
+    case ScreenState::kObjective:
       if (m_pObjectivePopup) {
-        m_pObjectivePopup->RenderHighlight(true, !frameBlack, false);
+        m_pObjectivePopup->RenderHighlight(true, !m_frameBlack, false);
         m_pObjectivePopup->Render();
       }
-      renderButtons();
+      RenderDialogButtons();
       break;
-    case kStateLevelPlay:
+    case ScreenState::kLevelPlay:
       RenderLevelPlay();
       break;
-    case kStateSolvedDialog:
-      screenshotUnderBlack();
-      fade();
+    case ScreenState::kSolvedDialog:
+      DrawScreenshotUnderBlack();
+      DrawFade();
       if (level) level->RenderSolvedOverlay();
-      renderButtons();
+      RenderDialogButtons();
       break;
-    case kStatePenalty:
-      if (!(bg && bg->IsAbuseOpaque())) screenshot();
+    case ScreenState::kPenalty:
+      if (!(bg && bg->IsAbuseOpaque())) DrawScreenshot();
       if (bg) bg->RenderAbuse();
       break;
-    case kStatePause:
-      screenshotUnderBlack();
-      fade();
+    case ScreenState::kPause:
+      DrawScreenshotUnderBlack();
+      DrawFade();
       // Half a black over an opaque black changes no pixel.
-      if (bg && !blackHides) bg->RenderFade(128);
+      if (bg && !BlackHides()) bg->RenderFade(128);
       if (m_pMenuDialog) {
         m_pMenuDialog->Update();
         m_pMenuDialog->Render();
         if (m_pMenuDialog->GetPendingAction() == kActionMoreBonus) ShowMoreBonus();
       }
       break;
-    case kStateTutorial:
-      if (m_pTutorialPopup) m_pTutorialPopup->RenderHighlight(true, !frameBlack, false);
+    case ScreenState::kTutorial:
+      if (m_pTutorialPopup) m_pTutorialPopup->RenderHighlight(true, !m_frameBlack, false);
       if (level) level->RenderTutorialPage();
-      renderButtons();
+      RenderDialogButtons();
       break;
     default:
       break;
@@ -863,7 +944,7 @@ void CMurloftWorld::RenderMainMenu() {
   dialog->Render();
   switch (dialog->GetPendingAction()) {
     case kActionMoreGames:
-      GoToState(kStateOpenMoreGames, true);
+      GoToState(ScreenState::kOpenMoreGames, true);
       return;
     case kActionNewGame:
       StartNewGame();
@@ -875,10 +956,10 @@ void CMurloftWorld::RenderMainMenu() {
       ShowMoreBonus();
       return;
     case kActionCredits:
-      GoToState(kStateOpenCredits, true);
+      GoToState(ScreenState::kOpenCredits, true);
       return;
     case kActionLegals:
-      GoToState(kStateOpenLegals, true);
+      GoToState(ScreenState::kOpenLegals, true);
       return;
     default:
       break;
@@ -895,17 +976,9 @@ void CMurloftWorld::RenderMainMenu() {
 void CMurloftWorld::RenderLevelLoading() {
   // Without an asked param the loading screen's black comes over the screenshot in every case.
   const bool loading = m_askedParam == -1;
-  auto loadingScreen = [this]() {
-    if (!m_pBackground) return;
-    if (m_frameBlack) {
-      m_pBackground->Render(false, true, false, false);
-    } else {
-      m_pBackground->RenderLoadingScreen();
-    }
-  };
   if (m_pScreenshot && !(loading && m_pBackground && m_pBackground->IsBlackOpaque())) m_pScreenshot->DrawWithAlpha(255);
   if (IsCrossFading() && loading) {
-    loadingScreen();
+    DrawLoadingScreen();
     return;
   }
   ScreenLayeredLevelBase* current = GetLevel(m_currentLevel);
@@ -920,11 +993,11 @@ void CMurloftWorld::RenderLevelLoading() {
         name[i] = WCHAR(BYTE(record->waitingBackground[i]));
       m_pBackground->Load_ExtraBackground(name);
     }
-    GoToState(kStateWaitingFadeIn, true);
+    GoToState(ScreenState::kWaitingFadeIn, true);
   } else {
-    GoToState(kStateEnterWithoutText, false);
+    GoToState(ScreenState::kEnterWithoutText, false);
   }
-  if (loading) loadingScreen();
+  if (loading) DrawLoadingScreen();
 }
 
 void CMurloftWorld::RenderLevelPlay() {
@@ -967,14 +1040,14 @@ void CMurloftWorld::RenderLevelPlay() {
 
   const bool scene = GetLevelTypeCode(m_currentLevel) == kScreenTypeScene;
   const bool quiz = scene && level->GetMode() == kSearchModeQuiz;
-  const bool free = !m_levelBusy && !m_tooltipsBusy && m_pendingState != kStateTutorial;
+  const bool free = !m_levelBusy && !m_tooltipsBusy && m_pendingState != ScreenState::kTutorial;
   HRESULT text = RESULT_FAIL;
   if (free) {
-    m_previousState = 0;
-    text = ShowNextInGameText(kStateInGameText);
+    m_previousState = ScreenState::kDeveloperReload;
+    text = ShowNextInGameText(ScreenState::kInGameText);
   }
   if (quiz) {
-    if (free && text < 0 && !m_pendingState && !IsCrossFading()) {
+    if (free && text < 0 && m_pendingState == kNoPendingState && !IsCrossFading()) {
       RunSceneQuiz(m_currentLevel);
     } else if (m_pBackground) {
       m_pBackground->RenderFade(255);
@@ -988,7 +1061,7 @@ void CMurloftWorld::RenderLevelPlay() {
 
 void CMurloftWorld::RenderDeveloperOverlay() {
   const GameState* gs = GetGameState();
-  if (!gs->developer || !gs->overlay || m_screenState != kStateLevelPlay || !m_pFont) return;
+  if (!gs->developer || !gs->overlay || m_screenState != ScreenState::kLevelPlay || !m_pFont) return;
   const WorldData* wd = m_pWorldData;
   const float* size = CManagedWorld::GetGameTextSize();
   auto kind = [this](INT index, ScreenLayeredLevelBase* level) -> const WCHAR* {
