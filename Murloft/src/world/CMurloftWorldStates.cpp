@@ -45,8 +45,6 @@ constexpr INT kButtonNextEx = 996;
 constexpr INT kButtonNext = 997;
 constexpr INT kButtonCloseEx = 998;
 constexpr INT kButtonClose = 999;
-// The navigation record of the close button 999 (the first of the five).
-constexpr int kCloseNavigationRecord = 0;
 // Dialog kinds the states open.
 constexpr INT kDialogMainMenu = 0;
 constexpr INT kDialogPause = 1;
