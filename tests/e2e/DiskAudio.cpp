@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -51,4 +52,17 @@ double DiskAudio::PeakEnergy(int64_t from, int64_t to, int64_t window) const {
     if (e > peak) peak = e;
   }
   return peak;
+}
+
+double DiskAudio::SteadyEnergy(int64_t from, int64_t to, int64_t window) const {
+  if (window <= 0 || Frames() < to) return -1;
+  std::vector<double> energies;
+  for (int64_t start = from; start + window <= to; start += window) {
+    const double e = Energy(start, start + window);
+    if (e < 0) return -1;
+    energies.push_back(e);
+  }
+  if (energies.empty()) return -1;
+  std::nth_element(energies.begin(), energies.begin() + energies.size() / 2, energies.end());
+  return energies[energies.size() / 2];
 }

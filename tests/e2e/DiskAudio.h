@@ -25,6 +25,9 @@ class DiskAudio {
   // The loudest stretch of `window` frames between `from` and `to`: the highest Energy of its
   // consecutive windows; -1 when the frames are not all recorded.
   double PeakEnergy(int64_t from, int64_t to, int64_t window) const;
+  // The energy the stretch keeps: the median Energy of its consecutive windows, which a short
+  // sound (a click, a clock's tick) does not raise; -1 when the frames are not all recorded.
+  double SteadyEnergy(int64_t from, int64_t to, int64_t window) const;
 
   static int64_t FramesOf(int milliseconds) { return int64_t(milliseconds) * kRate / 1000; }
 

@@ -71,6 +71,15 @@ class PlayThrough : public ::testing::Test {
     return audio.Energy(from, to);
   }
 
+  // What the second after `from` keeps playing: a tune goes on through it, while a short sound
+  // (a click, the room's clock ticking now and then) does not raise it.
+  double MusicAfter(int64_t from) {
+    DiskAudio& audio = game_->Audio();
+    const int64_t to = from + DiskAudio::FramesOf(1000);
+    if (!audio.WaitForFrames(to, kScreenMs)) return -1;
+    return audio.SteadyEnergy(from, to, DiskAudio::FramesOf(50));
+  }
+
   // The loudest 50 ms of the second after `from`.
   double LoudestAfter(int64_t from) {
     DiskAudio& audio = game_->Audio();

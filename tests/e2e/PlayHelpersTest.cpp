@@ -94,6 +94,10 @@ TEST(DiskAudioRecording, EnergyOfSilenceAToneAndFramesNotYetRecorded) {
   EXPECT_DOUBLE_EQ(audio.Energy(0, 2205), 0.0);
   EXPECT_NEAR(audio.Energy(2205, 2205 + 4410), 16000.0, 1.0);
   EXPECT_NEAR(audio.PeakEnergy(0, 2205 + 4410, 441), 16000.0, 1.0);
+  // Mostly tone, then mostly silence with a short burst of it.
+  EXPECT_NEAR(audio.SteadyEnergy(0, 2205 + 4410, 441), 16000.0, 1.0);
+  EXPECT_DOUBLE_EQ(audio.SteadyEnergy(0, 2205 + 882, 441), 0.0);
+  EXPECT_LT(audio.SteadyEnergy(0, audio.Frames() + 441, 441), 0.0);
   EXPECT_LT(audio.Energy(0, audio.Frames() + 1), 0.0);
   EXPECT_EQ(DiskAudio::FramesOf(500), 22050);
   DiskAudio missing(file.Path() + ".none");

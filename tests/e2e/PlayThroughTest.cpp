@@ -35,7 +35,7 @@ TEST_F(PlayThrough, FirstStartSetsTheOptionsAndQuitsThenASecondStartFindsThem) {
   int64_t muted = 0;
   ASSERT_TRUE(MusicToLowest(options[0], &muted)) << "the music slider did not follow the press" << game_->Output();
   // The mixer's buffers still hold a little music at the mark.
-  EXPECT_LT(SecondAfter(muted + DiskAudio::FramesOf(500)), kSilent) << "music after its volume went to 0";
+  EXPECT_LT(MusicAfter(muted + DiskAudio::FramesOf(500)), kSilent) << "music after its volume went to 0";
 
   // The language page, with the click heard over the muted music; French chosen.
   const int64_t clicked = game_->Audio().Frames();

@@ -254,7 +254,7 @@ class ScenePlay : public PlayThrough {
     // Heard before the close button is clicked: its click and the pause menu's page sound would
     // fall in the second measured when the program reads the click late. The mixer's buffers
     // still hold a little music at the mark.
-    EXPECT_LT(SecondAfter(muted + DiskAudio::FramesOf(500)), kSilent) << "music after its volume went to 0";
+    EXPECT_LT(MusicAfter(muted + DiskAudio::FramesOf(500)), kSilent) << "music after its volume went to 0";
     PixelBox close;
     ASSERT_TRUE(NavigationButton(shown, &close));
     ASSERT_TRUE(game_->Click(close.CenterX(), close.CenterY()));
