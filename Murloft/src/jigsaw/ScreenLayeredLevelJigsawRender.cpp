@@ -1,13 +1,11 @@
 // The picture-grid screen's drawing: the board with the drag and the move animations, the
-// solution overlay of the solved dialog and the tutorial pages 15 to 24.
+// solution overlay of the solved dialog and which tutorial pages 15 to 24 show.
 #include <cmath>
-#include <iterator>
 
 #include "C3DObject.h"
 #include "C3DTexture.h"
 #include "CBorders.h"
 #include "CGameWorld.h"
-#include "CHint.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
 #include "MiniGameCommon.h"
@@ -22,7 +20,6 @@ constexpr float kQuarterTurn = 1.57079632679489661923f;
 constexpr DWORD kLayerKindButton = 4;
 constexpr DWORD kLayerKindBackground = 11;
 constexpr DWORD kLayerKindForeground = 12;
-constexpr INT kTicksPerMinute = 1800;
 
 }  // namespace
 
@@ -190,44 +187,7 @@ bool ScreenLayeredLevelJigsaw::IsTutorialPageLocked(INT page) {
   }
 }
 
-void ScreenLayeredLevelJigsaw::ShowTutorialPageText() {
-  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
+WORD ScreenLayeredLevelJigsaw::HintReward() {
   const JigsawParam* p = GetCurrentJigsawParam();
-  if (!state) return;
-  const INT page = INT(state->currentTutorialPage);
-  // Pages outside the screen's range have no text: entry -1.
-  const INT entry = page >= kJigsawFirstPage && page <= kJigsawLastPage ? page + kJigsawPageEntryOffset : -1;
-  INT args[2] = {0, 0};
-  UINT count = 0;
-  if (page == 15) {
-    CGameWorld* world = GameWorldOf(m_pWorldData);
-    const CHint* hint = world ? world->GetHint() : nullptr;
-    args[0] = p ? p->hintReward : 0;
-    args[1] = hint ? hint->GetMaxCount() : 0;
-    count = 2;
-  } else if (page == 23 || page == 24) {
-    args[0] = INT(MiniGameChargeTicks(m_pWorldData, page == 23 ? MiniGameCharge::kSolve : MiniGameCharge::kSkip)) /
-              kTicksPerMinute;
-    count = 1;
-  }
-  MiniGameShowTutorialText(m_pWorldData, entry, args, count);
-}
-
-// The tutorial pages the screen draws from the table.
-constexpr MiniGameTutorialPage kJigsawTutorialPages[] = {
-    {15, MiniGamePageDrawing::kFirstPage, 0},
-    {16, MiniGamePageDrawing::kStars, 0},
-    {17, MiniGamePageDrawing::kButton, kMiniGamePageSwap},
-    {18, MiniGamePageDrawing::kButton, kMiniGamePageSlide},
-    {19, MiniGamePageDrawing::kButton, kMiniGamePageSlide},
-    {20, MiniGamePageDrawing::kButton, kMiniGamePageRotate},
-    {21, MiniGamePageDrawing::kButton, kMiniGamePageFlip},
-    {22, MiniGamePageDrawing::kButton, kMiniGamePageRestart},
-    {23, MiniGamePageDrawing::kButton, kMiniGamePageSolve},
-    {24, MiniGamePageDrawing::kButton, kMiniGamePageSkip},
-};
-
-void ScreenLayeredLevelJigsaw::RenderTutorialPage() {
-  const JigsawParam* p = GetCurrentJigsawParam();
-  RenderTablePage(kJigsawTutorialPages, std::size(kJigsawTutorialPages), p && p->hintReward != 0);
+  return p ? p->hintReward : 0;
 }

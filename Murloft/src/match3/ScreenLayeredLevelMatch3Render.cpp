@@ -1,13 +1,11 @@
 // The match-three screen's drawing in every board state, the overlay of the solved dialog and the
-// tutorial pages 39 to 47.
+// tutorial pages 39 to 47 that show and page 40's text.
 #include <cmath>
-#include <iterator>
 
 #include "C3DObject.h"
 #include "C3DTexture.h"
 #include "CBorders.h"
 #include "CGameWorld.h"
-#include "CHint.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
 #include "MiniGameCommon.h"
@@ -25,7 +23,6 @@ constexpr DWORD kLayerKindBackground = 11;
 constexpr DWORD kLayerKindForeground = 12;
 // The score's text flags: centred on its point both ways.
 constexpr DWORD kScoreTextFlags = 3;
-constexpr INT kTicksPerMinute = 1800;
 
 // The bounce ease-out of a falling piece, p held to 0 .. 1.
 float Bounce(float p) {
@@ -261,43 +258,16 @@ bool ScreenLayeredLevelMatch3::IsTutorialPageLocked(INT page) {
 
 void ScreenLayeredLevelMatch3::ShowTutorialPageText() {
   const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
-  const Match3Param* p = GetCurrentMatch3Param();
-  if (!state) return;
-  const INT page = INT(state->currentTutorialPage);
-  // Pages outside the screen's range have no text: entry -1.
-  const INT entry = page >= kMatch3FirstPage && page <= kMatch3LastPage ? page + 1 : -1;
-  INT args[2] = {0, 0};
-  UINT count = 0;
-  if (page == 39) {
-    CGameWorld* world = GameWorldOf(m_pWorldData);
-    const CHint* hint = world ? world->GetHint() : nullptr;
-    args[0] = p ? p->hintsReward : 0;
-    args[1] = hint ? hint->GetMaxCount() : 0;
-    count = 2;
-  } else if (page == 40) {
-    args[0] = p ? p->page40Number : 0;
-    count = 1;
-  } else if (page == 46 || page == 47) {
-    args[0] = INT(MiniGameChargeTicks(m_pWorldData, page == 46 ? MiniGameCharge::kSolve : MiniGameCharge::kSkip)) /
-              kTicksPerMinute;
-    count = 1;
+  if (!state || state->currentTutorialPage != kMatch3NumberPage) {
+    ScreenLayeredLevelMiniGame::ShowTutorialPageText();
+    return;
   }
-  MiniGameShowTutorialText(m_pWorldData, entry, args, count);
+  const Match3Param* p = GetCurrentMatch3Param();
+  const INT number = p ? p->page40Number : 0;
+  MiniGameShowTutorialText(m_pWorldData, kMatch3NumberPage + kMatch3PageEntryOffset, &number, 1);
 }
 
-// The tutorial pages the screen draws from the table.
-constexpr MiniGameTutorialPage kMatch3TutorialPages[] = {
-    {39, MiniGamePageDrawing::kFirstPage, 0},
-    {41, MiniGamePageDrawing::kStars, 0},
-    {42, MiniGamePageDrawing::kButton, kMiniGamePageSwap},
-    {43, MiniGamePageDrawing::kButton, kMiniGamePageSlide},
-    {44, MiniGamePageDrawing::kButton, kMiniGamePageSlide},
-    {45, MiniGamePageDrawing::kButton, kMiniGamePageRestart},
-    {46, MiniGamePageDrawing::kButton, kMiniGamePageSolve},
-    {47, MiniGamePageDrawing::kButton, kMiniGamePageSkip},
-};
-
-void ScreenLayeredLevelMatch3::RenderTutorialPage() {
+WORD ScreenLayeredLevelMatch3::HintReward() {
   const Match3Param* p = GetCurrentMatch3Param();
-  RenderTablePage(kMatch3TutorialPages, std::size(kMatch3TutorialPages), p && p->hintsReward != 0);
+  return p ? p->hintsReward : 0;
 }

@@ -1,8 +1,6 @@
 // The sliding-block screen's drawing: the layers, the pieces (the dragged block following the
-// pointer, the solved key blocks sliding out and fading), the buttons, the solved overlay and the
-// tutorial pages.
+// pointer, the solved key blocks sliding out and fading), the buttons and the solved overlay.
 #include <cmath>
-#include <iterator>
 
 #include "C3DObject.h"
 #include "CBorders.h"
@@ -123,18 +121,4 @@ void ScreenLayeredLevelSliding::RenderSolvedOverlay() {
   m_pBoardObject->UseOwnMatrix();
   m_pBoardObject->SetMatrixPointer(camera);
   m_pBoardObject->Render();
-}
-
-// The tutorial pages the screen draws from the table.
-constexpr MiniGameTutorialPage kSlidingTutorialPages[] = {
-    {32, MiniGamePageDrawing::kFirstPage, 0},
-    {33, MiniGamePageDrawing::kStars, 0},
-    {34, MiniGamePageDrawing::kButton, kMiniGamePageRestart},
-    {35, MiniGamePageDrawing::kButton, kMiniGamePageSolve},
-    {36, MiniGamePageDrawing::kButton, kMiniGamePageSkip},
-};
-
-void ScreenLayeredLevelSliding::RenderTutorialPage() {
-  const SlidingParam* p = GetCurrentSlidingParam();
-  RenderTablePage(kSlidingTutorialPages, std::size(kSlidingTutorialPages), p && p->hintReward != 0);
 }
