@@ -186,7 +186,6 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
   // Whether the board was built for the current param's grid and pictures.
   bool BuiltForCurrentParam();
   // Drawing helpers.
-  void RenderLayer(DWORD layer);
   void RenderPiece(const JigsawCell& cell, const Vector3& at, DWORD color, float extraTurn);
 
   JigsawBoard m_board;

@@ -4,10 +4,7 @@
 
 #include "C3DObject.h"
 #include "C3DTexture.h"
-#include "CBorders.h"
-#include "CGameWorld.h"
 #include "GameState.h"
-#include "GameWorldAccess.h"
 #include "MiniGameCommon.h"
 #include "ScreenLayeredLevelJigsaw.h"
 #include "WorldAccess.h"
@@ -17,20 +14,8 @@ namespace {
 
 constexpr DWORD kWhite = 0xFFFFFFFF;
 constexpr float kQuarterTurn = 1.57079632679489661923f;
-constexpr DWORD kLayerKindButton = 4;
-constexpr DWORD kLayerKindBackground = 11;
-constexpr DWORD kLayerKindForeground = 12;
 
 }  // namespace
-
-void ScreenLayeredLevelJigsaw::RenderLayer(DWORD layer) {
-  Matrix4* camera = MiniGameCamera(m_pWorldData);
-  const LayerState* state = GetLayer(layer);
-  if (!m_pSceneObject || !camera || !state || layer >= m_pSceneObject->GetGroupCount()) return;
-  m_pSceneObject->SetMatrix(camera);
-  m_pSceneObject->TranslateV(&state->drawPos);
-  m_pSceneObject->RenderGroup(layer);
-}
 
 void ScreenLayeredLevelJigsaw::RenderPiece(const JigsawCell& cell, const Vector3& at, DWORD color, float extraTurn) {
   Matrix4* camera = MiniGameCamera(m_pWorldData);
@@ -53,14 +38,7 @@ void ScreenLayeredLevelJigsaw::Render() {
   Matrix4* camera = MiniGameCamera(m_pWorldData);
   const JigsawParam* p = GetCurrentJigsawParam();
   if (!camera || !p) return;
-  const DWORD layers = VisitedLayerCount();
-  if (m_pSceneObject) {
-    m_pSceneObject->UseOwnMatrix();
-    m_pSceneObject->SetColor(kWhite);
-  }
-  for (DWORD i = 0; i < layers; ++i) {
-    if (m_pLayers[i].kind == kLayerKindBackground) RenderLayer(i);
-  }
+  RenderBackgroundLayers();
   if (p->showPictureLayer) RenderLayer(m_pictureLayer);
 
   const INT columns = m_board.Columns(), rows = m_board.Rows();
@@ -131,21 +109,8 @@ void ScreenLayeredLevelJigsaw::Render() {
     m_pFrameObject->SetMatrixPointer(camera);
     m_pFrameObject->Render();
   }
-  for (DWORD i = 0; i < layers; ++i) {
-    const DWORD kind = m_pLayers[i].kind;
-    if (kind != kLayerKindButton && kind != kLayerKindArrow && kind != kLayerKindBackground &&
-        kind != kLayerKindForeground)
-      RenderLayer(i);
-  }
-  CGameWorld* world = GameWorldOf(m_pWorldData);
-  if (CBorders* borders = world ? world->GetBorders() : nullptr) borders->Render();
-  if (m_mode == kLevelModeFree) {
-    RenderArrows(false, 0.0f);
-  } else {
-    MiniGameRenderButtons(m_pWorldData, m_screenButtons, kJigsawButtonCount);
-  }
-  const GameState* state = m_pWorldData->gameState;
-  if (state && state->developer && state->developerDrawing && !AreStarsDisabled()) RenderStarOnLayer(-1, false, 0.0f);
+  RenderSceneLayers();
+  RenderBordersAndButtons(m_screenButtons, kJigsawButtonCount);
 }
 
 void ScreenLayeredLevelJigsaw::RenderSolvedOverlay() {

@@ -250,7 +250,6 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
   // Drawing helpers.
   void RenderPiece(WORD kind, const Vector3& at, float scale, DWORD color);
   void RenderPieceCopy(WORD kind, const Vector3& at);
-  void RenderLayer(DWORD layer);
   DWORD CellColor(DWORD index);
 
   Match3Board m_board;

@@ -4,10 +4,7 @@
 
 #include "C3DObject.h"
 #include "C3DTexture.h"
-#include "CBorders.h"
-#include "CGameWorld.h"
 #include "GameState.h"
-#include "GameWorldAccess.h"
 #include "MiniGameCommon.h"
 #include "OrvaneFormat.h"
 #include "ScreenLayeredLevelMatch3.h"
@@ -18,9 +15,6 @@ namespace {
 
 constexpr DWORD kWhite = 0xFFFFFFFF;
 constexpr float kPi = 3.14159265358979323846f;
-constexpr DWORD kLayerKindButton = 4;
-constexpr DWORD kLayerKindBackground = 11;
-constexpr DWORD kLayerKindForeground = 12;
 // The score's text flags: centred on its point both ways.
 constexpr DWORD kScoreTextFlags = 3;
 
@@ -68,27 +62,11 @@ void ScreenLayeredLevelMatch3::RenderPieceCopy(WORD kind, const Vector3& at) {
   m_pPiecesMesh->RenderGroup(kind);
 }
 
-void ScreenLayeredLevelMatch3::RenderLayer(DWORD layer) {
-  Matrix4* camera = MiniGameCamera(m_pWorldData);
-  const LayerState* state = GetLayer(layer);
-  if (!m_pSceneObject || !camera || !state || layer >= m_pSceneObject->GetGroupCount()) return;
-  m_pSceneObject->SetMatrix(camera);
-  m_pSceneObject->TranslateV(&state->drawPos);
-  m_pSceneObject->RenderGroup(layer);
-}
-
 void ScreenLayeredLevelMatch3::Render() {
   Matrix4* camera = MiniGameCamera(m_pWorldData);
   const Match3Param* p = GetCurrentMatch3Param();
   if (!camera || !p) return;
-  const DWORD layers = VisitedLayerCount();
-  if (m_pSceneObject) {
-    m_pSceneObject->UseOwnMatrix();
-    m_pSceneObject->SetColor(kWhite);
-  }
-  for (DWORD i = 0; i < layers; ++i) {
-    if (m_pLayers[i].kind == kLayerKindBackground) RenderLayer(i);
-  }
+  RenderBackgroundLayers();
   if (p->drawBoardLayer) RenderLayer(m_boardLayer);
 
   const INT columns = m_board.Columns();
@@ -193,19 +171,8 @@ void ScreenLayeredLevelMatch3::Render() {
     m_pFrameMesh->SetMatrixPointer(camera);
     m_pFrameMesh->Render();
   }
-  for (DWORD i = 0; i < layers; ++i) {
-    const DWORD kind = m_pLayers[i].kind;
-    if (kind != kLayerKindButton && kind != kLayerKindArrow && kind != kLayerKindBackground &&
-        kind != kLayerKindForeground)
-      RenderLayer(i);
-  }
-  CGameWorld* world = GameWorldOf(m_pWorldData);
-  if (CBorders* borders = world ? world->GetBorders() : nullptr) borders->Render();
-  if (m_mode == kLevelModeFree) {
-    RenderArrows(false, 0.0f);
-  } else {
-    MiniGameRenderButtons(m_pWorldData, m_buttonVisible, kMatch3ButtonCount);
-  }
+  RenderSceneLayers();
+  RenderBordersAndButtons(m_buttonVisible, kMatch3ButtonCount);
 
   const GameState* state = m_pWorldData->gameState;
   Vector3 at;

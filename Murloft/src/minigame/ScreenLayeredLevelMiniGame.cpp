@@ -1,5 +1,7 @@
 #include "ScreenLayeredLevelMiniGame.h"
 
+#include "C3DObject.h"
+#include "CBorders.h"
 #include "CGameWorld.h"
 #include "CHint.h"
 #include "CStreamMemory.h"
@@ -9,6 +11,15 @@
 #include "OrvaneResult.h"
 #include "SaveFields.h"
 #include "WorldData.h"
+
+namespace {
+
+constexpr DWORD kWhite = 0xFFFFFFFF;
+constexpr DWORD kLayerKindButton = 4;
+constexpr DWORD kLayerKindBackground = 11;
+constexpr DWORD kLayerKindForeground = 12;
+
+}  // namespace
 
 ScreenLayeredLevelMiniGame::ScreenLayeredLevelMiniGame(WorldData* worldData, WORD screenIndex,
                                                        const MiniGameTutorial& tutorial)
@@ -78,6 +89,48 @@ bool ScreenLayeredLevelMiniGame::RenderTablePage() {
   if (button == -1) return false;
   MiniGameRenderButtonPage(m_pWorldData, button);
   return true;
+}
+
+void ScreenLayeredLevelMiniGame::RenderLayer(DWORD layer) {
+  Matrix4* camera = MiniGameCamera(m_pWorldData);
+  const LayerState* state = GetLayer(layer);
+  if (!m_pSceneObject || !camera || !state || layer >= m_pSceneObject->GetGroupCount()) return;
+  m_pSceneObject->SetMatrix(camera);
+  m_pSceneObject->TranslateV(&state->drawPos);
+  m_pSceneObject->RenderGroup(layer);
+}
+
+void ScreenLayeredLevelMiniGame::RenderBackgroundLayers() {
+  if (m_pSceneObject) {
+    m_pSceneObject->UseOwnMatrix();
+    m_pSceneObject->SetColor(kWhite);
+  }
+  const DWORD layers = VisitedLayerCount();
+  for (DWORD i = 0; i < layers; ++i) {
+    if (m_pLayers[i].kind == kLayerKindBackground) RenderLayer(i);
+  }
+}
+
+void ScreenLayeredLevelMiniGame::RenderSceneLayers() {
+  const DWORD layers = VisitedLayerCount();
+  for (DWORD i = 0; i < layers; ++i) {
+    const DWORD kind = m_pLayers[i].kind;
+    if (kind != kLayerKindButton && kind != kLayerKindArrow && kind != kLayerKindBackground &&
+        kind != kLayerKindForeground)
+      RenderLayer(i);
+  }
+}
+
+void ScreenLayeredLevelMiniGame::RenderBordersAndButtons(const BYTE* buttons, UINT count) {
+  CGameWorld* world = GameWorldOf(m_pWorldData);
+  if (CBorders* borders = world ? world->GetBorders() : nullptr) borders->Render();
+  if (m_mode == kLevelModeFree) {
+    RenderArrows(false, 0.0f);
+  } else {
+    MiniGameRenderButtons(m_pWorldData, buttons, count);
+  }
+  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
+  if (state && state->developer && state->developerDrawing && !AreStarsDisabled()) RenderStarOnLayer(-1, false, 0.0f);
 }
 
 bool ScreenLayeredLevelMiniGame::ReadButtonsAndCharges(CStream* stream, BYTE* buttons, UINT count, float* solve,

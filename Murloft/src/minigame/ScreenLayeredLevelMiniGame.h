@@ -75,6 +75,17 @@ class ScreenLayeredLevelMiniGame : public ScreenLayeredLevelBase {
   // there is a game state and the page is not in the table, for the game to draw it itself.
   bool RenderTablePage();
 
+  // ---- Drawing the boards share ----
+  // Layer i of the scene placed by the camera matrix at its draw position.
+  void RenderLayer(DWORD layer);
+  // The scene on its own matrix in white, then its background layers in layer order.
+  void RenderBackgroundLayers();
+  // The layers in layer order but for the buttons, arrows, background and foreground.
+  void RenderSceneLayers();
+  // The borders; in the free mode the arrows, else the screen buttons whose byte is set among the
+  // count ids; then, with the developer drawing and the stars on, the current star.
+  void RenderBordersAndButtons(const BYTE* buttons, UINT count);
+
  private:
   const MiniGameTutorial& m_tutorial;
 };

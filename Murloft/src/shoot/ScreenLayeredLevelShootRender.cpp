@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "C3DObject.h"
-#include "CBorders.h"
 #include "CGameWorld.h"
 #include "CHint.h"
 #include "COrvaneFont.h"
@@ -80,12 +79,7 @@ void ScreenLayeredLevelShoot::Render() {
   for (const ShootScorePopup& popup : m_scorePopups) {
     MiniGameRenderScorePopup(m_pWorldData, popup.at, popup.life, popup.points);
   }
-  if (CBorders* borders = world ? world->GetBorders() : nullptr) borders->Render();
-  if (m_mode == kLevelModeFree) {
-    RenderArrows(false, 0.0f);
-  } else {
-    MiniGameRenderButtons(m_pWorldData, m_screenButtons, kShootButtonCount);
-  }
+  RenderBordersAndButtons(m_screenButtons, kShootButtonCount);
   if (state->developer && state->developerDrawing) {
     for (DWORD i = 0; i < m_slots.size(); ++i) {
       const ShootSlot& slot = m_slots[i];

@@ -165,7 +165,6 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
   void PlaySolvedSound();
   void ClearDrag();
   void OnScreenButton(INT button);
-  void RenderLayer(DWORD layer);
   void RenderPieces();
   // Logs a refused level file or profile with its reason; 0x80000001.
   HRESULT Refuse(const char* where, DWORD param, const char* reason);
