@@ -294,8 +294,7 @@ void ScreenLayeredLevelJigsaw::OnScreenButton(INT button) {
 }
 
 HRESULT ScreenLayeredLevelJigsaw::OnClick(float x, float y) {
-  if (TryTakeStar(x, y, -1) >= 0) return RESULT_OK;
-  if (ClickArrow(x, y) >= 0) return RESULT_OK;
+  if (ClickTakenByStarOrArrow(x, y)) return RESULT_OK;
   if (m_mode == kLevelModeFree || m_animKind != kJigsawNoAnimation) return RESULT_FAIL;
   // The press before this click may have flagged pieces to follow a drag; a click ends it.
   ClearDrag();

@@ -438,8 +438,7 @@ void ScreenLayeredLevelMatch3::OnScreenButton(INT button) {
 }
 
 HRESULT ScreenLayeredLevelMatch3::OnClick(float x, float y) {
-  if (TryTakeStar(x, y, -1) >= 0) return RESULT_OK;
-  if (ClickArrow(x, y) >= 0) return RESULT_OK;
+  if (ClickTakenByStarOrArrow(x, y)) return RESULT_OK;
   if (m_mode == kLevelModeFree || m_boardState != kMatch3Idle) return RESULT_FAIL;
   // The press before this click may have started a slide; a click ends it.
   ClearDrag();

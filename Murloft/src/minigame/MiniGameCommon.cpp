@@ -232,6 +232,13 @@ void MiniGameRenderFirstPage(WorldData* worldData, bool reward) {
 
 // ---- Drawing ----
 
+DWORD MiniGameWhite(float alpha) {
+  float v = std::floor(alpha * 255.0f);
+  if (!(v >= 0.0f)) v = 0.0f;
+  if (v > 255.0f) v = 255.0f;
+  return (DWORD(v) << 24) | 0x00FFFFFFu;
+}
+
 void MiniGamePrintText(WorldData* worldData, const WCHAR* text, const Vector3& at, DWORD flags, DWORD color,
                        float sizeX, float sizeY) {
   CGameWorld* world = GameWorldOf(worldData);

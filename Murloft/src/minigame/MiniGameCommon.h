@@ -112,6 +112,8 @@ void MiniGameRenderFirstPage(WorldData* worldData, bool reward);
 // 1), risen by (1 - life) x half the timer text height, at 1.5 x the timer text size, text flags
 // 0x100. A value of 0 draws nothing.
 void MiniGameRenderScorePopup(WorldData* worldData, const Vector3& at, float life, INT value);
+// White at alpha floor(alpha x 255), held to 0 .. 255 (0 for a NaN).
+DWORD MiniGameWhite(float alpha);
 // A text with the world's main font, put into the world data's text buffer first and decoded to
 // the font's codes when the world runs the indexed strings.
 void MiniGamePrintText(WorldData* worldData, const WCHAR* text, const Vector3& at, DWORD flags, DWORD color,

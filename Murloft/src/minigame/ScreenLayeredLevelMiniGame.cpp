@@ -78,6 +78,10 @@ INT ScreenLayeredLevelMiniGame::ClickedScreenButton() {
   return button >= 0 && button < INT(m_buttonCount) && m_screenButtons[button] ? button : -1;
 }
 
+bool ScreenLayeredLevelMiniGame::ClickTakenByStarOrArrow(float x, float y) {
+  return TryTakeStar(x, y, -1) >= 0 || ClickArrow(x, y) >= 0;
+}
+
 void ScreenLayeredLevelMiniGame::ShowTutorialPageText() {
   const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
   if (!state) return;

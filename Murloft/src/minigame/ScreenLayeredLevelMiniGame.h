@@ -87,6 +87,8 @@ class ScreenLayeredLevelMiniGame : public ScreenLayeredLevelBase {
   void ResetScreenButtons(bool resetCharges);
   // The screen button clicked in this frame when it is one of the game's and shown, else -1.
   INT ClickedScreenButton();
+  // The current star, then in the free mode an arrow: whether one of them took the click.
+  bool ClickTakenByStarOrArrow(float x, float y);
   // One byte a screen button, then the SOLVE and SKIP countdowns (0 without a game state).
   bool WriteButtonsAndCharges(CStream* stream) const;
   // Their reading into buttons (kMiniGameMaxButtons bytes); SetButtonsAndCharges takes them once

@@ -257,8 +257,7 @@ void ScreenLayeredLevelShoot::OnScreenButton(INT button) {
 }
 
 HRESULT ScreenLayeredLevelShoot::OnClick(float x, float y) {
-  if (TryTakeStar(x, y, -1) >= 0) return RESULT_OK;
-  if (ClickArrow(x, y) >= 0) return RESULT_OK;
+  if (ClickTakenByStarOrArrow(x, y)) return RESULT_OK;
   if (m_mode == kLevelModeFree || m_solved) return RESULT_FAIL;
   OnScreenButton(ClickedScreenButton());
   const ShootParam* p = GetCurrentShootParam();

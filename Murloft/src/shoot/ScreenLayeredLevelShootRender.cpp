@@ -1,5 +1,4 @@
 // The shooting gallery's drawing and its tutorial pages 25 to 31 + k.
-#include <cmath>
 #include <cstdlib>
 
 #include "C3DObject.h"
@@ -31,13 +30,6 @@ constexpr DWORD kLosingColor = 0xFFFF0000;
 constexpr DWORD kHitColor = 0xFFFF9600;
 constexpr WCHAR kSeparator = u'$';
 
-DWORD WithAlpha(float a) {
-  float v = std::floor(a * 255.0f);
-  if (!(v >= 0.0f)) v = 0.0f;
-  if (v > 255.0f) v = 255.0f;
-  return (DWORD(v) << 24) | 0x00FFFFFFu;
-}
-
 }  // namespace
 
 void ScreenLayeredLevelShoot::RenderLayerAt(C3DObject* mesh, DWORD layer, const Vector3& at, DWORD color) {
@@ -65,7 +57,7 @@ void ScreenLayeredLevelShoot::Render() {
     const ShootSlot& slot = m_slots[i];
     if (slot.target == kShootEmptySlot) continue;
     const float alpha = slot.state == kShootShown ? 1.0f : slot.phase;
-    RenderLayerAt(m_pSceneObject, m_targets[slot.target].layer, SlotPosition(i), WithAlpha(alpha));
+    RenderLayerAt(m_pSceneObject, m_targets[slot.target].layer, SlotPosition(i), MiniGameWhite(alpha));
   }
 
   const Vector3 at = ToScreen(m_scoreTextPos);

@@ -195,8 +195,7 @@ void ScreenLayeredLevelSliding::OnScreenButton(INT button) {
 }
 
 HRESULT ScreenLayeredLevelSliding::OnClick(float x, float y) {
-  if (TryTakeStar(x, y, -1) >= 0) return RESULT_OK;
-  if (ClickArrow(x, y) >= 0) return RESULT_OK;
+  if (ClickTakenByStarOrArrow(x, y)) return RESULT_OK;
   if (m_mode == kLevelModeFree || m_solved) return RESULT_FAIL;
   // The press before this click may have picked a block; a click moves none.
   ClearDrag();

@@ -1,7 +1,5 @@
 // The sliding-block screen's drawing: the layers, the pieces (the dragged block following the
 // pointer, the solved key blocks sliding out and fading), the buttons and the solved overlay.
-#include <cmath>
-
 #include "C3DObject.h"
 #include "GameState.h"
 #include "MiniGameCommon.h"
@@ -40,9 +38,7 @@ void ScreenLayeredLevelSliding::RenderPieces() {
     default:
       break;
   }
-  float fade = std::floor((1.0f - t) * 255.0f);
-  fade = fade < 0.0f ? 0.0f : fade > 255.0f ? 255.0f : fade;
-  const DWORD exitColor = (DWORD(fade) << 24) | 0x00FFFFFFu;
+  const DWORD exitColor = MiniGameWhite(1.0f - t);
   m_pPiecesObject->UseOwnMatrix();
   m_pPiecesObject->SetMatrix(camera);
   for (INT c = 0; c < columns; ++c) {
