@@ -111,10 +111,15 @@ class CMenuDialog : public MenusManager {
   bool OnLineClicked(INT id, C3DContainer* hit);
   // The slider under the pointer follows it; never reports an action.
   bool OnSliderDrag();
+  // The entry typed into a dialog of that kind (profile name, login, password, else e-mail) kept.
+  void CommitEntry(INT kind);
   void CommitProfileName(const WCHAR* text);
   void CommitLogin(const WCHAR* text);
   void CommitPassword(const WCHAR* text);
   void CommitEmail(const WCHAR* text);
+  // A typed login or password kept in its field, then the dialog of the next question; an empty
+  // entry changes nothing.
+  void CommitAccountField(const WCHAR* entry, WCHAR* field, size_t length, INT nextKind);
   // Opens a kind that tells the player a file could not be read (kKindUnreadFile, kKindUnreadSave);
   // its text names the file (the last part of path).
   void ShowUnreadFile(INT kind, const WCHAR* path);
@@ -192,7 +197,8 @@ class CMenuDialog : public MenusManager {
   bool AnyFinishedUnsent() const;
   bool AnySlotDated() const;
   void DecodeForDisplay(WCHAR* text) const;
-  void EncodeFromDisplay(WCHAR* text) const;
+  // The typed source copied into text (kMenuTextLength characters) in its stored form.
+  void EncodeFromDisplay(const WCHAR* source, WCHAR* text) const;
 
   INT m_pendingAction = kActionNone;
   float m_readScale = 0.0f;

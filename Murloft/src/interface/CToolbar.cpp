@@ -18,6 +18,7 @@
 #include "FramePieceTextures.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
+#include "MissingStrings.h"
 #include "OrvaneFormat.h"
 #include "OrvaneLog.h"
 #include "OrvaneResult.h"
@@ -35,8 +36,6 @@ constexpr const WCHAR* kMenubarSection = u"MENUBAR";
 constexpr DWORD kTextureFlags = 0x10000001;
 constexpr DWORD kTextureFormat = 82;
 constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
-constexpr const WCHAR* kMissingGameString = u"MISSING GAME STRING !!!";
-constexpr const WCHAR* kMissingString = u"MISSING STRING !!!";
 constexpr size_t kItemTextLength = 1024;
 constexpr float kDefaultTextSize[2] = {30.0f, 30.0f};
 constexpr DWORD kCentred = kTextCentreX | kTextCentreY;

@@ -278,6 +278,11 @@ HRESULT ScreenLayeredBase::LoadLayeredModels(const WCHAR* stem) {
   return CScreenBase::LoadReleaseModel();
 }
 
+void ScreenLayeredBase::FormatModelStem(const WCHAR* kind, WCHAR* stem) const {
+  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
+  FormatString(stem, kWorldPathLength, u"%s_%s_%d", state ? state->rawFolderPrefix : u"", kind, INT(m_screenIndex));
+}
+
 void ScreenLayeredBase::ReleaseMeshBuffers() {
   if (m_pSceneObject) m_pSceneObject->Release();
   if (m_pCollisionObject) m_pCollisionObject->Release();

@@ -122,6 +122,9 @@ class ScreenLayeredBase : public CScreenBase {
   // The scene model "<stem>.obj.3dx", its channels "<stem>.ani.3dx" and the collision model
   // "<stem>.col.3dx", then CScreenBase::LoadReleaseModel; the first failure ends it.
   HRESULT LoadLayeredModels(const WCHAR* stem);
+  // "<data prefix>_<kind>_<screen index>" (kind "level", "tooltip", "menu") into stem, which holds
+  // kWorldPathLength characters: the stem of the screen's model files.
+  void FormatModelStem(const WCHAR* kind, WCHAR* stem) const;
   // Releases the device buffers of both meshes (the objects stay for the next load).
   void ReleaseMeshBuffers();
   // Layers a loop over scene groups may visit: the least of the group count and layerCount.

@@ -125,10 +125,8 @@ HRESULT ScreenLayeredTooltipBase::ReadReleaseData(CStream* stream) {
 }
 
 HRESULT ScreenLayeredTooltipBase::LoadReleaseModel() {
-  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
   WCHAR stem[kWorldPathLength];
-  FormatString(stem, kWorldPathLength, u"%s_tooltip_%d", state ? state->rawFolderPrefix : u"",
-               INT(m_screenIndex));
+  FormatModelStem(u"tooltip", stem);
   if (LoadLayeredModels(stem) < 0) return RESULT_FAIL;
   const float u = UniformScale(m_pWorldData);
   for (C3DObject* mesh : {m_pSceneObject, m_pCollisionObject}) {

@@ -22,6 +22,7 @@
 #include "ScreenLayeredLevelBase.h"
 #include "win32/Win32Types.h"
 
+class CFlashlight;
 class C3DObject;
 class CToolbar;
 class ParamActionList_AddinTooltips;
@@ -270,6 +271,8 @@ class ScreenLayeredLevelKvo : public ScreenLayeredLevelBase {
   bool IsPartWanted(DWORD layer) const;
   // The current mode is a search with the flashlight.
   bool IsFlashlightSearch();
+  // The world's flashlight while the current mode searches with it, else null.
+  CFlashlight* SearchFlashlight();
   BYTE IsSceneView() const { return m_sceneView; }
   BYTE IsSweepPlayed() const { return m_sweepPlayed; }
   float GetSweepProgress() const { return m_sweepProgress; }

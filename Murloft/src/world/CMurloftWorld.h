@@ -563,6 +563,9 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   bool HasMiniGameLevel() const;
   // Unloads the models of a screen when they are loaded.
   static void UnloadModels(ScreenLayeredBase* screen);
+  // A menu scene's models loaded and its transition started, the menus' sound and the music (empty:
+  // the default one) played, and no game mode; the menu.
+  CScreenLayeredMenu* StartMenuScene(CScreenLayeredMenu* menu, const WCHAR* music);
 
   bool m_layersMade = false;
   CScreenLayeredMenu* m_pIntroMenu = nullptr;
