@@ -200,8 +200,8 @@ HRESULT CMenuDialog::LoadFrame(C3DTexture* textures[9]) {
   const GameState* gs = State();
   TextureShiftScope shift(m_pWorldData, gs ? gs->zoomStepCount : 0);
   for (UINT i = 0; i < kDialogFramePieces; ++i) DeleteTexture(textures[i]);
-  return LoadFramePieceTextures(m_pWorldData, services.textureSourceKind, kShareable, kInterfaceFormat, kSection,
-                                u"dlg", textures);
+  return LoadFramePieceTextures(m_pWorldData, services.textureSourceKind, kShareable, kInterfaceFormat,
+                                kSection, u"dlg", textures);
 }
 
 C3DTexture* CMenuDialog::LoadTexture(const WCHAR* section, const WCHAR* key, const WCHAR* defaultName) {

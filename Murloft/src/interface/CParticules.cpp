@@ -158,7 +158,8 @@ void CParticules::AddBurstSpark(const float* position, UINT textureIndex, UINT q
   WorldData* wd = m_pWorldData;
   const UINT k = SizeStep(wd);
   const float life = (0.5f + Unit(wd) / 2.0f) * lifeFactor;
-  AddParticleTarget(position, textureIndex, quad + 4 * k, fadeMode, velocity, gravity, life, kOpaqueWhite, parent);
+  AddParticleTarget(position, textureIndex, quad + 4 * k, fadeMode, velocity, gravity, life, kOpaqueWhite,
+                    parent);
 }
 
 HRESULT CParticules::ExplosionUp(const float* position, UINT textureIndex, UINT quad, DWORD fadeMode,

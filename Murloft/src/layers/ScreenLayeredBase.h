@@ -6,6 +6,8 @@
 // completion rules and tests screen points against the layers.
 #pragma once
 
+#include <vector>
+
 #include "C3DMath.h"
 #include "CScreenBase.h"
 #include "LayerState.h"
@@ -127,6 +129,14 @@ class ScreenLayeredBase : public CScreenBase {
   void FormatModelStem(const WCHAR* kind, WCHAR* stem) const;
   // Releases the device buffers of both meshes (the objects stay for the next load).
   void ReleaseMeshBuffers();
+  // Each layer's flags and alpha, as its progress block holds them: a kind that reads more than
+  // that block keeps them first and puts them back when the rest is refused.
+  struct LayerProgress {
+    DWORD flags;
+    float alpha;
+  };
+  std::vector<LayerProgress> KeepLayerProgress() const;
+  void RestoreLayerProgress(const std::vector<LayerProgress>& kept);
   // Layers a loop over scene groups may visit: the least of the group count and layerCount.
   DWORD VisitedLayerCount() const;
 

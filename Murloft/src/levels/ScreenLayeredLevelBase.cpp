@@ -147,15 +147,21 @@ bool ScreenLayeredLevelBase::IsCameraFixed() { return CurrentParamFlag(&LevelPar
 
 bool ScreenLayeredLevelBase::IsPanInverted() { return CurrentParamFlag(&LevelParam::panInverted); }
 
-bool ScreenLayeredLevelBase::IsMenubarSuppressed() { return CurrentParamFlag(&LevelParam::menubarSuppressed); }
+bool ScreenLayeredLevelBase::IsMenubarSuppressed() {
+  return CurrentParamFlag(&LevelParam::menubarSuppressed);
+}
 
-bool ScreenLayeredLevelBase::IsToolbarSuppressed() { return CurrentParamFlag(&LevelParam::toolbarSuppressed); }
+bool ScreenLayeredLevelBase::IsToolbarSuppressed() {
+  return CurrentParamFlag(&LevelParam::toolbarSuppressed);
+}
 
 bool ScreenLayeredLevelBase::IsHintTimerPaused() { return IsMenubarSuppressed(); }
 
 bool ScreenLayeredLevelBase::AreHintsBlocked() { return IsMenubarSuppressed() || m_mode == kLevelModeFree; }
 
-bool ScreenLayeredLevelBase::StartsAtPositiveEnd() { return CurrentParamFlag(&LevelParam::startsAtPositiveEnd); }
+bool ScreenLayeredLevelBase::StartsAtPositiveEnd() {
+  return CurrentParamFlag(&LevelParam::startsAtPositiveEnd);
+}
 
 bool ScreenLayeredLevelBase::CanZoom() {
   if (IsCameraFixed() || GetZoomMode() != 0) return false;

@@ -19,8 +19,10 @@ struct CompletionListEntry {
   ItemListKind kind;
 };
 constexpr CompletionListEntry kFileOrder[kCompletionListCount] = {
-    {kCompletionUnlockParams, ItemListKind::kUnlockParams}, {kCompletionShowObjects, ItemListKind::kShowObjects},
-    {kCompletionHideObjects, ItemListKind::kHideObjects},   {kCompletionLockObjects, ItemListKind::kLockObjects},
+    {kCompletionUnlockParams, ItemListKind::kUnlockParams},
+    {kCompletionShowObjects, ItemListKind::kShowObjects},
+    {kCompletionHideObjects, ItemListKind::kHideObjects},
+    {kCompletionLockObjects, ItemListKind::kLockObjects},
     {kCompletionUnlockObjects, ItemListKind::kUnlockObjects},
 };
 

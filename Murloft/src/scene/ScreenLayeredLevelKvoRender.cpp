@@ -59,10 +59,12 @@ constexpr DWORD kToolbarPageEntry = 3;
 struct TutorialRange {
   INT first, last;
 };
-constexpr TutorialRange kContextRanges[] = {{kFullRangeFirst, kFullRangeLast}, {3, 4}, {4, 4}, {5, 5}, {8, 8}};
+constexpr TutorialRange kContextRanges[] = {
+    {kFullRangeFirst, kFullRangeLast}, {3, 4}, {4, 4}, {5, 5}, {8, 8}};
 
 TutorialRange TutorialRangeOf(INT context) {
-  return context > 0 && context < INT(std::size(kContextRanges)) ? kContextRanges[context] : kContextRanges[0];
+  return context > 0 && context < INT(std::size(kContextRanges)) ? kContextRanges[context]
+                                                                 : kContextRanges[0];
 }
 
 bool IsSearch(INT mode) { return mode >= 0 && mode < kSearchModeCount; }

@@ -102,8 +102,8 @@ HRESULT CMurloftWorld::OnPrepareGame(DWORD) {
   }
   // Every code is known before anything is made: an unknown one fails the whole game.
   auto refuseCode = [&](const WCHAR* kind, DWORD code) {
-    LogMessage(wd->logPath, 1, u"# CMurloftWorld::OnPrepareGame failed! unknown %s type code 0x%X !!!\n", kind,
-               unsigned(code));
+    LogMessage(wd->logPath, 1, u"# CMurloftWorld::OnPrepareGame failed! unknown %s type code 0x%X !!!\n",
+               kind, unsigned(code));
     NameDamagedRaw(kConstructionSuffix);
     return RESULT_FAIL;
   };

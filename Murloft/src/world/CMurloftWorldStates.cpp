@@ -184,7 +184,9 @@ void CMurloftWorld::OpenUrlAndQuit() {
 
 // ---- Helpers of the states ----
 
-INT CMurloftWorld::GetPressedButton() { return m_pMenuDialog ? m_pMenuDialog->GetPressedButton() : kNoButtonPressed; }
+INT CMurloftWorld::GetPressedButton() {
+  return m_pMenuDialog ? m_pMenuDialog->GetPressedButton() : kNoButtonPressed;
+}
 
 bool CMurloftWorld::IsCrossFading() const { return m_pScreenshot && m_pScreenshot->GetAlpha() != 0.0f; }
 
@@ -240,13 +242,13 @@ void CMurloftWorld::FadeForNewMusic(const WCHAR* music, BYTE emptyMeansDefault, 
   if (soundVolume && m_pSounds && m_pScreenshot) m_pSounds->ApplyVolume(m_pSounds->GetVolume() * m_pScreenshot->GetAlpha());
 }
 
-INT CMurloftWorld::AdvancePopup(CPopupText* popup, bool previous, bool next) {
+bool CMurloftWorld::AdvancePopup(CPopupText* popup) {
   if (m_pMenuDialog) {
     m_pMenuDialog->HideButtons();
-    m_pMenuDialog->ShowButtons(previous, next, false, false);
+    m_pMenuDialog->ShowButtons(popup && popup->HasPreviousPage(), true, false, false);
     m_pMenuDialog->UpdateButtons();
   }
-  return popup ? popup->Advance(GetPressedButton(), 0.0f, true) : kNavigationClose;
+  return !popup || popup->Advance(GetPressedButton(), 0.0f, true) != kNoButtonPressed;
 }
 
 // ---- The frame ----
@@ -359,7 +361,7 @@ void CMurloftWorld::UpdateOutro() {
       FadeForNewMusic(u"", 1, true);
       break;
     case ScreenState::kEndText:
-      if (AdvancePopup(m_pInGamePopup, m_pInGamePopup && m_pInGamePopup->HasPreviousPage(), true) != kNoButtonPressed) {
+      if (AdvancePopup(m_pInGamePopup)) {
         m_inGameText = kNoText;
         ViewOffsetFromPointer(true);
         GoToState(ScreenState::kOutroZoom, true);
@@ -415,24 +417,21 @@ void CMurloftWorld::UpdateLevelStates() {
       break;
     }
     case ScreenState::kWaiting:
-      if (AdvancePopup(m_pWaitingPopup, m_pWaitingPopup && m_pWaitingPopup->HasPreviousPage(), true) != kNoButtonPressed &&
-          !IsCrossFading()) {
+      if (AdvancePopup(m_pWaitingPopup) && !IsCrossFading()) {
         m_waitingText = kNoText;
         GoToState(ScreenState::kLevelPlay, true);
       }
       AccumulatePlayTime(gs->currentSlot);
       break;
     case ScreenState::kInGameText:
-      if (AdvancePopup(m_pInGamePopup, m_pInGamePopup && m_pInGamePopup->HasPreviousPage(), true) != kNoButtonPressed) {
+      if (AdvancePopup(m_pInGamePopup)) {
         m_inGameText = kNoText;
         GoToState(ScreenState::kLevelPlay, true);
       }
       AccumulatePlayTime(gs->currentSlot);
       break;
     case ScreenState::kObjective:
-      if (AdvancePopup(m_pObjectivePopup, m_pObjectivePopup && m_pObjectivePopup->HasPreviousPage(), true) !=
-          kNoButtonPressed)
-        GoToState(ScreenState::kLevelPlay, true);
+      if (AdvancePopup(m_pObjectivePopup)) GoToState(ScreenState::kLevelPlay, true);
       AccumulatePlayTime(gs->currentSlot);
       break;
     case ScreenState::kLevelPlay:
