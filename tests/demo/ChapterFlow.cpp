@@ -9,6 +9,7 @@
 #include "C3DContainer.h"
 #include "C3DEngine.h"
 #include "CMenuDialog.h"
+#include "CMenuDialogInspector.h"
 #include "CPopupText.h"
 #include "GameState.h"
 #include "ScreenLayeredLevelBase.h"
@@ -238,7 +239,7 @@ class ChapterPlayer {
   // A mini-game's SKIP button, where the dialog box placed it, once it shows its charged face.
   void ClickSkipButton() {
     CMenuDialog* dialog = world_->GetMenuDialog();
-    C3DContainer* buttons = dialog ? dialog->GetScreenButtonContainer() : nullptr;
+    C3DContainer* buttons = dialog ? CMenuDialogInspector::ScreenButtonContainer(dialog) : nullptr;
     C3DContainer* skip = buttons ? buttons->FindById(kScreenSkip) : nullptr;
     if (!skip || !skip->IsVisible()) {
       Frame();

@@ -22,6 +22,7 @@
 #include "C3DTextureRawDecoders.h"
 #include "CHint.h"
 #include "CMenuDialog.h"
+#include "CMenuDialogInspector.h"
 #include "COrvaneFont.h"
 #include "CPopupText.h"
 #include "CStringsManager.h"
@@ -121,7 +122,7 @@ class MiniGameScreens {
   std::vector<std::pair<INT, Rect>> Buttons(const BYTE* shown, UINT count) const {
     std::vector<std::pair<INT, Rect>> boxes;
     CMenuDialog* dialog = World()->GetMenuDialog();
-    C3DContainer* container = dialog ? dialog->GetScreenButtonContainer() : nullptr;
+    C3DContainer* container = dialog ? CMenuDialogInspector::ScreenButtonContainer(dialog) : nullptr;
     if (!container) return boxes;
     dialog->UpdateScreenButtons();
     for (UINT id = 0; id < count; ++id) {

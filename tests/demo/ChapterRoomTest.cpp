@@ -14,6 +14,7 @@
 
 #include "C3DObject.h"
 #include "CHint.h"
+#include "CHintInspector.h"
 #include "CParticules.h"
 #include "CToolbar.h"
 #include "ChapterWorld.h"
@@ -165,8 +166,8 @@ TEST(ChapterRoom, NoWantedPartIsMarkedBeforeAHintIsAsked) {
         for (int frame = 0; frame < 60; ++frame) toolbar->Update();
         hint->StopHint();
         scene->OfferNextStar();
-        EXPECT_NE(hint->GetSpriteState(), DWORD(kHintSpriteIdle)) << "the hint shows nothing";
-        const float* at = hint->GetSpritePosition();
+        EXPECT_NE(CHintInspector::SpriteState(hint), DWORD(kHintSpriteIdle)) << "the hint shows nothing";
+        const float* at = CHintInspector::SpritePosition(hint);
         bool onAPart = false;
         for (DWORD i : wanted) {
           const Vector3& p = scene->GetLayer(i)->drawPos;

@@ -123,7 +123,6 @@ class CMenuDialog : public MenusManager {
   // Opens a kind that tells the player a file could not be read (kKindUnreadFile, kKindUnreadSave);
   // its text names the file (the last part of path).
   void ShowUnreadFile(INT kind, const WCHAR* path);
-  const WCHAR* GetUnreadFile() const { return m_unreadFile; }
   // The scoring client's request state reset and its queue rebuilt from the slots, then web step 4
   // with the sending dialog (kind 18): the first score request follows two frames later.
   void StartScoreSending();
@@ -147,14 +146,9 @@ class CMenuDialog : public MenusManager {
   void RenderCreditsLogos();
 
   INT GetPendingAction() const { return m_pendingAction; }
-  DWORD GetWebStep() const { return m_webStep; }
   // The scoring client ends a request's steps with 0.
   void SetWebStep(DWORD step) { m_webStep = step; }
   const DialogLayout& GetLayout() const { return m_layout; }
-  C3DContainer* GetScreenButtonContainer() const { return m_pScreenButtons; }
-  C3DContainer* GetCreditsContainer() const { return m_pCredits; }
-  C3DTexture* GetGamesTexture() const { return m_pGamesTexture; }
-  C3DTexture* GetExtendedEditionTexture() const { return m_pEditionTexture; }
   const DWORD* GetStringIndices() const { return m_pStringIndices; }
   // The value at which slider 0 (music), 1 (sound) or 2 (gamma) last ticked; -1 before.
   float GetSliderMemory(int slider) const {
@@ -162,6 +156,9 @@ class CMenuDialog : public MenusManager {
   }
 
  protected:
+  // The tests' inspector (tests/fixtures/game) reads what the game itself never asks.
+  friend struct CMenuDialogInspector;
+
   // One web step of the frame. Render skips it in the frame that set the step, so that the
   // sending dialog is on screen for a whole frame before its request blocks.
   virtual void AdvanceWebStep();

@@ -101,13 +101,13 @@ class CParticules : public CParticulesBase {
   // True while the id names a listed particle.
   bool IsLive(ParticleId id) const { return Find(id) != nullptr; }
 
-  const ParticleBurstSettings& GetBurstSettings() const { return m_burst; }
-  const std::vector<ParticleTrail>& GetTrails() const { return m_trails; }
-
  protected:
   void OnParticleDeleted(CParticuleBase* particle) override;
 
  private:
+  // The tests' inspector (tests/fixtures/game) reads what the game itself never asks.
+  friend struct CParticulesInspector;
+
   struct IdSlot {
     CParticuleBase* particle;
     WORD generation;
