@@ -89,8 +89,6 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
   HRESULT ReadReleaseData(CStream* stream) override;
 
   // ---- Frame ----
-  // The borders, the two charges, then the move animation.
-  void Update() override;
   void Render() override;
   // The end of a solved board. 0.
   INT UpdateGame() override;
@@ -110,10 +108,6 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
   HRESULT AllocateParamRecords() override { return AllocateLevelParams(sizeof(JigsawParam)); }
   // The level base's, then the click and solved sounds.
   void PreloadSounds() override;
-  // The level base's, the board rebuilt when it was built for another grid or picture, a fresh
-  // scramble with the charges reset, both countdowns reloaded and the games-button texture.
-  HRESULT EnterMode(INT mode) override;
-  void OnLeaveParam() override;
 
   // ---- Tutorial pages 15 to 24 ----
   bool IsTutorialPageLocked(INT page) override;
@@ -152,7 +146,6 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
   INT GetDragColumn() const { return m_dragColumn; }
   INT GetDragRow() const { return m_dragRow; }
   const Vector3& GetDragOffset() const { return m_dragOffset; }
-  BYTE* GetButtons() { return m_screenButtons; }
   DWORD GetFrameGroup() const { return m_frameGroup; }
   DWORD GetPictureLayer() const { return m_pictureLayer; }
   C3DObject* GetPiecesMesh() const { return m_pPiecesObject; }
@@ -164,6 +157,11 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
  private:
   // The contents of the board's meshes and textures go; BuildBoard makes them again.
   void ReleaseBoard() override;
+  // The board rebuilt when it was built for another grid or picture, then a fresh scramble with the
+  // charges reset.
+  HRESULT StartBoard() override;
+  // The move animation.
+  void UpdateBoard() override;
   WORD HintReward() override;
   HRESULT ReadParam(CStream* stream, DWORD index, JigsawParam* p);
   // The cells' geometry from the picture layer's box and the current param's grid; 0x80000001
@@ -179,7 +177,7 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
   // the pairs of absent mechanics cleared.
   void ResetModeButtons();
   void ChooseMode(INT even);
-  // A screen button of this frame.
+  // The shown screen button clicked in this frame (-1: none).
   void OnScreenButton(INT button);
   // The board after a move that did not animate, or at the end of an animation.
   void CheckSolved();
@@ -206,7 +204,6 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
   INT m_dragRow = -1;
   Vector3 m_dragOffset = {0.0f, 0.0f, 0.0f};
   Vector3 m_lastPointer = {0.0f, 0.0f, 0.0f};
-  BYTE m_screenButtons[kJigsawButtonCount] = {};
   // What the board was built for: the param (-1 none), its grid and its pictures.
   INT m_builtParam = -1;
   INT m_builtColumns = 0;

@@ -110,7 +110,7 @@ void ScreenLayeredLevelJigsaw::Render() {
     m_pFrameObject->Render();
   }
   RenderSceneLayers();
-  RenderBordersAndButtons(m_screenButtons, kJigsawButtonCount);
+  RenderBordersAndButtons();
 }
 
 void ScreenLayeredLevelJigsaw::RenderSolvedOverlay() {

@@ -172,7 +172,7 @@ void ScreenLayeredLevelMatch3::Render() {
     m_pFrameMesh->Render();
   }
   RenderSceneLayers();
-  RenderBordersAndButtons(m_buttonVisible, kMatch3ButtonCount);
+  RenderBordersAndButtons();
 
   const GameState* state = m_pWorldData->gameState;
   Vector3 at;

@@ -124,6 +124,16 @@ void MiniGamePrintText(WorldData* worldData, const WCHAR* text, const Vector3& a
 // volume above 0. True when it started.
 bool MiniGamePlaySound(WorldData* worldData, WORD sound);
 
+// ---- Board meshes ----
+// One strip group of the points (cull none), textured by their place in the background of W x H
+// board units.
+HRESULT MiniGameBuildStrip(C3DObject* mesh, const float (*points)[2], UINT count, float W, float H);
+// Tile (column, row) of a picture cut into columns x rows tiles: group column + row x columns, a
+// w x h quad centred on its point and textured by the tile's share of the uv box (cull back), in
+// the mesh's locked vertices from 4 x group.
+void MiniGameSetTile(C3DObject* mesh, UINT column, UINT row, UINT columns, UINT rows, const Vector2& uvMin,
+                     const Vector2& uvMax, float w, float h);
+
 // ---- Board geometry ----
 // A grid of columns x rows cells whose cell (0, 0) has its upper left corner at (left, top), in
 // board space (the scene model's units, y down).

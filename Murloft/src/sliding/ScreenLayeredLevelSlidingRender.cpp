@@ -77,7 +77,7 @@ void ScreenLayeredLevelSliding::Render() {
   RenderBackgroundLayers();
   RenderPieces();
   RenderSceneLayers();
-  RenderBordersAndButtons(m_screenButtons, kSlidingButtonCount);
+  RenderBordersAndButtons();
 }
 
 void ScreenLayeredLevelSliding::RenderSolvedOverlay() {
