@@ -14,10 +14,10 @@
 #include "CMoreBonus.h"
 #include "CMoreGames.h"
 #include "CScreenLayeredMenu.h"
-#include "CScreenLayeredMenuInspector.h"
 #include "MenusFixture.h"
 #include "OrvaneResult.h"
 #include "ScreenFactory.h"
+#include "ScreensInspect.h"
 
 namespace {
 
@@ -256,8 +256,8 @@ TEST_F(MenuScene, EachRecordIsScaledByItsDepthAndMovedByItsParallax) {
   state->scaleX = 1.0f;
   state->scaleY = 1.25f;
   ASSERT_EQ(menu->LoadReleaseModel(), RESULT_OK);
-  EXPECT_FLOAT_EQ(CScreenLayeredMenuInspector::ScaleX(menu.get()), 1.25f);
-  EXPECT_FLOAT_EQ(CScreenLayeredMenuInspector::FitRatio(menu.get()), 1024.0f / (1024.0f * 1.25f));
+  EXPECT_FLOAT_EQ(Inspect(menu.get()).GetScaleX(), 1.25f);
+  EXPECT_FLOAT_EQ(Inspect(menu.get()).GetFitRatio(), 1024.0f / (1024.0f * 1.25f));
   menu->RenderLayers(none, 0.0f, false, false);
   const Placement scaled = Parse(TakePlacements()[0]);
   EXPECT_FLOAT_EQ(scaled.sx, 1.25f);

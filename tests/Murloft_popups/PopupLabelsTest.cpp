@@ -9,10 +9,9 @@
 #include "C3DObject.h"
 #include "CBackground.h"
 #include "CBubbleText.h"
-#include "CBubbleTextInspector.h"
 #include "CPopupText.h"
-#include "CPopupTextInspector.h"
 #include "CScreenshot.h"
+#include "InterfaceInspect.h"
 #include "PopupsFixture.h"
 #include "ScreenLayeredLabels.h"
 
@@ -141,17 +140,15 @@ TEST_F(PopupLabels, EachPageTakesItsLabelArrowAndStartState) {
   for (size_t i = 0; i < sizeof pages / sizeof pages[0]; ++i) {
     const Expected& e = pages[i];
     EXPECT_EQ(Text(popup->GetPageText()), e.text) << i;
-    EXPECT_EQ(CPopupTextInspector::PointedLabel(popup.get()), e.label) << i;
+    EXPECT_EQ(Inspect(popup.get()).GetPointedLabel(), e.label) << i;
     EXPECT_EQ(popup->GetState(), e.state) << i;
     const bool bubblePage = e.label == 0 || e.label == 1 || e.label == 4;
     if (bubblePage) {
-      EXPECT_EQ(CBubbleTextInspector::Arrow(bubble.get())->GetTexture(0, 0), bubble->GetArrowTexture(e.arrow))
-          << i;
-      EXPECT_EQ(CPopupTextInspector::Container(popup.get())->GetColor(), 0xFF000000u)
-          << i << ": black in the bubble";
+      EXPECT_EQ(Inspect(bubble.get()).GetArrow()->GetTexture(0, 0), bubble->GetArrowTexture(e.arrow)) << i;
+      EXPECT_EQ(Inspect(popup.get()).GetContainer()->GetColor(), 0xFF000000u) << i << ": black in the bubble";
     } else {
       EXPECT_EQ(Text(popup->GetTypedText()), e.text) << i;
-      EXPECT_EQ(CPopupTextInspector::Container(popup.get())->GetColor(), 0xFFFFFFFFu) << i;
+      EXPECT_EQ(Inspect(popup.get()).GetContainer()->GetColor(), 0xFFFFFFFFu) << i;
     }
     if (i + 1 < sizeof pages / sizeof pages[0]) Next();
   }
@@ -163,12 +160,12 @@ TEST_F(PopupLabels, EachPageTakesItsLabelArrowAndStartState) {
   EXPECT_EQ(popup->GetState(), kPopupShown) << "without animation a bubble page is shown at once";
   Next();
   Next();
-  EXPECT_EQ(CPopupTextInspector::PointedLabel(popup.get()), -1);
+  EXPECT_EQ(Inspect(popup.get()).GetPointedLabel(), -1);
   EXPECT_EQ(popup->Advance(995, 0.0f, true), kPopupEventUsed);
-  EXPECT_EQ(CPopupTextInspector::PointedLabel(popup.get()), 1);
+  EXPECT_EQ(Inspect(popup.get()).GetPointedLabel(), 1);
   EXPECT_EQ(Text(popup->GetPageText()), u"Second");
   EXPECT_EQ(popup->Advance(995, 0.0f, true), kPopupEventUsed);
-  EXPECT_EQ(CPopupTextInspector::PointedLabel(popup.get()), 0);
+  EXPECT_EQ(Inspect(popup.get()).GetPointedLabel(), 0);
   EXPECT_EQ(popup->Advance(995, 0.0f, true), 995);
   EXPECT_EQ(Text(popup->GetPageText()), u"First");
 }
@@ -177,13 +174,13 @@ TEST_F(PopupLabels, TagsAreIgnoredWhileTheLabelsHaveNoModel) {
   labels->UnloadReleaseModel();
   popup->SetText(-1, u"\\L=1,A=1\\Text");
   popup->ShowNextPage(true);
-  EXPECT_EQ(CPopupTextInspector::PointedLabel(popup.get()), -1);
+  EXPECT_EQ(Inspect(popup.get()).GetPointedLabel(), -1);
   EXPECT_EQ(Text(popup->GetPageText()), u"Text");
   EXPECT_EQ(popup->GetState(), kPopupShown);
   world.m_pLabels = nullptr;
   popup->SetText(-1, u"\\L=1\\Text");
   popup->ShowNextPage(true);
-  EXPECT_EQ(CPopupTextInspector::PointedLabel(popup.get()), -1);
+  EXPECT_EQ(Inspect(popup.get()).GetPointedLabel(), -1);
 }
 
 TEST_F(PopupLabels, TheWrapMakesRoomForTheLabel) {
@@ -213,7 +210,7 @@ TEST_F(PopupLabels, FadesAndTypingFrameByFrame) {
   popup->SetText(-1, u"\\L=1\\First#\\L=5\\");
   popup->ShowNextPage(true);
   ASSERT_EQ(popup->GetState(), kPopupFadeOut);
-  EXPECT_EQ(CPopupTextInspector::FadingLabel(popup.get()), -1);
+  EXPECT_EQ(Inspect(popup.get()).GetFadingLabel(), -1);
   // ShowNextPage takes the page's first step itself.
   const int pause = FramesInState() + 1;
   EXPECT_GE(pause, 10);
@@ -248,7 +245,7 @@ TEST_F(PopupLabels, NextCompletesAPageFirst) {
     EXPECT_EQ(popup->GetState(), kPopupShown) << press;
     EXPECT_EQ(Text(popup->GetTypedText()), u"First") << press;
     EXPECT_EQ(popup->GetTypedCount(), 5u);
-    EXPECT_EQ(CPopupTextInspector::FadingLabel(popup.get()), -1);
+    EXPECT_EQ(Inspect(popup.get()).GetFadingLabel(), -1);
     EXPECT_EQ(popup->Advance(press, 0.0f, true), kPopupEventUsed) << press;
     EXPECT_EQ(Text(popup->GetPageText()), u"Second") << press;
     EXPECT_EQ(popup->Advance(press, 0.0f, true), kPopupClosedAtEnd) << press;
@@ -265,8 +262,8 @@ TEST_F(PopupLabels, TheBubbleFramesTheTypedTextAtTheLabel) {
   popup->SetText(-1, u"\\L=1\\First");
   popup->ShowNextPage(true);
   // 50 x 20 centred on the screen, moved to the label's point.
-  EXPECT_FLOAT_EQ(CPopupTextInspector::TextOffset(popup.get()).x, 487.0f);
-  EXPECT_FLOAT_EQ(CPopupTextInspector::TextOffset(popup.get()).y, 374.0f);
+  EXPECT_FLOAT_EQ(Inspect(popup.get()).GetTextOffset().x, 487.0f);
+  EXPECT_FLOAT_EQ(Inspect(popup.get()).GetTextOffset().y, 374.0f);
   EXPECT_FLOAT_EQ(bubble->GetFrame()->GetWidth(), 98.0f);
   EXPECT_FLOAT_EQ(bubble->GetFrame()->GetHeight(), 68.0f);
 
@@ -332,7 +329,7 @@ TEST_F(PopupLabels, BackdropsAndHighlightsFollowTheArguments) {
   // The highlight by state: the old label fades out, the new one fades in, then stays.
   popup->Advance(997, 0.0f, true);
   ASSERT_EQ(popup->GetState(), kPopupFadeOut);
-  ASSERT_EQ(CPopupTextInspector::FadingLabel(popup.get()), 0);
+  ASSERT_EQ(Inspect(popup.get()).GetFadingLabel(), 0);
   for (int i = 0; i < 5; ++i) popup->Advance(kPopupEventUsed, 0.0f, true);
   r->ClearCalls();
   popup->RenderHighlight(false, false, false);

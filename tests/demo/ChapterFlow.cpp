@@ -9,8 +9,8 @@
 #include "C3DContainer.h"
 #include "C3DEngine.h"
 #include "CMenuDialog.h"
-#include "CMenuDialogInspector.h"
 #include "CPopupText.h"
+#include "DialogInspect.h"
 #include "GameState.h"
 #include "ScreenLayeredLevelBase.h"
 #include "ScreenLayeredLevelKvo.h"
@@ -239,7 +239,7 @@ class ChapterPlayer {
   // A mini-game's SKIP button, where the dialog box placed it, once it shows its charged face.
   void ClickSkipButton() {
     CMenuDialog* dialog = world_->GetMenuDialog();
-    C3DContainer* buttons = dialog ? CMenuDialogInspector::ScreenButtonContainer(dialog) : nullptr;
+    C3DContainer* buttons = dialog ? Inspect(dialog).GetScreenButtonContainer() : nullptr;
     C3DContainer* skip = buttons ? buttons->FindById(kScreenSkip) : nullptr;
     if (!skip || !skip->IsVisible()) {
       Frame();

@@ -22,11 +22,11 @@
 #include "C3DTextureRawDecoders.h"
 #include "CHint.h"
 #include "CMenuDialog.h"
-#include "CMenuDialogInspector.h"
 #include "COrvaneFont.h"
 #include "CPopupText.h"
 #include "CStringsManager.h"
 #include "ChapterWorld.h"
+#include "DialogInspect.h"
 #include "GameState.h"
 #include "LayerState.h"
 #include "MiniGameCommon.h"
@@ -122,7 +122,7 @@ class MiniGameScreens {
   std::vector<std::pair<INT, Rect>> Buttons(const BYTE* shown, UINT count) const {
     std::vector<std::pair<INT, Rect>> boxes;
     CMenuDialog* dialog = World()->GetMenuDialog();
-    C3DContainer* container = dialog ? CMenuDialogInspector::ScreenButtonContainer(dialog) : nullptr;
+    C3DContainer* container = dialog ? Inspect(dialog).GetScreenButtonContainer() : nullptr;
     if (!container) return boxes;
     dialog->UpdateScreenButtons();
     for (UINT id = 0; id < count; ++id) {

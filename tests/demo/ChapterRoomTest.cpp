@@ -14,12 +14,12 @@
 
 #include "C3DObject.h"
 #include "CHint.h"
-#include "CHintInspector.h"
 #include "CParticules.h"
 #include "CToolbar.h"
 #include "ChapterWorld.h"
 #include "GameState.h"
 #include "CParameters.h"
+#include "InterfaceInspect.h"
 #include "LayerState.h"
 #include "OrvaneStrings.h"
 #include "ScreenLayeredLevelKvo.h"
@@ -166,8 +166,8 @@ TEST(ChapterRoom, NoWantedPartIsMarkedBeforeAHintIsAsked) {
         for (int frame = 0; frame < 60; ++frame) toolbar->Update();
         hint->StopHint();
         scene->OfferNextStar();
-        EXPECT_NE(CHintInspector::SpriteState(hint), DWORD(kHintSpriteIdle)) << "the hint shows nothing";
-        const float* at = CHintInspector::SpritePosition(hint);
+        EXPECT_NE(Inspect(hint).GetSpriteState(), DWORD(kHintSpriteIdle)) << "the hint shows nothing";
+        const float* at = Inspect(hint).GetSpritePosition();
         bool onAPart = false;
         for (DWORD i : wanted) {
           const Vector3& p = scene->GetLayer(i)->drawPos;

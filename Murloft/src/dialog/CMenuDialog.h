@@ -156,8 +156,8 @@ class CMenuDialog : public MenusManager {
   }
 
  protected:
-  // The tests' inspector (tests/fixtures/game) reads what the game itself never asks.
-  friend struct CMenuDialogInspector;
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct MenuDialogInspect;
 
   // One web step of the frame. Render skips it in the frame that set the step, so that the
   // sending dialog is on screen for a whole frame before its request blocks.

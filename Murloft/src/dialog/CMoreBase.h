@@ -107,8 +107,8 @@ class CMoreBase : public CComponent {
   StringsRaw* m_pStrings = nullptr;
 
  private:
-  // The tests' inspector (tests/fixtures/game) reads what the game itself never asks.
-  friend struct CMoreBaseInspector;
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct MoreBaseInspect;
 
   void FreeRecords();
 

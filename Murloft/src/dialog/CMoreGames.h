@@ -55,8 +55,8 @@ class CMoreGames : public CMoreBase {
   static bool IsWebAddress(const WCHAR* address);
 
  private:
-  // The tests' inspector (tests/fixtures/game) reads what the game itself never asks.
-  friend struct CMoreGamesInspector;
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct MoreGamesInspect;
 
   INT m_selectedEntry = -1;
   CPopupText* m_pEntryPopup = nullptr;

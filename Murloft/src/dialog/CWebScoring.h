@@ -88,8 +88,8 @@ class CWebScoring : public CComponent {
   static constexpr size_t kSignatureLength = 33;
 
  protected:
-  // The tests' inspector (tests/fixtures/game) reads what the game itself never asks.
-  friend struct CWebScoringInspector;
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct WebScoringInspect;
 
   void FreeQueue();
   // The request's end in the dialog box: web step 0 and that kind opened.

@@ -98,8 +98,8 @@ class CBackground : public CComponent {
   WorldData* m_pWorldData;
 
  private:
-  // The tests' inspector (tests/fixtures/game) reads what the game itself never asks.
-  friend struct CBackgroundInspector;
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct BackgroundInspect;
 
   HRESULT CreateScreenMesh();
   HRESULT CreateSpinnerMesh();

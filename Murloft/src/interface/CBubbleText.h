@@ -40,8 +40,8 @@ class CBubbleText : public CComponent {
   CDialogFrame* GetFrame() const { return m_pFrame; }
 
  private:
-  // The tests' inspector (tests/fixtures/game) reads what the game itself never asks.
-  friend struct CBubbleTextInspector;
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct BubbleTextInspect;
 
   HRESULT LoadFrame();
   HRESULT LoadArrow();

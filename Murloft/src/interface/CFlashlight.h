@@ -56,8 +56,8 @@ class CFlashlight : public CComponent {
   DWORD GetState() const { return m_state; }
 
  private:
-  // The tests' inspector (tests/fixtures/game) reads what the game itself never asks.
-  friend struct CFlashlightInspector;
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct FlashlightInspect;
 
   // The free play area's left bound and bottom margin; false for a point outside it.
   bool InsideArea(float x, float y, float* left, float* bottom) const;

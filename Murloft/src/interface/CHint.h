@@ -96,8 +96,8 @@ class CHint : public CComponent {
   WORD GetSoundIndex() const { return m_soundIndex; }
 
  private:
-  // The tests' inspector (tests/fixtures/game) reads what the game itself never asks.
-  friend struct CHintInspector;
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct HintInspect;
 
   // The frame of the elapsed time: 0 to 14.
   BYTE FrameOf(float elapsed) const;

@@ -42,8 +42,8 @@ class CInertiaPosition : public CComponent {
   void Step(Vector3* out);
 
  private:
-  // The tests' inspector (tests/fixtures/game) reads what the game itself never asks.
-  friend struct CInertiaPositionInspector;
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct InertiaInspect;
 
   // The ring entry of the sample count takes the time and the move since the last event.
   void RecordSample(float x, float y);

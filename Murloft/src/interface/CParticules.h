@@ -105,8 +105,8 @@ class CParticules : public CParticulesBase {
   void OnParticleDeleted(CParticuleBase* particle) override;
 
  private:
-  // The tests' inspector (tests/fixtures/game) reads what the game itself never asks.
-  friend struct CParticulesInspector;
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct ParticlesInspect;
 
   struct IdSlot {
     CParticuleBase* particle;

@@ -91,8 +91,8 @@ class CPopupText : public CComponent {
   const float* GetTextScale() const { return m_textScale; }
 
  private:
-  // The tests' inspector (tests/fixtures/game) reads what the game itself never asks.
-  friend struct CPopupTextInspector;
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct PopupTextInspect;
 
   void FreeBuffers();
   // The page's label has a bubble (group 1 or 3).

@@ -33,8 +33,8 @@ class CStars : public CComponent {
   WORD GetSoundIndex() const { return m_soundIndex; }
 
  private:
-  // The tests' inspector (tests/fixtures/game) reads what the game itself never asks.
-  friend struct CStarsInspector;
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct StarsInspect;
 
   WorldData* m_pWorldData;
   C3DObject* m_pQuad = nullptr;

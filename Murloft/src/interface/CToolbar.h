@@ -194,8 +194,8 @@ class CToolbar : public CComponent {
   CDialogFrame* GetFrame() const { return m_pFrame; }
 
  private:
-  // The tests' inspector (tests/fixtures/game) reads what the game itself never asks.
-  friend struct CToolbarInspector;
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct ToolbarInspect;
 
   HRESULT LoadSettings();
   // A texture name of the settings that must carry the picture's size ("name.WxH.ext") into name

@@ -97,8 +97,8 @@ class CScreenLayeredMenu : public ScreenLayeredBase {
   const MenuFixedLayerRecord* GetFixedRecord(DWORD index) const;
 
  private:
-  // The tests' inspector (tests/fixtures/game) reads what the game itself never asks.
-  friend struct CScreenLayeredMenuInspector;
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct MenuSceneInspect;
 
   INT Advance(float step);
   // The scene scale and fit ratio from the game state's scale factors.

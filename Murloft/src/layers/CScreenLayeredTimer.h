@@ -69,8 +69,8 @@ class CScreenLayeredTimer : public ScreenLayeredBase {
   float GetFadeProgress() const { return m_progress; }
 
  private:
-  // The tests' inspector (tests/fixtures/game) reads what the game itself never asks.
-  friend struct CScreenLayeredTimerInspector;
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct CountdownInspect;
 
   Vector3 m_textPos = {0.0f, 0.0f, 0.0f};
   float m_spareWord = 0.0f;

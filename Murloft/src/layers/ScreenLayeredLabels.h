@@ -69,8 +69,8 @@ class ScreenLayeredLabels : public ScreenLayeredBase {
   const Matrix4* GetGroupMatrix(DWORD group) const;
 
  private:
-  // The tests' inspector (tests/fixtures/game) reads what the game itself never asks.
-  friend struct ScreenLayeredLabelsInspector;
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct LabelsInspect;
 
   // The scene mesh at the layer's place for the label, channels applied; false when the layer
   // cannot be drawn.

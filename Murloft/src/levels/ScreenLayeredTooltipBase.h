@@ -164,8 +164,8 @@ class ScreenLayeredTooltipBase : public ScreenLayeredBase {
   DWORD m_itemCount = 0;
 
  private:
-  // The tests' inspector (tests/fixtures/game) reads what the game itself never asks.
-  friend struct ScreenLayeredTooltipBaseInspector;
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct TooltipInspect;
 
   // The tab test of both click operations.
   bool HitsTab();

@@ -291,8 +291,8 @@ class ScreenLayeredLevelKvo : public ScreenLayeredLevelBase {
   Vector3 ShiftedOnLayer(const Vector3& point, DWORD layer) const;
 
  protected:
-  // The tests' inspector (tests/fixtures/game) reads what the game itself never asks.
-  friend struct ScreenLayeredLevelKvoInspector;
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct SceneInspect;
 
   // The records' arrays and lists.
   void FreeSceneParams();
