@@ -1,6 +1,7 @@
 // The picture-grid screen's play on the game test world: the scramble and its mode buttons, clicks
 // in every mode, the move animation and the solved board, presses and drags, the screen buttons,
 // the leave and the tutorial pages.
+#include "DialogInspect.h"
 #include "JigsawFixture.h"
 #include "MiniGameInspect.h"
 
@@ -390,7 +391,7 @@ TEST_F(JigsawPlay, TutorialPagesShowTheirButtonAloneAndSkipLockedPages) {
   const struct {
     INT page, button;
   } pages[] = {{17, 18}, {20, 19}, {21, 20}, {22, 14}, {23, 15}, {24, 16}};
-  C3DContainer* buttons = dialog->GetScreenButtonContainer();
+  C3DContainer* buttons = Inspect(dialog.get()).GetScreenButtonContainer();
   for (const auto& p : pages) {
     state->currentTutorialPage = DWORD(p.page);
     level->RenderTutorialPage();

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "C3DTexture.h"
+#include "DialogInspect.h"
 #include "Match3Fixture.h"
 #include "MiniGameInspect.h"
 
@@ -237,7 +238,7 @@ TEST_F(Match3Render, TheScoreAndItsPopupsAreTextsAndTheFreeModeShowsArrowsInstea
   EXPECT_EQ(font->printed[1].text, u"+12");
   EXPECT_EQ(font->printed[1].color, 0xFF00FF00u);
   EXPECT_EQ(font->printed[1].y, 200.0f - 30.0f);  // the popup starts a text height above the score
-  C3DContainer* buttons = dialog->GetScreenButtonContainer();
+  C3DContainer* buttons = Inspect(dialog.get()).GetScreenButtonContainer();
   EXPECT_TRUE(buttons->FindById(0)->IsVisible());
   EXPECT_TRUE(buttons->FindById(3)->IsVisible());
   EXPECT_FALSE(buttons->FindById(2)->IsVisible());

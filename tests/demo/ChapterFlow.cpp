@@ -10,6 +10,7 @@
 #include "C3DEngine.h"
 #include "CMenuDialog.h"
 #include "CPopupText.h"
+#include "DialogInspect.h"
 #include "GameState.h"
 #include "ScreenLayeredLevelBase.h"
 #include "ScreenLayeredLevelKvo.h"
@@ -238,7 +239,7 @@ class ChapterPlayer {
   // A mini-game's SKIP button, where the dialog box placed it, once it shows its charged face.
   void ClickSkipButton() {
     CMenuDialog* dialog = world_->GetMenuDialog();
-    C3DContainer* buttons = dialog ? dialog->GetScreenButtonContainer() : nullptr;
+    C3DContainer* buttons = dialog ? Inspect(dialog).GetScreenButtonContainer() : nullptr;
     C3DContainer* skip = buttons ? buttons->FindById(kScreenSkip) : nullptr;
     if (!skip || !skip->IsVisible()) {
       Frame();

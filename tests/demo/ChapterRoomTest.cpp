@@ -19,6 +19,7 @@
 #include "ChapterWorld.h"
 #include "GameState.h"
 #include "CParameters.h"
+#include "InterfaceInspect.h"
 #include "LayerState.h"
 #include "OrvaneStrings.h"
 #include "ScreenLayeredLevelKvo.h"
@@ -165,8 +166,8 @@ TEST(ChapterRoom, NoWantedPartIsMarkedBeforeAHintIsAsked) {
         for (int frame = 0; frame < 60; ++frame) toolbar->Update();
         hint->StopHint();
         scene->OfferNextStar();
-        EXPECT_NE(hint->GetSpriteState(), DWORD(kHintSpriteIdle)) << "the hint shows nothing";
-        const float* at = hint->GetSpritePosition();
+        EXPECT_NE(Inspect(hint).GetSpriteState(), DWORD(kHintSpriteIdle)) << "the hint shows nothing";
+        const float* at = Inspect(hint).GetSpritePosition();
         bool onAPart = false;
         for (DWORD i : wanted) {
           const Vector3& p = scene->GetLayer(i)->drawPos;

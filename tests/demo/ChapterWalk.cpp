@@ -2,18 +2,18 @@
 
 #include <gtest/gtest.h>
 
-
 #include "CMenuDialog.h"
 #include "CScreenLayeredMenu.h"
+#include "GameState.h"
 #include "MenuDialogTables.h"
 #include "OrvaneFormat.h"
-#include "GameState.h"
 #include "ScreenFactory.h"
+#include "ScreenLayeredLevelBase.h"
 #include "ScreenLayeredLevelKvo.h"
+#include "ScreenLayeredTooltipBase.h"
+#include "ScreensInspect.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
-#include "ScreenLayeredLevelBase.h"
-#include "ScreenLayeredTooltipBase.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ void WalkChapter(ChapterWorld& chapter, const std::function<void(const ChapterSc
       tooltip->Update();
       tooltip->Render();
     });
-    screen.texts = tooltip->GetPendingTexts();
+    screen.texts = Inspect(tooltip).GetPendingTexts();
     visit(screen);
   }
   for (DWORD i = 0; i < world->m_levelCount; ++i) {

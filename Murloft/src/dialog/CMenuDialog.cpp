@@ -15,6 +15,7 @@
 #include "CStreamFile.h"
 #include "CStringsManager.h"
 #include "DrawContainerTextCallback.h"
+#include "FramePieceTextures.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
 #include "OrvaneBytes.h"
@@ -42,23 +43,6 @@ constexpr DWORD kShareable = 1;
 constexpr DWORD kInterfaceFormat = 0x52;
 constexpr const WCHAR* kCommonsCountText =
     u"The commons line count changed,\na new construction must be made";
-
-// The nine pieces of both frames, in the frame's order.
-struct FramePiece {
-  const WCHAR* key;
-  const WCHAR* defaultName;
-};
-constexpr FramePiece kFramePieces[9] = {
-    {u"DLG_UPPER_LEFT_TEXTURE_FILE_NAME", u"dlg_up_left.png"},
-    {u"DLG_UPPER_TEXTURE_FILE_NAME", u"dlg_up.png"},
-    {u"DLG_UPPER_RIGHT_TEXTURE_FILE_NAME", u"dlg_up_right.png"},
-    {u"DLG_LEFT_TEXTURE_FILE_NAME", u"dlg_left.png"},
-    {u"DLG_BODY_TEXTURE_FILE_NAME", u"dlg_body.png"},
-    {u"DLG_RIGHT_TEXTURE_FILE_NAME", u"dlg_right.png"},
-    {u"DLG_LOWER_LEFT_TEXTURE_FILE_NAME", u"dlg_bottom_left.png"},
-    {u"DLG_LOWER_TEXTURE_FILE_NAME", u"dlg_bottom.png"},
-    {u"DLG_LOWER_RIGHT_TEXTURE_FILE_NAME", u"dlg_bottom_right.png"},
-};
 
 // The settings' text getter, answering its default without a reader.
 void SettingText(CParameters* p, const WCHAR* section, const WCHAR* key, const WCHAR* value, WCHAR* out) {
@@ -215,14 +199,9 @@ HRESULT CMenuDialog::LoadFrame(C3DTexture* textures[9]) {
   GetServices(&services);
   const GameState* gs = State();
   TextureShiftScope shift(m_pWorldData, gs ? gs->zoomStepCount : 0);
-  for (UINT i = 0; i < kDialogFramePieces; ++i) {
-    DeleteTexture(textures[i]);
-    textures[i] = AutoLoadTextureFromParamEx(services.textureSourceKind, kShareable, kInterfaceFormat,
-                                             m_pWorldData->gameSettings, kSection, kFramePieces[i].key,
-                                             kFramePieces[i].defaultName, m_pWorldData);
-    if (!textures[i]) return RESULT_FAIL;
-  }
-  return RESULT_OK;
+  for (UINT i = 0; i < kDialogFramePieces; ++i) DeleteTexture(textures[i]);
+  return LoadFramePieceTextures(m_pWorldData, services.textureSourceKind, kShareable, kInterfaceFormat,
+                                kSection, u"dlg", textures);
 }
 
 C3DTexture* CMenuDialog::LoadTexture(const WCHAR* section, const WCHAR* key, const WCHAR* defaultName) {

@@ -111,14 +111,18 @@ class CMenuDialog : public MenusManager {
   bool OnLineClicked(INT id, C3DContainer* hit);
   // The slider under the pointer follows it; never reports an action.
   bool OnSliderDrag();
+  // The entry typed into a dialog of that kind (profile name, login, password, else e-mail) kept.
+  void CommitEntry(INT kind);
   void CommitProfileName(const WCHAR* text);
   void CommitLogin(const WCHAR* text);
   void CommitPassword(const WCHAR* text);
   void CommitEmail(const WCHAR* text);
+  // A typed login or password kept in its field, then the dialog of the next question; an empty
+  // entry changes nothing.
+  void CommitAccountField(const WCHAR* entry, WCHAR* field, size_t length, INT nextKind);
   // Opens a kind that tells the player a file could not be read (kKindUnreadFile, kKindUnreadSave);
   // its text names the file (the last part of path).
   void ShowUnreadFile(INT kind, const WCHAR* path);
-  const WCHAR* GetUnreadFile() const { return m_unreadFile; }
   // The scoring client's request state reset and its queue rebuilt from the slots, then web step 4
   // with the sending dialog (kind 18): the first score request follows two frames later.
   void StartScoreSending();
@@ -142,14 +146,9 @@ class CMenuDialog : public MenusManager {
   void RenderCreditsLogos();
 
   INT GetPendingAction() const { return m_pendingAction; }
-  DWORD GetWebStep() const { return m_webStep; }
   // The scoring client ends a request's steps with 0.
   void SetWebStep(DWORD step) { m_webStep = step; }
   const DialogLayout& GetLayout() const { return m_layout; }
-  C3DContainer* GetScreenButtonContainer() const { return m_pScreenButtons; }
-  C3DContainer* GetCreditsContainer() const { return m_pCredits; }
-  C3DTexture* GetGamesTexture() const { return m_pGamesTexture; }
-  C3DTexture* GetExtendedEditionTexture() const { return m_pEditionTexture; }
   const DWORD* GetStringIndices() const { return m_pStringIndices; }
   // The value at which slider 0 (music), 1 (sound) or 2 (gamma) last ticked; -1 before.
   float GetSliderMemory(int slider) const {
@@ -157,6 +156,9 @@ class CMenuDialog : public MenusManager {
   }
 
  protected:
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct MenuDialogInspect;
+
   // One web step of the frame. Render skips it in the frame that set the step, so that the
   // sending dialog is on screen for a whole frame before its request blocks.
   virtual void AdvanceWebStep();
@@ -192,7 +194,8 @@ class CMenuDialog : public MenusManager {
   bool AnyFinishedUnsent() const;
   bool AnySlotDated() const;
   void DecodeForDisplay(WCHAR* text) const;
-  void EncodeFromDisplay(WCHAR* text) const;
+  // The typed source copied into text (kMenuTextLength characters) in its stored form.
+  void EncodeFromDisplay(const WCHAR* source, WCHAR* text) const;
 
   INT m_pendingAction = kActionNone;
   float m_readScale = 0.0f;

@@ -62,17 +62,7 @@ void CMenuDialog::Render() {
     const HRESULT typed = EditText(rule->maximumLength, rule->allowed);
     if (m_dialogKind == kKindPassword && wd->lastCharacter) MaskEntry();
     if (typed == RESULT_OK) {
-      // The commit may open another kind, which rewrites the entry buffer.
-      WCHAR text[kMenuTextLength];
-      StrCopy(text, kMenuTextLength, m_entryText);
-      if (m_dialogKind == kKindProfileName)
-        CommitProfileName(text);
-      else if (m_dialogKind == kKindLogin)
-        CommitLogin(text);
-      else if (m_dialogKind == kKindPassword)
-        CommitPassword(text);
-      else
-        CommitEmail(text);
+      CommitEntry(m_dialogKind);
       done = true;
     }
   }
@@ -219,17 +209,9 @@ bool CMenuDialog::OnLineClicked(INT id, C3DContainer* hit) {
       return true;
     case kLineLoginLabel:
     case kLinePasswordLabel:
-    case kLineEmailLabel: {
-      WCHAR text[kMenuTextLength];
-      StrCopy(text, kMenuTextLength, m_entryText);
-      if (id == kLineLoginLabel)
-        CommitLogin(text);
-      else if (id == kLinePasswordLabel)
-        CommitPassword(text);
-      else
-        CommitEmail(text);
+    case kLineEmailLabel:
+      CommitEntry(id == kLineLoginLabel ? kKindLogin : id == kLinePasswordLabel ? kKindPassword : kKindEmail);
       return true;
-    }
     case kLineEntry:
       return true;
     case kLineLanguages:
@@ -287,15 +269,15 @@ bool CMenuDialog::OnLineClicked(INT id, C3DContainer* hit) {
     case kLineScoringNo:
       OnBack();
       return true;
-    case 995:
+    case kNavigationPrevious:
       OnPrevious();
       return true;
-    case 996:
-    case 997:
+    case kNavigationNextEx:
+    case kNavigationNext:
       OnValidate();
       return true;
-    case 998:
-    case 999:
+    case kNavigationCloseEx:
+    case kNavigationClose:
       OnBack();
       return true;
     default:
@@ -338,19 +320,31 @@ bool CMenuDialog::OnSliderDrag() {
 
 // ---- Commits ----
 
+void CMenuDialog::CommitEntry(INT kind) {
+  // The commit may open another kind, which rewrites the entry buffer.
+  WCHAR text[kMenuTextLength];
+  StrCopy(text, kMenuTextLength, m_entryText);
+  if (kind == kKindProfileName)
+    CommitProfileName(text);
+  else if (kind == kKindLogin)
+    CommitLogin(text);
+  else if (kind == kKindPassword)
+    CommitPassword(text);
+  else
+    CommitEmail(text);
+}
+
 void CMenuDialog::CommitProfileName(const WCHAR* entry) {
   GameState* gs = State();
   if (!gs || !entry) return;
   const BYTE slot = gs->currentSlot % kProfileSlotCount;
   WCHAR text[kMenuTextLength];
-  StrCopy(text, kMenuTextLength, entry);
-  EncodeFromDisplay(text);
+  EncodeFromDisplay(entry, text);
   Trim(text);
   if (text[0]) {
     // The default name is in the strings' coded form; the stored names are plain.
     WCHAR defaultName[kMenuTextLength];
-    StrCopy(defaultName, kMenuTextLength, LineText(kLineDefaultName + slot));
-    EncodeFromDisplay(defaultName);
+    EncodeFromDisplay(LineText(kLineDefaultName + slot), defaultName);
     if (StrCompare(text, defaultName) != RESULT_OK) StrCopy(gs->profileNames[slot], kProfileNameLength, text);
     if (Equal(FirstDeveloperName(), text)) {
       gs->developer = 1;
@@ -375,33 +369,28 @@ void CMenuDialog::CommitProfileName(const WCHAR* entry) {
     m_pendingAction = kActionNewGame;
 }
 
-void CMenuDialog::CommitLogin(const WCHAR* entry) {
-  GameState* gs = State();
-  if (!gs || !entry || !entry[0]) return;
+void CMenuDialog::CommitAccountField(const WCHAR* entry, WCHAR* field, size_t length, INT nextKind) {
+  if (!entry || !entry[0]) return;
   WCHAR text[kMenuTextLength];
-  StrCopy(text, kMenuTextLength, entry);
-  EncodeFromDisplay(text);
-  StrCopy(gs->login, kLoginLength, text);
-  OpenKind(kKindPassword);
+  EncodeFromDisplay(entry, text);
+  StrCopy(field, length, text);
+  OpenKind(nextKind);
+}
+
+void CMenuDialog::CommitLogin(const WCHAR* entry) {
+  if (GameState* gs = State()) CommitAccountField(entry, gs->login, kLoginLength, kKindPassword);
 }
 
 void CMenuDialog::CommitPassword(const WCHAR* entry) {
-  GameState* gs = State();
-  if (!gs || !entry || !entry[0]) return;
   // Typed characters are font codes in indexed mode: the password is kept and sent as typed.
-  WCHAR text[kMenuTextLength];
-  StrCopy(text, kMenuTextLength, entry);
-  EncodeFromDisplay(text);
-  StrCopy(gs->password, kPasswordLength, text);
-  OpenKind(kKindEmail);
+  if (GameState* gs = State()) CommitAccountField(entry, gs->password, kPasswordLength, kKindEmail);
 }
 
 void CMenuDialog::CommitEmail(const WCHAR* entry) {
   GameState* gs = State();
   if (!gs || !entry || !entry[0]) return;
   WCHAR text[kMenuTextLength];
-  StrCopy(text, kMenuTextLength, entry);
-  EncodeFromDisplay(text);
+  EncodeFromDisplay(entry, text);
   if (!LooksLikeEmail(text)) return;
   StrCopy(gs->email, kEmailLength, text);
   OpenKind(kKindSendingAccount);

@@ -12,6 +12,7 @@
 #include "CSoundsManager.h"
 #include "CStringsManager.h"
 #include "GameState.h"
+#include "MissingStrings.h"
 #include "OrvaneFormat.h"
 #include "OrvaneResult.h"
 #include "OrvaneStrings.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr const WCHAR* kMissingString = u"MISSING STRING !!!";
 constexpr WCHAR kBlank = u' ';
 constexpr WCHAR kLineFeed = 10;
 // Frames of the button mesh that the sub-buttons and navigation buttons draw.
@@ -187,7 +187,8 @@ void CMenuDialog::DecodeForDisplay(WCHAR* text) const {
     world->GetStringsManager()->DecodeSymbols(text);
 }
 
-void CMenuDialog::EncodeFromDisplay(WCHAR* text) const {
+void CMenuDialog::EncodeFromDisplay(const WCHAR* source, WCHAR* text) const {
+  StrCopy(text, kMenuTextLength, source);
   CGameWorld* world = World();
   if (world && world->GetFontType() == kIndexedFontType && world->GetStringsManager())
     world->GetStringsManager()->EncodeSymbols(text);
@@ -357,9 +358,9 @@ void CMenuDialog::GetButtonTexture(DWORD sideBit, const MenuButton* record, C3DC
 void CMenuDialog::GetNavButtonFrame(INT id, C3DContainerObject* object) {
   if (!object) return;
   INT frame = -1;
-  if (id == 995) frame = kFrameNavPrevious;
-  if (id == 996 || id == 997) frame = kFrameNavNext;
-  if (id == 998 || id == 999) frame = kFrameNavClose;
+  if (id == kNavigationPrevious) frame = kFrameNavPrevious;
+  if (id == kNavigationNextEx || id == kNavigationNext) frame = kFrameNavNext;
+  if (id == kNavigationCloseEx || id == kNavigationClose) frame = kFrameNavClose;
   if (frame < 0) return;
   object->SetObject(m_pItemsMesh);
   object->SetTexture(m_pNavTexture);

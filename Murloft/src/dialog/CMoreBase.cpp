@@ -331,7 +331,7 @@ bool CMoreBase::TurnPage(INT event) {
   if (event == kNavigationPrevious) {
     if (CGameWorld* world = World()) world->ReplayDialogClick();
     if (m_currentPage > 0) --m_currentPage;
-  } else if (event == 996 || event == kNavigationNext) {
+  } else if (event == kNavigationNextEx || event == kNavigationNext) {
     if (CGameWorld* world = World()) world->ReplayDialogClick();
     if (m_currentPage + 1 < m_pageCount) ++m_currentPage;
   } else {

@@ -64,19 +64,8 @@ class CMoreBase : public CComponent {
   // 0.
   HRESULT Release();
 
-  DWORD GetRecordCount() const { return m_recordCount; }
-  DWORD GetCurrentPage() const { return m_currentPage; }
-  DWORD GetPageCount() const { return m_pageCount; }
-  DWORD GetColumnsPerPage() const { return m_columns; }
-  DWORD GetRowsPerPage() const { return m_rows; }
-  // The cell width and row height of the last BuildPages.
-  float GetCellWidth() const { return m_cellWidth; }
-  float GetRowHeight() const { return m_rowHeight; }
-  C3DObject* GetSheetMesh() const { return m_pSheetMesh; }
-  C3DContainer* GetRootContainer() const { return m_pRoot; }
   // The page's container, or null.
   C3DContainer* GetPageContainer(DWORD page) const;
-  StringsRaw* GetStrings() const { return m_pStrings; }
 
  protected:
   // The page's strings file of the language ("strings/_strings.<code><part>" with the string
@@ -118,6 +107,9 @@ class CMoreBase : public CComponent {
   StringsRaw* m_pStrings = nullptr;
 
  private:
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct MoreBaseInspect;
+
   void FreeRecords();
 
   DWORD m_columns = 0;

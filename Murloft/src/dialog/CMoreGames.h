@@ -54,10 +54,10 @@ class CMoreGames : public CMoreBase {
   // An http or https address with something after the scheme and no control character.
   static bool IsWebAddress(const WCHAR* address);
 
-  INT GetSelectedEntry() const { return m_selectedEntry; }
-  CPopupText* GetEntryPopup() const { return m_pEntryPopup; }
-
  private:
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct MoreGamesInspect;
+
   INT m_selectedEntry = -1;
   CPopupText* m_pEntryPopup = nullptr;
 };

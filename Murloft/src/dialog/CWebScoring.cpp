@@ -81,6 +81,16 @@ class RequestWriter {
       }
     }
   }
+  // The service's address, the action and the account: the head of every request.
+  void Head(const GameState& gs, const WCHAR* action) {
+    Fixed(gs.scoringServiceAddress, kGameTextLength);
+    Fixed(u"?action=");
+    Fixed(action);
+    Fixed(u"&login=");
+    Value(gs.login, kLoginLength);
+    Fixed(u"&password=");
+    Value(gs.password, kPasswordLength);
+  }
   void Number(INT value) {
     WCHAR text[kNumberLength];
     FormatString(text, kNumberLength, u"%d", value);
@@ -203,11 +213,7 @@ HRESULT CWebScoring::SendUser() {
   }
   WCHAR wire[kAccountRequestLength];
   RequestWriter w(nullptr, 0, wire, kAccountRequestLength);
-  w.Fixed(gs->scoringServiceAddress, kGameTextLength);
-  w.Fixed(u"?action=set_user&login=");
-  w.Value(gs->login, kLoginLength);
-  w.Fixed(u"&password=");
-  w.Value(gs->password, kPasswordLength);
+  w.Head(*gs, u"set_user");
   w.Fixed(u"&email=");
   w.Value(gs->email, kEmailLength);
   if (!w.Fits()) {
@@ -226,11 +232,7 @@ bool CWebScoring::BuildScoreTexts(BYTE slot, WCHAR* plain, size_t plainCapacity,
   const DWORD levels = world ? world->GetLevelCount() : 0;
 
   RequestWriter w(plain, plainCapacity, wire, wireCapacity);
-  w.Fixed(gs->scoringServiceAddress, kGameTextLength);
-  w.Fixed(u"?action=set_score&login=");
-  w.Value(gs->login, kLoginLength);
-  w.Fixed(u"&password=");
-  w.Value(gs->password, kPasswordLength);
+  w.Head(*gs, u"set_score");
   w.Fixed(u"&plateforme=");
   w.Value(g_PlatformDescriptors[kScoringPlatform].key);
   w.Fixed(u"&jeu=");

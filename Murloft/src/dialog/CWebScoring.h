@@ -84,11 +84,13 @@ class CWebScoring : public CComponent {
 
   DWORD GetRequestState() const { return m_requestState; }
   UINT GetQueueLength();
-  CNetworkClientHTTP* GetClient() const { return m_pClient; }
 
   static constexpr size_t kSignatureLength = 33;
 
  protected:
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct WebScoringInspect;
+
   void FreeQueue();
   // The request's end in the dialog box: web step 0 and that kind opened.
   void ShowResult(INT kind);

@@ -229,15 +229,15 @@ const BYTE kKindNavigation[kDialogKindCount] = {
 
 BYTE NavigationBit(INT id) {
   switch (id) {
-    case 995:
+    case kNavigationPrevious:
       return kNavPrevious;
-    case 996:
+    case kNavigationNextEx:
       return kNavNextEx;
-    case 997:
+    case kNavigationNext:
       return kNavNext;
-    case 998:
+    case kNavigationCloseEx:
       return kNavCloseEx;
-    case 999:
+    case kNavigationClose:
       return kNavClose;
     default:
       return 0;

@@ -1,6 +1,7 @@
 #include "ProfileFile.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "C3DObjectModifier.h"
 #include "CStream.h"
@@ -106,22 +107,17 @@ bool IsProfileWorldValid(const ProfileWorld& w, DWORD levelCount, const DWORD* p
   return std::isfinite(w.panX) && std::isfinite(w.panY);
 }
 
-const WCHAR* ProfileRefusalText(ProfileCheck check) {
-  switch (check) {
-    case ProfileCheck::kVersion:
-      return u"# CMurloftWorld::LoadProfile failed! SAVE profile files version has changed !!!\n";
-    case ProfileCheck::kLevels:
-      return u"# CMurloftWorld::LoadProfile failed! SAVE profile levels count has changed !!!\n";
-    case ProfileCheck::kTooltips:
-      return u"# CMurloftWorld::LoadProfile failed! SAVE profile tooltips count has changed !!!\n";
-    case ProfileCheck::kElements:
-      return u"# CMurloftWorld::LoadProfile failed! SAVE profile element count has changed !!!\n";
-    case ProfileCheck::kParams:
-      return u"# CMurloftWorld::LoadProfile failed! SAVE profile param count has changed !!!\n";
-    case ProfileCheck::kDamaged:
-      return u"# CMurloftWorld::LoadProfile failed! SAVE profile file is damaged !!!\n";
-    case ProfileCheck::kAccepted:
-      break;
-  }
-  return u"";
+const WCHAR* ProfileRefusalReason(ProfileCheck check) {
+  // In the order of the checks.
+  static const WCHAR* const kReasons[] = {
+      u"",
+      u"files version has changed",
+      u"levels count has changed",
+      u"tooltips count has changed",
+      u"element count has changed",
+      u"param count has changed",
+      u"file is damaged",
+  };
+  const size_t index = size_t(check);
+  return index < std::size(kReasons) ? kReasons[index] : u"";
 }

@@ -61,5 +61,6 @@ bool WriteProfileWorld(CStream* stream, const ProfileWorld& world);
 bool IsProfileWorldValid(const ProfileWorld& world, DWORD levelCount, const DWORD* paramCounts);
 
 // The log line that tells why a profile was refused (enabled: a player's lost progress must be
-// explainable).
-const WCHAR* ProfileRefusalText(ProfileCheck check);
+// explainable): the format with the reason of the check (empty for an accepted profile).
+constexpr const WCHAR* kProfileRefusalFormat = u"# CMurloftWorld::LoadProfile failed! SAVE profile %s !!!\n";
+const WCHAR* ProfileRefusalReason(ProfileCheck check);

@@ -93,20 +93,14 @@ class CBackground : public CComponent {
   INT GetCurrentLogo() const { return m_currentLogo; }
   // Whether the splash screen 1 or 2 was found by Load.
   bool IsSplashPresent(INT splash) const;
-  float GetLogoTimer() const { return m_logoTimer; }
-  float GetLogoDuration() const { return m_logoDuration; }
-  DWORD GetAbuseColor() const { return m_abuseColor; }
-  bool IsSmallSpinnerRandom() const { return m_smallRandom != 0; }
-  bool IsBigSpinnerRandom() const { return m_bigRandom != 0; }
-  C3DObject* GetScreenMesh() const { return m_pScreenMesh; }
-  C3DObject* GetSpinnerMesh() const { return m_pSpinnerMesh; }
-  C3DTexture* GetExtraBackgroundTexture() const { return m_pExtraBackground; }
-  C3DTexture* GetLogoTexture() const { return m_pLogoTexture; }
 
  protected:
   WorldData* m_pWorldData;
 
  private:
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct BackgroundInspect;
+
   HRESULT CreateScreenMesh();
   HRESULT CreateSpinnerMesh();
   HRESULT CreateTextures();

@@ -36,17 +36,13 @@ class CBubbleText : public CComponent {
   using CComponent::Render;
   void Render(BYTE alpha);
 
-  float GetBorder() const { return m_border; }
-  float GetArrowWidth() const { return m_arrowWidth; }
-  float GetArrowHeight() const { return m_arrowHeight; }
-  float GetMinimumWidth() const { return m_minWidth; }
-  float GetMinimumHeight() const { return m_minHeight; }
-  UINT GetArrowTextureCount() const { return m_arrowTextureCount; }
   C3DTexture* GetArrowTexture(UINT index) const;
   CDialogFrame* GetFrame() const { return m_pFrame; }
-  C3DObject* GetArrow() const { return m_pArrow; }
 
  private:
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct BubbleTextInspect;
+
   HRESULT LoadFrame();
   HRESULT LoadArrow();
 

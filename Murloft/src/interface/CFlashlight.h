@@ -54,15 +54,11 @@ class CFlashlight : public CComponent {
   void RenderAt(const Vector3* point);
 
   DWORD GetState() const { return m_state; }
-  float GetLight() const { return m_light; }
-  float GetTimer() const { return m_timer; }
-  float GetTimerRate() const { return m_timerRate; }
-  float GetJumpDistance() const { return m_jumpDistance; }
-  const Vector3& GetSpotPosition() const { return m_spot; }
-  C3DObject* GetDarknessMesh() const { return m_pDarkness; }
-  C3DObject* GetCoverQuad() const { return m_pCover; }
 
  private:
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct FlashlightInspect;
+
   // The free play area's left bound and bottom margin; false for a point outside it.
   bool InsideArea(float x, float y, float* left, float* bottom) const;
   // The spot at the point, the time shown restarted, the camera panned when the level asks.

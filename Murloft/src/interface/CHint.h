@@ -89,22 +89,16 @@ class CHint : public CComponent {
   float GetElapsed() const { return m_elapsed; }
   float GetDialHalfWidth() const { return m_dialHalfWidth; }
   const float* GetDialPosition() const { return m_dialPosition; }
-  const float* GetCountTextPosition() const { return m_countTextPosition; }
-  DWORD GetSpriteState() const { return m_spriteState; }
-  float GetSpriteAngle() const { return m_spriteAngle; }
-  float GetSpriteProgress() const { return m_spriteProgress; }
-  const float* GetSpritePosition() const { return m_spritePosition; }
   bool IsSpriteOnTop() const { return m_spriteOnTop != 0; }
   WORD GetMaxCount() const { return m_maxCount; }
   WORD GetMinStar() const { return m_minStar; }
-  WORD GetStartCount() const { return m_startCount; }
   WORD GetCount() const { return m_count; }
   WORD GetSoundIndex() const { return m_soundIndex; }
-  C3DObject* GetDialMesh() const { return m_pDialMesh; }
-  C3DObject* GetSpriteMesh() const { return m_pSpriteMesh; }
-  C3DContainerText* GetCountText() const { return m_pCountText; }
 
  private:
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct HintInspect;
+
   // The frame of the elapsed time: 0 to 14.
   BYTE FrameOf(float elapsed) const;
   void UpdateCountText();

@@ -41,13 +41,10 @@ class CInertiaPosition : public CComponent {
   // the velocity decays once. (0, 0, 0) at rest.
   void Step(Vector3* out);
 
-  float GetVelocityX() const { return m_velocity[0]; }
-  float GetVelocityY() const { return m_velocity[1]; }
-  BYTE GetSampleCount() const { return m_sampleCount; }
-  float GetTestReference() const { return m_testReference; }
-  float GetDecayRatio() const { return m_decayRatio; }
-
  private:
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct InertiaInspect;
+
   // The ring entry of the sample count takes the time and the move since the last event.
   void RecordSample(float x, float y);
 

@@ -153,6 +153,15 @@ HRESULT CParticules::AddTrail(const float* start, const float* end, UINT texture
   return RESULT_OK;
 }
 
+void CParticules::AddBurstSpark(const float* position, UINT textureIndex, UINT quad, DWORD fadeMode,
+                                float lifeFactor, Matrix4* parent, const float* velocity, float gravity) {
+  WorldData* wd = m_pWorldData;
+  const UINT k = SizeStep(wd);
+  const float life = (0.5f + Unit(wd) / 2.0f) * lifeFactor;
+  AddParticleTarget(position, textureIndex, quad + 4 * k, fadeMode, velocity, gravity, life, kOpaqueWhite,
+                    parent);
+}
+
 HRESULT CParticules::ExplosionUp(const float* position, UINT textureIndex, UINT quad, DWORD fadeMode,
                                  float lifeFactor, DWORD, Matrix4* parent) {
   WorldData* wd = m_pWorldData;
@@ -164,10 +173,7 @@ HRESULT CParticules::ExplosionUp(const float* position, UINT textureIndex, UINT 
     const float dy = -0.5f - Unit(wd) / 2.0f;
     const float speed = s.upMinVelocity + Unit(wd) * (s.upMaxVelocity - s.upMinVelocity);
     const float velocity[3] = {speed * dx, speed * dy, 0.0f};
-    const UINT k = SizeStep(wd);
-    const float life = (0.5f + Unit(wd) / 2.0f) * lifeFactor;
-    AddParticleTarget(position, textureIndex, quad + 4 * k, fadeMode, velocity, gravity, life, kOpaqueWhite,
-                      parent);
+    AddBurstSpark(position, textureIndex, quad, fadeMode, lifeFactor, parent, velocity, gravity);
   }
   return RESULT_OK;
 }
@@ -182,10 +188,7 @@ HRESULT CParticules::ExplosionAround(const float* position, UINT textureIndex, U
     const float dy = 2.0f * Unit(wd) - 1.0f;
     const float speed = s.aroundMinVelocity + Unit(wd) * (s.aroundMaxVelocity - s.aroundMinVelocity);
     const float velocity[3] = {speed * dx, speed * dy, 0.0f};
-    const UINT k = SizeStep(wd);
-    const float life = (0.5f + Unit(wd) / 2.0f) * lifeFactor;
-    AddParticleTarget(position, textureIndex, quad + 4 * k, fadeMode, velocity, 0.0f, life, kOpaqueWhite,
-                      parent);
+    AddBurstSpark(position, textureIndex, quad, fadeMode, lifeFactor, parent, velocity, 0.0f);
   }
   return RESULT_OK;
 }

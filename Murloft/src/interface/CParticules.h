@@ -101,13 +101,13 @@ class CParticules : public CParticulesBase {
   // True while the id names a listed particle.
   bool IsLive(ParticleId id) const { return Find(id) != nullptr; }
 
-  const ParticleBurstSettings& GetBurstSettings() const { return m_burst; }
-  const std::vector<ParticleTrail>& GetTrails() const { return m_trails; }
-
  protected:
   void OnParticleDeleted(CParticuleBase* particle) override;
 
  private:
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct ParticlesInspect;
+
   struct IdSlot {
     CParticuleBase* particle;
     WORD generation;
@@ -119,6 +119,9 @@ class CParticules : public CParticulesBase {
   void ReadSettings();
   // The trail's next point, a spark when it moved far enough, and its end: true when it ended.
   bool StepTrail(ParticleTrail* trail, float frameFactor);
+  // A spark of a burst at its velocity: its size, then its life, drawn in that order.
+  void AddBurstSpark(const float* position, UINT textureIndex, UINT quad, DWORD fadeMode, float lifeFactor,
+                     Matrix4* parent, const float* velocity, float gravity);
 
   std::vector<ParticleTrail> m_trails;
   ParticleBurstSettings m_burst = {};

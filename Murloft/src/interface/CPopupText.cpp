@@ -15,6 +15,8 @@
 #include "DrawContainerTextCallback.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
+#include "MenusManager.h"
+#include "MissingStrings.h"
 #include "OrvaneMemory.h"
 #include "OrvaneResult.h"
 #include "OrvaneStrings.h"
@@ -34,14 +36,8 @@ constexpr float kTypingSpeed = 2.0f;
 constexpr INT kGroupArrowLeft = 1;
 constexpr INT kGroupBetweenButtons = 2;
 constexpr INT kGroupArrowRight = 3;
-constexpr INT kEventPrevious = 995;
-constexpr INT kEventNextEx = 996;
-constexpr INT kEventNext = 997;
-constexpr INT kEventCloseEx = 998;
-constexpr INT kEventClose = 999;
 constexpr const WCHAR* kCantReload = u"CAN'T HOT RELOAD THIS TEXT !!!";
 constexpr const WCHAR* kDialogSection = u"MENU_DIALOG";
-constexpr const WCHAR* kMissingString = u"MISSING STRING !!!";
 
 SymbolCoder CoderOf(const WorldData* worldData) {
   CGameWorld* world = GameWorldOf(worldData);
@@ -378,11 +374,11 @@ INT CPopupText::Advance(INT event, float y, bool) {
   }
 
   switch (event) {
-    case kEventPrevious:
+    case kNavigationPrevious:
       PlayClick();
-      return ShowPreviousPage() ? kPopupEventUsed : kEventPrevious;
-    case kEventNextEx:
-    case kEventNext:
+      return ShowPreviousPage() ? kPopupEventUsed : kNavigationPrevious;
+    case kNavigationNextEx:
+    case kNavigationNext:
       PlayClick();
       if (m_state != kPopupShown && m_pPage && m_pPage[0]) {
         CompletePage();
@@ -394,8 +390,8 @@ INT CPopupText::Advance(INT event, float y, bool) {
       }
       Clear();
       return kPopupClosedAtEnd;
-    case kEventCloseEx:
-    case kEventClose:
+    case kNavigationCloseEx:
+    case kNavigationClose:
       PlayClick();
       Clear();
       return kPopupClosed;

@@ -75,15 +75,11 @@ class CPopupText : public CComponent {
 
   // The previous-page button: a page is on display and it is not the first.
   bool HasPreviousPage() const;
-  bool HasNextPage() const { return m_nextPage != nullptr; }
   // Nothing on display and nothing to come.
   bool IsIdle() const;
 
   INT GetState() const { return m_state; }
   float GetProgress() const { return m_progress; }
-  INT GetPointedLabel() const { return m_pointedLabel; }
-  INT GetFadingLabel() const { return m_fadingLabel; }
-  INT GetStringIndex() const { return m_stringIndex; }
   const WCHAR* GetSourceText() const { return m_pSource; }
   const WCHAR* GetPageText() const { return m_pPage; }
   const WCHAR* GetTypedText() const { return m_pTyped; }
@@ -92,11 +88,12 @@ class CPopupText : public CComponent {
   // Offsets of the page starts in the source buffer; -1 for none.
   INT GetCurrentPageOffset() const;
   INT GetNextPageOffset() const;
-  const Vector3& GetTextOffset() const { return m_textOffset; }
   const float* GetTextScale() const { return m_textScale; }
-  C3DContainerText* GetContainer() const { return m_pContainer; }
 
  private:
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct PopupTextInspect;
+
   void FreeBuffers();
   // The page's label has a bubble (group 1 or 3).
   bool PointsAtBubble() const;

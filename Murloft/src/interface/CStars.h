@@ -30,12 +30,12 @@ class CStars : public CComponent {
   void PlaySound();
 
   C3DObject* GetQuad() const { return m_pQuad; }
-  float GetHalfWidth() const { return m_halfWidth; }
-  // The distance from the centre to a corner.
-  float GetHalfDiagonal() const { return m_halfDiagonal; }
   WORD GetSoundIndex() const { return m_soundIndex; }
 
  private:
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct StarsInspect;
+
   WorldData* m_pWorldData;
   C3DObject* m_pQuad = nullptr;
   float m_halfWidth = 0.0f;

@@ -18,6 +18,7 @@
 #include "FramePieceTextures.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
+#include "MissingStrings.h"
 #include "OrvaneFormat.h"
 #include "OrvaneLog.h"
 #include "OrvaneResult.h"
@@ -35,8 +36,6 @@ constexpr const WCHAR* kMenubarSection = u"MENUBAR";
 constexpr DWORD kTextureFlags = 0x10000001;
 constexpr DWORD kTextureFormat = 82;
 constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
-constexpr const WCHAR* kMissingGameString = u"MISSING GAME STRING !!!";
-constexpr const WCHAR* kMissingString = u"MISSING STRING !!!";
 constexpr size_t kItemTextLength = 1024;
 constexpr float kDefaultTextSize[2] = {30.0f, 30.0f};
 constexpr DWORD kCentred = kTextCentreX | kTextCentreY;
@@ -49,6 +48,16 @@ bool AllFinite(const float* values, int count) {
 }
 
 const GameState* StateOf(const WorldData* wd) { return wd ? wd->gameState : nullptr; }
+
+// The settings of the two bar modes (texts only; images and texts): the keys' stem, the default
+// height and the default grey of the bar and its texts.
+struct ToolbarModeKeys {
+  const WCHAR* stem;
+  float height;
+  BYTE grey;
+};
+constexpr ToolbarModeKeys kModeKeys[2] = {{u"TOOLBAR_HEIGHT_SIMPLE_TEXTS", 45.0f, 0},
+                                          {u"TOOLBAR_HEIGHT_IMAGES_AND_TEXTS", 90.0f, 255}};
 
 }  // namespace
 
@@ -102,18 +111,16 @@ HRESULT CToolbar::LoadSettings() {
   m_renderSpeed = SettingFloat(settings, kSection, u"TOOLBAR_RENDER_SPEED", 0.1f);
   m_highlightSpeed = SettingFloat(settings, kSection, u"TOOLBAR_HIGHLIGHT_SPEED", 0.1f);
   m_fadeOutSpeed = SettingFloat(settings, kSection, u"TOOLBAR_FADE_OUT_SPEED", 0.1f);
-  m_modes[kToolbarTexts].height =
-      SettingFloat(settings, kSection, u"TOOLBAR_HEIGHT_SIMPLE_TEXTS_SIZE", 45.0f) * softened;
-  m_modes[kToolbarTexts].barColor =
-      SettingOpaqueColor(settings, kSection, u"TOOLBAR_HEIGHT_SIMPLE_TEXTS_COLOR", 0, 0, 0);
-  m_modes[kToolbarTexts].textColor =
-      SettingOpaqueColor(settings, kSection, u"TOOLBAR_HEIGHT_SIMPLE_TEXTS_TEXT_COLOR", 0, 0, 0);
-  m_modes[kToolbarImages].height =
-      SettingFloat(settings, kSection, u"TOOLBAR_HEIGHT_IMAGES_AND_TEXTS_SIZE", 90.0f) * softened;
-  m_modes[kToolbarImages].barColor =
-      SettingOpaqueColor(settings, kSection, u"TOOLBAR_HEIGHT_IMAGES_AND_TEXTS_COLOR", 255, 255, 255);
-  m_modes[kToolbarImages].textColor =
-      SettingOpaqueColor(settings, kSection, u"TOOLBAR_HEIGHT_IMAGES_AND_TEXTS_TEXT_COLOR", 255, 255, 255);
+  for (DWORD mode : {kToolbarTexts, kToolbarImages}) {
+    const ToolbarModeKeys& keys = kModeKeys[mode];
+    WCHAR key[64];
+    FormatString(key, 64, u"%s_SIZE", keys.stem);
+    m_modes[mode].height = SettingFloat(settings, kSection, key, keys.height) * softened;
+    FormatString(key, 64, u"%s_COLOR", keys.stem);
+    m_modes[mode].barColor = SettingOpaqueColor(settings, kSection, key, keys.grey, keys.grey, keys.grey);
+    FormatString(key, 64, u"%s_TEXT_COLOR", keys.stem);
+    m_modes[mode].textColor = SettingOpaqueColor(settings, kSection, key, keys.grey, keys.grey, keys.grey);
+  }
   m_borderHeight = SettingFloat(settings, kSection, u"TOOLBAR_BORDER_HEIGHT_REF", 22.0f) * UniformScale(wd);
   return RESULT_OK;
 }

@@ -185,38 +185,18 @@ class CToolbar : public CComponent {
   DWORD GetItemCount() const { return DWORD(m_items.size()); }
   // Null outside the list.
   const ToolbarItem* GetItem(DWORD index) const { return index < m_items.size() ? &m_items[index] : nullptr; }
-  DWORD GetVisibleSlots() const { return m_visibleSlots; }
-  float GetSpeedFactor() const { return m_speedFactor; }
-  bool IsCentered() const { return m_centered != 0; }
-  bool IsBarVisible() const { return m_barVisible != 0; }
   const ToolbarModeRecord& GetModeRecord(DWORD mode) const { return m_modes[mode & 1]; }
-  DWORD GetTextFadeColor() const { return m_textFadeColor; }
-  float GetBorderHeight() const { return m_borderHeight; }
-  float GetStartX() const { return m_startX; }
-  float GetAvailableWidth() const { return m_availableWidth; }
-  float GetBaseAvailableWidth() const { return m_baseAvailableWidth; }
-  const float* GetSwitchPosition() const { return m_switchPosition; }
-  float GetSwitchFrontHalfWidth() const { return m_switchFrontHalfWidth; }
-  float GetSwitchHalfHeight() const { return m_switchHalfHeight; }
-  float GetSwitchDrawnHalfHeight() const { return m_switchDrawnHalfHeight; }
-  float GetSwitchTravel() const { return m_switchTravel; }
-  float GetSwitchSlide() const { return m_switchSlide; }
   virtual bool IsPressed() const { return m_pressed != 0; }
-  float GetScrollOffset() const { return m_scrollOffset; }
-  float GetAutoScrollTimer() const { return m_autoScrollTimer; }
-  DWORD GetAutoScrollState() const { return m_autoScrollState; }
-  float GetSpringFactor() const { return m_springFactor; }
   // The position of button i (0 to 4).
   const float* GetButtonPosition(UINT button) const {
     return m_buttonPositions[button < kToolbarButtons ? button : 0];
   }
-  C3DObject* GetBackgroundQuad() const { return m_pBackgroundQuad; }
   CDialogFrame* GetFrame() const { return m_pFrame; }
-  C3DObject* GetMenubarStrip() const { return m_pMenubarStrip; }
-  C3DContainer* GetButtonContainer() const { return m_pButtonContainer; }
-  CInertiaPosition* GetInertia() const { return m_pInertia; }
 
  private:
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct ToolbarInspect;
+
   HRESULT LoadSettings();
   // A texture name of the settings that must carry the picture's size ("name.WxH.ext") into name
   // (kWorldPathLength characters), and that size; (-1, -1), logged, when it does not.

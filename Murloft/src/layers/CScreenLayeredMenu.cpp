@@ -140,9 +140,8 @@ const MenuFixedLayerRecord* CScreenLayeredMenu::GetFixedRecord(DWORD index) cons
 }
 
 HRESULT CScreenLayeredMenu::LoadReleaseModel() {
-  const GameState* gs = m_pWorldData->gameState;
   WCHAR stem[kWorldPathLength];
-  FormatString(stem, kWorldPathLength, u"%s_menu_%d", gs ? gs->rawFolderPrefix : u"", INT(m_screenIndex));
+  FormatModelStem(u"menu", stem);
   ScreenTextureShift shift(m_pWorldData);
   if (LoadLayeredModels(stem) < 0) return RESULT_FAIL;
   ComputeSceneScale();

@@ -90,8 +90,6 @@ class CScreenLayeredMenu : public ScreenLayeredBase {
   void SetShiftTarget(const Vector3& target) { m_shiftTarget = target; }
 
   float GetProgress() const { return m_progress; }
-  float GetScaleX() const { return m_scaleX; }
-  float GetFitRatio() const { return m_fitRatio; }
   DWORD GetLayerRecordCount() const { return m_layerRecordCount; }
   DWORD GetFixedRecordCount() const { return m_fixedRecordCount; }
   // Null outside the records.
@@ -99,6 +97,9 @@ class CScreenLayeredMenu : public ScreenLayeredBase {
   const MenuFixedLayerRecord* GetFixedRecord(DWORD index) const;
 
  private:
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct MenuSceneInspect;
+
   INT Advance(float step);
   // The scene scale and fit ratio from the game state's scale factors.
   void ComputeSceneScale();

@@ -67,11 +67,11 @@ class CScreenLayeredTimer : public ScreenLayeredBase {
   float GetAlpha() const { return m_alpha; }
   float GetRemainingTicks() const { return m_remainingTicks; }
   float GetFadeProgress() const { return m_progress; }
-  const Vector3& GetTextPosition() const { return m_textPos; }
-  float GetSpareWord() const { return m_spareWord; }
-  float GetTextSize() const { return m_textSize; }
 
  private:
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct CountdownInspect;
+
   Vector3 m_textPos = {0.0f, 0.0f, 0.0f};
   float m_spareWord = 0.0f;
   float m_textSize = 0.0f;

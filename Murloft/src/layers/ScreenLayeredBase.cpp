@@ -278,6 +278,25 @@ HRESULT ScreenLayeredBase::LoadLayeredModels(const WCHAR* stem) {
   return CScreenBase::LoadReleaseModel();
 }
 
+void ScreenLayeredBase::FormatModelStem(const WCHAR* kind, WCHAR* stem) const {
+  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
+  FormatString(stem, kWorldPathLength, u"%s_%s_%d", state ? state->rawFolderPrefix : u"", kind,
+               INT(m_screenIndex));
+}
+
+std::vector<ScreenLayeredBase::LayerProgress> ScreenLayeredBase::KeepLayerProgress() const {
+  std::vector<LayerProgress> kept(m_layerCount);
+  for (DWORD i = 0; i < m_layerCount; ++i) kept[i] = {m_pLayers[i].flags, m_pLayers[i].alpha};
+  return kept;
+}
+
+void ScreenLayeredBase::RestoreLayerProgress(const std::vector<LayerProgress>& kept) {
+  for (DWORD i = 0; i < m_layerCount && i < kept.size(); ++i) {
+    m_pLayers[i].flags = kept[i].flags;
+    m_pLayers[i].alpha = kept[i].alpha;
+  }
+}
+
 void ScreenLayeredBase::ReleaseMeshBuffers() {
   if (m_pSceneObject) m_pSceneObject->Release();
   if (m_pCollisionObject) m_pCollisionObject->Release();

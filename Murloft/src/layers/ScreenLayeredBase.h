@@ -6,6 +6,8 @@
 // completion rules and tests screen points against the layers.
 #pragma once
 
+#include <vector>
+
 #include "C3DMath.h"
 #include "CScreenBase.h"
 #include "LayerState.h"
@@ -122,8 +124,19 @@ class ScreenLayeredBase : public CScreenBase {
   // The scene model "<stem>.obj.3dx", its channels "<stem>.ani.3dx" and the collision model
   // "<stem>.col.3dx", then CScreenBase::LoadReleaseModel; the first failure ends it.
   HRESULT LoadLayeredModels(const WCHAR* stem);
+  // "<data prefix>_<kind>_<screen index>" (kind "level", "tooltip", "menu") into stem, which holds
+  // kWorldPathLength characters: the stem of the screen's model files.
+  void FormatModelStem(const WCHAR* kind, WCHAR* stem) const;
   // Releases the device buffers of both meshes (the objects stay for the next load).
   void ReleaseMeshBuffers();
+  // Each layer's flags and alpha, as its progress block holds them: a kind that reads more than
+  // that block keeps them first and puts them back when the rest is refused.
+  struct LayerProgress {
+    DWORD flags;
+    float alpha;
+  };
+  std::vector<LayerProgress> KeepLayerProgress() const;
+  void RestoreLayerProgress(const std::vector<LayerProgress>& kept);
   // Layers a loop over scene groups may visit: the least of the group count and layerCount.
   DWORD VisitedLayerCount() const;
 

@@ -67,9 +67,11 @@ class ScreenLayeredLabels : public ScreenLayeredBase {
   float GetBottomBand() const;
   // The placement matrix of a label group (null outside 0 to 4).
   const Matrix4* GetGroupMatrix(DWORD group) const;
-  C3DObject* GetBottomBar() const { return m_pBottomBar; }
 
  private:
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct LabelsInspect;
+
   // The scene mesh at the layer's place for the label, channels applied; false when the layer
   // cannot be drawn.
   bool PlaceLabelLayer(const LabelRecord& label, DWORD layer, float t);

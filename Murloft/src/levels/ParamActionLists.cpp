@@ -1,5 +1,7 @@
 #include "ParamActionLists.h"
 
+#include <new>
+
 #include "CGameWorld.h"
 #include "LayerState.h"
 #include "OrvaneResult.h"
@@ -16,6 +18,8 @@ LayerState* LevelLayer(CGameWorld* world, DWORD level, DWORD layer) {
   return screen ? screen->GetLayer(layer) : nullptr;
 }
 
+void ChangeFlags(DWORD* flags, LayerFlagChange change) { *flags = (*flags | change.set) & ~change.clear; }
+
 }  // namespace
 
 HRESULT ParamActionListObjects::Apply(INT) {
@@ -27,34 +31,29 @@ HRESULT ParamActionListObjects::Apply(INT) {
     if (element & kActionTooltipBit) {
       ScreenLayeredTooltipBase* tooltip = world->GetTooltip(screen);
       LayerState* state = tooltip ? tooltip->GetLayer(layer) : nullptr;
-      if (state) ApplyToTooltipLayer(&state->flags);
+      if (state) ChangeFlags(&state->flags, m_tooltipLayer);
       continue;
     }
     ScreenLayeredLevelBase* level = world->GetLevel(screen);
     if (!level || level->GetTypeCode() != kScreenTypeScene) continue;
     LayerState* state = level->GetLayer(layer);
-    if (state) ApplyToLevelLayer(&state->flags);
+    if (state) ChangeFlags(&state->flags, m_levelLayer);
   }
   return RESULT_OK;
 }
 
-void ParamActionList_UnlockObjects::ApplyToTooltipLayer(DWORD* flags) { *flags |= LAYER_ARMED; }
-void ParamActionList_UnlockObjects::ApplyToLevelLayer(DWORD* flags) {
-  *flags = (*flags | LAYER_ACTIVE) & ~LAYER_ARMED;
-}
+// A tooltip's layer is armed for the player; a find-the-objects level's becomes active instead.
+ParamActionList_UnlockObjects::ParamActionList_UnlockObjects(WorldData* worldData)
+    : ParamActionListObjects(worldData, {LAYER_ARMED, 0}, {LAYER_ACTIVE, LAYER_ARMED}) {}
 
-void ParamActionList_LockObjects::ApplyToTooltipLayer(DWORD* flags) { *flags &= ~LAYER_ARMED; }
-void ParamActionList_LockObjects::ApplyToLevelLayer(DWORD* flags) { *flags &= ~(LAYER_ACTIVE | LAYER_ARMED); }
+ParamActionList_LockObjects::ParamActionList_LockObjects(WorldData* worldData)
+    : ParamActionListObjects(worldData, {0, LAYER_ARMED}, {0, LAYER_ACTIVE | LAYER_ARMED}) {}
 
-void ParamActionList_HideObjects::ApplyToTooltipLayer(DWORD* flags) {
-  *flags &= ~(LAYER_VISIBLE | kFadeBits);
-}
-void ParamActionList_HideObjects::ApplyToLevelLayer(DWORD* flags) { ApplyToTooltipLayer(flags); }
+ParamActionList_HideObjects::ParamActionList_HideObjects(WorldData* worldData)
+    : ParamActionListObjects(worldData, {0, LAYER_VISIBLE | kFadeBits}, {0, LAYER_VISIBLE | kFadeBits}) {}
 
-void ParamActionList_ShowObjects::ApplyToTooltipLayer(DWORD* flags) {
-  *flags = (*flags | LAYER_VISIBLE) & ~kFadeBits;
-}
-void ParamActionList_ShowObjects::ApplyToLevelLayer(DWORD* flags) { ApplyToTooltipLayer(flags); }
+ParamActionList_ShowObjects::ParamActionList_ShowObjects(WorldData* worldData)
+    : ParamActionListObjects(worldData, {LAYER_VISIBLE, kFadeBits}, {LAYER_VISIBLE, kFadeBits}) {}
 
 HRESULT ParamActionList_UnlockParams::Apply(INT) {
   CGameWorld* world = World();
@@ -99,15 +98,29 @@ HRESULT ParamActionListTooltips::Apply(INT) {
   CGameWorld* world = World();
   if (!world) return RESULT_OK;
   for (DWORD element : m_elements) {
-    if (element < world->GetTooltipCount()) ApplyToTooltip(world, BYTE(element));
+    if (element < world->GetTooltipCount()) (world->*m_operation)(BYTE(element));
   }
   return RESULT_OK;
 }
 
-void ParamActionList_UnlockTooltips::ApplyToTooltip(CGameWorld* world, BYTE tooltip) {
-  world->UnlockTooltip(tooltip);
-}
+ParamActionList_UnlockTooltips::ParamActionList_UnlockTooltips(WorldData* worldData)
+    : ParamActionListTooltips(worldData, &CGameWorld::UnlockTooltip) {}
 
-void ParamActionList_LockTooltips::ApplyToTooltip(CGameWorld* world, BYTE tooltip) {
-  world->LockTooltip(tooltip);
+ParamActionList_LockTooltips::ParamActionList_LockTooltips(WorldData* worldData)
+    : ParamActionListTooltips(worldData, &CGameWorld::LockTooltip) {}
+
+CParamActionListBase* NewItemList(ItemListKind kind, WorldData* worldData) {
+  switch (kind) {
+    case ItemListKind::kShowObjects:
+      return new (std::nothrow) ParamActionList_ShowObjects(worldData);
+    case ItemListKind::kHideObjects:
+      return new (std::nothrow) ParamActionList_HideObjects(worldData);
+    case ItemListKind::kLockObjects:
+      return new (std::nothrow) ParamActionList_LockObjects(worldData);
+    case ItemListKind::kUnlockObjects:
+      return new (std::nothrow) ParamActionList_UnlockObjects(worldData);
+    case ItemListKind::kUnlockParams:
+      break;
+  }
+  return new (std::nothrow) ParamActionList_UnlockParams(worldData);
 }

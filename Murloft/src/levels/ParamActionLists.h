@@ -33,53 +33,43 @@ inline DWORD ActionLayer(DWORD element) { return element & 0xFF; }
 inline DWORD ActionScreen(DWORD element) { return (element >> 8) & 0x7F; }
 inline DWORD ActionLevel(DWORD element) { return (element >> 8) & 0xFF; }
 
-// The four object actions share their addressing: a tooltip layer or a level layer.
+// The four object actions share their addressing: a tooltip layer or a level layer. Each is the
+// bits it sets and clears on either kind of layer.
+struct LayerFlagChange {
+  DWORD set;
+  DWORD clear;
+};
+
 class ParamActionListObjects : public CParamActionListBase {
  public:
-  using CParamActionListBase::CParamActionListBase;
+  ParamActionListObjects(WorldData* worldData, LayerFlagChange tooltipLayer, LayerFlagChange levelLayer)
+      : CParamActionListBase(worldData), m_tooltipLayer(tooltipLayer), m_levelLayer(levelLayer) {}
   HRESULT Apply(INT target) override;
   UINT GetElementWidth() const override { return 2; }
 
- protected:
-  // The change to a tooltip layer, and to the layer of a find-the-objects level.
-  virtual void ApplyToTooltipLayer(DWORD* flags) = 0;
-  virtual void ApplyToLevelLayer(DWORD* flags) = 0;
+ private:
+  LayerFlagChange m_tooltipLayer;
+  LayerFlagChange m_levelLayer;
 };
 
 class ParamActionList_UnlockObjects : public ParamActionListObjects {
  public:
-  using ParamActionListObjects::ParamActionListObjects;
-
- protected:
-  void ApplyToTooltipLayer(DWORD* flags) override;
-  void ApplyToLevelLayer(DWORD* flags) override;
+  explicit ParamActionList_UnlockObjects(WorldData* worldData);
 };
 
 class ParamActionList_LockObjects : public ParamActionListObjects {
  public:
-  using ParamActionListObjects::ParamActionListObjects;
-
- protected:
-  void ApplyToTooltipLayer(DWORD* flags) override;
-  void ApplyToLevelLayer(DWORD* flags) override;
+  explicit ParamActionList_LockObjects(WorldData* worldData);
 };
 
 class ParamActionList_HideObjects : public ParamActionListObjects {
  public:
-  using ParamActionListObjects::ParamActionListObjects;
-
- protected:
-  void ApplyToTooltipLayer(DWORD* flags) override;
-  void ApplyToLevelLayer(DWORD* flags) override;
+  explicit ParamActionList_HideObjects(WorldData* worldData);
 };
 
 class ParamActionList_ShowObjects : public ParamActionListObjects {
  public:
-  using ParamActionListObjects::ParamActionListObjects;
-
- protected:
-  void ApplyToTooltipLayer(DWORD* flags) override;
-  void ApplyToLevelLayer(DWORD* flags) override;
+  explicit ParamActionList_ShowObjects(WorldData* worldData);
 };
 
 class ParamActionList_UnlockParams : public CParamActionListBase {
@@ -119,29 +109,31 @@ class ParamActionList_AddinTooltips : public CParamActionListBase {
   UINT GetElementWidth() const override { return 4; }
 };
 
-// The two tooltip actions share their element: a tooltip of the world's list.
+// The two tooltip actions share their element: a tooltip of the world's list, given to one of the
+// world's tooltip operations.
 class ParamActionListTooltips : public CParamActionListBase {
  public:
-  using CParamActionListBase::CParamActionListBase;
+  using TooltipOperation = void (CGameWorld::*)(BYTE tooltip);
+  ParamActionListTooltips(WorldData* worldData, TooltipOperation operation)
+      : CParamActionListBase(worldData), m_operation(operation) {}
   HRESULT Apply(INT target) override;
   UINT GetElementWidth() const override { return 1; }
 
- protected:
-  virtual void ApplyToTooltip(CGameWorld* world, BYTE tooltip) = 0;
+ private:
+  TooltipOperation m_operation;
 };
 
 class ParamActionList_UnlockTooltips : public ParamActionListTooltips {
  public:
-  using ParamActionListTooltips::ParamActionListTooltips;
-
- protected:
-  void ApplyToTooltip(CGameWorld* world, BYTE tooltip) override;
+  explicit ParamActionList_UnlockTooltips(WorldData* worldData);
 };
 
 class ParamActionList_LockTooltips : public ParamActionListTooltips {
  public:
-  using ParamActionListTooltips::ParamActionListTooltips;
-
- protected:
-  void ApplyToTooltip(CGameWorld* world, BYTE tooltip) override;
+  explicit ParamActionList_LockTooltips(WorldData* worldData);
 };
+
+// The five lists of a tooltip item, made by kind.
+enum class ItemListKind { kUnlockParams, kShowObjects, kHideObjects, kLockObjects, kUnlockObjects };
+// A new list of the kind (null when out of memory), owned by the caller.
+CParamActionListBase* NewItemList(ItemListKind kind, WorldData* worldData);

@@ -82,10 +82,8 @@ HRESULT ScreenLayeredLevelBase::Unload() {
 }
 
 HRESULT ScreenLayeredLevelBase::LoadReleaseModel() {
-  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
   WCHAR stem[kWorldPathLength];
-  FormatString(stem, kWorldPathLength, u"%s_level_%d", state ? state->rawFolderPrefix : u"",
-               INT(m_screenIndex));
+  FormatModelStem(u"level", stem);
   return LoadLayeredModels(stem) < 0 ? RESULT_FAIL : RESULT_OK;
 }
 
@@ -126,6 +124,11 @@ bool ScreenLayeredLevelBase::SetCurrentParam(DWORD param) {
 
 // ---- Questions ----
 
+bool ScreenLayeredLevelBase::CurrentParamFlag(BYTE LevelParam::*flag) {
+  const LevelParam* p = GetCurrentLevelParam();
+  return p && p->*flag;
+}
+
 INT ScreenLayeredLevelBase::GetZoomMode() {
   const LevelParam* p = GetCurrentLevelParam();
   return p ? p->zoomMode : 0;
@@ -138,29 +141,18 @@ float ScreenLayeredLevelBase::GetZoomRatio() {
   return p ? p->zoomRatio : 1.0f;
 }
 
-bool ScreenLayeredLevelBase::IsOverClickIgnored() {
-  const LevelParam* p = GetCurrentLevelParam();
-  return p && p->overClickIgnored;
-}
+bool ScreenLayeredLevelBase::IsOverClickIgnored() { return CurrentParamFlag(&LevelParam::overClickIgnored); }
 
-bool ScreenLayeredLevelBase::IsCameraFixed() {
-  const LevelParam* p = GetCurrentLevelParam();
-  return p && p->cameraFixed;
-}
+bool ScreenLayeredLevelBase::IsCameraFixed() { return CurrentParamFlag(&LevelParam::cameraFixed); }
 
-bool ScreenLayeredLevelBase::IsPanInverted() {
-  const LevelParam* p = GetCurrentLevelParam();
-  return p && p->panInverted;
-}
+bool ScreenLayeredLevelBase::IsPanInverted() { return CurrentParamFlag(&LevelParam::panInverted); }
 
 bool ScreenLayeredLevelBase::IsMenubarSuppressed() {
-  const LevelParam* p = GetCurrentLevelParam();
-  return p && p->menubarSuppressed;
+  return CurrentParamFlag(&LevelParam::menubarSuppressed);
 }
 
 bool ScreenLayeredLevelBase::IsToolbarSuppressed() {
-  const LevelParam* p = GetCurrentLevelParam();
-  return p && p->toolbarSuppressed;
+  return CurrentParamFlag(&LevelParam::toolbarSuppressed);
 }
 
 bool ScreenLayeredLevelBase::IsHintTimerPaused() { return IsMenubarSuppressed(); }
@@ -168,8 +160,7 @@ bool ScreenLayeredLevelBase::IsHintTimerPaused() { return IsMenubarSuppressed();
 bool ScreenLayeredLevelBase::AreHintsBlocked() { return IsMenubarSuppressed() || m_mode == kLevelModeFree; }
 
 bool ScreenLayeredLevelBase::StartsAtPositiveEnd() {
-  const LevelParam* p = GetCurrentLevelParam();
-  return p && p->startsAtPositiveEnd;
+  return CurrentParamFlag(&LevelParam::startsAtPositiveEnd);
 }
 
 bool ScreenLayeredLevelBase::CanZoom() {

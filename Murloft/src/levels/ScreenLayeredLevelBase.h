@@ -39,6 +39,7 @@
 
 class CStream;
 class CParamActionListBase;
+struct GameState;
 class ParamActionList_ShowObjects;
 class ParamActionList_HideObjects;
 class ParamActionList_LockObjects;
@@ -294,6 +295,12 @@ class ScreenLayeredLevelBase : public ScreenLayeredBase {
   void UpdateAmbientSounds();
   // A play-once channel that has played plays again at once.
   void ResetAmbientSounds();
+  // The page before or after the given one, past the locked pages of the range in the way.
+  INT PrevUnlockedTutorialPage(DWORD page);
+  INT NextUnlockedTutorialPage(DWORD page);
+  // The page becomes the current one and, when it is in the range, its text is shown; 0, or
+  // 0x80000001 out of the range.
+  HRESULT TurnTutorialPage(GameState* state, INT page, bool inRange);
   // The queue of texts for the in-game popup, oldest first.
   INT PeekPopupText() const;
   void PopPopupText();
@@ -314,6 +321,8 @@ class ScreenLayeredLevelBase : public ScreenLayeredBase {
   // The record of a parameter as the level base sees it; null outside the list.
   LevelParam* GetLevelParam(DWORD index);
   LevelParam* GetCurrentLevelParam() { return GetLevelParam(m_currentParam); }
+  // A yes-or-no field of the current parameter; false without one.
+  bool CurrentParamFlag(BYTE LevelParam::*flag);
   DWORD GetCurrentParam() const { return m_currentParam; }
   // A parameter not below the parameter count is refused (false).
   bool SetCurrentParam(DWORD param);

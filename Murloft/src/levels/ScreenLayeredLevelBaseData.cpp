@@ -157,8 +157,7 @@ HRESULT ScreenLayeredLevelBase::SaveProgress(CStream* stream) {
 
 HRESULT ScreenLayeredLevelBase::LoadProgress(CStream* stream, DWORD version) {
   // The layers come first; they are put back when the rest of the block is refused.
-  std::vector<std::pair<DWORD, float>> layers;
-  for (DWORD i = 0; i < m_layerCount; ++i) layers.emplace_back(m_pLayers[i].flags, m_pLayers[i].alpha);
+  const std::vector<LayerProgress> layers = KeepLayerProgress();
   if (ScreenLayeredBase::LoadProgress(stream, version) < 0) return RESULT_FAIL;
 
   DWORD mode, current, pendingCount, paramCount;
@@ -182,10 +181,7 @@ HRESULT ScreenLayeredLevelBase::LoadProgress(CStream* stream, DWORD version) {
   }
   for (DWORD i = 0; ok && i < m_paramCount; ++i) ok = GetLevelParam(i) != nullptr;
   if (!ok) {
-    for (DWORD i = 0; i < m_layerCount; ++i) {
-      m_pLayers[i].flags = layers[i].first;
-      m_pLayers[i].alpha = layers[i].second;
-    }
+    RestoreLayerProgress(layers);
     return RESULT_FAIL;
   }
 

@@ -395,54 +395,53 @@ HRESULT ScreenLayeredLevelBase::OpenTutorialPages(const BYTE*, DWORD) {
   return RESULT_OK;
 }
 
-bool ScreenLayeredLevelBase::HasPrevTutorialPage() {
-  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
-  if (!state) return false;
+INT ScreenLayeredLevelBase::PrevUnlockedTutorialPage(DWORD page) {
   const INT first = GetFirstTutorialPage();
-  INT p = INT(state->currentTutorialPage) - 1;
+  INT p = INT(page) - 1;
   for (INT i = GetLastTutorialPage(); i >= first; --i) {
     if (p == i && IsTutorialPageLocked(i)) --p;
   }
-  return p >= first;
+  return p;
+}
+
+INT ScreenLayeredLevelBase::NextUnlockedTutorialPage(DWORD page) {
+  const INT last = GetLastTutorialPage();
+  INT p = INT(page) + 1;
+  for (INT i = GetFirstTutorialPage(); i <= last; ++i) {
+    if (p == i && IsTutorialPageLocked(i)) ++p;
+  }
+  return p;
+}
+
+HRESULT ScreenLayeredLevelBase::TurnTutorialPage(GameState* state, INT page, bool inRange) {
+  state->currentTutorialPage = DWORD(page);
+  if (!inRange) return RESULT_FAIL;
+  ShowTutorialPageText();
+  return RESULT_OK;
+}
+
+bool ScreenLayeredLevelBase::HasPrevTutorialPage() {
+  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
+  return state && PrevUnlockedTutorialPage(state->currentTutorialPage) >= GetFirstTutorialPage();
 }
 
 HRESULT ScreenLayeredLevelBase::PrevTutorialPage() {
   GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
   if (!state) return RESULT_FAIL;
-  const INT first = GetFirstTutorialPage();
-  INT p = INT(state->currentTutorialPage) - 1;
-  for (INT i = GetLastTutorialPage(); i >= first; --i) {
-    if (p == i && IsTutorialPageLocked(i)) --p;
-  }
-  state->currentTutorialPage = DWORD(p);
-  if (p < first) return RESULT_FAIL;
-  ShowTutorialPageText();
-  return RESULT_OK;
+  const INT p = PrevUnlockedTutorialPage(state->currentTutorialPage);
+  return TurnTutorialPage(state, p, p >= GetFirstTutorialPage());
 }
 
 bool ScreenLayeredLevelBase::HasNextTutorialPage() {
   const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
-  if (!state) return false;
-  const INT last = GetLastTutorialPage();
-  INT p = INT(state->currentTutorialPage) + 1;
-  for (INT i = GetFirstTutorialPage(); i <= last; ++i) {
-    if (p == i && IsTutorialPageLocked(i)) ++p;
-  }
-  return p <= last;
+  return state && NextUnlockedTutorialPage(state->currentTutorialPage) <= GetLastTutorialPage();
 }
 
 HRESULT ScreenLayeredLevelBase::NextTutorialPage() {
   GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
   if (!state) return RESULT_FAIL;
-  const INT last = GetLastTutorialPage();
-  INT p = INT(state->currentTutorialPage) + 1;
-  for (INT i = GetFirstTutorialPage(); i <= last; ++i) {
-    if (p == i && IsTutorialPageLocked(i)) ++p;
-  }
-  state->currentTutorialPage = DWORD(p);
-  if (p > last) return RESULT_FAIL;
-  ShowTutorialPageText();
-  return RESULT_OK;
+  const INT p = NextUnlockedTutorialPage(state->currentTutorialPage);
+  return TurnTutorialPage(state, p, p <= GetLastTutorialPage());
 }
 
 void ScreenLayeredLevelBase::RenderTutorialPopup() {

@@ -125,10 +125,8 @@ HRESULT ScreenLayeredTooltipBase::ReadReleaseData(CStream* stream) {
 }
 
 HRESULT ScreenLayeredTooltipBase::LoadReleaseModel() {
-  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
   WCHAR stem[kWorldPathLength];
-  FormatString(stem, kWorldPathLength, u"%s_tooltip_%d", state ? state->rawFolderPrefix : u"",
-               INT(m_screenIndex));
+  FormatModelStem(u"tooltip", stem);
   if (LoadLayeredModels(stem) < 0) return RESULT_FAIL;
   const float u = UniformScale(m_pWorldData);
   for (C3DObject* mesh : {m_pSceneObject, m_pCollisionObject}) {
@@ -159,12 +157,7 @@ HRESULT ScreenLayeredTooltipBase::SaveProgress(CStream* stream) {
 
 HRESULT ScreenLayeredTooltipBase::LoadProgress(CStream* stream, DWORD version) {
   // The layered screen's part is taken as soon as it is read: keep what it replaces.
-  struct Kept {
-    DWORD flags;
-    float alpha;
-  };
-  std::vector<Kept> kept(m_layerCount);
-  for (DWORD i = 0; i < m_layerCount; ++i) kept[i] = {m_pLayers[i].flags, m_pLayers[i].alpha};
+  const std::vector<LayerProgress> kept = KeepLayerProgress();
   if (ScreenLayeredBase::LoadProgress(stream, version) < 0) return RESULT_FAIL;
 
   BYTE completed = 0, locked = 0;
@@ -180,10 +173,7 @@ HRESULT ScreenLayeredTooltipBase::LoadProgress(CStream* stream, DWORD version) {
     for (DWORD i = 0; i < count && good; ++i) good = ReadDword(stream, &pending[i]);
   }
   if (!good || LoadKindProgress(stream) < 0) {
-    for (DWORD i = 0; i < m_layerCount; ++i) {
-      m_pLayers[i].flags = kept[i].flags;
-      m_pLayers[i].alpha = kept[i].alpha;
-    }
+    RestoreLayerProgress(kept);
     return RESULT_FAIL;
   }
   m_completed = completed;

@@ -127,9 +127,7 @@ class ScreenLayeredTooltipBase : public ScreenLayeredBase {
   INT GetState() const { return m_state; }
   float GetProgress() const { return m_progress; }
   float GetSlideDistance() const { return m_slideDistance; }
-  float GetSlideOffset() const { return m_slideOffset; }
   DWORD GetItemCount() const { return m_itemCount; }
-  const std::vector<DWORD>& GetPendingTexts() const { return m_pendingTexts; }
   // kNoSoundIndex without the record.
   WORD GetSlideSound();
 
@@ -166,6 +164,9 @@ class ScreenLayeredTooltipBase : public ScreenLayeredBase {
   DWORD m_itemCount = 0;
 
  private:
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct TooltipInspect;
+
   // The tab test of both click operations.
   bool HitsTab();
 };

@@ -1,7 +1,5 @@
 #include "ScreenLayeredTooltipInventory.h"
 
-#include <new>
-
 #include "C3DObject.h"
 #include "C3DObjectModifier.h"
 #include "CGameWorld.h"
@@ -27,20 +25,11 @@ constexpr DWORD kComboDataSize = 2 + 4 + kComboListCount + 2;
 constexpr BYTE kNotSilent = 0;
 constexpr WORD kNoSourcePart = 0xFFFF;
 
-CParamActionListBase* MakeList(TooltipComboList which, WorldData* wd) {
-  switch (which) {
-    case kComboShowObjects:
-      return new (std::nothrow) ParamActionList_ShowObjects(wd);
-    case kComboHideObjects:
-      return new (std::nothrow) ParamActionList_HideObjects(wd);
-    case kComboLockObjects:
-      return new (std::nothrow) ParamActionList_LockObjects(wd);
-    case kComboUnlockObjects:
-      return new (std::nothrow) ParamActionList_UnlockObjects(wd);
-    default:
-      return new (std::nothrow) ParamActionList_UnlockParams(wd);
-  }
-}
+// The combo's lists in their file order.
+constexpr ItemListKind kComboKinds[kComboListCount] = {
+    ItemListKind::kUnlockParams, ItemListKind::kShowObjects,   ItemListKind::kHideObjects,
+    ItemListKind::kLockObjects,  ItemListKind::kUnlockObjects,
+};
 
 }  // namespace
 
@@ -128,7 +117,7 @@ HRESULT ScreenLayeredTooltipInventory::ReadCombos(CStream* stream) {
     }
     if (!ReadInt(stream, &combo.text)) return RESULT_FAIL;
     for (int which = 0; which < kComboListCount; ++which) {
-      combo.lists[which].reset(MakeList(TooltipComboList(which), m_pWorldData));
+      combo.lists[which].reset(NewItemList(kComboKinds[which], m_pWorldData));
       if (!combo.lists[which]) return RESULT_OUT_OF_MEMORY;
       if (combo.lists[which]->Load(stream) < 0) return RESULT_FAIL;
     }

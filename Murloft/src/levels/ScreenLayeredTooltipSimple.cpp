@@ -1,7 +1,5 @@
 #include "ScreenLayeredTooltipSimple.h"
 
-#include <new>
-
 #include "CGameWorld.h"
 #include "GameWorldAccess.h"
 #include "ParamActionLists.h"
@@ -15,26 +13,18 @@ namespace {
 
 constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
 
-// The lists in the order the file holds them.
-constexpr TooltipCompletionList kFileOrder[kCompletionListCount] = {
-    kCompletionUnlockParams, kCompletionShowObjects,   kCompletionHideObjects,
-    kCompletionLockObjects,  kCompletionUnlockObjects,
+// The lists in the order the file holds them, each with its kind.
+struct CompletionListEntry {
+  TooltipCompletionList which;
+  ItemListKind kind;
 };
-
-CParamActionListBase* MakeList(TooltipCompletionList which, WorldData* wd) {
-  switch (which) {
-    case kCompletionShowObjects:
-      return new (std::nothrow) ParamActionList_ShowObjects(wd);
-    case kCompletionHideObjects:
-      return new (std::nothrow) ParamActionList_HideObjects(wd);
-    case kCompletionLockObjects:
-      return new (std::nothrow) ParamActionList_LockObjects(wd);
-    case kCompletionUnlockObjects:
-      return new (std::nothrow) ParamActionList_UnlockObjects(wd);
-    default:
-      return new (std::nothrow) ParamActionList_UnlockParams(wd);
-  }
-}
+constexpr CompletionListEntry kFileOrder[kCompletionListCount] = {
+    {kCompletionUnlockParams, ItemListKind::kUnlockParams},
+    {kCompletionShowObjects, ItemListKind::kShowObjects},
+    {kCompletionHideObjects, ItemListKind::kHideObjects},
+    {kCompletionLockObjects, ItemListKind::kLockObjects},
+    {kCompletionUnlockObjects, ItemListKind::kUnlockObjects},
+};
 
 }  // namespace
 
@@ -96,10 +86,10 @@ HRESULT ScreenLayeredTooltipSimple::ReadReleaseData(CStream* stream) {
   }
   SimpleParamRecord* record = GetSimpleRecord();
   if (!ReadInt(stream, &record->completionText)) return RESULT_FAIL;
-  for (TooltipCompletionList which : kFileOrder) {
-    CParamActionListBase* list = MakeList(which, m_pWorldData);
+  for (const CompletionListEntry& entry : kFileOrder) {
+    CParamActionListBase* list = NewItemList(entry.kind, m_pWorldData);
     if (!list) return RESULT_OUT_OF_MEMORY;
-    record->lists[which] = list;
+    record->lists[entry.which] = list;
     if (list->Load(stream) < 0) return RESULT_FAIL;
   }
   return ReadWord(stream, &record->completionSound) ? RESULT_OK : RESULT_FAIL;

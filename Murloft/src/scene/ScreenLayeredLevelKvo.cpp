@@ -104,10 +104,8 @@ HRESULT ScreenLayeredLevelKvo::Unload() {
 }
 
 HRESULT ScreenLayeredLevelKvo::LoadReleaseModel() {
-  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
   WCHAR stem[kWorldPathLength];
-  FormatString(stem, kWorldPathLength, u"%s_level_%d", state ? state->rawFolderPrefix : u"",
-               INT(m_screenIndex));
+  FormatModelStem(u"level", stem);
   if (LoadLayeredModels(stem) < 0) return RESULT_FAIL;
   WCHAR name[kWorldPathLength];
   if (StrLenW(stem) + StrLenW(u".sil.3dx") >= kWorldPathLength) return RESULT_FAIL;

@@ -22,6 +22,7 @@
 #include "ScreenLayeredLevelBase.h"
 #include "win32/Win32Types.h"
 
+class CFlashlight;
 class C3DObject;
 class CToolbar;
 class ParamActionList_AddinTooltips;
@@ -270,8 +271,9 @@ class ScreenLayeredLevelKvo : public ScreenLayeredLevelBase {
   bool IsPartWanted(DWORD layer) const;
   // The current mode is a search with the flashlight.
   bool IsFlashlightSearch();
+  // The world's flashlight while the current mode searches with it, else null.
+  CFlashlight* SearchFlashlight();
   BYTE IsSceneView() const { return m_sceneView; }
-  BYTE IsSweepPlayed() const { return m_sweepPlayed; }
   float GetSweepProgress() const { return m_sweepProgress; }
   void SetSweepProgress(float progress) { m_sweepProgress = progress; }
   C3DObject* GetSilhouetteObject() const override { return m_pSilhouetteObject; }
@@ -282,12 +284,6 @@ class ScreenLayeredLevelKvo : public ScreenLayeredLevelBase {
     return index < m_pickMasks.size() ? &m_pickMasks[index] : nullptr;
   }
   ScreenLayeredTooltipBase* GetActiveInventory() const { return m_pActiveInventory; }
-  INT GetInventorySparklePart() const { return m_inventorySparklePart; }
-  INT GetBlinkPart() const { return m_blinkPart; }
-  BYTE GetBlinkRestoreVisible() const { return m_blinkRestoreVisible; }
-  const BYTE* GetQuizOrder() const { return m_quizOrder; }
-  BYTE GetQuizSelection() const { return m_quizSelection; }
-  float GetQuizProgress() const { return m_progress; }
   // The depth sweep runs: a scene-view scene whose sweep progress is above 0.
   bool IsSweeping() const { return m_sceneView && m_sweepProgress > 0.0f; }
   // A point of the layer where it is drawn: moved by the layer's parallax times the view offset,
@@ -295,6 +291,9 @@ class ScreenLayeredLevelKvo : public ScreenLayeredLevelBase {
   Vector3 ShiftedOnLayer(const Vector3& point, DWORD layer) const;
 
  protected:
+  // The tests' look at what the game itself never reads (tests/fixtures/game).
+  friend struct SceneInspect;
+
   // The records' arrays and lists.
   void FreeSceneParams();
   HRESULT ReadSceneParam(CStream* stream, KvoParam* p);

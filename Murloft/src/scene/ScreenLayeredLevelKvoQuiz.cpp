@@ -9,6 +9,7 @@
 #include "GameSounds.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
+#include "MissingStrings.h"
 #include "OrvaneStrings.h"
 #include "ParamActionLists.h"
 #include "PopupTextFormat.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr const WCHAR* kMissingGameString = u"MISSING GAME STRING !!!";
 // The part of each text buffer that is cleared before it is filled.
 constexpr size_t kClearedQuizLength = 260;
 // The fade-in lasts 10 ticks.

@@ -4,6 +4,7 @@
 // overlay); the pointer for the flashlight; the answers to the world's questions; and the
 // tutorial pages.
 #include <cmath>
+#include <iterator>
 
 #include "C3DObject.h"
 #include "CBackground.h"
@@ -22,6 +23,7 @@
 #include "GameState.h"
 #include "GameWorldAccess.h"
 #include "LayerChannels.h"
+#include "MissingStrings.h"
 #include "OrvaneFormat.h"
 #include "OrvaneStrings.h"
 #include "PartKinds.h"
@@ -36,7 +38,6 @@ namespace {
 constexpr float kPi = 3.14159265358979323846f;
 constexpr INT kFree = INT(kLevelModeFree);
 constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
-constexpr const WCHAR* kMissingString = u"MISSING STRING !!!";
 
 // Overlay colours.
 constexpr DWORD kOverlayOther = 0xFF808080;
@@ -53,6 +54,18 @@ constexpr INT kFullRangeLast = 14;
 // Entries of the tutorial string table by page (1 to 14); the toolbar page's centred text.
 constexpr INT kPageEntries[kFullRangeLast + 1] = {-1, 2, 4, 5, 0, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17};
 constexpr DWORD kToolbarPageEntry = 3;
+
+// The pages each tutorial context shows, first and last; the full range outside the contexts.
+struct TutorialRange {
+  INT first, last;
+};
+constexpr TutorialRange kContextRanges[] = {
+    {kFullRangeFirst, kFullRangeLast}, {3, 4}, {4, 4}, {5, 5}, {8, 8}};
+
+TutorialRange TutorialRangeOf(INT context) {
+  return context > 0 && context < INT(std::size(kContextRanges)) ? kContextRanges[context]
+                                                                 : kContextRanges[0];
+}
 
 bool IsSearch(INT mode) { return mode >= 0 && mode < kSearchModeCount; }
 
@@ -231,28 +244,28 @@ void ScreenLayeredLevelKvo::RenderDeveloperOverlay() {
 
 // ---- Pointer ----
 
-HRESULT ScreenLayeredLevelKvo::OnMouseDown(float x, float y) {
+CFlashlight* ScreenLayeredLevelKvo::SearchFlashlight() {
   CGameWorld* world = GameWorldOf(m_pWorldData);
   CFlashlight* flashlight = world ? world->GetFlashlight() : nullptr;
-  if (!flashlight || !IsFlashlightSearch()) return RESULT_FAIL;
-  flashlight->OnPointerDown(x, y);
-  return RESULT_OK;
+  return flashlight && IsFlashlightSearch() ? flashlight : nullptr;
+}
+
+HRESULT ScreenLayeredLevelKvo::OnMouseDown(float x, float y) {
+  CFlashlight* flashlight = SearchFlashlight();
+  if (flashlight) flashlight->OnPointerDown(x, y);
+  return flashlight ? RESULT_OK : RESULT_FAIL;
 }
 
 HRESULT ScreenLayeredLevelKvo::OnMouseMove(float x, float y, const float* movement) {
-  CGameWorld* world = GameWorldOf(m_pWorldData);
-  CFlashlight* flashlight = world ? world->GetFlashlight() : nullptr;
-  if (!flashlight || !IsFlashlightSearch()) return RESULT_FAIL;
-  flashlight->OnPointerMove(x, y, movement);
-  return RESULT_OK;
+  CFlashlight* flashlight = SearchFlashlight();
+  if (flashlight) flashlight->OnPointerMove(x, y, movement);
+  return flashlight ? RESULT_OK : RESULT_FAIL;
 }
 
 HRESULT ScreenLayeredLevelKvo::OnMouseUp(float x, float y) {
-  CGameWorld* world = GameWorldOf(m_pWorldData);
-  CFlashlight* flashlight = world ? world->GetFlashlight() : nullptr;
-  if (!flashlight || !IsFlashlightSearch()) return RESULT_FAIL;
-  flashlight->OnPointerUp(x, y);
-  return RESULT_OK;
+  CFlashlight* flashlight = SearchFlashlight();
+  if (flashlight) flashlight->OnPointerUp(x, y);
+  return flashlight ? RESULT_OK : RESULT_FAIL;
 }
 
 // ---- The world's questions ----
@@ -290,35 +303,9 @@ INT ScreenLayeredLevelKvo::GetTutorialContext() {
   return 0;
 }
 
-INT ScreenLayeredLevelKvo::GetFirstTutorialPage() {
-  switch (GetTutorialContext()) {
-    case 1:
-      return 3;
-    case 2:
-      return 4;
-    case 3:
-      return 5;
-    case 4:
-      return 8;
-    default:
-      return kFullRangeFirst;
-  }
-}
+INT ScreenLayeredLevelKvo::GetFirstTutorialPage() { return TutorialRangeOf(GetTutorialContext()).first; }
 
-INT ScreenLayeredLevelKvo::GetLastTutorialPage() {
-  switch (GetTutorialContext()) {
-    case 1:
-      return 4;
-    case 2:
-      return 4;
-    case 3:
-      return 5;
-    case 4:
-      return 8;
-    default:
-      return kFullRangeLast;
-  }
-}
+INT ScreenLayeredLevelKvo::GetLastTutorialPage() { return TutorialRangeOf(GetTutorialContext()).last; }
 
 bool ScreenLayeredLevelKvo::IsTutorialPageLocked(INT page) {
   const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;

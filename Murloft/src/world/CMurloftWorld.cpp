@@ -4,6 +4,7 @@
 
 #include "CBrightnessManager.h"
 #include "CMenuDialog.h"
+#include "MissingStrings.h"
 #include "ScreenLayeredBase.h"
 #include "CMusicManager.h"
 #include "CParameters.h"
@@ -29,7 +30,6 @@ constexpr const WCHAR* kGameClassName = u"Murloft";
 constexpr const WCHAR* kDefaultDataPath = u"Data_full_Win32\\";
 constexpr const WCHAR* kPlatformName = u"Win32";
 constexpr const WCHAR* kPlatformKey = u"WIN32";
-constexpr const WCHAR* kMissingGameString = u"MISSING GAME STRING !!!";
 constexpr float kDefaultTextSize = 30.0f;
 constexpr DWORD kTextColorDefault = 0xFFFFFFFF;
 constexpr float kTicksPerSecond = 30.0f;

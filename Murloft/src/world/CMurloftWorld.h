@@ -539,9 +539,9 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   void RenderMainMenu();
   void RenderLevelLoading();
   void RenderDeveloperOverlay();
-  // The popup's step of the frame with the dialog's previous and next buttons shown: its Advance
-  // result for the button pressed.
-  INT AdvancePopup(CPopupText* popup, bool previous, bool next);
+  // The popup's step of the frame with the dialog's next button shown, and its previous one while
+  // the popup has a page before: true once the popup answers the button pressed (or is missing).
+  bool AdvancePopup(CPopupText* popup);
   // The view offset from the pointer (the menus' parallax); copied into the active menu's camera
   // when asked.
   void ViewOffsetFromPointer(bool intoMenu);
@@ -563,6 +563,9 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   bool HasMiniGameLevel() const;
   // Unloads the models of a screen when they are loaded.
   static void UnloadModels(ScreenLayeredBase* screen);
+  // A menu scene's models loaded and its transition started, the menus' sound and the music (empty:
+  // the default one) played, and no game mode; the menu.
+  CScreenLayeredMenu* StartMenuScene(CScreenLayeredMenu* menu, const WCHAR* music);
 
   bool m_layersMade = false;
   CScreenLayeredMenu* m_pIntroMenu = nullptr;

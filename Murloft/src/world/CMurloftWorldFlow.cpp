@@ -282,20 +282,7 @@ void CMurloftWorld::UnlockTooltip(BYTE index) {
 CScreenLayeredMenu* CMurloftWorld::ActivateIntroMenu() {
   UnloadModels(m_pOutroMenu);
   UnloadModels(GetLevel(m_currentLevel));
-  if (m_pIntroMenu && !m_pIntroMenu->IsModelLoaded()) m_pIntroMenu->LoadReleaseModel();
-  if (m_pIntroMenu) m_pIntroMenu->ResetTransition();
-  if (m_pAudioEngine) {
-    if (m_pMenuDialog) m_pMenuDialog->PlaySound();
-    if (m_pSounds) m_pSounds->Purge();
-    if (m_pMusic) {
-      m_pMusic->SetFadeDirection(kMusicFadeIn);
-      m_pMusic->PlayMusic(u"", 1);
-      m_pMusic->SetVolume(-1.0f, 1);
-    }
-  }
-  m_tiltReferenceSet = false;
-  SetGameMode(kGameModeNone);
-  return m_pIntroMenu;
+  return StartMenuScene(m_pIntroMenu, u"");
 }
 
 CScreenLayeredMenu* CMurloftWorld::ActivateOutroMenu() {
@@ -309,15 +296,19 @@ CScreenLayeredMenu* CMurloftWorld::ActivateOutroMenu() {
     ShowNextInGameText(ScreenState::kInGameText);
   }
   UnloadModels(level);
-  if (m_pOutroMenu && !m_pOutroMenu->IsModelLoaded()) m_pOutroMenu->LoadReleaseModel();
-  if (m_pOutroMenu) m_pOutroMenu->ResetTransition();
+  // The story's end has a tune of its own when the settings name one; else the menus' music.
+  WCHAR music[kWorldPathLength];
+  SettingString(m_pWorldData->gameSettings, u"MUSIC", u"OUTRO_MUSIC_FILE_NAME", u"", music, kWorldPathLength);
+  return StartMenuScene(m_pOutroMenu, music);
+}
+
+CScreenLayeredMenu* CMurloftWorld::StartMenuScene(CScreenLayeredMenu* menu, const WCHAR* music) {
+  if (menu && !menu->IsModelLoaded()) menu->LoadReleaseModel();
+  if (menu) menu->ResetTransition();
   if (m_pAudioEngine) {
     if (m_pMenuDialog) m_pMenuDialog->PlaySound();
     if (m_pSounds) m_pSounds->Purge();
     if (m_pMusic) {
-      // The story's end has a tune of its own when the settings name one; else the menus' music.
-      WCHAR music[kWorldPathLength];
-      SettingString(m_pWorldData->gameSettings, u"MUSIC", u"OUTRO_MUSIC_FILE_NAME", u"", music, kWorldPathLength);
       m_pMusic->SetFadeDirection(kMusicFadeIn);
       m_pMusic->PlayMusic(music, 1);
       m_pMusic->SetVolume(-1.0f, 1);
@@ -325,7 +316,7 @@ CScreenLayeredMenu* CMurloftWorld::ActivateOutroMenu() {
   }
   m_tiltReferenceSet = false;
   SetGameMode(kGameModeNone);
-  return m_pOutroMenu;
+  return menu;
 }
 
 // ---- More pages ----

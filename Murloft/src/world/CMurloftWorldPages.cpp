@@ -15,6 +15,7 @@
 #include "CStream.h"
 #include "CStringsManager.h"
 #include "GameState.h"
+#include "MissingStrings.h"
 #include "OrvaneFormat.h"
 #include "OrvaneLog.h"
 #include "OrvaneResult.h"
@@ -24,15 +25,10 @@
 
 namespace {
 
-constexpr INT kButtonClose = 999;
-constexpr INT kButtonCancel = 998;
-constexpr DWORD kEventLoadStart = 16;
-constexpr DWORD kEventLoadEnd = 17;
 constexpr INT kEnglish = 0;
 
 constexpr const WCHAR* kCreditsPart = u".credits_main";
 constexpr const WCHAR* kLegalsPart = u".copyrights";
-constexpr const WCHAR* kMissingGameString = u"MISSING GAME STRING !!!";
 constexpr const WCHAR* kMissingCommonString = u"MISSING COMMONS STRING !!!";
 constexpr size_t kExtraCreditsNameLength = 32;
 // The credits scroll up by this many units per tick; a drag moves them by a quarter of its throw.
@@ -283,12 +279,12 @@ void CMurloftWorld::RenderTextPages(ScreenState state) {
       if (m_pBackground) m_pBackground->RenderLoadingScreen();
       if (fading) return;
       GoToState(ScreenState::kLegals, true);
-      RaiseWorldEvent(kEventLoadStart);
+      RaiseWorldEvent(kWorldEventLoadStart);
       if (Load_Legals(language) < 0 && Load_Legals(kEnglish) < 0) {
         ClearLegals();
         GoToState(ScreenState::kMenu, true);
       }
-      RaiseWorldEvent(kEventLoadEnd);
+      RaiseWorldEvent(kWorldEventLoadEnd);
       return;
     case ScreenState::kCredits:
     case ScreenState::kLegals:
@@ -317,7 +313,7 @@ void CMurloftWorld::RenderTextPages(ScreenState state) {
       if (rh > m_creditsScroll + height) draw(m_creditsScroll + loop);
     }
     if (m_creditsScroll < 0.0f || m_creditsScroll + height < rh) m_creditsRestart = false;
-    if (!fading && (button == kButtonClose || button == kButtonCancel)) {
+    if (!fading && (button == kNavigationClose || button == kNavigationCloseEx)) {
       ReplayDialogClick();
       if (m_pMenuDialog) m_pMenuDialog->UnloadCreditsLogos();
       m_pCreditsText.reset();
@@ -342,7 +338,7 @@ void CMurloftWorld::RenderTextPages(ScreenState state) {
   }
   // The list may be cleared by what the address opens, so it is opened after the walk.
   if (opened) OpenUrl(opened);
-  if (!fading && (button == kButtonClose || button == kButtonCancel)) {
+  if (!fading && (button == kNavigationClose || button == kNavigationCloseEx)) {
     ReplayDialogClick();
     ClearLegals();
     GoToState(ScreenState::kMenu, true);

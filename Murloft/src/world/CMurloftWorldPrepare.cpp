@@ -101,21 +101,17 @@ HRESULT CMurloftWorld::OnPrepareGame(DWORD) {
     }
   }
   // Every code is known before anything is made: an unknown one fails the whole game.
+  auto refuseCode = [&](const WCHAR* kind, DWORD code) {
+    LogMessage(wd->logPath, 1, u"# CMurloftWorld::OnPrepareGame failed! unknown %s type code 0x%X !!!\n",
+               kind, unsigned(code));
+    NameDamagedRaw(kConstructionSuffix);
+    return RESULT_FAIL;
+  };
   for (DWORD code : file.levelCodes) {
-    if (!factory->FindLevel(code)) {
-      LogMessage(wd->logPath, 1, u"# CMurloftWorld::OnPrepareGame failed! unknown level type code 0x%X !!!\n",
-                 unsigned(code));
-      NameDamagedRaw(kConstructionSuffix);
-      return RESULT_FAIL;
-    }
+    if (!factory->FindLevel(code)) return refuseCode(u"level", code);
   }
   for (DWORD code : file.tooltipCodes) {
-    if (!factory->FindTooltip(code)) {
-      LogMessage(wd->logPath, 1, u"# CMurloftWorld::OnPrepareGame failed! unknown tooltip type code 0x%X !!!\n",
-                 unsigned(code));
-      NameDamagedRaw(kConstructionSuffix);
-      return RESULT_FAIL;
-    }
+    if (!factory->FindTooltip(code)) return refuseCode(u"tooltip", code);
   }
   if (file.firstLevel >= file.levelCodes.size() && !file.levelCodes.empty()) {
     LogMessage(wd->logPath, 1, u"# CMurloftWorld::OnPrepareGame failed! first level %u of %u levels !!!\n",

@@ -127,7 +127,7 @@ HRESULT CMurloftWorld::LoadProfile(CStream* stream, ProfileSlot* record, bool fu
   TemporaryRecord header(counts.levels);
   ProfileCheck check = stream ? ReadProfileHeader(stream, counts, &header.record) : ProfileCheck::kDamaged;
   if (check != ProfileCheck::kAccepted) {
-    LogMessage(logPath, 1, ProfileRefusalText(check));
+    LogMessage(logPath, 1, kProfileRefusalFormat, ProfileRefusalReason(check));
     record->inUse = 0;
     if (full && !virgin) GetGameState()->gameMode = kGameModeNone;
     return RESULT_FAIL;
@@ -138,12 +138,13 @@ HRESULT CMurloftWorld::LoadProfile(CStream* stream, ProfileSlot* record, bool fu
   ProfileWorld world{};
   HRESULT result = RESULT_OK;
   if (!ReadProfileWorld(stream, &world) || !IsProfileWorldAcceptable(world)) {
-    LogMessage(logPath, 1, ProfileRefusalText(ProfileCheck::kDamaged));
+    LogMessage(logPath, 1, kProfileRefusalFormat, ProfileRefusalReason(ProfileCheck::kDamaged));
     result = RESULT_FAIL;
   } else {
     ApplyProfileWorld(world);
     result = LoadProfileBlocks(stream, kProfileVersion);
-    if (result < 0) LogMessage(logPath, 1, ProfileRefusalText(ProfileCheck::kDamaged));
+    if (result < 0)
+      LogMessage(logPath, 1, kProfileRefusalFormat, ProfileRefusalReason(ProfileCheck::kDamaged));
   }
   if (result >= 0) return RESULT_OK;
   // Screens may hold part of the refused file by now: they start again from the data set's own.

@@ -25,6 +25,7 @@
 #include "CTouchScreen.h"
 #include "CInertiaPosition.h"
 #include "MenusManager.h"
+#include "MissingStrings.h"
 #include "OrvaneFormat.h"
 #include "OrvaneLog.h"
 #include "OrvaneResult.h"
@@ -39,18 +40,6 @@
 namespace {
 
 constexpr float kTicksPerSecond = 30.0f;
-constexpr INT kNoButton = 5;
-constexpr INT kButtonPrevious = 995;
-constexpr INT kButtonNextEx = 996;
-constexpr INT kButtonNext = 997;
-constexpr INT kButtonCloseEx = 998;
-constexpr INT kButtonClose = 999;
-// Dialog kinds the states open.
-constexpr INT kDialogMainMenu = 0;
-constexpr INT kDialogPause = 1;
-constexpr INT kDialogLeaveGame = 3;
-constexpr INT kDialogScoreRegister = 14;
-constexpr INT kDialogScoreSend = 15;
 // The main menu's corner buttons: web site, edition, the social pages and the rest of its row.
 constexpr DWORD kMainMenuScreenButtons = 997;
 constexpr DWORD kCountdownScreenButtons = kShowRetry;
@@ -63,7 +52,7 @@ constexpr const WCHAR* kModeTags[] = {u"XO", u"MU", u"CO", u"BO", u"BT", u"FX", 
                                       u"QZ", u"GO", u"IT", u"SO", u"BG", u"FG", u"IO"};
 constexpr DWORD kModeTagCount = sizeof kModeTags / sizeof kModeTags[0];
 
-bool IsClose(INT button) { return button == kButtonClose || button == kButtonCloseEx; }
+bool IsClose(INT button) { return button == kNavigationClose || button == kNavigationCloseEx; }
 
 // The length of a text, counted no further than the limit.
 size_t BoundedLength(const WCHAR* text, size_t limit) {
@@ -101,7 +90,7 @@ void CMurloftWorld::ApplyPendingState() {
 }
 
 void CMurloftWorld::ShowMainMenu() {
-  if (m_pMenuDialog) m_pMenuDialog->BuildDialog(kDialogMainMenu);
+  if (m_pMenuDialog) m_pMenuDialog->BuildDialog(kKindMainMenu);
   GoToState(ScreenState::kMainMenu, true);
 }
 
@@ -110,7 +99,7 @@ void CMurloftWorld::ShowSolvedDialog() { GoToState(ScreenState::kSolvedDialog, t
 void CMurloftWorld::ResumeLevel() { GoToState(ScreenState::kLevelPlay, true); }
 
 void CMurloftWorld::PauseGame() {
-  if (m_pMenuDialog) m_pMenuDialog->BuildDialog(kDialogPause);
+  if (m_pMenuDialog) m_pMenuDialog->BuildDialog(kKindPause);
   GoToState(ScreenState::kPause, true);
 }
 
@@ -184,7 +173,7 @@ void CMurloftWorld::OpenUrl(const WCHAR* address) {
   }
   StrCopy(gs->keptAddress, kGameTextLength, address);
   if (!address[0]) return;
-  if (m_pMenuDialog) m_pMenuDialog->BuildDialog(kDialogLeaveGame);
+  if (m_pMenuDialog) m_pMenuDialog->BuildDialog(kKindLeave);
   GoToState(ScreenState::kMenu, true);
 }
 
@@ -195,7 +184,9 @@ void CMurloftWorld::OpenUrlAndQuit() {
 
 // ---- Helpers of the states ----
 
-INT CMurloftWorld::GetPressedButton() { return m_pMenuDialog ? m_pMenuDialog->GetPressedButton() : kNoButton; }
+INT CMurloftWorld::GetPressedButton() {
+  return m_pMenuDialog ? m_pMenuDialog->GetPressedButton() : kNoButtonPressed;
+}
 
 bool CMurloftWorld::IsCrossFading() const { return m_pScreenshot && m_pScreenshot->GetAlpha() != 0.0f; }
 
@@ -215,9 +206,9 @@ void CMurloftWorld::MarkTutorialSeen(INT context, BYTE seen) {
 }
 
 const WCHAR* CMurloftWorld::StringOrMissing(INT index) const {
-  if (!m_pStrings || index < 0 || DWORD(index) >= m_pStrings->GetStringCount()) return u"MISSING STRING !!!";
+  if (!m_pStrings || index < 0 || DWORD(index) >= m_pStrings->GetStringCount()) return kMissingString;
   const WCHAR* text = m_pStrings->GetString(DWORD(index));
-  return text ? text : u"MISSING STRING !!!";
+  return text ? text : kMissingString;
 }
 
 void CMurloftWorld::RestartFrameTimer() {
@@ -251,13 +242,13 @@ void CMurloftWorld::FadeForNewMusic(const WCHAR* music, BYTE emptyMeansDefault, 
   if (soundVolume && m_pSounds && m_pScreenshot) m_pSounds->ApplyVolume(m_pSounds->GetVolume() * m_pScreenshot->GetAlpha());
 }
 
-INT CMurloftWorld::AdvancePopup(CPopupText* popup, bool previous, bool next) {
+bool CMurloftWorld::AdvancePopup(CPopupText* popup) {
   if (m_pMenuDialog) {
     m_pMenuDialog->HideButtons();
-    m_pMenuDialog->ShowButtons(previous, next, false, false);
+    m_pMenuDialog->ShowButtons(popup && popup->HasPreviousPage(), true, false, false);
     m_pMenuDialog->UpdateButtons();
   }
-  return popup ? popup->Advance(GetPressedButton(), 0.0f, true) : kButtonClose;
+  return !popup || popup->Advance(GetPressedButton(), 0.0f, true) != kNoButtonPressed;
 }
 
 // ---- The frame ----
@@ -370,7 +361,7 @@ void CMurloftWorld::UpdateOutro() {
       FadeForNewMusic(u"", 1, true);
       break;
     case ScreenState::kEndText:
-      if (AdvancePopup(m_pInGamePopup, m_pInGamePopup && m_pInGamePopup->HasPreviousPage(), true) != kNoButton) {
+      if (AdvancePopup(m_pInGamePopup)) {
         m_inGameText = kNoText;
         ViewOffsetFromPointer(true);
         GoToState(ScreenState::kOutroZoom, true);
@@ -396,11 +387,11 @@ void CMurloftWorld::UpdateOutro() {
         if (CurrentSlot()->scoreSent) {
           ShowMainMenu();
         } else {
-          if (m_pMenuDialog) m_pMenuDialog->BuildDialog(kDialogScoreSend);
+          if (m_pMenuDialog) m_pMenuDialog->BuildDialog(kKindSendScores);
           GoToState(ScreenState::kMainMenu, true);
         }
       } else {
-        if (m_pMenuDialog) m_pMenuDialog->BuildDialog(kDialogScoreRegister);
+        if (m_pMenuDialog) m_pMenuDialog->BuildDialog(kKindCreateAccount);
         GoToState(ScreenState::kMainMenu, true);
       }
       break;
@@ -426,24 +417,21 @@ void CMurloftWorld::UpdateLevelStates() {
       break;
     }
     case ScreenState::kWaiting:
-      if (AdvancePopup(m_pWaitingPopup, m_pWaitingPopup && m_pWaitingPopup->HasPreviousPage(), true) != kNoButton &&
-          !IsCrossFading()) {
+      if (AdvancePopup(m_pWaitingPopup) && !IsCrossFading()) {
         m_waitingText = kNoText;
         GoToState(ScreenState::kLevelPlay, true);
       }
       AccumulatePlayTime(gs->currentSlot);
       break;
     case ScreenState::kInGameText:
-      if (AdvancePopup(m_pInGamePopup, m_pInGamePopup && m_pInGamePopup->HasPreviousPage(), true) != kNoButton) {
+      if (AdvancePopup(m_pInGamePopup)) {
         m_inGameText = kNoText;
         GoToState(ScreenState::kLevelPlay, true);
       }
       AccumulatePlayTime(gs->currentSlot);
       break;
     case ScreenState::kObjective:
-      if (AdvancePopup(m_pObjectivePopup, m_pObjectivePopup && m_pObjectivePopup->HasPreviousPage(), true) !=
-          kNoButton)
-        GoToState(ScreenState::kLevelPlay, true);
+      if (AdvancePopup(m_pObjectivePopup)) GoToState(ScreenState::kLevelPlay, true);
       AccumulatePlayTime(gs->currentSlot);
       break;
     case ScreenState::kLevelPlay:
@@ -456,7 +444,7 @@ void CMurloftWorld::UpdateLevelStates() {
         m_pMenuDialog->ShowButtons(false, true, false, false);
         m_pMenuDialog->UpdateButtons();
       }
-      if (GetPressedButton() == kButtonNext) {
+      if (GetPressedButton() == kNavigationNext) {
         ReplayDialogClick();
         GoToState(ScreenState::kLevelPlay, true);
       }
@@ -491,9 +479,9 @@ void CMurloftWorld::UpdateTutorial() {
   const INT event = GetPressedButton();
   const INT result = m_pTutorialPopup ? m_pTutorialPopup->Advance(event, 0.0f, true) : event;
   bool ended = false;
-  if (result == kButtonPrevious) {
+  if (result == kNavigationPrevious) {
     ended = !level || level->PrevTutorialPage() < 0;
-  } else if (result == kButtonNext || result == kButtonNextEx) {
+  } else if (result == kNavigationNext || result == kNavigationNextEx) {
     ended = !level || level->NextTutorialPage() < 0;
   } else if (IsClose(result)) {
     ended = true;
@@ -784,7 +772,7 @@ void CMurloftWorld::RenderMenus() {
       } else {
         CloseMoreBonus();
       }
-      if (m_pMenuDialog) m_pMenuDialog->BuildDialog(kDialogMainMenu);
+      if (m_pMenuDialog) m_pMenuDialog->BuildDialog(kKindMainMenu);
       GoToState(ScreenState::kMenu, true);
       break;
     }
@@ -848,7 +836,7 @@ void CMurloftWorld::RenderLevelStates() {
     case ScreenState::kWaitingFadeIn:
     case ScreenState::kWaitingEnter:
       if (m_pWaitingPopup) {
-        m_pWaitingPopup->Advance(kNoButton, 0.0f, true);
+        m_pWaitingPopup->Advance(kNoButtonPressed, 0.0f, true);
         m_pWaitingPopup->RenderHighlight(true, false, true);
         m_pWaitingPopup->Render();
       }
@@ -931,7 +919,7 @@ void CMurloftWorld::RenderLevelStates() {
 void CMurloftWorld::RenderMainMenu() {
   GameState* gs = GetGameState();
   CMenuDialog* dialog = m_pMenuDialog;
-  if (m_pActiveMenu) m_pActiveMenu->RenderAtCamera(true, dialog && dialog->GetDialogKind() != kDialogMainMenu);
+  if (m_pActiveMenu) m_pActiveMenu->RenderAtCamera(true, dialog && dialog->GetDialogKind() != kKindMainMenu);
   if (!dialog) return;
   dialog->HideScreenButtons();
   dialog->ShowMenuScreenButtons(kMainMenuScreenButtons);

@@ -191,9 +191,9 @@ void MenusManager::ShowButtons(bool previous, bool next, bool cancel, bool ok) {
       if (nav.object && INT(nav.object->GetId()) == id) nav.object->SetVisible(true);
     }
   };
-  if (previous) show(995);
-  if (next) show(997);
-  if (cancel || ok) show(next || ok ? 998 : 999);
+  if (previous) show(kNavigationPrevious);
+  if (next) show(kNavigationNext);
+  if (cancel || ok) show(next || ok ? kNavigationCloseEx : kNavigationClose);
 }
 
 void MenusManager::UpdateButtons() {

@@ -40,11 +40,16 @@ constexpr DWORD kSideRightOutside = 0x20000;
 constexpr DWORD kSideLeftInside = 0x40000;
 constexpr DWORD kSideRightInside = 0x80000;
 
-// Navigation ids, in the order of the navigation records.
-constexpr INT kNavigationIds[5] = {999, 998, 997, 996, 995};
-constexpr int kNavigationCount = 5;
+// Navigation ids: previous, the two next buttons and the two close buttons.
 constexpr INT kNavigationPrevious = 995;
+constexpr INT kNavigationNextEx = 996;
 constexpr INT kNavigationNext = 997;
+constexpr INT kNavigationCloseEx = 998;
+constexpr INT kNavigationClose = 999;
+// In the order of the navigation records.
+constexpr INT kNavigationIds[5] = {kNavigationClose, kNavigationCloseEx, kNavigationNext, kNavigationNextEx,
+                                   kNavigationPrevious};
+constexpr int kNavigationCount = 5;
 // What GetPressedButton answers when nothing was pressed.
 constexpr INT kNoButtonPressed = 5;
 
