@@ -33,8 +33,6 @@ constexpr INT kJigsawFlipChosen = 12;
 constexpr INT kJigsawFirstPage = 15;
 constexpr INT kJigsawLastPage = 24;
 constexpr INT kJigsawTutorialContext = 5;
-// Page p's text is tutorial entry p + kJigsawPageEntryOffset.
-constexpr INT kJigsawPageEntryOffset = 3;
 
 // The level base's param record, then the kind's fields of the level file.
 struct JigsawParam : LevelParam {
@@ -91,8 +89,6 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
   HRESULT ReadReleaseData(CStream* stream) override;
 
   // ---- Frame ----
-  // The borders, the two charges, then the move animation.
-  void Update() override;
   void Render() override;
   // The end of a solved board. 0.
   INT UpdateGame() override;
@@ -105,7 +101,6 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
 
   // ---- The world's questions ----
   bool IsOverClickIgnored() override { return true; }
-  INT GetTutorialContext() override { return kJigsawTutorialContext; }
   // True in slide mode, false in the swap, rotate and flip modes, else the level base's answer.
   bool CanZoom() override;
 
@@ -113,17 +108,9 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
   HRESULT AllocateParamRecords() override { return AllocateLevelParams(sizeof(JigsawParam)); }
   // The level base's, then the click and solved sounds.
   void PreloadSounds() override;
-  // The level base's, the board rebuilt when it was built for another grid or picture, a fresh
-  // scramble with the charges reset, both countdowns reloaded and the games-button texture.
-  HRESULT EnterMode(INT mode) override;
-  void OnLeaveParam() override;
 
   // ---- Tutorial pages 15 to 24 ----
-  INT GetFirstTutorialPage() override { return kJigsawFirstPage; }
-  INT GetLastTutorialPage() override { return kJigsawLastPage; }
   bool IsTutorialPageLocked(INT page) override;
-  void ShowTutorialPageText() override;
-  void RenderTutorialPage() override;
   // The board quad over the board, then every piece that JigsawOverlayCells keeps at its home.
   void RenderSolvedOverlay() override;
 
@@ -159,7 +146,6 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
   INT GetDragColumn() const { return m_dragColumn; }
   INT GetDragRow() const { return m_dragRow; }
   const Vector3& GetDragOffset() const { return m_dragOffset; }
-  BYTE* GetButtons() { return m_screenButtons; }
   DWORD GetFrameGroup() const { return m_frameGroup; }
   DWORD GetPictureLayer() const { return m_pictureLayer; }
   C3DObject* GetPiecesMesh() const { return m_pPiecesObject; }
@@ -171,6 +157,12 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
  private:
   // The contents of the board's meshes and textures go; BuildBoard makes them again.
   void ReleaseBoard() override;
+  // The board rebuilt when it was built for another grid or picture, then a fresh scramble with the
+  // charges reset.
+  HRESULT StartBoard() override;
+  // The move animation.
+  void UpdateBoard() override;
+  WORD HintReward() override;
   HRESULT ReadParam(CStream* stream, DWORD index, JigsawParam* p);
   // The cells' geometry from the picture layer's box and the current param's grid; 0x80000001
   // (logged) for cells without area.
@@ -185,14 +177,13 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
   // the pairs of absent mechanics cleared.
   void ResetModeButtons();
   void ChooseMode(INT even);
-  // A screen button of this frame.
+  // The shown screen button clicked in this frame (-1: none).
   void OnScreenButton(INT button);
   // The board after a move that did not animate, or at the end of an animation.
   void CheckSolved();
   // Whether the board was built for the current param's grid and pictures.
   bool BuiltForCurrentParam();
   // Drawing helpers.
-  void RenderLayer(DWORD layer);
   void RenderPiece(const JigsawCell& cell, const Vector3& at, DWORD color, float extraTurn);
 
   JigsawBoard m_board;
@@ -213,7 +204,6 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
   INT m_dragRow = -1;
   Vector3 m_dragOffset = {0.0f, 0.0f, 0.0f};
   Vector3 m_lastPointer = {0.0f, 0.0f, 0.0f};
-  BYTE m_screenButtons[kJigsawButtonCount] = {};
   // What the board was built for: the param (-1 none), its grid and its pictures.
   INT m_builtParam = -1;
   INT m_builtColumns = 0;

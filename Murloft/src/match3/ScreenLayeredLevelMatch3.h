@@ -40,6 +40,9 @@ constexpr INT kMatch3MaxDeadDeals = 8;
 constexpr INT kMatch3FirstPage = 39;
 constexpr INT kMatch3LastPage = 47;
 constexpr INT kMatch3TutorialContext = 8;
+// Page p's text is tutorial entry p + 1; page 40's is formatted with the param's page40Number.
+constexpr INT kMatch3PageEntryOffset = 1;
+constexpr INT kMatch3NumberPage = 40;
 // The tutorial table entry of the text a board without a move shows.
 constexpr INT kMatch3NoMoveEntry = 49;
 
@@ -102,7 +105,8 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
   HRESULT ReadReleaseData(CStream* stream) override;
 
   // ---- Frame ----
-  // The borders, a requested deal, the two charges, the hint marker, then the board's animation.
+  // A requested deal, then the mini-games' frame: the borders, the two charges, the hint marker and
+  // the board's animation.
   void Update() override;
   void Render() override;
   // The end of a finished board (next level, next param, the bonus page or the free mode), then
@@ -133,7 +137,6 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
   bool AreHintsEnabled() override { return false; }
   bool AreStarsDisabled() override { return true; }
   bool HasStars() override { return true; }
-  INT GetTutorialContext() override { return kMatch3TutorialContext; }
   // True in slide mode, false in swap mode, else the level base's answer.
   bool CanZoom() override;
 
@@ -141,19 +144,11 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
   HRESULT AllocateParamRecords() override { return AllocateLevelParams(sizeof(Match3Param)); }
   // The level base's, then the move, win and match sounds.
   void PreloadSounds() override;
-  // The level base's, then the board of the current param (its meshes rebuilt when they were made
-  // for another param), a fresh deal with the charges reset, both countdowns reloaded and the
-  // games-button texture. 0 or 0x80000001.
-  HRESULT EnterMode(INT mode) override;
-  // The mini-games' end of a param: its done text and leave objective.
-  void OnLeaveParam() override;
 
   // ---- Tutorial pages 39 to 47 ----
-  INT GetFirstTutorialPage() override { return kMatch3FirstPage; }
-  INT GetLastTutorialPage() override { return kMatch3LastPage; }
   bool IsTutorialPageLocked(INT page) override;
+  // Page 40 is formatted with the param's number; the others are the mini-games' own.
   void ShowTutorialPageText() override;
-  void RenderTutorialPage() override;
   // The backdrop over the board and every atlas tile at the cell of its number.
   void RenderSolvedOverlay() override;
 
@@ -207,8 +202,6 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
   INT GetDragColumn() const { return m_dragColumn; }
   INT GetDragRow() const { return m_dragRow; }
   const Vector3& GetDragOffset() const { return m_dragOffset; }
-  // The button bytes 0 to 9.
-  BYTE* GetButtons() { return m_buttonVisible; }
   const std::vector<Match3ScorePopup>& GetScorePopups() const { return m_scorePopups; }
   INT GetDeadDeals() const { return m_deadDeals; }
   DWORD GetFrameTextureGroup() const { return m_frameTextureGroup; }
@@ -222,13 +215,19 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
  private:
   // The contents of the board's meshes and textures go; BuildBoard makes them again.
   void ReleaseBoard() override;
+  // The board of the current param (its meshes rebuilt when they were made for another param), a
+  // fresh deal with the charges reset. 0 or 0x80000001.
+  HRESULT StartBoard() override;
+  // The hint marker, then the board's animation.
+  void UpdateBoard() override;
+  WORD HintReward() override;
   // The board's rules and rectangle for the current param. 0x80000001 without a param, for a board
   // layer the layers lack or a box with right <= left or bottom <= top (the rules are set even then).
   HRESULT ConfigureBoard();
   HRESULT ReadParam(CStream* stream, Match3Param* p);
   // The slide or the swap mode's button is on.
-  bool SlideModeActive() const { return m_buttonVisible[kMatch3SlideActive] != 0; }
-  bool SwapModeActive() const { return m_buttonVisible[kMatch3SwapActive] != 0; }
+  bool SlideModeActive() const { return m_screenButtons[kMatch3SlideActive] != 0; }
+  bool SwapModeActive() const { return m_screenButtons[kMatch3SwapActive] != 0; }
   // The play flags of the param the board was set up for.
   WORD PlayFlags() const { return m_board.Rules().playFlags; }
   void PlaySound(WORD sound);
@@ -242,14 +241,13 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
   void EndFall();
   // The release of a slide along a line: the shift when it makes a run, else the snap back.
   bool ReleaseSlide(bool column, float offset);
-  // A button of this frame; true when it changed the board's state.
+  // The shown screen button clicked in this frame (-1: none).
   void OnScreenButton(INT button);
   // The play flags' first mode state of the buttons 6 to 9.
   void ResetModeButtons();
   // Drawing helpers.
   void RenderPiece(WORD kind, const Vector3& at, float scale, DWORD color);
   void RenderPieceCopy(WORD kind, const Vector3& at);
-  void RenderLayer(DWORD layer);
   DWORD CellColor(DWORD index);
 
   Match3Board m_board;
@@ -275,7 +273,6 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
   Vector3 m_dragOffset = {0.0f, 0.0f, 0.0f};
   Vector3 m_lastPointer = {0.0f, 0.0f, 0.0f};
   std::vector<Match3ScorePopup> m_scorePopups;
-  BYTE m_buttonVisible[kMatch3ButtonCount] = {};
   // Deals in a row that offered no move.
   INT m_deadDeals = 0;
   // The param the meshes were built for; -1 none.

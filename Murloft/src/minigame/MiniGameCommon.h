@@ -65,6 +65,9 @@ enum class MiniGameCharge { kSolve, kSkip };
 // state.
 float* MiniGameCountdown(WorldData* worldData, MiniGameCharge charge);
 float MiniGameChargeTicks(const WorldData* worldData, MiniGameCharge charge);
+// The charge in whole minutes of 1,800 ticks, as its tutorial page says it: 0 for a charge below
+// one minute or below 0, and a damaged setting's huge charge as the largest count, 2,147,483,520.
+INT MiniGameChargeMinutes(const WorldData* worldData, MiniGameCharge charge);
 // A countdown, or both, back to the full charge (each mini-game's EnterMode).
 void MiniGameReloadCountdown(WorldData* worldData, MiniGameCharge charge);
 void MiniGameReloadCountdowns(WorldData* worldData);
@@ -120,6 +123,16 @@ void MiniGamePrintText(WorldData* worldData, const WCHAR* text, const Vector3& a
 // Plays sound n (loaded first, not looped): only with an audio module, n not 0xFFFF and a sound
 // volume above 0. True when it started.
 bool MiniGamePlaySound(WorldData* worldData, WORD sound);
+
+// ---- Board meshes ----
+// One strip group of the points (cull none), textured by their place in the background of W x H
+// board units.
+HRESULT MiniGameBuildStrip(C3DObject* mesh, const float (*points)[2], UINT count, float W, float H);
+// Tile (column, row) of a picture cut into columns x rows tiles: group column + row x columns, a
+// w x h quad centred on its point and textured by the tile's share of the uv box (cull back), in
+// the mesh's locked vertices from 4 x group.
+void MiniGameSetTile(C3DObject* mesh, UINT column, UINT row, UINT columns, UINT rows, const Vector2& uvMin,
+                     const Vector2& uvMax, float w, float h);
 
 // ---- Board geometry ----
 // A grid of columns x rows cells whose cell (0, 0) has its upper left corner at (left, top), in

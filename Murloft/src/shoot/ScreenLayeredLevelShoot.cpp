@@ -48,10 +48,16 @@ bool ReadType(CStream* s, ShootTargetType* t) {
          ReadTextItem(s, &t->tutorialText) && ReadByte(s, &t->tutorialTarget);
 }
 
+// The tutorial's fixed pages: page p's text at entry p + 3, the stars on page 27, then restart,
+// SOLVE and SKIP (the timer page 26 and the target types' pages are the gallery's own).
+constexpr MiniGameTutorial kShootTutorial = {
+    kShootTutorialContext, kShootFirstPage, kShootLastFixedPage, kShootPageEntryOffset, 27, 28, kShootSolvePage, 30,
+    nullptr, 0};
+
 }  // namespace
 
 ScreenLayeredLevelShoot::ScreenLayeredLevelShoot(WorldData* worldData, WORD screenIndex)
-    : ScreenLayeredLevelMiniGame(worldData, screenIndex) {
+    : ScreenLayeredLevelMiniGame(worldData, screenIndex, kShootButtonCount, kShootTutorial) {
   m_typeCode = kScreenTypeGallery;
 }
 
@@ -114,8 +120,6 @@ void ScreenLayeredLevelShoot::OnTimeOut() {
   m_paramFinished = 1;
   m_timedOut = 1;
 }
-
-void ScreenLayeredLevelShoot::OnLeaveParam() { MiniGameLeaveParam(this); }
 
 DWORD ScreenLayeredLevelShoot::SlotCount() {
   const ShootParam* p = GetCurrentShootParam();
@@ -293,7 +297,7 @@ HRESULT ScreenLayeredLevelShoot::SaveState(CStream* stream) {
   }
   const TextItem lose = p ? p->loseText : TextItem{kNoText, 0, 0, 0};
   if (!WriteInt(stream, m_score) || !WriteByte(stream, m_solved) || !WriteTextItem(stream, lose)) return RESULT_FAIL;
-  return WriteButtonsAndCharges(stream, m_screenButtons, kShootButtonCount) ? RESULT_OK : RESULT_FAIL;
+  return WriteButtonsAndCharges(stream) ? RESULT_OK : RESULT_FAIL;
 }
 
 HRESULT ScreenLayeredLevelShoot::LoadState(CStream* stream, DWORD version) {
@@ -308,7 +312,7 @@ HRESULT ScreenLayeredLevelShoot::LoadState(CStream* stream, DWORD version) {
   INT score = 0;
   BYTE solved = 0;
   TextItem lose = {};
-  BYTE buttons[kShootButtonCount];
+  BYTE buttons[kMiniGameMaxButtons];
   float solve = 0.0f, skip = 0.0f;
   bool ok = BytesFit(count, kShootSlotBytes, StreamBytesLeft(stream));
   if (ok) {
@@ -320,7 +324,7 @@ HRESULT ScreenLayeredLevelShoot::LoadState(CStream* stream, DWORD version) {
     }
   }
   ok = ok && ReadInt(stream, &score) && ReadByte(stream, &solved) && ReadTextItem(stream, &lose) &&
-       ReadButtonsAndCharges(stream, buttons, kShootButtonCount, &solve, &skip);
+       ReadButtonsAndCharges(stream, buttons, &solve, &skip);
   if (!ok) {
     RestoreLevelBlock(&before, version);
     return RESULT_FAIL;
@@ -329,8 +333,7 @@ HRESULT ScreenLayeredLevelShoot::LoadState(CStream* stream, DWORD version) {
   m_score = score;
   m_solved = solved;
   if (p) p->loseText = lose;
-  std::memcpy(m_screenButtons, buttons, sizeof buttons);
-  SetCharges(solve, skip);
+  SetButtonsAndCharges(buttons, solve, skip);
   // Popups on their way are not kept.
   m_scorePopups.clear();
   return RESULT_OK;

@@ -38,6 +38,9 @@ constexpr INT kShootPlaceTries = 3;
 constexpr INT kShootFirstPage = 25;
 constexpr INT kShootLastFixedPage = 31;
 constexpr INT kShootTutorialContext = 6;
+// Page p's text is tutorial entry p + 3 (up to the last fixed page); the SOLVE page's.
+constexpr INT kShootPageEntryOffset = 3;
+constexpr INT kShootSolvePage = 29;
 // Ticks from a reset to the first spawn.
 constexpr float kShootFirstSpawnTicks = 30.0f;
 
@@ -127,8 +130,6 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
   HRESULT ReadReleaseData(CStream* stream) override;
 
   // ---- Frame ----
-  // The borders, then the SOLVE and SKIP charges.
-  void Update() override;
   void Render() override;
   // The end of a solved param, spawns, the slots' fades, the popups landing. 0.
   INT UpdateGame() override;
@@ -147,22 +148,15 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
   bool HasStars() override { return true; }
   bool AreHintsEnabled() override { return false; }
   bool CanZoom() override { return false; }
-  INT GetTutorialContext() override { return kShootTutorialContext; }
 
   // ---- Params and modes ----
   HRESULT AllocateParamRecords() override { return AllocateLevelParams(sizeof(ShootParam)); }
   // The level base's, then the hit sounds of the enabled targets' types, the button, miss and win
   // sounds.
   void PreloadSounds() override;
-  // The level base's, the board of the current param (built when it was built for another), a full
-  // reset, both countdowns reloaded, the games-button texture. 0 or 0x80000001.
-  HRESULT EnterMode(INT mode) override;
   void OnTimeOut() override;
-  void OnLeaveParam() override;
 
   // ---- Tutorial pages 25 to 31 + k (k: the types with a tutorial text) ----
-  INT GetFirstTutorialPage() override { return kShootFirstPage; }
-  INT GetLastTutorialPage() override { return kShootLastFixedPage; }
   bool IsTutorialPageLocked(INT page) override;
   bool HasNextTutorialPage() override;
   HRESULT NextTutorialPage() override;
@@ -205,7 +199,6 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
   void SetSolved(BYTE solved) { m_solved = solved; }
   float GetSpawnTimer() const { return m_spawnTimer; }
   INT GetTutorialType() const { return m_tutorialType; }
-  BYTE* GetButtons() { return m_screenButtons; }
   const std::list<ShootScorePopup>& GetScorePopups() const { return m_scorePopups; }
   C3DTexture* GetTargetTexture() const { return m_pTargetTexture; }
   // The param the board was built for; -1 none.
@@ -214,6 +207,10 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
  private:
   // The contents of the board's meshes and textures go; BuildBoard makes them again.
   void ReleaseBoard() override;
+  // The board of the current param (built when it was built for another), then a full reset. 0 or
+  // 0x80000001.
+  HRESULT StartBoard() override;
+  WORD HintReward() override;
   HRESULT ReadParam(CStream* stream, ShootParam* p);
   // The field that keeps the param from being played, or none.
   FieldRefusal Refusal(const ShootParam& p) const;
@@ -224,6 +221,7 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
   void UpdateSlot(ShootSlot& slot, DWORD index, float dt);
   // One try to place a target: true when it stood.
   bool PlaceTarget();
+  // The shown screen button clicked in this frame (-1: none).
   void OnScreenButton(INT button);
   void RenderLayerAt(C3DObject* mesh, DWORD layer, const Vector3& at, DWORD color);
   void RenderTypePage(INT type);
@@ -240,6 +238,5 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
   float m_spawnTimer = 0.0f;
   std::list<ShootScorePopup> m_scorePopups;
   INT m_tutorialType = -1;
-  BYTE m_screenButtons[kShootButtonCount] = {};
   INT m_boardParam = -1;
 };

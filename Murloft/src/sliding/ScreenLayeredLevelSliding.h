@@ -80,8 +80,6 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
   HRESULT ReadReleaseData(CStream* stream) override;
 
   // ---- Frame ----
-  // The borders, then the SOLVE and SKIP charges.
-  void Update() override;
   void Render() override;
   // The solved key blocks' exit, then, once finished, the way out of the param. 0.
   INT UpdateGame() override;
@@ -95,23 +93,14 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
 
   // ---- The world's questions ----
   bool CanZoom() override { return true; }
-  INT GetTutorialContext() override { return kSlidingTutorialContext; }
 
   // ---- Params and modes ----
   HRESULT AllocateParamRecords() override;
   // The level base's, then the click and solved sounds.
   void PreloadSounds() override;
-  // The level base's, then layout A on the board with the charges reset, the meshes rebuilt,
-  // both countdowns reloaded and the games-button texture. 0 or 0x80000001.
-  HRESULT EnterMode(INT mode) override;
-  void OnLeaveParam() override;
 
   // ---- Tutorial pages 32 to 36 ----
-  INT GetFirstTutorialPage() override { return kSlidingFirstPage; }
-  INT GetLastTutorialPage() override { return kSlidingLastPage; }
   bool IsTutorialPageLocked(INT page) override;
-  void ShowTutorialPageText() override;
-  void RenderTutorialPage() override;
   // The board quad, covered by the frame group's picture.
   void RenderSolvedOverlay() override;
 
@@ -149,7 +138,6 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
   const Vector3& GetDragOffset() const { return m_dragOffset; }
   const float* GetRangeMin() const { return m_rangeMin; }
   const float* GetRangeMax() const { return m_rangeMax; }
-  BYTE* GetButtons() { return m_screenButtons; }
   DWORD GetFrameGroup() const { return m_frameGroup; }
   DWORD GetBoardLayer() const { return m_boardLayer; }
   C3DObject* GetPiecesMesh() const { return m_pPiecesObject; }
@@ -159,6 +147,9 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
  private:
   // The contents of the board's meshes and textures go; BuildBoard makes them again.
   void ReleaseBoard() override;
+  // Layout A on the board with the charges reset, then the meshes rebuilt. 0 or 0x80000001.
+  HRESULT StartBoard() override;
+  WORD HintReward() override;
   HRESULT ReadParam(CStream* stream, DWORD index, SlidingParam* p, SlidingLayout* layout);
   // The layout on the board (B after SOLVE); null without a current param.
   const std::vector<SlidingCell>* LayoutInUse() const;
@@ -168,8 +159,8 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
   void PlayClickSound();
   void PlaySolvedSound();
   void ClearDrag();
+  // The shown screen button clicked in this frame (-1: none).
   void OnScreenButton(INT button);
-  void RenderLayer(DWORD layer);
   void RenderPieces();
   // Logs a refused level file or profile with its reason; 0x80000001.
   HRESULT Refuse(const char* where, DWORD param, const char* reason);
@@ -192,7 +183,6 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
   Vector3 m_lastPointer = {0.0f, 0.0f, 0.0f};
   float m_rangeMin[2] = {0.0f, 0.0f};
   float m_rangeMax[2] = {0.0f, 0.0f};
-  BYTE m_screenButtons[kSlidingButtonCount] = {};
   // The groups the tiles mesh was built with.
   UINT m_tileGroups = 0;
 };

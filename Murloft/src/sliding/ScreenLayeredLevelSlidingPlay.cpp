@@ -1,10 +1,9 @@
 // The sliding-block screen's play: a layout on the board, the drag of a block and its release,
 // SOLVE, SKIP and restart, the charges, the exit of the solved key blocks and the way out of the
-// param, and the tutorial pages' texts.
+// param, and which tutorial pages show.
 #include <cmath>
 #include <cstdlib>
 
-#include "CBorders.h"
 #include "CGameWorld.h"
 #include "CHint.h"
 #include "GameState.h"
@@ -19,7 +18,6 @@ namespace {
 
 // How fast the solved key blocks slide out and fade, per tick.
 constexpr float kExitSpeed = 0.05f;
-constexpr INT kTicksPerMinute = 1800;
 
 }  // namespace
 
@@ -37,15 +35,11 @@ DWORD ScreenLayeredLevelSliding::ExitInUse() {
   return m_usedSolve ? p->exitB : p->exitA;
 }
 
-HRESULT ScreenLayeredLevelSliding::EnterMode(INT mode) {
-  if (ScreenLayeredLevelBase::EnterMode(mode) < 0) return RESULT_FAIL;
-  m_paramFinished = 0;
+HRESULT ScreenLayeredLevelSliding::StartBoard() {
   m_usedSolve = 0;
   if (ResetLayout(true) < 0) return RESULT_FAIL;
   // The tile map belongs to the param: the meshes follow it (once the models are there).
-  if (m_modelLoaded && BuildBoard() < 0) return RESULT_FAIL;
-  MiniGameReloadCountdowns(m_pWorldData);
-  return MiniGameLoadButtonTexture(m_pWorldData) < 0 ? RESULT_FAIL : RESULT_OK;
+  return m_modelLoaded && BuildBoard() < 0 ? RESULT_FAIL : RESULT_OK;
 }
 
 HRESULT ScreenLayeredLevelSliding::ResetLayout(bool resetCharges) {
@@ -58,14 +52,7 @@ HRESULT ScreenLayeredLevelSliding::ResetLayout(bool resetCharges) {
   ConfigureBoard();
   m_board.SetCells(*layout);
   ClearDrag();
-  m_screenButtons[kMiniGameRestart] = 1;
-  m_screenButtons[kMiniGameRestart + 1] = 0;
-  if (resetCharges) {
-    m_screenButtons[kMiniGameSolveCharged] = 0;
-    m_screenButtons[kMiniGameSkipCharged] = 0;
-    m_screenButtons[kMiniGameSolveCharging] = 1;
-    m_screenButtons[kMiniGameSkipCharging] = 1;
-  }
+  ResetScreenButtons(resetCharges);
   return RESULT_OK;
 }
 
@@ -91,13 +78,6 @@ void ScreenLayeredLevelSliding::PlaySolvedSound() {
 }
 
 // ---- The frame ----
-
-void ScreenLayeredLevelSliding::Update() {
-  CGameWorld* world = GameWorldOf(m_pWorldData);
-  if (CBorders* borders = world ? world->GetBorders() : nullptr) borders->Update();
-  MiniGameUpdateCharge(m_pWorldData, MiniGameCharge::kSolve, m_screenButtons);
-  MiniGameUpdateCharge(m_pWorldData, MiniGameCharge::kSkip, m_screenButtons);
-}
 
 INT ScreenLayeredLevelSliding::UpdateGame() {
   const SlidingParam* p = GetCurrentSlidingParam();
@@ -191,7 +171,6 @@ HRESULT ScreenLayeredLevelSliding::OnMouseUp(float, float) {
 }
 
 void ScreenLayeredLevelSliding::OnScreenButton(INT button) {
-  if (button < 0 || button >= INT(kSlidingButtonCount) || !m_screenButtons[button]) return;
   switch (button) {
     case kMiniGameRestart:
       ResetLayout(false);
@@ -221,7 +200,7 @@ HRESULT ScreenLayeredLevelSliding::OnClick(float x, float y) {
   if (m_mode == kLevelModeFree || m_solved) return RESULT_FAIL;
   // The press before this click may have picked a block; a click moves none.
   ClearDrag();
-  OnScreenButton(MiniGameClickedButton(m_pWorldData));
+  OnScreenButton(ClickedScreenButton());
   return RESULT_FAIL;
 }
 
@@ -229,26 +208,7 @@ HRESULT ScreenLayeredLevelSliding::OnClick(float x, float y) {
 
 bool ScreenLayeredLevelSliding::IsTutorialPageLocked(INT page) { return page == 33 && AreStarsDisabled(); }
 
-void ScreenLayeredLevelSliding::ShowTutorialPageText() {
-  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
+WORD ScreenLayeredLevelSliding::HintReward() {
   const SlidingParam* p = GetCurrentSlidingParam();
-  if (!state) return;
-  const INT page = INT(state->currentTutorialPage);
-  const INT entry = page >= kSlidingFirstPage && page <= kSlidingLastPage ? page + kSlidingTutorialEntryOffset : -1;
-  INT args[2] = {0, 0};
-  UINT count = 0;
-  if (page == 32) {
-    CGameWorld* world = GameWorldOf(m_pWorldData);
-    const CHint* hint = world ? world->GetHint() : nullptr;
-    args[0] = p ? p->hintReward : 0;
-    args[1] = hint ? hint->GetMaxCount() : 0;
-    count = 2;
-  } else if (page == 35 || page == 36) {
-    const float ticks = MiniGameChargeTicks(m_pWorldData, page == 35 ? MiniGameCharge::kSolve : MiniGameCharge::kSkip);
-    const float minutes = std::floor(ticks / float(kTicksPerMinute));
-    // A damaged setting's huge charge prints as the largest count, not as an undefined one.
-    args[0] = minutes >= 2147483520.0f ? 2147483520 : minutes > 0.0f ? INT(minutes) : 0;
-    count = 1;
-  }
-  MiniGameShowTutorialText(m_pWorldData, entry, args, count);
+  return p ? p->hintReward : 0;
 }
