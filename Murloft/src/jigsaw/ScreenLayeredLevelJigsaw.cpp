@@ -5,7 +5,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "AutoLoad.h"
 #include "C3DEngine.h"
 #include "C3DObject.h"
 #include "C3DObjectModifier.h"
@@ -18,7 +17,6 @@
 #include "OrvaneLog.h"
 #include "OrvaneMemory.h"
 #include "OrvaneResult.h"
-#include "OrvaneStrings.h"
 #include "SaveFields.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
@@ -250,18 +248,10 @@ HRESULT ScreenLayeredLevelJigsaw::BuildBoard() {
   if (m_pPiecesObject->Unlock(1) < 0) return RESULT_FAIL;
 
   // The pictures of another param go; an empty name leaves a picture without an image.
-  m_pPictureTexture->Release();
-  m_pBackTexture->Release();
-  WCHAR name[kLevelNameBytes];
-  if (p->pictureTextureName[0]) {
-    NarrowToWide(p->pictureTextureName, name, kLevelNameBytes);
-    if (AutoLoadTexture(TextureSourceKind(m_pWorldData), m_pPictureTexture, name, m_pWorldData) < 0) return RESULT_FAIL;
-  }
   const bool back = (p->mechanics & JIGSAW_FLIP) && p->backTextureName[0];
-  if (back) {
-    NarrowToWide(p->backTextureName, name, kLevelNameBytes);
-    if (AutoLoadTexture(TextureSourceKind(m_pWorldData), m_pBackTexture, name, m_pWorldData) < 0) return RESULT_FAIL;
-  }
+  m_pBackTexture->Release();
+  if (LoadBoardPicture(m_pPictureTexture, p->pictureTextureName) < 0) return RESULT_FAIL;
+  if (back && LoadBoardPicture(m_pBackTexture, p->backTextureName) < 0) return RESULT_FAIL;
 
   if (BuildFrameAndBoard(m_pFrameObject, m_pBoardObject, xMin, yMin, xMax, yMax, m_frameGroup) < 0) return RESULT_FAIL;
   m_builtParam = INT(m_currentParam);

@@ -67,6 +67,8 @@ struct JigsawOverlayCell {
 // The cells the solution overlay shows: every cell but the blank's home and those a mask leaves out.
 std::vector<JigsawOverlayCell> JigsawOverlayCells(const JigsawParam& p);
 
+struct JigsawInspect;
+
 class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
  public:
   ScreenLayeredLevelJigsaw(WorldData* worldData, WORD screenIndex);
@@ -133,28 +135,18 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
   // area, or a picture that does not load.
   HRESULT BuildBoard() override;
 
-  // ---- What the world and the tests read ----
+  // ---- What the world reads ----
   JigsawBoard& Board() { return m_board; }
   const JigsawBoard& Board() const { return m_board; }
   JigsawParam* GetCurrentJigsawParam() { return static_cast<JigsawParam*>(GetCurrentLevelParam()); }
   JigsawParam* GetJigsawParam(DWORD index) { return static_cast<JigsawParam*>(GetLevelParam(index)); }
   const MiniGameGrid& Grid() const { return m_grid; }
-  INT GetAnimKind() const { return m_animKind; }
-  float GetProgress() const { return m_progress; }
-  BYTE IsSolved() const { return m_solved; }
   SHORT GetSelectedCell() const { return m_selectedCell; }
-  INT GetDragColumn() const { return m_dragColumn; }
-  INT GetDragRow() const { return m_dragRow; }
-  const Vector3& GetDragOffset() const { return m_dragOffset; }
-  DWORD GetFrameGroup() const { return m_frameGroup; }
   DWORD GetPictureLayer() const { return m_pictureLayer; }
-  C3DObject* GetPiecesMesh() const { return m_pPiecesObject; }
-  C3DObject* GetFrameMesh() const { return m_pFrameObject; }
-  C3DObject* GetBoardMesh() const { return m_pBoardObject; }
-  C3DTexture* GetPictureTexture() const { return m_pPictureTexture; }
-  C3DTexture* GetBackTexture() const { return m_pBackTexture; }
 
  private:
+  // The tests' look at the screen's state, meshes and pictures.
+  friend struct JigsawInspect;
   // The contents of the board's meshes and textures go; BuildBoard makes them again.
   void ReleaseBoard() override;
   // The board rebuilt when it was built for another grid or picture, then a fresh scramble with the

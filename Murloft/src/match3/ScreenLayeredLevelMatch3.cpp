@@ -5,7 +5,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "AutoLoad.h"
 #include "C3DEngine.h"
 #include "C3DObject.h"
 #include "C3DObjectModifier.h"
@@ -18,7 +17,6 @@
 #include "MiniGameCommon.h"
 #include "OrvaneLog.h"
 #include "OrvaneResult.h"
-#include "OrvaneStrings.h"
 #include "SaveFields.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
@@ -215,12 +213,7 @@ HRESULT ScreenLayeredLevelMatch3::BuildBoard() {
   m_atlasTiles = tiles;
 
   // The atlas of another param goes; an empty name leaves the pieces without a picture.
-  m_pPiecesTexture->Release();
-  if (p->piecesTextureName[0]) {
-    WCHAR name[kLevelNameBytes];
-    NarrowToWide(p->piecesTextureName, name, kLevelNameBytes);
-    if (AutoLoadTexture(TextureSourceKind(m_pWorldData), m_pPiecesTexture, name, m_pWorldData) < 0) return RESULT_FAIL;
-  }
+  if (LoadBoardPicture(m_pPiecesTexture, p->piecesTextureName) < 0) return RESULT_FAIL;
 
   // The frame hides what a slide pushes past the board.
   if (BuildFrameAndBoard(m_pFrameMesh, m_pBackdropMesh, left, top, right, bottom, m_frameTextureGroup) < 0)

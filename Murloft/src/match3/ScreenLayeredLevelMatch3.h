@@ -81,6 +81,8 @@ struct Match3ScorePopup {
   INT value;     // points still to add; 0 once added
 };
 
+struct Match3Inspect;
+
 class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
  public:
   ScreenLayeredLevelMatch3(WorldData* worldData, WORD screenIndex);
@@ -180,39 +182,23 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
   // with right <= left or bottom <= top, or an atlas that does not load.
   HRESULT BuildBoard() override;
 
-  // ---- What the world and the tests read ----
+  // ---- What the world reads ----
   Match3Board& Board() { return m_board; }
   const Match3Board& Board() const { return m_board; }
   Match3Param* GetCurrentMatch3Param() { return static_cast<Match3Param*>(GetCurrentLevelParam()); }
   Match3Param* GetMatch3Param(DWORD index) { return static_cast<Match3Param*>(GetLevelParam(index)); }
   INT GetBoardState() const { return m_boardState; }
-  float GetProgress() const { return m_progress; }
   DWORD GetCellA() const { return m_cellA; }
   DWORD GetCellB() const { return m_cellB; }
-  float GetSnapOffset() const { return m_snapOffset; }
-  float GetIdleTicks() const { return m_idleTicks; }
-  ParticleId GetHintParticle() const { return m_hintParticle; }
-  INT GetScore() const { return m_score; }
-  void SetScore(INT score) { m_score = score; }
   // The board is won or skipped; the world's skip step sets it.
-  BYTE IsFinished() const { return m_finished; }
   void SetFinished(BYTE finished) { m_finished = finished; }
-  BYTE IsRebuildRequested() const { return m_rebuildRequested; }
   WORD GetSelectedCell() const { return m_selectedCell; }
-  INT GetDragColumn() const { return m_dragColumn; }
-  INT GetDragRow() const { return m_dragRow; }
-  const Vector3& GetDragOffset() const { return m_dragOffset; }
-  const std::vector<Match3ScorePopup>& GetScorePopups() const { return m_scorePopups; }
-  INT GetDeadDeals() const { return m_deadDeals; }
-  DWORD GetFrameTextureGroup() const { return m_frameTextureGroup; }
   DWORD GetBoardLayer() const { return m_boardLayer; }
   const Vector3& GetScoreOrigin() const { return m_scoreOrigin; }
-  C3DObject* GetPiecesMesh() const { return m_pPiecesMesh; }
-  C3DObject* GetFrameMesh() const { return m_pFrameMesh; }
-  C3DObject* GetBackdropMesh() const { return m_pBackdropMesh; }
-  C3DTexture* GetPiecesTexture() const { return m_pPiecesTexture; }
 
  private:
+  // The tests' look at the screen's state, meshes and pictures.
+  friend struct Match3Inspect;
   // The contents of the board's meshes and textures go; BuildBoard makes them again.
   void ReleaseBoard() override;
   // The board of the current param (its meshes rebuilt when they were made for another param), a

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "AutoLoad.h"
 #include "C3DObject.h"
+#include "C3DTexture.h"
 #include "CBorders.h"
 #include "CGameWorld.h"
 #include "CHint.h"
@@ -11,6 +13,7 @@
 #include "GameWorldAccess.h"
 #include "MiniGameCommon.h"
 #include "OrvaneResult.h"
+#include "OrvaneStrings.h"
 #include "SaveFields.h"
 #include "WorldData.h"
 
@@ -142,6 +145,22 @@ HRESULT ScreenLayeredLevelMiniGame::BuildFrameAndBoard(C3DObject* frame, C3DObje
   frame->SetTextureAll(texture, 0);
   board->SetTextureAll(texture, 0);
   return RESULT_OK;
+}
+
+HRESULT ScreenLayeredLevelMiniGame::LoadBoardPicture(C3DTexture* texture, const char* name) {
+  texture->Release();
+  if (!name[0]) return RESULT_OK;
+  WCHAR wide[kLevelNameBytes];
+  NarrowToWide(name, wide, kLevelNameBytes);
+  return AutoLoadTexture(TextureSourceKind(m_pWorldData), texture, wide, m_pWorldData) < 0 ? RESULT_FAIL : RESULT_OK;
+}
+
+void ScreenLayeredLevelMiniGame::RenderOnCamera(C3DObject* mesh) {
+  Matrix4* camera = MiniGameCamera(m_pWorldData);
+  if (!mesh || !camera || mesh->GetGroupCount() == 0) return;
+  mesh->UseOwnMatrix();
+  mesh->SetMatrixPointer(camera);
+  mesh->Render();
 }
 
 void ScreenLayeredLevelMiniGame::RenderLayer(DWORD layer) {

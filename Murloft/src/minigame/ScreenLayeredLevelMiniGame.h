@@ -7,6 +7,7 @@
 #include "C3DObjectRawBuffer.h"
 #include "ScreenLayeredLevelBase.h"
 
+class C3DTexture;
 class CStream;
 
 // One of a mini-game's mode pages: it shows the dialog's page button (kMiniGamePageSlide...) alone,
@@ -110,10 +111,15 @@ class ScreenLayeredLevelMiniGame : public ScreenLayeredLevelBase {
   // group (which the scene has).
   HRESULT BuildFrameAndBoard(C3DObject* frame, C3DObject* board, float left, float top, float right, float bottom,
                              DWORD frameGroup);
+  // A param's picture into texture: what it held goes, then the picture of the 8-bit name loads
+  // (an empty name leaves it without an image). 0x80000001 when it does not load.
+  HRESULT LoadBoardPicture(C3DTexture* texture, const char* name);
 
   // ---- Drawing the boards share ----
   // Layer i of the scene placed by the camera matrix at its draw position.
   void RenderLayer(DWORD layer);
+  // A whole mesh (a frame, a board quad) on the camera matrix, when it has groups.
+  void RenderOnCamera(C3DObject* mesh);
   // The scene on its own matrix in white, then its background layers in layer order.
   void RenderBackgroundLayers();
   // The layers in layer order but for the buttons, arrows, background and foreground.

@@ -107,6 +107,8 @@ struct ShootScorePopup {
   INT points;
 };
 
+struct ShootInspect;
+
 class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
  public:
   ScreenLayeredLevelShoot(WorldData* worldData, WORD screenIndex);
@@ -178,7 +180,7 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
   HRESULT CheckScore();
   void PlayButtonSound();
 
-  // ---- What the world and the tests read ----
+  // ---- What the world reads ----
   ShootParam* GetShootParam(DWORD index) { return static_cast<ShootParam*>(GetLevelParam(index)); }
   ShootParam* GetCurrentShootParam() { return static_cast<ShootParam*>(GetCurrentLevelParam()); }
   // The slots of the current param: gridColumns x gridRows in grid mode, else the target count.
@@ -192,19 +194,12 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
   // The type of a target in the current param, or null.
   const ShootTargetType* TypeOfTarget(DWORD target);
   const Vector3& GetScoreTextPos() const { return m_scoreTextPos; }
-  INT GetScore() const { return m_score; }
-  void SetScore(INT score) { m_score = score; }
   // The goal is reached or SKIP was used; the world's skip step sets it.
-  BYTE IsSolved() const { return m_solved; }
   void SetSolved(BYTE solved) { m_solved = solved; }
-  float GetSpawnTimer() const { return m_spawnTimer; }
-  INT GetTutorialType() const { return m_tutorialType; }
-  const std::list<ShootScorePopup>& GetScorePopups() const { return m_scorePopups; }
-  C3DTexture* GetTargetTexture() const { return m_pTargetTexture; }
-  // The param the board was built for; -1 none.
-  INT GetBoardParam() const { return m_boardParam; }
 
  private:
+  // The tests' look at the screen's state, meshes and pictures.
+  friend struct ShootInspect;
   // The contents of the board's meshes and textures go; BuildBoard makes them again.
   void ReleaseBoard() override;
   // The board of the current param (built when it was built for another), then a full reset. 0 or

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "AutoLoad.h"
 #include "C3DEngine.h"
 #include "C3DObject.h"
 #include "C3DObjectModifier.h"
@@ -249,12 +248,7 @@ HRESULT ScreenLayeredLevelSliding::BuildBoard() {
   if (MiniGameBuildStrip(m_pBoardObject, quad, 4, W, H) < 0) return RESULT_FAIL;
   m_pBoardObject->SetTextureAll(m_pSceneObject->GetTexture(m_frameGroup, 0), 0);
 
-  m_pTilesTexture->Release();
-  if (p->tilesTextureName[0]) {
-    WCHAR name[kLevelNameBytes];
-    NarrowToWide(p->tilesTextureName, name, kLevelNameBytes);
-    if (AutoLoadTexture(TextureSourceKind(m_pWorldData), m_pTilesTexture, name, m_pWorldData) < 0) return RESULT_FAIL;
-  }
+  if (LoadBoardPicture(m_pTilesTexture, p->tilesTextureName) < 0) return RESULT_FAIL;
 
   m_cellWidth = (xMax - xMin) / float(p->columns);
   m_cellHeight = (yMax - yMin) / float(p->rows);

@@ -56,6 +56,8 @@ struct SlidingLayout {
   std::vector<SlidingCell> layoutB;  // the layout SOLVE puts on the board
 };
 
+struct SlidingInspect;
+
 class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
  public:
   ScreenLayeredLevelSliding(WorldData* worldData, WORD screenIndex);
@@ -120,7 +122,7 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
   // The hints (when reward) and the solved sound.
   void OnBoardSolved(bool reward);
 
-  // ---- What the world and the tests read ----
+  // ---- What the world reads ----
   SlidingParam* GetSlidingParam(DWORD index) { return static_cast<SlidingParam*>(GetLevelParam(index)); }
   SlidingParam* GetCurrentSlidingParam() { return GetSlidingParam(m_currentParam); }
   const SlidingLayout* GetLayout(DWORD index) const { return index < m_layouts.size() ? &m_layouts[index] : nullptr; }
@@ -128,23 +130,12 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
   const SlidingBoard& Board() const { return m_board; }
   MiniGameGrid Grid() const;
   // The puzzle is over (solved and its exit done, or skipped); the world's skip step sets it.
-  BYTE IsFinished() const { return m_finished; }
   void SetFinished(BYTE finished) { m_finished = finished; }
-  BYTE IsSolved() const { return m_solved; }
-  BYTE IsSolveUsed() const { return m_usedSolve; }
-  float GetProgress() const { return m_progress; }
-  INT GetDragCellH() const { return m_dragCellH; }
-  INT GetDragCellV() const { return m_dragCellV; }
-  const Vector3& GetDragOffset() const { return m_dragOffset; }
-  const float* GetRangeMin() const { return m_rangeMin; }
-  const float* GetRangeMax() const { return m_rangeMax; }
-  DWORD GetFrameGroup() const { return m_frameGroup; }
   DWORD GetBoardLayer() const { return m_boardLayer; }
-  C3DObject* GetPiecesMesh() const { return m_pPiecesObject; }
-  C3DObject* GetBoardMesh() const { return m_pBoardObject; }
-  C3DTexture* GetTilesTexture() const { return m_pTilesTexture; }
 
  private:
+  // The tests' look at the screen's state, meshes and pictures.
+  friend struct SlidingInspect;
   // The contents of the board's meshes and textures go; BuildBoard makes them again.
   void ReleaseBoard() override;
   // Layout A on the board with the charges reset, then the meshes rebuilt. 0 or 0x80000001.
