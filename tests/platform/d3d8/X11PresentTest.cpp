@@ -143,19 +143,7 @@ TEST(X11Present, AKeptBackBufferIsDrawnInTheWindowAndOutlivesEachPresent) {
   p.SwapEffect = D3DSWAPEFFECT_COPY_VSYNC;
   IDirect3DDevice8* device = nullptr;
   ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device), D3D_OK);
-  device->SetRenderState(D3DRS_LIGHTING, FALSE);
-  device->SetRenderState(D3DRS_ZENABLE, FALSE);
-  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-  device->SetVertexShader(kScreenFvf);
-  auto quad = [&](float x0, float y0, float x1, float y1, DWORD colour) {
-    ScreenVertex v[4] = {{x0 - 0.5f, y0 - 0.5f, 0.5f, 1.0f, colour, 0, 0}, {x1 - 0.5f, y0 - 0.5f, 0.5f, 1.0f, colour, 0, 0},
-                         {x0 - 0.5f, y1 - 0.5f, 0.5f, 1.0f, colour, 0, 0}, {x1 - 0.5f, y1 - 0.5f, 0.5f, 1.0f, colour, 0, 0}};
-    return device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex));
-  };
+  SetScreenStates(device);
   // Each step adds a square in a place of its own over what the frames before left.
   struct Square {
     LONG x0, y0, x1, y1;
@@ -193,7 +181,7 @@ TEST(X11Present, AKeptBackBufferIsDrawnInTheWindowAndOutlivesEachPresent) {
   expectShown(ScreenCorner(width, height), "a cleared square over the kept frame");
 
   ASSERT_EQ(device->BeginScene(), D3D_OK);
-  ASSERT_EQ(quad(30, 20, 40, 30, kGreen), D3D_OK);
+  ASSERT_EQ(DrawScreenQuad(device, 30, 20, 40, 30, kGreen), D3D_OK);
   ASSERT_EQ(device->EndScene(), D3D_OK);
   drawn.push_back({30, 20, 40, 30, kGreen});
   ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
