@@ -254,9 +254,13 @@ class D3D8GLBackend : public D3D8Backend {
   void ClearWholeTarget();
   // The window's drawable in pixels, as the X server has it where SDL's figure may be stale.
   void DrawableSize(int* width, int* height);
-  // Whether the frames can go straight into the window: same size, no gamma pass, a back buffer
-  // that need not outlive the present, and a window format equal to the object's.
+  // Whether the frames can go straight into the window: same size, no gamma pass, a window format
+  // equal to the object's, and a back buffer that need not outlive the present or a driver that
+  // shows the window's back buffer without a swap.
   bool DirectPossible();
+  // Whether the back buffer must hold its frame over the present (the copy swap effects) where a
+  // swap would lose it.
+  bool KeepsBackBuffer() const { return preserved_ && windowDoubleBuffered_; }
   // Back into the window after a frame in the framebuffer object; the depth and stencil the
   // frame left go with it, as they outlive a present.
   void ReturnToWindow();
@@ -296,6 +300,8 @@ class D3D8GLBackend : public D3D8Backend {
   // Blacks the whole window under a picture that leaves bars, the frame's colour mask kept.
   void ClearBars();
   void Swap();
+  // Shows the window's back buffer and leaves it as it was (a swap where the driver cannot).
+  void ShowKeepingBackBuffer();
 
   SDL_Window* window_ = nullptr;
   Uint32 windowId_ = 0;
@@ -312,6 +318,8 @@ class D3D8GLBackend : public D3D8Backend {
   bool preserved_ = false;
   GLint windowColourBits_[4] = {};
   GLint windowDepth_ = 0, windowStencil_ = 0;
+  GLboolean windowDoubleBuffered_ = GL_FALSE;
+  bool showsWithoutSwap_ = false;
   bool depthBuffer_ = false;
   Win32RefreshPacer pacer_;
   GLint units_ = 1;
@@ -428,6 +436,8 @@ void D3D8GLBackend::ReadWindowFormat() {
   glGetIntegerv(GL_ALPHA_BITS, &windowColourBits_[3]);
   glGetIntegerv(GL_DEPTH_BITS, &windowDepth_);
   glGetIntegerv(GL_STENCIL_BITS, &windowStencil_);
+  glGetBooleanv(GL_DOUBLEBUFFER, &windowDoubleBuffered_);
+  showsWithoutSwap_ = Win32X11CanShowBackBuffer(window_);
 }
 
 HRESULT D3D8GLBackend::Open(D3DPRESENT_PARAMETERS* p) {
@@ -544,7 +554,7 @@ void D3D8GLBackend::DrawableSize(int* w, int* h) {
 }
 
 bool D3D8GLBackend::DirectPossible() {
-  if (!gammaIdentity_ || preserved_ || !glClipControl) return false;
+  if (!gammaIdentity_ || (KeepsBackBuffer() && !showsWithoutSwap_) || !glClipControl) return false;
   int w = 0, h = 0;
   DrawableSize(&w, &h);
   if (UINT(w) != width_ || UINT(h) != height_) return false;
@@ -1457,7 +1467,11 @@ HRESULT D3D8GLBackend::Present() {
   int w = 0, h = 0;
   DrawableSize(&w, &h);
   if (direct_) {
-    Swap();
+    if (KeepsBackBuffer()) {
+      ShowKeepingBackBuffer();
+    } else {
+      Swap();
+    }
     // The window changed size under the frames: later ones are scaled to it.
     if (UINT(w) != width_ || UINT(h) != height_) UseTargets(false);
     return D3D_OK;
@@ -1477,8 +1491,14 @@ HRESULT D3D8GLBackend::Present() {
       PresentWithGamma(x0, bottom, to.w, to.h);
     }
   }
-  Swap();
-  if (DirectPossible()) {
+  // The frame in the window's back buffer is the one the next frame in the window starts from.
+  const bool direct = DirectPossible();
+  if (direct && KeepsBackBuffer()) {
+    ShowKeepingBackBuffer();
+  } else {
+    Swap();
+  }
+  if (direct) {
     ReturnToWindow();
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
@@ -1497,8 +1517,18 @@ void D3D8GLBackend::ReturnToWindow() {
 }
 
 void D3D8GLBackend::Swap() {
+  // The drawing is finished first, so that the pacer times the present alone: a swap that waited
+  // for the rasteriser would pass for one that waits for the refresh, and the pacing would stop.
+  glFinish();
   pacer_.BeforeSwap(window_);
   SDL_GL_SwapWindow(window_);
+  pacer_.AfterSwap();
+}
+
+void D3D8GLBackend::ShowKeepingBackBuffer() {
+  glFinish();
+  pacer_.BeforeSwap(window_);
+  if (!Win32X11ShowBackBuffer(window_, int(width_), int(height_))) SDL_GL_SwapWindow(window_);
   pacer_.AfterSwap();
 }
 

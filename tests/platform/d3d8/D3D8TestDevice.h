@@ -44,6 +44,27 @@ inline D3DPRESENT_PARAMETERS WindowedParameters(HWND window, UINT width, UINT he
   return p;
 }
 
+// Screen-space states: no lighting, no depth, no culling, the vertex colour alone.
+inline void SetScreenStates(IDirect3DDevice8* device) {
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  device->SetVertexShader(kScreenFvf);
+}
+
+// A quad covering pixels [x0, x1) x [y0, y1), texture coordinates 0..1, as a two-triangle strip.
+inline HRESULT DrawScreenQuad(IDirect3DDevice8* device, float x0, float y0, float x1, float y1, DWORD colour) {
+  ScreenVertex v[4] = {{x0 - 0.5f, y0 - 0.5f, 0.5f, 1.0f, colour, 0.0f, 0.0f},
+                       {x1 - 0.5f, y0 - 0.5f, 0.5f, 1.0f, colour, 1.0f, 0.0f},
+                       {x0 - 0.5f, y1 - 0.5f, 0.5f, 1.0f, colour, 0.0f, 1.0f},
+                       {x1 - 0.5f, y1 - 0.5f, 0.5f, 1.0f, colour, 1.0f, 1.0f}};
+  return device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex));
+}
+
 // SDL's video, started once for the whole test program.
 inline bool StartVideoOnce() {
   static bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
@@ -106,25 +127,10 @@ class GLDeviceTest : public ::testing::Test {
     return all[size_t(y) * parameters.BackBufferWidth + x] | 0xFF000000u;
   }
 
-  // Screen-space states: no lighting, no depth, no culling, the vertex colour alone.
-  void ScreenStates() {
-    device->SetRenderState(D3DRS_LIGHTING, FALSE);
-    device->SetRenderState(D3DRS_ZENABLE, FALSE);
-    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-    device->SetVertexShader(kScreenFvf);
-  }
+  void ScreenStates() { SetScreenStates(device); }
 
-  // A quad covering pixels [x0, x1) x [y0, y1), texture coordinates 0..1, as a two-triangle strip.
   HRESULT Quad(float x0, float y0, float x1, float y1, DWORD colour) {
-    ScreenVertex v[4] = {{x0 - 0.5f, y0 - 0.5f, 0.5f, 1.0f, colour, 0.0f, 0.0f},
-                         {x1 - 0.5f, y0 - 0.5f, 0.5f, 1.0f, colour, 1.0f, 0.0f},
-                         {x0 - 0.5f, y1 - 0.5f, 0.5f, 1.0f, colour, 0.0f, 1.0f},
-                         {x1 - 0.5f, y1 - 0.5f, 0.5f, 1.0f, colour, 1.0f, 1.0f}};
-    return device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex));
+    return DrawScreenQuad(device, x0, y0, x1, y1, colour);
   }
 
   SDL_Window* sdl = nullptr;

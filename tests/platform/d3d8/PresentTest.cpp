@@ -226,7 +226,6 @@ struct KeepsTheObject {
 
 TEST_F(WindowPresentTest, CasesThatNeedTheObject) {
   const KeepsTheObject cases[] = {
-      {"a back buffer kept after the present", [](D3DPRESENT_PARAMETERS* p) { p->SwapEffect = D3DSWAPEFFECT_COPY; }},
       {"a back buffer of another size", [](D3DPRESENT_PARAMETERS* p) { p->BackBufferWidth = 32; }},
       {"an alpha channel the window lacks", [](D3DPRESENT_PARAMETERS* p) { p->BackBufferFormat = D3DFMT_A8R8G8B8; }},
   };
@@ -246,6 +245,23 @@ TEST_F(WindowPresentTest, CasesThatNeedTheObject) {
   DrawFrame();
   EXPECT_EQ(DrawTarget(), 0);
   ExpectFrame(Window(), "the window");
+}
+
+TEST_F(WindowPresentTest, ABackBufferKeptOverThePresentIsDrawnInTheWindowToo) {
+  for (D3DSWAPEFFECT effect : {D3DSWAPEFFECT_COPY, D3DSWAPEFFECT_COPY_VSYNC}) {
+    SCOPED_TRACE(effect);
+    D3DPRESENT_PARAMETERS p = WindowedParameters(window, kWidth, kHeight);
+    p.SwapEffect = effect;
+    ASSERT_EQ(device->Reset(&p), D3D_OK);
+    parameters = p;
+    DrawFrame();
+    EXPECT_EQ(DrawTarget(), 0);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ExpectFrame(BackBuffer(), "the back buffer after the present");
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ExpectFrame(Window(), "the window after a present with nothing drawn");
+    EXPECT_EQ(DrawTarget(), 0);
+  }
 }
 
 TEST_F(WindowPresentTest, AGammaRampMovesTheFrameIntoTheObjectWithWhatIsDrawn) {
