@@ -278,9 +278,13 @@ TEST(ChapterMiniGames, EveryBoardScoreAndTargetStandsWholeOnTheScreenClearOfTheB
   }
 }
 
+// The sign the gallery's stage picture draws round the score, in the level's units
+// (demo/art/minigames.txt).
+constexpr float kScoreSignHalfWidth = 90, kScoreSignHalfHeight = 38;
+
 // A type's tutorial page puts the type's target at a quarter of the screen's height and its
-// sentence above it (and the part after '$' below the first): the picture must leave both clear,
-// each part whole on its line and on the screen.
+// sentence above it (and the part after '$' below the first): the picture and the score's sign
+// must leave both clear, each part whole on its line and on the screen.
 TEST(ChapterMiniGames, EachGalleryTargetsTutorialPictureStandsClearOfItsSentences) {
   MiniGameScreens s(1024, 768);
   ASSERT_TRUE(s.Loaded());
@@ -324,6 +328,10 @@ TEST(ChapterMiniGames, EachGalleryTargetsTutorialPictureStandsClearOfItsSentence
           const Rect picture = s.LayerOnScreen(gallery, gallery->GetTarget(type.tutorialTarget)->layer, &at);
           const Rect screen{0.0f, 0.0f, W, H};
           EXPECT_TRUE(picture.Inside(screen, kEdgeTolerance)) << "the picture at " << Describe(picture);
+          // The page dims the gallery but still shows the score's sign, drawn round the score.
+          const Vector3& scoreAt = gallery->GetScoreTextPos();
+          const Rect sign = s.OnScreen(scoreAt.x - kScoreSignHalfWidth, scoreAt.y - kScoreSignHalfHeight,
+                                       scoreAt.x + kScoreSignHalfWidth, scoreAt.y + kScoreSignHalfHeight);
           std::vector<std::pair<std::u16string, float>> lines = {{first, (type.escapePoints ? 0.075f : 0.15f) * H}};
           if (type.escapePoints && !second.empty()) lines.push_back({second, 0.225f * H});
           for (const auto& line : lines) {
@@ -332,6 +340,10 @@ TEST(ChapterMiniGames, EachGalleryTargetsTutorialPictureStandsClearOfItsSentence
             EXPECT_TRUE(box.Inside(screen, kEdgeTolerance)) << "a sentence at " << Describe(box);
             EXPECT_FALSE(box.Overlaps(picture)) << "the picture at " << Describe(picture) << " covers its sentence at "
                                                 << Describe(box);
+            // The font writes the line centred on its height.
+            const Rect written{box.x0, line.second - size.y / 2, box.x1, line.second + size.y / 2};
+            EXPECT_FALSE(written.Overlaps(sign)) << "the score's sign at " << Describe(sign)
+                                                 << " runs under the sentence at " << Describe(written);
           }
         }
       }
