@@ -362,6 +362,19 @@ TEST_F(JigsawPlay, TutorialPagesLockByTheMechanicsAndTakeEntryPagePlusThree) {
   state->currentTutorialPage = 23;
   level->ShowTutorialPageText();
   EXPECT_EQ(std::u16string(popup->GetSourceText()), u"3 minutes");
+  // Page 24's SKIP charge from a damaged setting: a huge one prints as the largest count, a
+  // negative one as none, never as a number out of range.
+  state->tutorialTable[27] = 30;
+  state->currentTutorialPage = 24;
+  const struct {
+    float charge;
+    const char16_t* text;
+  } charges[] = {{1e30f, u"2147483520 minutes"}, {-3.0f * 1800.0f, u"0 minutes"}, {1799.0f, u"0 minutes"}};
+  for (const auto& c : charges) {
+    state->skipCharge = c.charge;
+    level->ShowTutorialPageText();
+    EXPECT_EQ(std::u16string(popup->GetSourceText()), c.text) << c.charge;
+  }
 }
 
 TEST_F(JigsawPlay, TutorialPagesShowTheirButtonAloneAndSkipLockedPages) {

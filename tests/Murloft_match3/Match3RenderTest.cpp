@@ -289,6 +289,16 @@ TEST_F(Match3Render, TutorialPagesLockByTheModesAndShowTheirTexts) {
   state->currentTutorialPage = 46;
   level->ShowTutorialPageText();
   EXPECT_EQ(std::u16string(popup->GetSourceText()), u"SOLVE in 3 minutes");
+  // A damaged setting's huge charge prints as the largest count, not as a number out of range.
+  state->solveCharge = 1e30f;
+  level->ShowTutorialPageText();
+  EXPECT_EQ(std::u16string(popup->GetSourceText()), u"SOLVE in 2147483520 minutes");
+  // Page 40's text (entry 41) is formatted with the param's number.
+  state->tutorialTable[41] = 3;
+  level->GetCurrentMatch3Param()->page40Number = 4;
+  state->currentTutorialPage = 40;
+  level->ShowTutorialPageText();
+  EXPECT_EQ(std::u16string(popup->GetSourceText()), u"SOLVE in 4 minutes");
   // From page 39 the next page skips 40 and 41.
   state->currentTutorialPage = 39;
   ASSERT_EQ(level->NextTutorialPage(), RESULT_OK);

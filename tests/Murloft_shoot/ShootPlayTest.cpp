@@ -385,6 +385,29 @@ TEST_F(ShootPlay, TheTutorialPagesSkipTheLockedOnesAndEndAfterTheTypesPages) {
   EXPECT_EQ(level->NextTutorialPage(), RESULT_FAIL);
 }
 
+TEST_F(ShootPlay, TheSolvePagesSayThePointsAndTheChargesInWholeMinutes) {
+  ShootWorldOptions o;
+  o.popup = true;
+  o.strings = {u"Murloft", u"Murloft", u"%d points", u"%d points in %d minutes", u"SKIP in %d"};
+  MakeWorld(o);
+  Start({ShootParamText("spawncount=1 solve=40")});
+  state->tutorialTable[29] = 2;  // page 26's text
+  state->tutorialTable[32] = 3;  // page 29's
+  state->tutorialTable[33] = 4;  // page 30's
+  state->solveCharge = 2 * 1800.0f + 10.0f;
+  // A damaged setting's huge charge prints as the largest count, not as a number out of range.
+  state->skipCharge = 1e30f;
+  const struct {
+    DWORD page;
+    const char16_t* text;
+  } pages[] = {{26, u"40 points"}, {29, u"40 points in 2 minutes"}, {30, u"SKIP in 2147483520"}};
+  for (const auto& p : pages) {
+    state->currentTutorialPage = p.page;
+    level->ShowTutorialPageText();
+    EXPECT_EQ(std::u16string(popup->GetSourceText()), p.text) << p.page;
+  }
+}
+
 TEST_F(ShootPlay, TheScoreAndThePopupsArePrinted) {
   ShootWorldOptions o;
   o.font = true;

@@ -3,6 +3,7 @@
 #include "ScreenLayeredLevelJigsaw.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "AutoLoad.h"
 #include "C3DEngine.h"
@@ -70,6 +71,16 @@ bool ReadMask(CStream* s, size_t count, BYTE** mask) {
 
 bool Masked(const BYTE* mask, INT index) { return mask && mask[index] != 0; }
 
+// The tutorial: page p's text at entry p + 3, the stars on page 16, the mode pages 17 to 21, then
+// restart, SOLVE and SKIP.
+constexpr MiniGameModePage kJigsawModePages[] = {
+    {17, kMiniGamePageSwap},   {18, kMiniGamePageSlide}, {19, kMiniGamePageSlide},
+    {20, kMiniGamePageRotate}, {21, kMiniGamePageFlip},
+};
+constexpr MiniGameTutorial kJigsawTutorial = {
+    kJigsawTutorialContext, kJigsawFirstPage, kJigsawLastPage, 3, 16, 22, 23, 24, kJigsawModePages,
+    std::size(kJigsawModePages)};
+
 }  // namespace
 
 std::vector<JigsawOverlayCell> JigsawOverlayCells(const JigsawParam& p) {
@@ -88,7 +99,7 @@ std::vector<JigsawOverlayCell> JigsawOverlayCells(const JigsawParam& p) {
 }
 
 ScreenLayeredLevelJigsaw::ScreenLayeredLevelJigsaw(WorldData* worldData, WORD screenIndex)
-    : ScreenLayeredLevelMiniGame(worldData, screenIndex) {
+    : ScreenLayeredLevelMiniGame(worldData, screenIndex, kJigsawTutorial) {
   m_typeCode = kScreenTypePictureGrid;
 }
 

@@ -33,8 +33,6 @@ constexpr INT kJigsawFlipChosen = 12;
 constexpr INT kJigsawFirstPage = 15;
 constexpr INT kJigsawLastPage = 24;
 constexpr INT kJigsawTutorialContext = 5;
-// Page p's text is tutorial entry p + kJigsawPageEntryOffset.
-constexpr INT kJigsawPageEntryOffset = 3;
 
 // The level base's param record, then the kind's fields of the level file.
 struct JigsawParam : LevelParam {
@@ -105,7 +103,6 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
 
   // ---- The world's questions ----
   bool IsOverClickIgnored() override { return true; }
-  INT GetTutorialContext() override { return kJigsawTutorialContext; }
   // True in slide mode, false in the swap, rotate and flip modes, else the level base's answer.
   bool CanZoom() override;
 
@@ -119,11 +116,7 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
   void OnLeaveParam() override;
 
   // ---- Tutorial pages 15 to 24 ----
-  INT GetFirstTutorialPage() override { return kJigsawFirstPage; }
-  INT GetLastTutorialPage() override { return kJigsawLastPage; }
   bool IsTutorialPageLocked(INT page) override;
-  void ShowTutorialPageText() override;
-  void RenderTutorialPage() override;
   // The board quad over the board, then every piece that JigsawOverlayCells keeps at its home.
   void RenderSolvedOverlay() override;
 
@@ -171,6 +164,7 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
  private:
   // The contents of the board's meshes and textures go; BuildBoard makes them again.
   void ReleaseBoard() override;
+  WORD HintReward() override;
   HRESULT ReadParam(CStream* stream, DWORD index, JigsawParam* p);
   // The cells' geometry from the picture layer's box and the current param's grid; 0x80000001
   // (logged) for cells without area.
@@ -192,7 +186,6 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
   // Whether the board was built for the current param's grid and pictures.
   bool BuiltForCurrentParam();
   // Drawing helpers.
-  void RenderLayer(DWORD layer);
   void RenderPiece(const JigsawCell& cell, const Vector3& at, DWORD color, float extraTurn);
 
   JigsawBoard m_board;

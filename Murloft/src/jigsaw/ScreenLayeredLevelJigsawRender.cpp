@@ -1,15 +1,10 @@
 // The picture-grid screen's drawing: the board with the drag and the move animations, the
-// solution overlay of the solved dialog and the tutorial pages 15 to 24.
+// solution overlay of the solved dialog and which tutorial pages 15 to 24 show.
 #include <cmath>
-#include <iterator>
 
 #include "C3DObject.h"
 #include "C3DTexture.h"
-#include "CBorders.h"
-#include "CGameWorld.h"
-#include "CHint.h"
 #include "GameState.h"
-#include "GameWorldAccess.h"
 #include "MiniGameCommon.h"
 #include "ScreenLayeredLevelJigsaw.h"
 #include "WorldAccess.h"
@@ -19,21 +14,8 @@ namespace {
 
 constexpr DWORD kWhite = 0xFFFFFFFF;
 constexpr float kQuarterTurn = 1.57079632679489661923f;
-constexpr DWORD kLayerKindButton = 4;
-constexpr DWORD kLayerKindBackground = 11;
-constexpr DWORD kLayerKindForeground = 12;
-constexpr INT kTicksPerMinute = 1800;
 
 }  // namespace
-
-void ScreenLayeredLevelJigsaw::RenderLayer(DWORD layer) {
-  Matrix4* camera = MiniGameCamera(m_pWorldData);
-  const LayerState* state = GetLayer(layer);
-  if (!m_pSceneObject || !camera || !state || layer >= m_pSceneObject->GetGroupCount()) return;
-  m_pSceneObject->SetMatrix(camera);
-  m_pSceneObject->TranslateV(&state->drawPos);
-  m_pSceneObject->RenderGroup(layer);
-}
 
 void ScreenLayeredLevelJigsaw::RenderPiece(const JigsawCell& cell, const Vector3& at, DWORD color, float extraTurn) {
   Matrix4* camera = MiniGameCamera(m_pWorldData);
@@ -56,14 +38,7 @@ void ScreenLayeredLevelJigsaw::Render() {
   Matrix4* camera = MiniGameCamera(m_pWorldData);
   const JigsawParam* p = GetCurrentJigsawParam();
   if (!camera || !p) return;
-  const DWORD layers = VisitedLayerCount();
-  if (m_pSceneObject) {
-    m_pSceneObject->UseOwnMatrix();
-    m_pSceneObject->SetColor(kWhite);
-  }
-  for (DWORD i = 0; i < layers; ++i) {
-    if (m_pLayers[i].kind == kLayerKindBackground) RenderLayer(i);
-  }
+  RenderBackgroundLayers();
   if (p->showPictureLayer) RenderLayer(m_pictureLayer);
 
   const INT columns = m_board.Columns(), rows = m_board.Rows();
@@ -134,21 +109,8 @@ void ScreenLayeredLevelJigsaw::Render() {
     m_pFrameObject->SetMatrixPointer(camera);
     m_pFrameObject->Render();
   }
-  for (DWORD i = 0; i < layers; ++i) {
-    const DWORD kind = m_pLayers[i].kind;
-    if (kind != kLayerKindButton && kind != kLayerKindArrow && kind != kLayerKindBackground &&
-        kind != kLayerKindForeground)
-      RenderLayer(i);
-  }
-  CGameWorld* world = GameWorldOf(m_pWorldData);
-  if (CBorders* borders = world ? world->GetBorders() : nullptr) borders->Render();
-  if (m_mode == kLevelModeFree) {
-    RenderArrows(false, 0.0f);
-  } else {
-    MiniGameRenderButtons(m_pWorldData, m_screenButtons, kJigsawButtonCount);
-  }
-  const GameState* state = m_pWorldData->gameState;
-  if (state && state->developer && state->developerDrawing && !AreStarsDisabled()) RenderStarOnLayer(-1, false, 0.0f);
+  RenderSceneLayers();
+  RenderBordersAndButtons(m_screenButtons, kJigsawButtonCount);
 }
 
 void ScreenLayeredLevelJigsaw::RenderSolvedOverlay() {
@@ -190,44 +152,7 @@ bool ScreenLayeredLevelJigsaw::IsTutorialPageLocked(INT page) {
   }
 }
 
-void ScreenLayeredLevelJigsaw::ShowTutorialPageText() {
-  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
+WORD ScreenLayeredLevelJigsaw::HintReward() {
   const JigsawParam* p = GetCurrentJigsawParam();
-  if (!state) return;
-  const INT page = INT(state->currentTutorialPage);
-  // Pages outside the screen's range have no text: entry -1.
-  const INT entry = page >= kJigsawFirstPage && page <= kJigsawLastPage ? page + kJigsawPageEntryOffset : -1;
-  INT args[2] = {0, 0};
-  UINT count = 0;
-  if (page == 15) {
-    CGameWorld* world = GameWorldOf(m_pWorldData);
-    const CHint* hint = world ? world->GetHint() : nullptr;
-    args[0] = p ? p->hintReward : 0;
-    args[1] = hint ? hint->GetMaxCount() : 0;
-    count = 2;
-  } else if (page == 23 || page == 24) {
-    args[0] = INT(MiniGameChargeTicks(m_pWorldData, page == 23 ? MiniGameCharge::kSolve : MiniGameCharge::kSkip)) /
-              kTicksPerMinute;
-    count = 1;
-  }
-  MiniGameShowTutorialText(m_pWorldData, entry, args, count);
-}
-
-// The tutorial pages the screen draws from the table.
-constexpr MiniGameTutorialPage kJigsawTutorialPages[] = {
-    {15, MiniGamePageDrawing::kFirstPage, 0},
-    {16, MiniGamePageDrawing::kStars, 0},
-    {17, MiniGamePageDrawing::kButton, kMiniGamePageSwap},
-    {18, MiniGamePageDrawing::kButton, kMiniGamePageSlide},
-    {19, MiniGamePageDrawing::kButton, kMiniGamePageSlide},
-    {20, MiniGamePageDrawing::kButton, kMiniGamePageRotate},
-    {21, MiniGamePageDrawing::kButton, kMiniGamePageFlip},
-    {22, MiniGamePageDrawing::kButton, kMiniGamePageRestart},
-    {23, MiniGamePageDrawing::kButton, kMiniGamePageSolve},
-    {24, MiniGamePageDrawing::kButton, kMiniGamePageSkip},
-};
-
-void ScreenLayeredLevelJigsaw::RenderTutorialPage() {
-  const JigsawParam* p = GetCurrentJigsawParam();
-  RenderTablePage(kJigsawTutorialPages, std::size(kJigsawTutorialPages), p && p->hintReward != 0);
+  return p ? p->hintReward : 0;
 }

@@ -3,6 +3,7 @@
 #include "ScreenLayeredLevelMatch3.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "AutoLoad.h"
 #include "C3DEngine.h"
@@ -73,10 +74,18 @@ HRESULT BuildBackgroundStrip(C3DObject* mesh, const float (*points)[2], UINT cou
   return mesh->Unlock(1) < 0 ? RESULT_FAIL : RESULT_OK;
 }
 
+// The tutorial: page p's text at entry p + 1, page 40 drawing nothing, the stars on page 41, the
+// mode pages 42 to 44, then restart, SOLVE and SKIP.
+constexpr MiniGameModePage kMatch3ModePages[] = {
+    {42, kMiniGamePageSwap}, {43, kMiniGamePageSlide}, {44, kMiniGamePageSlide}};
+constexpr MiniGameTutorial kMatch3Tutorial = {
+    kMatch3TutorialContext, kMatch3FirstPage, kMatch3LastPage, kMatch3PageEntryOffset, 41, 45, 46, 47, kMatch3ModePages,
+    std::size(kMatch3ModePages)};
+
 }  // namespace
 
 ScreenLayeredLevelMatch3::ScreenLayeredLevelMatch3(WorldData* worldData, WORD screenIndex)
-    : ScreenLayeredLevelMiniGame(worldData, screenIndex), m_board(worldData) {
+    : ScreenLayeredLevelMiniGame(worldData, screenIndex, kMatch3Tutorial), m_board(worldData) {
   m_typeCode = kScreenTypeMatchThree;
 }
 

@@ -40,6 +40,9 @@ constexpr INT kMatch3MaxDeadDeals = 8;
 constexpr INT kMatch3FirstPage = 39;
 constexpr INT kMatch3LastPage = 47;
 constexpr INT kMatch3TutorialContext = 8;
+// Page p's text is tutorial entry p + 1; page 40's is formatted with the param's page40Number.
+constexpr INT kMatch3PageEntryOffset = 1;
+constexpr INT kMatch3NumberPage = 40;
 // The tutorial table entry of the text a board without a move shows.
 constexpr INT kMatch3NoMoveEntry = 49;
 
@@ -133,7 +136,6 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
   bool AreHintsEnabled() override { return false; }
   bool AreStarsDisabled() override { return true; }
   bool HasStars() override { return true; }
-  INT GetTutorialContext() override { return kMatch3TutorialContext; }
   // True in slide mode, false in swap mode, else the level base's answer.
   bool CanZoom() override;
 
@@ -149,11 +151,9 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
   void OnLeaveParam() override;
 
   // ---- Tutorial pages 39 to 47 ----
-  INT GetFirstTutorialPage() override { return kMatch3FirstPage; }
-  INT GetLastTutorialPage() override { return kMatch3LastPage; }
   bool IsTutorialPageLocked(INT page) override;
+  // Page 40 is formatted with the param's number; the others are the mini-games' own.
   void ShowTutorialPageText() override;
-  void RenderTutorialPage() override;
   // The backdrop over the board and every atlas tile at the cell of its number.
   void RenderSolvedOverlay() override;
 
@@ -222,6 +222,7 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
  private:
   // The contents of the board's meshes and textures go; BuildBoard makes them again.
   void ReleaseBoard() override;
+  WORD HintReward() override;
   // The board's rules and rectangle for the current param. 0x80000001 without a param, for a board
   // layer the layers lack or a box with right <= left or bottom <= top (the rules are set even then).
   HRESULT ConfigureBoard();
@@ -249,7 +250,6 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
   // Drawing helpers.
   void RenderPiece(WORD kind, const Vector3& at, float scale, DWORD color);
   void RenderPieceCopy(WORD kind, const Vector3& at);
-  void RenderLayer(DWORD layer);
   DWORD CellColor(DWORD index);
 
   Match3Board m_board;

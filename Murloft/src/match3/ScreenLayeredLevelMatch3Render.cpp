@@ -1,15 +1,10 @@
 // The match-three screen's drawing in every board state, the overlay of the solved dialog and the
-// tutorial pages 39 to 47.
+// tutorial pages 39 to 47 that show and page 40's text.
 #include <cmath>
-#include <iterator>
 
 #include "C3DObject.h"
 #include "C3DTexture.h"
-#include "CBorders.h"
-#include "CGameWorld.h"
-#include "CHint.h"
 #include "GameState.h"
-#include "GameWorldAccess.h"
 #include "MiniGameCommon.h"
 #include "OrvaneFormat.h"
 #include "ScreenLayeredLevelMatch3.h"
@@ -20,12 +15,8 @@ namespace {
 
 constexpr DWORD kWhite = 0xFFFFFFFF;
 constexpr float kPi = 3.14159265358979323846f;
-constexpr DWORD kLayerKindButton = 4;
-constexpr DWORD kLayerKindBackground = 11;
-constexpr DWORD kLayerKindForeground = 12;
 // The score's text flags: centred on its point both ways.
 constexpr DWORD kScoreTextFlags = 3;
-constexpr INT kTicksPerMinute = 1800;
 
 // The bounce ease-out of a falling piece, p held to 0 .. 1.
 float Bounce(float p) {
@@ -71,27 +62,11 @@ void ScreenLayeredLevelMatch3::RenderPieceCopy(WORD kind, const Vector3& at) {
   m_pPiecesMesh->RenderGroup(kind);
 }
 
-void ScreenLayeredLevelMatch3::RenderLayer(DWORD layer) {
-  Matrix4* camera = MiniGameCamera(m_pWorldData);
-  const LayerState* state = GetLayer(layer);
-  if (!m_pSceneObject || !camera || !state || layer >= m_pSceneObject->GetGroupCount()) return;
-  m_pSceneObject->SetMatrix(camera);
-  m_pSceneObject->TranslateV(&state->drawPos);
-  m_pSceneObject->RenderGroup(layer);
-}
-
 void ScreenLayeredLevelMatch3::Render() {
   Matrix4* camera = MiniGameCamera(m_pWorldData);
   const Match3Param* p = GetCurrentMatch3Param();
   if (!camera || !p) return;
-  const DWORD layers = VisitedLayerCount();
-  if (m_pSceneObject) {
-    m_pSceneObject->UseOwnMatrix();
-    m_pSceneObject->SetColor(kWhite);
-  }
-  for (DWORD i = 0; i < layers; ++i) {
-    if (m_pLayers[i].kind == kLayerKindBackground) RenderLayer(i);
-  }
+  RenderBackgroundLayers();
   if (p->drawBoardLayer) RenderLayer(m_boardLayer);
 
   const INT columns = m_board.Columns();
@@ -196,19 +171,8 @@ void ScreenLayeredLevelMatch3::Render() {
     m_pFrameMesh->SetMatrixPointer(camera);
     m_pFrameMesh->Render();
   }
-  for (DWORD i = 0; i < layers; ++i) {
-    const DWORD kind = m_pLayers[i].kind;
-    if (kind != kLayerKindButton && kind != kLayerKindArrow && kind != kLayerKindBackground &&
-        kind != kLayerKindForeground)
-      RenderLayer(i);
-  }
-  CGameWorld* world = GameWorldOf(m_pWorldData);
-  if (CBorders* borders = world ? world->GetBorders() : nullptr) borders->Render();
-  if (m_mode == kLevelModeFree) {
-    RenderArrows(false, 0.0f);
-  } else {
-    MiniGameRenderButtons(m_pWorldData, m_buttonVisible, kMatch3ButtonCount);
-  }
+  RenderSceneLayers();
+  RenderBordersAndButtons(m_buttonVisible, kMatch3ButtonCount);
 
   const GameState* state = m_pWorldData->gameState;
   Vector3 at;
@@ -261,43 +225,16 @@ bool ScreenLayeredLevelMatch3::IsTutorialPageLocked(INT page) {
 
 void ScreenLayeredLevelMatch3::ShowTutorialPageText() {
   const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
-  const Match3Param* p = GetCurrentMatch3Param();
-  if (!state) return;
-  const INT page = INT(state->currentTutorialPage);
-  // Pages outside the screen's range have no text: entry -1.
-  const INT entry = page >= kMatch3FirstPage && page <= kMatch3LastPage ? page + 1 : -1;
-  INT args[2] = {0, 0};
-  UINT count = 0;
-  if (page == 39) {
-    CGameWorld* world = GameWorldOf(m_pWorldData);
-    const CHint* hint = world ? world->GetHint() : nullptr;
-    args[0] = p ? p->hintsReward : 0;
-    args[1] = hint ? hint->GetMaxCount() : 0;
-    count = 2;
-  } else if (page == 40) {
-    args[0] = p ? p->page40Number : 0;
-    count = 1;
-  } else if (page == 46 || page == 47) {
-    args[0] = INT(MiniGameChargeTicks(m_pWorldData, page == 46 ? MiniGameCharge::kSolve : MiniGameCharge::kSkip)) /
-              kTicksPerMinute;
-    count = 1;
+  if (!state || state->currentTutorialPage != kMatch3NumberPage) {
+    ScreenLayeredLevelMiniGame::ShowTutorialPageText();
+    return;
   }
-  MiniGameShowTutorialText(m_pWorldData, entry, args, count);
+  const Match3Param* p = GetCurrentMatch3Param();
+  const INT number = p ? p->page40Number : 0;
+  MiniGameShowTutorialText(m_pWorldData, kMatch3NumberPage + kMatch3PageEntryOffset, &number, 1);
 }
 
-// The tutorial pages the screen draws from the table.
-constexpr MiniGameTutorialPage kMatch3TutorialPages[] = {
-    {39, MiniGamePageDrawing::kFirstPage, 0},
-    {41, MiniGamePageDrawing::kStars, 0},
-    {42, MiniGamePageDrawing::kButton, kMiniGamePageSwap},
-    {43, MiniGamePageDrawing::kButton, kMiniGamePageSlide},
-    {44, MiniGamePageDrawing::kButton, kMiniGamePageSlide},
-    {45, MiniGamePageDrawing::kButton, kMiniGamePageRestart},
-    {46, MiniGamePageDrawing::kButton, kMiniGamePageSolve},
-    {47, MiniGamePageDrawing::kButton, kMiniGamePageSkip},
-};
-
-void ScreenLayeredLevelMatch3::RenderTutorialPage() {
+WORD ScreenLayeredLevelMatch3::HintReward() {
   const Match3Param* p = GetCurrentMatch3Param();
-  RenderTablePage(kMatch3TutorialPages, std::size(kMatch3TutorialPages), p && p->hintsReward != 0);
+  return p ? p->hintsReward : 0;
 }

@@ -15,6 +15,7 @@
 #include "OrvaneFormat.h"
 #include "OrvaneResult.h"
 #include "OrvaneStrings.h"
+#include "PlayTimes.h"
 #include "PopupTextFormat.h"
 #include "ScreenLayeredLevelBase.h"
 #include "TextItem.h"
@@ -93,6 +94,12 @@ float MiniGameChargeTicks(const WorldData* worldData, MiniGameCharge charge) {
   const GameState* state = worldData ? worldData->gameState : nullptr;
   if (!state) return 0.0f;
   return charge == MiniGameCharge::kSolve ? state->solveCharge : state->skipCharge;
+}
+
+INT MiniGameChargeMinutes(const WorldData* worldData, MiniGameCharge charge) {
+  const float minutes = std::floor(MiniGameChargeTicks(worldData, charge) / kTicksPerMinute);
+  // The largest float below 2^31, so that the count stays defined.
+  return minutes >= 2147483520.0f ? 2147483520 : minutes > 0.0f ? INT(minutes) : 0;
 }
 
 void MiniGameReloadCountdown(WorldData* worldData, MiniGameCharge charge) {

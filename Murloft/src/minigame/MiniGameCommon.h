@@ -65,6 +65,9 @@ enum class MiniGameCharge { kSolve, kSkip };
 // state.
 float* MiniGameCountdown(WorldData* worldData, MiniGameCharge charge);
 float MiniGameChargeTicks(const WorldData* worldData, MiniGameCharge charge);
+// The charge in whole minutes of 1,800 ticks, as its tutorial page says it: 0 for a charge below
+// one minute or below 0, and a damaged setting's huge charge as the largest count, 2,147,483,520.
+INT MiniGameChargeMinutes(const WorldData* worldData, MiniGameCharge charge);
 // A countdown, or both, back to the full charge (each mini-game's EnterMode).
 void MiniGameReloadCountdown(WorldData* worldData, MiniGameCharge charge);
 void MiniGameReloadCountdowns(WorldData* worldData);

@@ -48,10 +48,16 @@ bool ReadType(CStream* s, ShootTargetType* t) {
          ReadTextItem(s, &t->tutorialText) && ReadByte(s, &t->tutorialTarget);
 }
 
+// The tutorial's fixed pages: page p's text at entry p + 3, the stars on page 27, then restart,
+// SOLVE and SKIP (the timer page 26 and the target types' pages are the gallery's own).
+constexpr MiniGameTutorial kShootTutorial = {
+    kShootTutorialContext, kShootFirstPage, kShootLastFixedPage, kShootPageEntryOffset, 27, 28, kShootSolvePage, 30,
+    nullptr, 0};
+
 }  // namespace
 
 ScreenLayeredLevelShoot::ScreenLayeredLevelShoot(WorldData* worldData, WORD screenIndex)
-    : ScreenLayeredLevelMiniGame(worldData, screenIndex) {
+    : ScreenLayeredLevelMiniGame(worldData, screenIndex, kShootTutorial) {
   m_typeCode = kScreenTypeGallery;
 }
 

@@ -38,6 +38,9 @@ constexpr INT kShootPlaceTries = 3;
 constexpr INT kShootFirstPage = 25;
 constexpr INT kShootLastFixedPage = 31;
 constexpr INT kShootTutorialContext = 6;
+// Page p's text is tutorial entry p + 3 (up to the last fixed page); the SOLVE page's.
+constexpr INT kShootPageEntryOffset = 3;
+constexpr INT kShootSolvePage = 29;
 // Ticks from a reset to the first spawn.
 constexpr float kShootFirstSpawnTicks = 30.0f;
 
@@ -147,7 +150,6 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
   bool HasStars() override { return true; }
   bool AreHintsEnabled() override { return false; }
   bool CanZoom() override { return false; }
-  INT GetTutorialContext() override { return kShootTutorialContext; }
 
   // ---- Params and modes ----
   HRESULT AllocateParamRecords() override { return AllocateLevelParams(sizeof(ShootParam)); }
@@ -161,8 +163,6 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
   void OnLeaveParam() override;
 
   // ---- Tutorial pages 25 to 31 + k (k: the types with a tutorial text) ----
-  INT GetFirstTutorialPage() override { return kShootFirstPage; }
-  INT GetLastTutorialPage() override { return kShootLastFixedPage; }
   bool IsTutorialPageLocked(INT page) override;
   bool HasNextTutorialPage() override;
   HRESULT NextTutorialPage() override;
@@ -214,6 +214,7 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
  private:
   // The contents of the board's meshes and textures go; BuildBoard makes them again.
   void ReleaseBoard() override;
+  WORD HintReward() override;
   HRESULT ReadParam(CStream* stream, ShootParam* p);
   // The field that keeps the param from being played, or none.
   FieldRefusal Refusal(const ShootParam& p) const;

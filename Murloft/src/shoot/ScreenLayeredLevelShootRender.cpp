@@ -1,10 +1,8 @@
 // The shooting gallery's drawing and its tutorial pages 25 to 31 + k.
 #include <cmath>
 #include <cstdlib>
-#include <iterator>
 
 #include "C3DObject.h"
-#include "CBorders.h"
 #include "CGameWorld.h"
 #include "CHint.h"
 #include "COrvaneFont.h"
@@ -31,7 +29,6 @@ constexpr DWORD kScoreTextFlags = 3;
 constexpr DWORD kScoringColor = 0xFF00FF00;
 constexpr DWORD kLosingColor = 0xFFFF0000;
 constexpr DWORD kHitColor = 0xFFFF9600;
-constexpr INT kTicksPerMinute = 1800;
 constexpr WCHAR kSeparator = u'$';
 
 DWORD WithAlpha(float a) {
@@ -82,12 +79,7 @@ void ScreenLayeredLevelShoot::Render() {
   for (const ShootScorePopup& popup : m_scorePopups) {
     MiniGameRenderScorePopup(m_pWorldData, popup.at, popup.life, popup.points);
   }
-  if (CBorders* borders = world ? world->GetBorders() : nullptr) borders->Render();
-  if (m_mode == kLevelModeFree) {
-    RenderArrows(false, 0.0f);
-  } else {
-    MiniGameRenderButtons(m_pWorldData, m_screenButtons, kShootButtonCount);
-  }
+  RenderBordersAndButtons(m_screenButtons, kShootButtonCount);
   if (state->developer && state->developerDrawing) {
     for (DWORD i = 0; i < m_slots.size(); ++i) {
       const ShootSlot& slot = m_slots[i];
@@ -150,49 +142,31 @@ void ScreenLayeredLevelShoot::ShowTutorialPageText() {
   const ShootParam* p = GetCurrentShootParam();
   if (!state) return;
   const INT page = INT(state->currentTutorialPage);
-  const INT solveMinutes = INT(MiniGameChargeTicks(m_pWorldData, MiniGameCharge::kSolve)) / kTicksPerMinute;
-  const INT skipMinutes = INT(MiniGameChargeTicks(m_pWorldData, MiniGameCharge::kSkip)) / kTicksPerMinute;
   const INT solvePoints = p ? p->solvePoints : 0;
-  INT args[2] = {0, 0};
-  switch (page) {
-    case 25: {
-      CGameWorld* world = GameWorldOf(m_pWorldData);
-      const CHint* hint = world ? world->GetHint() : nullptr;
-      args[0] = p ? p->hintReward : 0;
-      args[1] = hint ? hint->GetMaxCount() : 0;
-      MiniGameShowTutorialText(m_pWorldData, 28, args, 2);
-      return;
-    }
-    case 26:
-      args[0] = solvePoints;
-      MiniGameShowTutorialText(m_pWorldData, 29, args, 1);
-      return;
-    case 27:
-    case 28:
-      MiniGameShowTutorialText(m_pWorldData, page + 3, nullptr, 0);
-      return;
-    case 29:
-      args[0] = solvePoints;
-      args[1] = solveMinutes;
-      MiniGameShowTutorialText(m_pWorldData, 32, args, 2);
-      return;
-    case 30:
-      args[0] = skipMinutes;
-      MiniGameShowTutorialText(m_pWorldData, 33, args, 1);
-      return;
-    default:
-      break;
+  // The timer page and the SOLVE page say the points SOLVE gives.
+  if (page == kShootFirstPage + 1 || page == kShootSolvePage) {
+    const INT args[2] = {solvePoints, MiniGameChargeMinutes(m_pWorldData, MiniGameCharge::kSolve)};
+    MiniGameShowTutorialText(m_pWorldData, page + kShootPageEntryOffset, args, page == kShootSolvePage ? 2 : 1);
+    return;
+  }
+  if (page >= kShootFirstPage && page < kShootLastFixedPage) {
+    ScreenLayeredLevelMiniGame::ShowTutorialPageText();
+    return;
   }
   const INT type = TutorialTypeOfPage(page);
   if (type >= 0 && p) {
     m_tutorialType = type;
     const ShootTargetType& t = p->types[type];
-    args[0] = std::abs(t.hitPoints);
-    args[1] = std::abs(t.escapePoints);
+    const INT args[2] = {std::abs(t.hitPoints), std::abs(t.escapePoints)};
     MiniGameShowTutorialString(m_pWorldData, t.tutorialText.value, args, 2);
   } else if (page == kShootLastFixedPage + TutorialTypeCount()) {
     MiniGameShowTutorialText(m_pWorldData, 1, nullptr, 0);
   }
+}
+
+WORD ScreenLayeredLevelShoot::HintReward() {
+  const ShootParam* p = GetCurrentShootParam();
+  return p ? p->hintReward : 0;
 }
 
 void ScreenLayeredLevelShoot::RenderTypePage(INT type) {
@@ -233,18 +207,8 @@ void ScreenLayeredLevelShoot::RenderTypePage(INT type) {
               nullptr, nullptr, 0);
 }
 
-// The tutorial pages the screen draws from the table.
-constexpr MiniGameTutorialPage kShootTutorialPages[] = {
-    {25, MiniGamePageDrawing::kFirstPage, 0},
-    {27, MiniGamePageDrawing::kStars, 0},
-    {28, MiniGamePageDrawing::kButton, kMiniGamePageRestart},
-    {29, MiniGamePageDrawing::kButton, kMiniGamePageSolve},
-    {30, MiniGamePageDrawing::kButton, kMiniGamePageSkip},
-};
-
 void ScreenLayeredLevelShoot::RenderTutorialPage() {
-  const ShootParam* p = GetCurrentShootParam();
-  if (RenderTablePage(kShootTutorialPages, std::size(kShootTutorialPages), p && p->hintReward != 0)) return;
+  if (RenderTablePage()) return;
   // The timer page and the pages of the target types are the gallery's own.
   const INT page = INT(m_pWorldData->gameState->currentTutorialPage);
   if (page == kShootFirstPage + 1) {

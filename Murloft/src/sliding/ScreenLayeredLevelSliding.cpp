@@ -66,10 +66,15 @@ bool ReadCells(CStream* s, DWORD count, INT columns, INT rows, UINT tiles, UINT 
   return true;
 }
 
+// The tutorial: page p's text at entry p + 3, the stars on page 33, then restart, SOLVE and SKIP.
+constexpr MiniGameTutorial kSlidingTutorial = {
+    kSlidingTutorialContext, kSlidingFirstPage, kSlidingLastPage, kSlidingTutorialEntryOffset, 33, 34, 35, 36,
+    nullptr, 0};
+
 }  // namespace
 
 ScreenLayeredLevelSliding::ScreenLayeredLevelSliding(WorldData* worldData, WORD screenIndex)
-    : ScreenLayeredLevelMiniGame(worldData, screenIndex) {
+    : ScreenLayeredLevelMiniGame(worldData, screenIndex, kSlidingTutorial) {
   m_typeCode = kScreenTypeSlidingBlocks;
 }
 

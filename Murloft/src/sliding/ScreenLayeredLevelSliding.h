@@ -95,7 +95,6 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
 
   // ---- The world's questions ----
   bool CanZoom() override { return true; }
-  INT GetTutorialContext() override { return kSlidingTutorialContext; }
 
   // ---- Params and modes ----
   HRESULT AllocateParamRecords() override;
@@ -107,11 +106,7 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
   void OnLeaveParam() override;
 
   // ---- Tutorial pages 32 to 36 ----
-  INT GetFirstTutorialPage() override { return kSlidingFirstPage; }
-  INT GetLastTutorialPage() override { return kSlidingLastPage; }
   bool IsTutorialPageLocked(INT page) override;
-  void ShowTutorialPageText() override;
-  void RenderTutorialPage() override;
   // The board quad, covered by the frame group's picture.
   void RenderSolvedOverlay() override;
 
@@ -159,6 +154,7 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
  private:
   // The contents of the board's meshes and textures go; BuildBoard makes them again.
   void ReleaseBoard() override;
+  WORD HintReward() override;
   HRESULT ReadParam(CStream* stream, DWORD index, SlidingParam* p, SlidingLayout* layout);
   // The layout on the board (B after SOLVE); null without a current param.
   const std::vector<SlidingCell>* LayoutInUse() const;
@@ -169,7 +165,6 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
   void PlaySolvedSound();
   void ClearDrag();
   void OnScreenButton(INT button);
-  void RenderLayer(DWORD layer);
   void RenderPieces();
   // Logs a refused level file or profile with its reason; 0x80000001.
   HRESULT Refuse(const char* where, DWORD param, const char* reason);

@@ -1,6 +1,6 @@
 // The sliding-block screen's play: a layout on the board, the drag of a block and its release,
 // SOLVE, SKIP and restart, the charges, the exit of the solved key blocks and the way out of the
-// param, and the tutorial pages' texts.
+// param, and which tutorial pages show.
 #include <cmath>
 #include <cstdlib>
 
@@ -19,7 +19,6 @@ namespace {
 
 // How fast the solved key blocks slide out and fade, per tick.
 constexpr float kExitSpeed = 0.05f;
-constexpr INT kTicksPerMinute = 1800;
 
 }  // namespace
 
@@ -229,26 +228,7 @@ HRESULT ScreenLayeredLevelSliding::OnClick(float x, float y) {
 
 bool ScreenLayeredLevelSliding::IsTutorialPageLocked(INT page) { return page == 33 && AreStarsDisabled(); }
 
-void ScreenLayeredLevelSliding::ShowTutorialPageText() {
-  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
+WORD ScreenLayeredLevelSliding::HintReward() {
   const SlidingParam* p = GetCurrentSlidingParam();
-  if (!state) return;
-  const INT page = INT(state->currentTutorialPage);
-  const INT entry = page >= kSlidingFirstPage && page <= kSlidingLastPage ? page + kSlidingTutorialEntryOffset : -1;
-  INT args[2] = {0, 0};
-  UINT count = 0;
-  if (page == 32) {
-    CGameWorld* world = GameWorldOf(m_pWorldData);
-    const CHint* hint = world ? world->GetHint() : nullptr;
-    args[0] = p ? p->hintReward : 0;
-    args[1] = hint ? hint->GetMaxCount() : 0;
-    count = 2;
-  } else if (page == 35 || page == 36) {
-    const float ticks = MiniGameChargeTicks(m_pWorldData, page == 35 ? MiniGameCharge::kSolve : MiniGameCharge::kSkip);
-    const float minutes = std::floor(ticks / float(kTicksPerMinute));
-    // A damaged setting's huge charge prints as the largest count, not as an undefined one.
-    args[0] = minutes >= 2147483520.0f ? 2147483520 : minutes > 0.0f ? INT(minutes) : 0;
-    count = 1;
-  }
-  MiniGameShowTutorialText(m_pWorldData, entry, args, count);
+  return p ? p->hintReward : 0;
 }

@@ -1,14 +1,9 @@
 // The sliding-block screen's drawing: the layers, the pieces (the dragged block following the
-// pointer, the solved key blocks sliding out and fading), the buttons, the solved overlay and the
-// tutorial pages.
+// pointer, the solved key blocks sliding out and fading), the buttons and the solved overlay.
 #include <cmath>
-#include <iterator>
 
 #include "C3DObject.h"
-#include "CBorders.h"
-#include "CGameWorld.h"
 #include "GameState.h"
-#include "GameWorldAccess.h"
 #include "MiniGameCommon.h"
 #include "ScreenLayeredLevelSliding.h"
 #include "WorldAccess.h"
@@ -17,20 +12,8 @@
 namespace {
 
 constexpr DWORD kWhite = 0xFFFFFFFF;
-constexpr DWORD kLayerKindButton = 4;
-constexpr DWORD kLayerKindBackground = 11;
-constexpr DWORD kLayerKindForeground = 12;
 
 }  // namespace
-
-void ScreenLayeredLevelSliding::RenderLayer(DWORD layer) {
-  Matrix4* camera = MiniGameCamera(m_pWorldData);
-  const LayerState* state = GetLayer(layer);
-  if (!m_pSceneObject || !camera || !state || layer >= m_pSceneObject->GetGroupCount()) return;
-  m_pSceneObject->SetMatrix(camera);
-  m_pSceneObject->TranslateV(&state->drawPos);
-  m_pSceneObject->RenderGroup(layer);
-}
 
 void ScreenLayeredLevelSliding::RenderPieces() {
   Matrix4* camera = MiniGameCamera(m_pWorldData);
@@ -91,30 +74,10 @@ void ScreenLayeredLevelSliding::RenderPieces() {
 void ScreenLayeredLevelSliding::Render() {
   Matrix4* camera = MiniGameCamera(m_pWorldData);
   if (!camera || !GetCurrentSlidingParam()) return;
-  const DWORD layers = VisitedLayerCount();
-  if (m_pSceneObject) {
-    m_pSceneObject->UseOwnMatrix();
-    m_pSceneObject->SetColor(kWhite);
-  }
-  for (DWORD i = 0; i < layers; ++i) {
-    if (m_pLayers[i].kind == kLayerKindBackground) RenderLayer(i);
-  }
+  RenderBackgroundLayers();
   RenderPieces();
-  for (DWORD i = 0; i < layers; ++i) {
-    const DWORD kind = m_pLayers[i].kind;
-    if (kind != kLayerKindButton && kind != kLayerKindArrow && kind != kLayerKindBackground &&
-        kind != kLayerKindForeground)
-      RenderLayer(i);
-  }
-  CGameWorld* world = GameWorldOf(m_pWorldData);
-  if (CBorders* borders = world ? world->GetBorders() : nullptr) borders->Render();
-  if (m_mode == kLevelModeFree) {
-    RenderArrows(false, 0.0f);
-  } else {
-    MiniGameRenderButtons(m_pWorldData, m_screenButtons, kSlidingButtonCount);
-  }
-  const GameState* state = m_pWorldData->gameState;
-  if (state && state->developer && state->developerDrawing && !AreStarsDisabled()) RenderStarOnLayer(-1, false, 0.0f);
+  RenderSceneLayers();
+  RenderBordersAndButtons(m_screenButtons, kSlidingButtonCount);
 }
 
 void ScreenLayeredLevelSliding::RenderSolvedOverlay() {
@@ -123,18 +86,4 @@ void ScreenLayeredLevelSliding::RenderSolvedOverlay() {
   m_pBoardObject->UseOwnMatrix();
   m_pBoardObject->SetMatrixPointer(camera);
   m_pBoardObject->Render();
-}
-
-// The tutorial pages the screen draws from the table.
-constexpr MiniGameTutorialPage kSlidingTutorialPages[] = {
-    {32, MiniGamePageDrawing::kFirstPage, 0},
-    {33, MiniGamePageDrawing::kStars, 0},
-    {34, MiniGamePageDrawing::kButton, kMiniGamePageRestart},
-    {35, MiniGamePageDrawing::kButton, kMiniGamePageSolve},
-    {36, MiniGamePageDrawing::kButton, kMiniGamePageSkip},
-};
-
-void ScreenLayeredLevelSliding::RenderTutorialPage() {
-  const SlidingParam* p = GetCurrentSlidingParam();
-  RenderTablePage(kSlidingTutorialPages, std::size(kSlidingTutorialPages), p && p->hintReward != 0);
 }
