@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -488,6 +490,83 @@ TEST(ChapterMiniGames, EveryRoundHasItsOwnIntroAndEveryBoardSaysTheHintsItWins) 
       }
     }
   }
+}
+
+// The fewest drags that lead a sliding layout to its goal, by a breadth-first search over the
+// board's own rules (every block slid by every whole number of cells its range allows); -1 when
+// no way leads there. states gets how many layouts the search met.
+int FewestSlides(const std::vector<SlidingCell>& layout, INT columns, INT rows,
+                 const std::vector<SlidingBlockType>& types, size_t* states) {
+  SlidingBoard board;
+  board.Configure(columns, rows, &types);
+  // The blocks are rigid: which block holds each cell tells the whole layout.
+  auto key = [](const std::vector<SlidingCell>& cells) {
+    std::string k;
+    for (const SlidingCell& c : cells) k += char(c.tile == -1 ? 0 : c.blockId + 1);
+    return k;
+  };
+  std::map<std::string, int> depth{{key(layout), 0}};
+  std::deque<std::vector<SlidingCell>> queue{layout};
+  while (!queue.empty()) {
+    const std::vector<SlidingCell> cells = queue.front();
+    queue.pop_front();
+    const int d = depth[key(cells)];
+    if (!board.SetCells(cells)) return -1;
+    if (board.IsSolved(layout)) {
+      *states = depth.size();
+      return d;
+    }
+    std::set<SHORT> tried;
+    for (INT r = 0; r < rows; ++r) {
+      for (INT c = 0; c < columns; ++c) {
+        board.SetCells(cells);
+        const SlidingCell* cell = board.At(c, r);
+        if (!cell || cell->tile == -1 || !tried.insert(cell->blockId).second) continue;
+        const SlidingRange range = board.GetMoveRange(c, r);
+        std::vector<std::pair<INT, INT>> slides;
+        for (INT dc = range.minX; dc <= range.maxX; ++dc)
+          if (dc) slides.push_back({dc, 0});
+        for (INT dr = range.minY; dr <= range.maxY; ++dr)
+          if (dr) slides.push_back({0, dr});
+        for (const auto& slide : slides) {
+          board.SetCells(cells);
+          if (!board.MoveBlock(c, r, slide.first, slide.second)) continue;
+          if (depth.emplace(key(board.Cells()), d + 1).second) queue.push_back(board.Cells());
+        }
+      }
+    }
+  }
+  *states = depth.size();
+  return -1;
+}
+
+// A first-time player leads the key block out in a few drags: the chapter's layout takes some
+// thought but not a long search, and the layout SOLVE puts on the board takes fewer drags.
+TEST(ChapterMiniGames, EachSlidingPuzzleTakesAFewDragsAndItsSolveLayoutFewer) {
+  MiniGameScreens s(1024, 768);
+  ASSERT_TRUE(s.Loaded());
+  int puzzles = 0;
+  for (DWORD index : s.MiniGameLevels()) {
+    if (s.World()->m_pLevels[index]->GetTypeCode() != kScreenTypeSlidingBlocks) continue;
+    auto* sliding = static_cast<ScreenLayeredLevelSliding*>(s.Enter(index, 0));
+    ASSERT_NE(sliding, nullptr);
+    for (DWORD param = 0; param < sliding->GetParamCount(); ++param) {
+      SCOPED_TRACE("level " + std::to_string(index) + " param " + std::to_string(param));
+      const SlidingParam* p = sliding->GetSlidingParam(param);
+      const SlidingLayout* layout = sliding->GetLayout(param);
+      ASSERT_TRUE(p && layout);
+      ++puzzles;
+      size_t states = 0;
+      const int normal = FewestSlides(layout->layoutA, p->columns, p->rows, layout->types, &states);
+      EXPECT_GE(normal, 3) << "the key block is out in " << normal << " drags: no puzzle";
+      EXPECT_LE(normal, 12) << "the fewest drags are " << normal << ", over " << states << " layouts";
+      if (layout->layoutB.empty()) continue;
+      const int easier = FewestSlides(layout->layoutB, p->columns, p->rows, layout->types, &states);
+      EXPECT_GE(easier, 1) << "SOLVE's layout cannot be solved";
+      EXPECT_LT(easier, normal) << "SOLVE's layout is no easier";
+    }
+  }
+  EXPECT_GT(puzzles, 0);
 }
 
 // Each level plays the music its params name: every mini-game names one, and every file named is
