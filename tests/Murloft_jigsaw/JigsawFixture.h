@@ -11,6 +11,7 @@
 #include "CSoundsManager.h"
 #include "MiniGameFixture.h"
 #include "ScreenLayeredLevelJigsaw.h"
+#include "MiniGameInspect.h"
 
 // The scene: layer 0 the background, layer 1 the picture, layer 2 an arrow.
 inline std::string JigsawMesh() { return MiniGameBoardMesh("picture", 512, "picture.png"); }
@@ -56,8 +57,8 @@ class JigsawTest : public MiniGameTest<ScreenLayeredLevelJigsaw> {
 
   // Frames until the move animation ends (at most limit).
   void Settle(int limit = 20) {
-    for (int i = 0; i < limit && level->GetAnimKind() != kJigsawNoAnimation; ++i) Frame();
-    ASSERT_EQ(level->GetAnimKind(), kJigsawNoAnimation);
+    for (int i = 0; i < limit && Inspect(level).GetAnimKind() != kJigsawNoAnimation; ++i) Frame();
+    ASSERT_EQ(Inspect(level).GetAnimKind(), kJigsawNoAnimation);
   }
 
   // The board set to the pieces given row by row, front up and unrotated.

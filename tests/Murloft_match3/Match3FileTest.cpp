@@ -5,6 +5,7 @@
 #include "DamagedFields.h"
 #include "Match3Fixture.h"
 #include "StreamFields.h"
+#include "MiniGameInspect.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST_F(Match3File, TheLevelFileGivesEveryParamItsFieldsAndTheLevelItsBoard) {
   EXPECT_EQ(bytes.size(), withoutKind.size() + 16 + 2 * kMatch3ParamBytes);
   ASSERT_EQ(ReadLevel(text), RESULT_OK);
   EXPECT_EQ(level->GetTypeCode(), kScreenTypeMatchThree);
-  EXPECT_EQ(level->GetFrameTextureGroup(), 0u);
+  EXPECT_EQ(Inspect(level).GetFrameTextureGroup(), 0u);
   EXPECT_EQ(level->GetBoardLayer(), 1u);
   EXPECT_EQ(level->GetScoreOrigin().x, 500.0f);
   EXPECT_EQ(level->GetScoreOrigin().y, 120.0f);
@@ -156,7 +157,7 @@ TEST_F(Match3File, TheStateBlockRoundTripsAndFollowsTheCurrentParam) {
   MakeWorld(Match3WorldOptions{});
   Start(kTwoParams[0]);
   for (int i = 0; i < 5; ++i) Frame();
-  level->SetScore(42);
+  Inspect(level).SetScore(42);
   level->GetButtons()[4] = 1;
   state->solveCountdown = 123.0f;
   state->skipCountdown = 456.0f;
@@ -167,7 +168,7 @@ TEST_F(Match3File, TheStateBlockRoundTripsAndFollowsTheCurrentParam) {
   MakeWorld(Match3WorldOptions{});
   ASSERT_EQ(ReadLevel(Match3Level({kTwoParams[0], kTwoParams[1]})), RESULT_OK);
   ASSERT_EQ(LoadState(saved), RESULT_OK);
-  EXPECT_EQ(level->GetScore(), 42);
+  EXPECT_EQ(Inspect(level).GetScore(), 42);
   EXPECT_EQ(level->GetBoardState(), kMatch3Fall);
   EXPECT_EQ(level->GetButtons()[4], 1);
   EXPECT_EQ(state->solveCountdown, 123.0f);

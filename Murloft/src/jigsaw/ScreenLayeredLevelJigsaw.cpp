@@ -5,7 +5,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "AutoLoad.h"
 #include "C3DEngine.h"
 #include "C3DObject.h"
 #include "C3DObjectModifier.h"
@@ -18,7 +17,6 @@
 #include "OrvaneLog.h"
 #include "OrvaneMemory.h"
 #include "OrvaneResult.h"
-#include "OrvaneStrings.h"
 #include "SaveFields.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
@@ -31,7 +29,6 @@ constexpr DWORD kFrameKind = 0x8010;
 constexpr DWORD kFrameOptions = 0xC29;
 constexpr DWORD kPictureTextureFlags = 1;
 constexpr DWORD kPictureTextureFormat = 0x52;
-constexpr DWORD kWhite = 0xFFFFFFFF;
 // The fixed bytes of a param's record in the level file, besides its masks.
 constexpr size_t kJigsawFixedParamBytes = 550;
 constexpr const char* kReader = "ScreenLayeredLevelJigsaw::ReadReleaseData";
@@ -47,18 +44,6 @@ bool ReadCell(CStream* s, JigsawCell* cell) {
 bool WriteCell(CStream* s, const JigsawCell& cell) {
   return WriteWord(s, WORD(cell.piece)) && WriteByte(s, cell.flipped) && WriteByte(s, cell.rotation) &&
          WriteByte(s, cell.dragFlags) && WriteByte(s, cell.spare);
-}
-
-// One strip group of the points, textured by their place in the background of W x H board units.
-HRESULT BuildBackgroundStrip(C3DObject* mesh, const float (*points)[2], UINT count, float W, float H) {
-  if (mesh->Create(1, count, count) < 0 || mesh->Lock() < 0) return RESULT_FAIL;
-  for (UINT i = 0; i < count; ++i) {
-    mesh->SetVertex(i, points[i][0], points[i][1], 0.0f, kWhite, points[i][0] / W, points[i][1] / H, 0.0f, 0.0f,
-                    0.0f, 0);
-  }
-  mesh->SetGroup(0, 0, INT(count), 0, INT(count), INT(count) - 2, PRIMITIVE_TRIANGLE_STRIP, 0, -1);
-  mesh->FillIndices();
-  return mesh->Unlock(1) < 0 ? RESULT_FAIL : RESULT_OK;
 }
 
 // A mask of count bytes read into a new array (null for 0 bytes).
@@ -99,7 +84,7 @@ std::vector<JigsawOverlayCell> JigsawOverlayCells(const JigsawParam& p) {
 }
 
 ScreenLayeredLevelJigsaw::ScreenLayeredLevelJigsaw(WorldData* worldData, WORD screenIndex)
-    : ScreenLayeredLevelMiniGame(worldData, screenIndex, kJigsawTutorial) {
+    : ScreenLayeredLevelMiniGame(worldData, screenIndex, kJigsawButtonCount, kJigsawTutorial) {
   m_typeCode = kScreenTypePictureGrid;
 }
 
@@ -163,8 +148,6 @@ void ScreenLayeredLevelJigsaw::PreloadSounds() {
   LoadGameSound(m_pWorldData, p->clickSound);
   LoadGameSound(m_pWorldData, p->solvedSound);
 }
-
-void ScreenLayeredLevelJigsaw::OnLeaveParam() { MiniGameLeaveParam(this); }
 
 // ---- The level file ----
 
@@ -259,50 +242,18 @@ HRESULT ScreenLayeredLevelJigsaw::BuildBoard() {
 
   const UINT pieces = UINT(columns * rows);
   if (m_pPiecesObject->Create(pieces, 4 * pieces, 4 * pieces) < 0 || m_pPiecesObject->Lock() < 0) return RESULT_FAIL;
-  const float du = (uvMax.x - uvMin.x) / float(columns), dv = (uvMax.y - uvMin.y) / float(rows);
-  const float hw = w / 2.0f, hh = h / 2.0f;
   for (INT r = 0; r < rows; ++r) {
-    for (INT c = 0; c < columns; ++c) {
-      const UINT group = UINT(r * columns + c);
-      const UINT v = 4 * group;
-      const float u0 = uvMin.x + float(c) * du, u1 = uvMin.x + float(c + 1) * du;
-      const float v0 = uvMin.y + float(r) * dv, v1 = uvMin.y + float(r + 1) * dv;
-      m_pPiecesObject->SetVertex(v + 0, -hw, -hh, 0.0f, kWhite, u0, v0, 0.0f, 0.0f, 0.0f, 0);
-      m_pPiecesObject->SetVertex(v + 1, hw, -hh, 0.0f, kWhite, u1, v0, 0.0f, 0.0f, 0.0f, 0);
-      m_pPiecesObject->SetVertex(v + 2, -hw, hh, 0.0f, kWhite, u0, v1, 0.0f, 0.0f, 0.0f, 0);
-      m_pPiecesObject->SetVertex(v + 3, hw, hh, 0.0f, kWhite, u1, v1, 0.0f, 0.0f, 0.0f, 0);
-      m_pPiecesObject->SetGroup(group, INT(v), 4, INT(v), 4, 2, PRIMITIVE_TRIANGLE_STRIP, 1, -1);
-      m_pPiecesObject->FillIndexRange(v, 4);
-    }
+    for (INT c = 0; c < columns; ++c) MiniGameSetTile(m_pPiecesObject, UINT(c), UINT(r), UINT(columns), UINT(rows), uvMin, uvMax, w, h);
   }
   if (m_pPiecesObject->Unlock(1) < 0) return RESULT_FAIL;
 
   // The pictures of another param go; an empty name leaves a picture without an image.
-  m_pPictureTexture->Release();
-  m_pBackTexture->Release();
-  WCHAR name[kLevelNameBytes];
-  if (p->pictureTextureName[0]) {
-    NarrowToWide(p->pictureTextureName, name, kLevelNameBytes);
-    if (AutoLoadTexture(TextureSourceKind(m_pWorldData), m_pPictureTexture, name, m_pWorldData) < 0) return RESULT_FAIL;
-  }
   const bool back = (p->mechanics & JIGSAW_FLIP) && p->backTextureName[0];
-  if (back) {
-    NarrowToWide(p->backTextureName, name, kLevelNameBytes);
-    if (AutoLoadTexture(TextureSourceKind(m_pWorldData), m_pBackTexture, name, m_pWorldData) < 0) return RESULT_FAIL;
-  }
+  m_pBackTexture->Release();
+  if (LoadBoardPicture(m_pPictureTexture, p->pictureTextureName) < 0) return RESULT_FAIL;
+  if (back && LoadBoardPicture(m_pBackTexture, p->backTextureName) < 0) return RESULT_FAIL;
 
-  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
-  const float W = state ? state->backgroundObjectSize[0] : 1024.0f;
-  const float H = state ? state->backgroundObjectSize[1] : 1024.0f;
-  // The strip between the whole background and the board hides what a piece draws outside it.
-  const float ring[10][2] = {{0.0f, 0.0f}, {xMin, yMin}, {W, 0.0f}, {xMax, yMin}, {W, H},
-                             {xMax, yMax}, {0.0f, H},    {xMin, yMax}, {0.0f, 0.0f}, {xMin, yMin}};
-  const float quad[4][2] = {{xMin, yMin}, {xMax, yMin}, {xMin, yMax}, {xMax, yMax}};
-  if (BuildBackgroundStrip(m_pFrameObject, ring, 10, W, H) < 0 || BuildBackgroundStrip(m_pBoardObject, quad, 4, W, H) < 0)
-    return RESULT_FAIL;
-  C3DTexture* frameTexture = m_pSceneObject->GetTexture(m_frameGroup, 0);
-  m_pFrameObject->SetTextureAll(frameTexture, 0);
-  m_pBoardObject->SetTextureAll(frameTexture, 0);
+  if (BuildFrameAndBoard(m_pFrameObject, m_pBoardObject, xMin, yMin, xMax, yMax, m_frameGroup) < 0) return RESULT_FAIL;
   m_builtParam = INT(m_currentParam);
   m_builtColumns = columns;
   m_builtRows = rows;
@@ -322,7 +273,7 @@ HRESULT ScreenLayeredLevelJigsaw::SaveState(CStream* stream) {
     if (!WriteCell(stream, cell ? *cell : JigsawCell{SHORT(i), 0, 0, 0, 0})) return RESULT_FAIL;
   }
   if (!WriteByte(stream, m_solved) || !WriteWord(stream, WORD(m_selectedCell))) return RESULT_FAIL;
-  return WriteButtonsAndCharges(stream, m_screenButtons, kJigsawButtonCount) ? RESULT_OK : RESULT_FAIL;
+  return WriteButtonsAndCharges(stream) ? RESULT_OK : RESULT_FAIL;
 }
 
 HRESULT ScreenLayeredLevelJigsaw::LoadState(CStream* stream, DWORD version) {
@@ -336,7 +287,7 @@ HRESULT ScreenLayeredLevelJigsaw::LoadState(CStream* stream, DWORD version) {
   std::vector<BYTE> seen(size_t(count), 0);
   BYTE solved = 0;
   WORD selected = 0;
-  BYTE buttons[kJigsawButtonCount];
+  BYTE buttons[kMiniGameMaxButtons];
   float solve = 0.0f, skip = 0.0f;
   bool ok = BytesFit(DWORD(count), 6, StreamBytesLeft(stream));
   if (ok) {
@@ -349,7 +300,7 @@ HRESULT ScreenLayeredLevelJigsaw::LoadState(CStream* stream, DWORD version) {
     }
   }
   ok = ok && ReadByte(stream, &solved) && ReadWord(stream, &selected);
-  ok = ok && ReadButtonsAndCharges(stream, buttons, kJigsawButtonCount, &solve, &skip);
+  ok = ok && ReadButtonsAndCharges(stream, buttons, &solve, &skip);
   ok = ok && (SHORT(selected) == -1 || (SHORT(selected) >= 0 && SHORT(selected) < count));
   if (!ok) {
     RestoreLevelBlock(&before, version);
@@ -359,8 +310,7 @@ HRESULT ScreenLayeredLevelJigsaw::LoadState(CStream* stream, DWORD version) {
   m_board.Cells().swap(cells);
   m_solved = solved;
   m_selectedCell = SHORT(selected);
-  std::memcpy(m_screenButtons, buttons, sizeof buttons);
-  SetCharges(solve, skip);
+  SetButtonsAndCharges(buttons, solve, skip);
   // What the block does not hold starts afresh.
   m_animKind = kJigsawNoAnimation;
   m_animCellA = m_animCellB = -1;

@@ -67,6 +67,8 @@ struct JigsawOverlayCell {
 // The cells the solution overlay shows: every cell but the blank's home and those a mask leaves out.
 std::vector<JigsawOverlayCell> JigsawOverlayCells(const JigsawParam& p);
 
+struct JigsawInspect;
+
 class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
  public:
   ScreenLayeredLevelJigsaw(WorldData* worldData, WORD screenIndex);
@@ -89,8 +91,6 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
   HRESULT ReadReleaseData(CStream* stream) override;
 
   // ---- Frame ----
-  // The borders, the two charges, then the move animation.
-  void Update() override;
   void Render() override;
   // The end of a solved board. 0.
   INT UpdateGame() override;
@@ -110,10 +110,6 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
   HRESULT AllocateParamRecords() override { return AllocateLevelParams(sizeof(JigsawParam)); }
   // The level base's, then the click and solved sounds.
   void PreloadSounds() override;
-  // The level base's, the board rebuilt when it was built for another grid or picture, a fresh
-  // scramble with the charges reset, both countdowns reloaded and the games-button texture.
-  HRESULT EnterMode(INT mode) override;
-  void OnLeaveParam() override;
 
   // ---- Tutorial pages 15 to 24 ----
   bool IsTutorialPageLocked(INT page) override;
@@ -139,31 +135,25 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
   // area, or a picture that does not load.
   HRESULT BuildBoard() override;
 
-  // ---- What the world and the tests read ----
+  // ---- What the world reads ----
   JigsawBoard& Board() { return m_board; }
   const JigsawBoard& Board() const { return m_board; }
   JigsawParam* GetCurrentJigsawParam() { return static_cast<JigsawParam*>(GetCurrentLevelParam()); }
   JigsawParam* GetJigsawParam(DWORD index) { return static_cast<JigsawParam*>(GetLevelParam(index)); }
   const MiniGameGrid& Grid() const { return m_grid; }
-  INT GetAnimKind() const { return m_animKind; }
-  float GetProgress() const { return m_progress; }
-  BYTE IsSolved() const { return m_solved; }
   SHORT GetSelectedCell() const { return m_selectedCell; }
-  INT GetDragColumn() const { return m_dragColumn; }
-  INT GetDragRow() const { return m_dragRow; }
-  const Vector3& GetDragOffset() const { return m_dragOffset; }
-  BYTE* GetButtons() { return m_screenButtons; }
-  DWORD GetFrameGroup() const { return m_frameGroup; }
   DWORD GetPictureLayer() const { return m_pictureLayer; }
-  C3DObject* GetPiecesMesh() const { return m_pPiecesObject; }
-  C3DObject* GetFrameMesh() const { return m_pFrameObject; }
-  C3DObject* GetBoardMesh() const { return m_pBoardObject; }
-  C3DTexture* GetPictureTexture() const { return m_pPictureTexture; }
-  C3DTexture* GetBackTexture() const { return m_pBackTexture; }
 
  private:
+  // The tests' look at the screen's state, meshes and pictures.
+  friend struct JigsawInspect;
   // The contents of the board's meshes and textures go; BuildBoard makes them again.
   void ReleaseBoard() override;
+  // The board rebuilt when it was built for another grid or picture, then a fresh scramble with the
+  // charges reset.
+  HRESULT StartBoard() override;
+  // The move animation.
+  void UpdateBoard() override;
   WORD HintReward() override;
   HRESULT ReadParam(CStream* stream, DWORD index, JigsawParam* p);
   // The cells' geometry from the picture layer's box and the current param's grid; 0x80000001
@@ -179,7 +169,7 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
   // the pairs of absent mechanics cleared.
   void ResetModeButtons();
   void ChooseMode(INT even);
-  // A screen button of this frame.
+  // The shown screen button clicked in this frame (-1: none).
   void OnScreenButton(INT button);
   // The board after a move that did not animate, or at the end of an animation.
   void CheckSolved();
@@ -206,7 +196,6 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
   INT m_dragRow = -1;
   Vector3 m_dragOffset = {0.0f, 0.0f, 0.0f};
   Vector3 m_lastPointer = {0.0f, 0.0f, 0.0f};
-  BYTE m_screenButtons[kJigsawButtonCount] = {};
   // What the board was built for: the param (-1 none), its grid and its pictures.
   INT m_builtParam = -1;
   INT m_builtColumns = 0;

@@ -2,7 +2,6 @@
 // the player's presses, drags and clicks, and the way out of a solved board.
 #include <cmath>
 
-#include "CBorders.h"
 #include "CGameWorld.h"
 #include "CHint.h"
 #include "CRandom.h"
@@ -34,18 +33,14 @@ constexpr ModeButton kModes[] = {{JIGSAW_SWAP, kJigsawSwapChosen},
 
 // ---- Entering and scrambling ----
 
-HRESULT ScreenLayeredLevelJigsaw::EnterMode(INT mode) {
-  if (ScreenLayeredLevelBase::EnterMode(mode) < 0) return RESULT_FAIL;
-  m_paramFinished = 0;
+HRESULT ScreenLayeredLevelJigsaw::StartBoard() {
   // A param of another grid or picture needs its own meshes and pictures.
   if (m_modelLoaded && !BuiltForCurrentParam()) {
     if (BuildBoard() < 0) return RESULT_FAIL;
   } else {
     ConfigureGrid();
   }
-  if (ShuffleBoard(true) < 0) return RESULT_FAIL;
-  MiniGameReloadCountdowns(m_pWorldData);
-  return MiniGameLoadButtonTexture(m_pWorldData) < 0 ? RESULT_FAIL : RESULT_OK;
+  return ShuffleBoard(true);
 }
 
 void ScreenLayeredLevelJigsaw::ResetModeButtons() {
@@ -76,14 +71,7 @@ HRESULT ScreenLayeredLevelJigsaw::ShuffleBoard(bool resetCharges) {
   m_selectedCell = -1;
   m_mode = kLevelModeIntro;
   ResetModeButtons();
-  m_screenButtons[kMiniGameRestart] = 1;
-  m_screenButtons[kMiniGameRestart + 1] = 0;
-  if (resetCharges) {
-    m_screenButtons[kMiniGameSolveCharged] = 0;
-    m_screenButtons[kMiniGameSkipCharged] = 0;
-    m_screenButtons[kMiniGameSolveCharging] = 1;
-    m_screenButtons[kMiniGameSkipCharging] = 1;
-  }
+  ResetScreenButtons(resetCharges);
   m_board.Reset(p->columns, p->rows, p->blankPiece, p->mechanics);
   WorldData* wd = m_pWorldData;
   if (!m_board.Scramble(p->shuffleMoves, [wd]() { return CRandom::Next(wd); })) {
@@ -172,11 +160,7 @@ void ScreenLayeredLevelJigsaw::ClearDrag() {
 
 // ---- The frame ----
 
-void ScreenLayeredLevelJigsaw::Update() {
-  CGameWorld* world = GameWorldOf(m_pWorldData);
-  if (CBorders* borders = world ? world->GetBorders() : nullptr) borders->Update();
-  MiniGameUpdateCharge(m_pWorldData, MiniGameCharge::kSolve, m_screenButtons);
-  MiniGameUpdateCharge(m_pWorldData, MiniGameCharge::kSkip, m_screenButtons);
+void ScreenLayeredLevelJigsaw::UpdateBoard() {
   if (m_animKind == kJigsawNoAnimation) return;
   m_progress += (m_pWorldData ? float(m_pWorldData->frameFactor) : 0.0f) * kAnimationSpeed;
   if (!(m_progress > 1.0f)) return;
@@ -281,7 +265,6 @@ HRESULT ScreenLayeredLevelJigsaw::OnMouseUp(float, float) {
 }
 
 void ScreenLayeredLevelJigsaw::OnScreenButton(INT button) {
-  if (button < 0 || button >= INT(kJigsawButtonCount) || !m_screenButtons[button]) return;
   switch (button) {
     case kMiniGameRestart:
       ShuffleBoard(false);
@@ -316,7 +299,7 @@ HRESULT ScreenLayeredLevelJigsaw::OnClick(float x, float y) {
   if (m_mode == kLevelModeFree || m_animKind != kJigsawNoAnimation) return RESULT_FAIL;
   // The press before this click may have flagged pieces to follow a drag; a click ends it.
   ClearDrag();
-  OnScreenButton(MiniGameClickedButton(m_pWorldData));
+  OnScreenButton(ClickedScreenButton());
   if (m_solved || m_animKind != kJigsawNoAnimation) return RESULT_FAIL;
 
   const Vector3 p = MiniGameBoardPoint(m_pWorldData, x, y);

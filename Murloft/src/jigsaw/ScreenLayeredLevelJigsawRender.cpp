@@ -104,24 +104,16 @@ void ScreenLayeredLevelJigsaw::Render() {
     }
   }
 
-  if (m_pFrameObject && m_pFrameObject->GetGroupCount() > 0) {
-    m_pFrameObject->UseOwnMatrix();
-    m_pFrameObject->SetMatrixPointer(camera);
-    m_pFrameObject->Render();
-  }
+  RenderOnCamera(m_pFrameObject);
   RenderSceneLayers();
-  RenderBordersAndButtons(m_screenButtons, kJigsawButtonCount);
+  RenderBordersAndButtons();
 }
 
 void ScreenLayeredLevelJigsaw::RenderSolvedOverlay() {
   Matrix4* camera = MiniGameCamera(m_pWorldData);
   const JigsawParam* p = GetCurrentJigsawParam();
   if (!camera || !p) return;
-  if (m_pBoardObject && m_pBoardObject->GetGroupCount() > 0) {
-    m_pBoardObject->UseOwnMatrix();
-    m_pBoardObject->SetMatrixPointer(camera);
-    m_pBoardObject->Render();
-  }
+  RenderOnCamera(m_pBoardObject);
   if (m_pSceneObject) m_pSceneObject->SetColor(kWhite);
   for (const JigsawOverlayCell& home : JigsawOverlayCells(*p)) {
     const JigsawCell piece = {SHORT(home.column + home.row * p->columns), 0, 0, 0, 0};

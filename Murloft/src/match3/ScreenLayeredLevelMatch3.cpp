@@ -5,7 +5,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "AutoLoad.h"
 #include "C3DEngine.h"
 #include "C3DObject.h"
 #include "C3DObjectModifier.h"
@@ -18,7 +17,6 @@
 #include "MiniGameCommon.h"
 #include "OrvaneLog.h"
 #include "OrvaneResult.h"
-#include "OrvaneStrings.h"
 #include "SaveFields.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
@@ -31,7 +29,6 @@ constexpr DWORD kFrameKind = 0x8010;
 constexpr DWORD kFrameOptions = 0xC29;
 constexpr DWORD kPiecesTextureFlags = 1;
 constexpr DWORD kPiecesTextureFormat = 0x52;
-constexpr DWORD kWhite = 0xFFFFFFFF;
 constexpr const char* kReader = "ScreenLayeredLevelMatch3::ReadReleaseData";
 
 // The first field of a param that cannot make the board, or none.
@@ -62,18 +59,6 @@ bool WriteCell(CStream* s, const Match3Cell& cell) {
          WriteByte(s, 0);
 }
 
-// One strip group of the points, textured by their place in the background of W x H board units.
-HRESULT BuildBackgroundStrip(C3DObject* mesh, const float (*points)[2], UINT count, float W, float H) {
-  if (mesh->Create(1, count, count) < 0 || mesh->Lock() < 0) return RESULT_FAIL;
-  for (UINT i = 0; i < count; ++i) {
-    mesh->SetVertex(i, points[i][0], points[i][1], 0.0f, kWhite, points[i][0] / W, points[i][1] / H, 0.0f, 0.0f,
-                    0.0f, 0);
-  }
-  mesh->SetGroup(0, 0, INT(count), 0, INT(count), INT(count) - 2, PRIMITIVE_TRIANGLE_STRIP, 0, -1);
-  mesh->FillIndices();
-  return mesh->Unlock(1) < 0 ? RESULT_FAIL : RESULT_OK;
-}
-
 // The tutorial: page p's text at entry p + 1, page 40 drawing nothing, the stars on page 41, the
 // mode pages 42 to 44, then restart, SOLVE and SKIP.
 constexpr MiniGameModePage kMatch3ModePages[] = {
@@ -85,7 +70,7 @@ constexpr MiniGameTutorial kMatch3Tutorial = {
 }  // namespace
 
 ScreenLayeredLevelMatch3::ScreenLayeredLevelMatch3(WorldData* worldData, WORD screenIndex)
-    : ScreenLayeredLevelMiniGame(worldData, screenIndex, kMatch3Tutorial), m_board(worldData) {
+    : ScreenLayeredLevelMiniGame(worldData, screenIndex, kMatch3ButtonCount, kMatch3Tutorial), m_board(worldData) {
   m_typeCode = kScreenTypeMatchThree;
 }
 
@@ -134,8 +119,6 @@ void ScreenLayeredLevelMatch3::PreloadSounds() {
   LoadGameSound(m_pWorldData, p->winSound);
   LoadGameSound(m_pWorldData, p->matchSound);
 }
-
-void ScreenLayeredLevelMatch3::OnLeaveParam() { MiniGameLeaveParam(this); }
 
 // ---- The level file ----
 
@@ -223,49 +206,23 @@ HRESULT ScreenLayeredLevelMatch3::BuildBoard() {
   const float left = g.left, top = g.top;
   const float right = g.left + g.cellWidth * float(g.columns);
   const float bottom = g.top + g.cellHeight * float(g.rows);
-  const float hw = g.cellWidth / 2.0f, hh = g.cellHeight / 2.0f;
 
   const UINT tiles = UINT(p->atlasColumns) * UINT(p->atlasRows);
   if (m_pPiecesMesh->Create(tiles, 4 * tiles, 4 * tiles) < 0 || m_pPiecesMesh->Lock() < 0) return RESULT_FAIL;
-  const float du = (uvMax.x - uvMin.x) / float(p->atlasColumns);
-  const float dv = (uvMax.y - uvMin.y) / float(p->atlasRows);
   for (UINT r = 0; r < p->atlasRows; ++r) {
     for (UINT c = 0; c < p->atlasColumns; ++c) {
-      const UINT group = r * p->atlasColumns + c;
-      const UINT v = 4 * group;
-      const float u0 = uvMin.x + float(c) * du, u1 = uvMin.x + float(c + 1) * du;
-      const float v0 = uvMin.y + float(r) * dv, v1 = uvMin.y + float(r + 1) * dv;
-      m_pPiecesMesh->SetVertex(v + 0, -hw, -hh, 0.0f, kWhite, u0, v0, 0.0f, 0.0f, 0.0f, 0);
-      m_pPiecesMesh->SetVertex(v + 1, hw, -hh, 0.0f, kWhite, u1, v0, 0.0f, 0.0f, 0.0f, 0);
-      m_pPiecesMesh->SetVertex(v + 2, -hw, hh, 0.0f, kWhite, u0, v1, 0.0f, 0.0f, 0.0f, 0);
-      m_pPiecesMesh->SetVertex(v + 3, hw, hh, 0.0f, kWhite, u1, v1, 0.0f, 0.0f, 0.0f, 0);
-      m_pPiecesMesh->SetGroup(group, INT(v), 4, INT(v), 4, 2, PRIMITIVE_TRIANGLE_STRIP, 1, -1);
-      m_pPiecesMesh->FillIndexRange(v, 4);
+      MiniGameSetTile(m_pPiecesMesh, c, r, p->atlasColumns, p->atlasRows, uvMin, uvMax, g.cellWidth, g.cellHeight);
     }
   }
   if (m_pPiecesMesh->Unlock(1) < 0) return RESULT_FAIL;
   m_atlasTiles = tiles;
 
   // The atlas of another param goes; an empty name leaves the pieces without a picture.
-  m_pPiecesTexture->Release();
-  if (p->piecesTextureName[0]) {
-    WCHAR name[kLevelNameBytes];
-    NarrowToWide(p->piecesTextureName, name, kLevelNameBytes);
-    if (AutoLoadTexture(TextureSourceKind(m_pWorldData), m_pPiecesTexture, name, m_pWorldData) < 0) return RESULT_FAIL;
-  }
+  if (LoadBoardPicture(m_pPiecesTexture, p->piecesTextureName) < 0) return RESULT_FAIL;
 
-  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
-  const float W = state ? state->backgroundObjectSize[0] : 1024.0f;
-  const float H = state ? state->backgroundObjectSize[1] : 1024.0f;
-  C3DTexture* frameTexture = m_pSceneObject->GetTexture(m_frameTextureGroup, 0);
-  // The strip between the whole background and the board hides what a slide pushes past the board.
-  const float ring[10][2] = {{0.0f, 0.0f}, {left, top},    {W, 0.0f},     {right, top},     {W, H},
-                             {right, bottom}, {0.0f, H}, {left, bottom}, {0.0f, 0.0f}, {left, top}};
-  const float quad[4][2] = {{left, top}, {right, top}, {left, bottom}, {right, bottom}};
-  if (BuildBackgroundStrip(m_pFrameMesh, ring, 10, W, H) < 0 || BuildBackgroundStrip(m_pBackdropMesh, quad, 4, W, H) < 0)
+  // The frame hides what a slide pushes past the board.
+  if (BuildFrameAndBoard(m_pFrameMesh, m_pBackdropMesh, left, top, right, bottom, m_frameTextureGroup) < 0)
     return RESULT_FAIL;
-  m_pFrameMesh->SetTextureAll(frameTexture, 0);
-  m_pBackdropMesh->SetTextureAll(frameTexture, 0);
   m_meshParam = INT(m_currentParam);
   return RESULT_OK;
 }
@@ -284,7 +241,7 @@ HRESULT ScreenLayeredLevelMatch3::SaveState(CStream* stream) {
       !WriteFloat(stream, m_snapOffset) || !WriteInt(stream, m_score) || !WriteByte(stream, m_finished) ||
       !WriteByte(stream, m_rebuildRequested) || !WriteWord(stream, m_selectedCell))
     return RESULT_FAIL;
-  return WriteButtonsAndCharges(stream, m_buttonVisible, kMatch3ButtonCount) ? RESULT_OK : RESULT_FAIL;
+  return WriteButtonsAndCharges(stream) ? RESULT_OK : RESULT_FAIL;
 }
 
 HRESULT ScreenLayeredLevelMatch3::LoadState(CStream* stream, DWORD version) {
@@ -302,7 +259,7 @@ HRESULT ScreenLayeredLevelMatch3::LoadState(CStream* stream, DWORD version) {
   float snapOffset = 0.0f, solve = 0.0f, skip = 0.0f;
   BYTE finished = 0, rebuild = 0;
   WORD selected = 0;
-  BYTE buttons[kMatch3ButtonCount];
+  BYTE buttons[kMiniGameMaxButtons];
   bool ok = BytesFit(count, kMatch3CellBytes, StreamBytesLeft(stream));
   if (ok) {
     cells.resize(count);
@@ -315,7 +272,7 @@ HRESULT ScreenLayeredLevelMatch3::LoadState(CStream* stream, DWORD version) {
   ok = ok && ReadInt(stream, &boardState) && ReadDword(stream, &cellA) && ReadDword(stream, &cellB) &&
        ReadFloat(stream, &snapOffset) && ReadInt(stream, &score) && ReadByte(stream, &finished) &&
        ReadByte(stream, &rebuild) && ReadWord(stream, &selected);
-  ok = ok && ReadButtonsAndCharges(stream, buttons, kMatch3ButtonCount, &solve, &skip);
+  ok = ok && ReadButtonsAndCharges(stream, buttons, &solve, &skip);
   ok = ok && boardState >= kMatch3Idle && boardState <= kMatch3Vanish && (selected == 0xFFFF || selected < count);
   if (ok && (boardState == kMatch3Swap || boardState == kMatch3SwapBack)) ok = cellA < count && cellB < count;
   if (ok && boardState == kMatch3SnapBack) {
@@ -336,8 +293,7 @@ HRESULT ScreenLayeredLevelMatch3::LoadState(CStream* stream, DWORD version) {
   m_finished = finished;
   m_rebuildRequested = rebuild;
   m_selectedCell = selected;
-  std::memcpy(m_buttonVisible, buttons, sizeof buttons);
-  SetCharges(solve, skip);
+  SetButtonsAndCharges(buttons, solve, skip);
   // What the block does not hold starts afresh.
   m_progress = 0.0f;
   ClearDrag();

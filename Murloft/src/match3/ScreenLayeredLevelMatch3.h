@@ -81,6 +81,8 @@ struct Match3ScorePopup {
   INT value;     // points still to add; 0 once added
 };
 
+struct Match3Inspect;
+
 class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
  public:
   ScreenLayeredLevelMatch3(WorldData* worldData, WORD screenIndex);
@@ -105,7 +107,8 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
   HRESULT ReadReleaseData(CStream* stream) override;
 
   // ---- Frame ----
-  // The borders, a requested deal, the two charges, the hint marker, then the board's animation.
+  // A requested deal, then the mini-games' frame: the borders, the two charges, the hint marker and
+  // the board's animation.
   void Update() override;
   void Render() override;
   // The end of a finished board (next level, next param, the bonus page or the free mode), then
@@ -143,12 +146,6 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
   HRESULT AllocateParamRecords() override { return AllocateLevelParams(sizeof(Match3Param)); }
   // The level base's, then the move, win and match sounds.
   void PreloadSounds() override;
-  // The level base's, then the board of the current param (its meshes rebuilt when they were made
-  // for another param), a fresh deal with the charges reset, both countdowns reloaded and the
-  // games-button texture. 0 or 0x80000001.
-  HRESULT EnterMode(INT mode) override;
-  // The mini-games' end of a param: its done text and leave objective.
-  void OnLeaveParam() override;
 
   // ---- Tutorial pages 39 to 47 ----
   bool IsTutorialPageLocked(INT page) override;
@@ -185,51 +182,38 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
   // with right <= left or bottom <= top, or an atlas that does not load.
   HRESULT BuildBoard() override;
 
-  // ---- What the world and the tests read ----
+  // ---- What the world reads ----
   Match3Board& Board() { return m_board; }
   const Match3Board& Board() const { return m_board; }
   Match3Param* GetCurrentMatch3Param() { return static_cast<Match3Param*>(GetCurrentLevelParam()); }
   Match3Param* GetMatch3Param(DWORD index) { return static_cast<Match3Param*>(GetLevelParam(index)); }
   INT GetBoardState() const { return m_boardState; }
-  float GetProgress() const { return m_progress; }
   DWORD GetCellA() const { return m_cellA; }
   DWORD GetCellB() const { return m_cellB; }
-  float GetSnapOffset() const { return m_snapOffset; }
-  float GetIdleTicks() const { return m_idleTicks; }
-  ParticleId GetHintParticle() const { return m_hintParticle; }
-  INT GetScore() const { return m_score; }
-  void SetScore(INT score) { m_score = score; }
   // The board is won or skipped; the world's skip step sets it.
-  BYTE IsFinished() const { return m_finished; }
   void SetFinished(BYTE finished) { m_finished = finished; }
-  BYTE IsRebuildRequested() const { return m_rebuildRequested; }
   WORD GetSelectedCell() const { return m_selectedCell; }
-  INT GetDragColumn() const { return m_dragColumn; }
-  INT GetDragRow() const { return m_dragRow; }
-  const Vector3& GetDragOffset() const { return m_dragOffset; }
-  // The button bytes 0 to 9.
-  BYTE* GetButtons() { return m_buttonVisible; }
-  const std::vector<Match3ScorePopup>& GetScorePopups() const { return m_scorePopups; }
-  INT GetDeadDeals() const { return m_deadDeals; }
-  DWORD GetFrameTextureGroup() const { return m_frameTextureGroup; }
   DWORD GetBoardLayer() const { return m_boardLayer; }
   const Vector3& GetScoreOrigin() const { return m_scoreOrigin; }
-  C3DObject* GetPiecesMesh() const { return m_pPiecesMesh; }
-  C3DObject* GetFrameMesh() const { return m_pFrameMesh; }
-  C3DObject* GetBackdropMesh() const { return m_pBackdropMesh; }
-  C3DTexture* GetPiecesTexture() const { return m_pPiecesTexture; }
 
  private:
+  // The tests' look at the screen's state, meshes and pictures.
+  friend struct Match3Inspect;
   // The contents of the board's meshes and textures go; BuildBoard makes them again.
   void ReleaseBoard() override;
+  // The board of the current param (its meshes rebuilt when they were made for another param), a
+  // fresh deal with the charges reset. 0 or 0x80000001.
+  HRESULT StartBoard() override;
+  // The hint marker, then the board's animation.
+  void UpdateBoard() override;
   WORD HintReward() override;
   // The board's rules and rectangle for the current param. 0x80000001 without a param, for a board
   // layer the layers lack or a box with right <= left or bottom <= top (the rules are set even then).
   HRESULT ConfigureBoard();
   HRESULT ReadParam(CStream* stream, Match3Param* p);
   // The slide or the swap mode's button is on.
-  bool SlideModeActive() const { return m_buttonVisible[kMatch3SlideActive] != 0; }
-  bool SwapModeActive() const { return m_buttonVisible[kMatch3SwapActive] != 0; }
+  bool SlideModeActive() const { return m_screenButtons[kMatch3SlideActive] != 0; }
+  bool SwapModeActive() const { return m_screenButtons[kMatch3SwapActive] != 0; }
   // The play flags of the param the board was set up for.
   WORD PlayFlags() const { return m_board.Rules().playFlags; }
   void PlaySound(WORD sound);
@@ -243,7 +227,7 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
   void EndFall();
   // The release of a slide along a line: the shift when it makes a run, else the snap back.
   bool ReleaseSlide(bool column, float offset);
-  // A button of this frame; true when it changed the board's state.
+  // The shown screen button clicked in this frame (-1: none).
   void OnScreenButton(INT button);
   // The play flags' first mode state of the buttons 6 to 9.
   void ResetModeButtons();
@@ -275,7 +259,6 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
   Vector3 m_dragOffset = {0.0f, 0.0f, 0.0f};
   Vector3 m_lastPointer = {0.0f, 0.0f, 0.0f};
   std::vector<Match3ScorePopup> m_scorePopups;
-  BYTE m_buttonVisible[kMatch3ButtonCount] = {};
   // Deals in a row that offered no move.
   INT m_deadDeals = 0;
   // The param the meshes were built for; -1 none.

@@ -3,7 +3,6 @@
 #include <climits>
 #include <cmath>
 
-#include "CBorders.h"
 #include "CGameWorld.h"
 #include "CHint.h"
 #include "CParticules.h"
@@ -50,28 +49,24 @@ constexpr float kMarkerLife = 3.0f;
 
 // ---- Entering and dealing ----
 
-HRESULT ScreenLayeredLevelMatch3::EnterMode(INT mode) {
-  if (ScreenLayeredLevelBase::EnterMode(mode) < 0) return RESULT_FAIL;
-  // The base's entry cleared every particle, the marker with them.
+HRESULT ScreenLayeredLevelMatch3::StartBoard() {
+  // The level base's entry cleared every particle, the marker with them.
   m_hintParticle = kNoParticle;
-  m_paramFinished = 0;
   if (m_modelLoaded && m_meshParam != INT(m_currentParam)) {
     if (BuildBoard() < 0) return RESULT_FAIL;
   } else {
     ConfigureBoard();
   }
-  if (FillBoard(true) < 0) return RESULT_FAIL;
-  MiniGameReloadCountdowns(m_pWorldData);
-  return MiniGameLoadButtonTexture(m_pWorldData) < 0 ? RESULT_FAIL : RESULT_OK;
+  return FillBoard(true);
 }
 
 void ScreenLayeredLevelMatch3::ResetModeButtons() {
   const WORD flags = PlayFlags();
-  for (INT id = kMatch3SlideActive; id <= kMatch3SwapOffer; ++id) m_buttonVisible[id] = 0;
-  if (flags & MATCH3_SWAP_CELLS) m_buttonVisible[kMatch3SwapActive] = 1;
+  for (INT id = kMatch3SlideActive; id <= kMatch3SwapOffer; ++id) m_screenButtons[id] = 0;
+  if (flags & MATCH3_SWAP_CELLS) m_screenButtons[kMatch3SwapActive] = 1;
   if (flags & MATCH3_SLIDE) {
     // Swap mode starts active when both exist; button 7 then offers the slide mode.
-    m_buttonVisible[(flags & MATCH3_SWAP_CELLS) ? kMatch3SlideOffer : kMatch3SlideActive] = 1;
+    m_screenButtons[(flags & MATCH3_SWAP_CELLS) ? kMatch3SlideOffer : kMatch3SlideActive] = 1;
   }
 }
 
@@ -85,14 +80,7 @@ HRESULT ScreenLayeredLevelMatch3::FillBoard(bool resetCharges, bool keepOutcome)
     m_deadDeals = 0;
   }
   ResetModeButtons();
-  m_buttonVisible[kMiniGameRestart] = 1;
-  m_buttonVisible[kMiniGameRestart + 1] = 0;
-  if (resetCharges) {
-    m_buttonVisible[kMiniGameSolveCharged] = 0;
-    m_buttonVisible[kMiniGameSkipCharged] = 0;
-    m_buttonVisible[kMiniGameSolveCharging] = 1;
-    m_buttonVisible[kMiniGameSkipCharging] = 1;
-  }
+  ResetScreenButtons(resetCharges);
   if (m_pWorldData) CRandom::Seed(m_pWorldData, MakeTickSeed());
   m_board.Deal();
   if (resetCharges) {
@@ -188,14 +176,15 @@ void ScreenLayeredLevelMatch3::ClearDrag() {
 // ---- The frame ----
 
 void ScreenLayeredLevelMatch3::Update() {
-  CGameWorld* world = GameWorldOf(m_pWorldData);
-  if (CBorders* borders = world ? world->GetBorders() : nullptr) borders->Update();
+  // A requested deal first: the marker it removes goes before a charge's burst comes.
   if (m_rebuildRequested) {
     FillBoard(false, true);
     m_rebuildRequested = 0;
   }
-  MiniGameUpdateCharge(m_pWorldData, MiniGameCharge::kSolve, m_buttonVisible);
-  MiniGameUpdateCharge(m_pWorldData, MiniGameCharge::kSkip, m_buttonVisible);
+  ScreenLayeredLevelMiniGame::Update();
+}
+
+void ScreenLayeredLevelMatch3::UpdateBoard() {
   const float dt = m_pWorldData ? float(m_pWorldData->frameFactor) : 0.0f;
   UpdateHintMarker(dt);
   if (m_boardState != kMatch3Idle) m_progress += dt * StateSpeed(m_boardState);
@@ -405,22 +394,22 @@ HRESULT ScreenLayeredLevelMatch3::OnMouseUp(float, float) {
 
 void ScreenLayeredLevelMatch3::OnScreenButton(INT button) {
   const Match3Param* p = GetCurrentMatch3Param();
-  if (!p || button < 0 || button >= INT(kMatch3ButtonCount) || !m_buttonVisible[button]) return;
+  if (!p) return;
   const WORD flags = PlayFlags();
   switch (button) {
     case kMiniGameRestart: {
       FillBoard(false);
       PlaySound(p->moveSound);
       const float* countdown = MiniGameCountdown(m_pWorldData, MiniGameCharge::kSolve);
-      if (m_buttonVisible[kMiniGameSolveCharging] && countdown && *countdown == 0.0f)
+      if (m_screenButtons[kMiniGameSolveCharging] && countdown && *countdown == 0.0f)
         MiniGameReloadCountdown(m_pWorldData, MiniGameCharge::kSolve);
       break;
     }
     case kMiniGameSolveCharged:
       RemoveMostFrequentKind();
       PlaySound(p->moveSound);
-      m_buttonVisible[kMiniGameSolveCharged] = 0;
-      m_buttonVisible[kMiniGameSolveCharging] = 1;
+      m_screenButtons[kMiniGameSolveCharged] = 0;
+      m_screenButtons[kMiniGameSolveCharging] = 1;
       MiniGameReloadCountdown(m_pWorldData, MiniGameCharge::kSolve);
       break;
     case kMiniGameSkipCharged:
@@ -431,12 +420,12 @@ void ScreenLayeredLevelMatch3::OnScreenButton(INT button) {
     case kMatch3SwapOffer: {
       const bool slide = button == kMatch3SlideOffer;
       if (flags & MATCH3_SLIDE) {
-        m_buttonVisible[kMatch3SlideActive] = slide ? 1 : 0;
-        m_buttonVisible[kMatch3SlideOffer] = slide ? 0 : 1;
+        m_screenButtons[kMatch3SlideActive] = slide ? 1 : 0;
+        m_screenButtons[kMatch3SlideOffer] = slide ? 0 : 1;
       }
       if (flags & MATCH3_SWAP_CELLS) {
-        m_buttonVisible[kMatch3SwapActive] = slide ? 0 : 1;
-        m_buttonVisible[kMatch3SwapOffer] = slide ? 1 : 0;
+        m_screenButtons[kMatch3SwapActive] = slide ? 0 : 1;
+        m_screenButtons[kMatch3SwapOffer] = slide ? 1 : 0;
       }
       ClearDrag();
       m_selectedCell = 0xFFFF;
@@ -455,7 +444,7 @@ HRESULT ScreenLayeredLevelMatch3::OnClick(float x, float y) {
   // The press before this click may have started a slide; a click ends it.
   ClearDrag();
   const Vector3 p = MiniGameBoardPoint(m_pWorldData, x, y);
-  OnScreenButton(MiniGameClickedButton(m_pWorldData));
+  OnScreenButton(ClickedScreenButton());
   // A button that started a deal or SOLVE leaves the board to its animation.
   if (m_boardState != kMatch3Idle) return RESULT_FAIL;
 

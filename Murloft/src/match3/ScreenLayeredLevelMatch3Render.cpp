@@ -166,13 +166,9 @@ void ScreenLayeredLevelMatch3::Render() {
     }
   }
 
-  if (m_pFrameMesh && m_pFrameMesh->GetGroupCount() > 0) {
-    m_pFrameMesh->UseOwnMatrix();
-    m_pFrameMesh->SetMatrixPointer(camera);
-    m_pFrameMesh->Render();
-  }
+  RenderOnCamera(m_pFrameMesh);
   RenderSceneLayers();
-  RenderBordersAndButtons(m_buttonVisible, kMatch3ButtonCount);
+  RenderBordersAndButtons();
 
   const GameState* state = m_pWorldData->gameState;
   Vector3 at;
@@ -189,11 +185,7 @@ void ScreenLayeredLevelMatch3::Render() {
 void ScreenLayeredLevelMatch3::RenderSolvedOverlay() {
   Matrix4* camera = MiniGameCamera(m_pWorldData);
   if (!camera) return;
-  if (m_pBackdropMesh && m_pBackdropMesh->GetGroupCount() > 0) {
-    m_pBackdropMesh->UseOwnMatrix();
-    m_pBackdropMesh->SetMatrixPointer(camera);
-    m_pBackdropMesh->Render();
-  }
+  RenderOnCamera(m_pBackdropMesh);
   // Tile n at cell n, as far as the atlas has tiles.
   for (INT c = 0; c < m_board.Columns(); ++c) {
     for (INT r = 0; r < m_board.Rows(); ++r) {

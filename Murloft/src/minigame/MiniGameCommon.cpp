@@ -264,6 +264,35 @@ bool MiniGamePlaySound(WorldData* worldData, WORD sound) {
   return PlayGameSound(worldData, sound, SoundForm::kLoadFirst);
 }
 
+// ---- Board meshes ----
+
+HRESULT MiniGameBuildStrip(C3DObject* mesh, const float (*points)[2], UINT count, float W, float H) {
+  if (mesh->Create(1, count, count) < 0 || mesh->Lock() < 0) return RESULT_FAIL;
+  for (UINT i = 0; i < count; ++i) {
+    mesh->SetVertex(i, points[i][0], points[i][1], 0.0f, kWhite, points[i][0] / W, points[i][1] / H, 0.0f, 0.0f,
+                    0.0f, 0);
+  }
+  mesh->SetGroup(0, 0, INT(count), 0, INT(count), INT(count) - 2, PRIMITIVE_TRIANGLE_STRIP, 0, -1);
+  mesh->FillIndices();
+  return mesh->Unlock(1) < 0 ? RESULT_FAIL : RESULT_OK;
+}
+
+void MiniGameSetTile(C3DObject* mesh, UINT column, UINT row, UINT columns, UINT rows, const Vector2& uvMin,
+                     const Vector2& uvMax, float w, float h) {
+  const float du = (uvMax.x - uvMin.x) / float(columns), dv = (uvMax.y - uvMin.y) / float(rows);
+  const float hw = w / 2.0f, hh = h / 2.0f;
+  const UINT group = row * columns + column;
+  const UINT v = 4 * group;
+  const float u0 = uvMin.x + float(column) * du, u1 = uvMin.x + float(column + 1) * du;
+  const float v0 = uvMin.y + float(row) * dv, v1 = uvMin.y + float(row + 1) * dv;
+  mesh->SetVertex(v + 0, -hw, -hh, 0.0f, kWhite, u0, v0, 0.0f, 0.0f, 0.0f, 0);
+  mesh->SetVertex(v + 1, hw, -hh, 0.0f, kWhite, u1, v0, 0.0f, 0.0f, 0.0f, 0);
+  mesh->SetVertex(v + 2, -hw, hh, 0.0f, kWhite, u0, v1, 0.0f, 0.0f, 0.0f, 0);
+  mesh->SetVertex(v + 3, hw, hh, 0.0f, kWhite, u1, v1, 0.0f, 0.0f, 0.0f, 0);
+  mesh->SetGroup(group, INT(v), 4, INT(v), 4, 2, PRIMITIVE_TRIANGLE_STRIP, 1, -1);
+  mesh->FillIndexRange(v, 4);
+}
+
 // ---- Board geometry ----
 
 Matrix4* MiniGameCamera(WorldData* worldData) {

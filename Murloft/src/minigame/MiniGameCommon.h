@@ -3,21 +3,19 @@
 // common end of a param, the tutorial pages' texts and drawings, score popups, sounds, and the
 // board geometry of a grid of cells (board points, the cell hit test, the release snap of a drag).
 //
-// How a mini-game uses it:
-//   - keeps one byte per screen button it shows (`buttons[i]` set = button i shown; the ids are
-//     the dialog's: 0 restart, 2/3 SOLVE charged/charging, 4/5 SKIP charged/charging, then the
-//     game's own mode pairs) and draws them with MiniGameRenderButtons outside mode 6;
-//   - in EnterMode: MiniGameReloadCountdowns and MiniGameLoadButtonTexture;
-//   - in Update: MiniGameUpdateCharge for kSolve and for kSkip;
+// How the mini-games use it: their base (ScreenLayeredLevelMiniGame) keeps one byte per screen
+// button (`buttons[i]` set = button i shown; the ids are the dialog's: 0 restart, 2/3 SOLVE
+// charged/charging, 4/5 SKIP charged/charging, then the game's own mode pairs), draws them with
+// MiniGameRenderButtons outside mode 6, reloads the countdowns and loads the games-button texture
+// when a mode is entered, runs MiniGameUpdateCharge for kSolve and kSkip every frame, answers
+// OnLeaveParam with MiniGameLeaveParam, takes the button of the frame from MiniGameClickedButton
+// and shows the tutorial pages' texts and drawings; each game itself
 //   - in UpdateGame: when its board is done and MiniGameMayLeave answers true, MiniGameLeave with
 //     its param's nextLevel and nextParam;
-//   - answers OnLeaveParam with MiniGameLeaveParam;
-//   - in OnClick: MiniGameClickedButton for the button of the frame, MiniGameBoardPoint for the
-//     board point and MiniGameHitCell for the cell under it; in OnMouseUp MiniGameSnapCells turns a
-//     drag offset into whole cells, MiniGameWrap keeps line positions on the line;
-//   - shows its tutorial pages with MiniGameShowTutorialText (the entry of its page),
-//     MiniGamePrepareTutorialScene, MiniGameRenderFirstPage (page one's '$' rule) and
-//     MiniGameRenderButtonPage ("screen button n, then the popup");
+//   - in OnClick: MiniGameBoardPoint for the board point and MiniGameHitCell for the cell under
+//     it; in OnMouseUp MiniGameSnapCells turns a drag offset into whole cells, MiniGameWrap keeps
+//     line positions on the line;
+//   - builds its board's meshes with MiniGameBuildStrip and MiniGameSetTile;
 //   - draws its score popups with MiniGameRenderScorePopup and plays its sounds with
 //     MiniGamePlaySound.
 // Every function does nothing (or answers its neutral value) when the world, the game state or the
@@ -123,6 +121,16 @@ void MiniGamePrintText(WorldData* worldData, const WCHAR* text, const Vector3& a
 // Plays sound n (loaded first, not looped): only with an audio module, n not 0xFFFF and a sound
 // volume above 0. True when it started.
 bool MiniGamePlaySound(WorldData* worldData, WORD sound);
+
+// ---- Board meshes ----
+// One strip group of the points (cull none), textured by their place in the background of W x H
+// board units.
+HRESULT MiniGameBuildStrip(C3DObject* mesh, const float (*points)[2], UINT count, float W, float H);
+// Tile (column, row) of a picture cut into columns x rows tiles: group column + row x columns, a
+// w x h quad centred on its point and textured by the tile's share of the uv box (cull back), in
+// the mesh's locked vertices from 4 x group.
+void MiniGameSetTile(C3DObject* mesh, UINT column, UINT row, UINT columns, UINT rows, const Vector2& uvMin,
+                     const Vector2& uvMax, float w, float h);
 
 // ---- Board geometry ----
 // A grid of columns x rows cells whose cell (0, 0) has its upper left corner at (left, top), in

@@ -1,6 +1,10 @@
 #include "ScreenLayeredLevelMiniGame.h"
 
+#include <cstring>
+
+#include "AutoLoad.h"
 #include "C3DObject.h"
+#include "C3DTexture.h"
 #include "CBorders.h"
 #include "CGameWorld.h"
 #include "CHint.h"
@@ -9,6 +13,7 @@
 #include "GameWorldAccess.h"
 #include "MiniGameCommon.h"
 #include "OrvaneResult.h"
+#include "OrvaneStrings.h"
 #include "SaveFields.h"
 #include "WorldData.h"
 
@@ -21,9 +26,11 @@ constexpr DWORD kLayerKindForeground = 12;
 
 }  // namespace
 
-ScreenLayeredLevelMiniGame::ScreenLayeredLevelMiniGame(WorldData* worldData, WORD screenIndex,
+ScreenLayeredLevelMiniGame::ScreenLayeredLevelMiniGame(WorldData* worldData, WORD screenIndex, UINT buttonCount,
                                                        const MiniGameTutorial& tutorial)
-    : ScreenLayeredLevelBase(worldData, screenIndex), m_tutorial(tutorial) {}
+    : ScreenLayeredLevelBase(worldData, screenIndex),
+      m_buttonCount(buttonCount < kMiniGameMaxButtons ? buttonCount : kMiniGameMaxButtons),
+      m_tutorial(tutorial) {}
 
 HRESULT ScreenLayeredLevelMiniGame::LoadReleaseModel() {
   if (ScreenLayeredLevelBase::LoadReleaseModel() < 0) return RESULT_FAIL;
@@ -36,6 +43,39 @@ HRESULT ScreenLayeredLevelMiniGame::UnloadReleaseModel() {
   ReleaseBoard();
   MiniGameUnloadButtonTexture(m_pWorldData);
   return RESULT_OK;
+}
+
+void ScreenLayeredLevelMiniGame::Update() {
+  CGameWorld* world = GameWorldOf(m_pWorldData);
+  if (CBorders* borders = world ? world->GetBorders() : nullptr) borders->Update();
+  MiniGameUpdateCharge(m_pWorldData, MiniGameCharge::kSolve, m_screenButtons);
+  MiniGameUpdateCharge(m_pWorldData, MiniGameCharge::kSkip, m_screenButtons);
+  UpdateBoard();
+}
+
+HRESULT ScreenLayeredLevelMiniGame::EnterMode(INT mode) {
+  if (ScreenLayeredLevelBase::EnterMode(mode) < 0) return RESULT_FAIL;
+  m_paramFinished = 0;
+  if (StartBoard() < 0) return RESULT_FAIL;
+  MiniGameReloadCountdowns(m_pWorldData);
+  return MiniGameLoadButtonTexture(m_pWorldData) < 0 ? RESULT_FAIL : RESULT_OK;
+}
+
+void ScreenLayeredLevelMiniGame::OnLeaveParam() { MiniGameLeaveParam(this); }
+
+void ScreenLayeredLevelMiniGame::ResetScreenButtons(bool resetCharges) {
+  m_screenButtons[kMiniGameRestart] = 1;
+  m_screenButtons[kMiniGameRestart + 1] = 0;
+  if (!resetCharges) return;
+  m_screenButtons[kMiniGameSolveCharged] = 0;
+  m_screenButtons[kMiniGameSolveCharging] = 1;
+  m_screenButtons[kMiniGameSkipCharged] = 0;
+  m_screenButtons[kMiniGameSkipCharging] = 1;
+}
+
+INT ScreenLayeredLevelMiniGame::ClickedScreenButton() {
+  const INT button = MiniGameClickedButton(m_pWorldData);
+  return button >= 0 && button < INT(m_buttonCount) && m_screenButtons[button] ? button : -1;
 }
 
 void ScreenLayeredLevelMiniGame::ShowTutorialPageText() {
@@ -91,6 +131,38 @@ bool ScreenLayeredLevelMiniGame::RenderTablePage() {
   return true;
 }
 
+HRESULT ScreenLayeredLevelMiniGame::BuildFrameAndBoard(C3DObject* frame, C3DObject* board, float left, float top,
+                                                       float right, float bottom, DWORD frameGroup) {
+  const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
+  const float W = state ? state->backgroundObjectSize[0] : 1024.0f;
+  const float H = state ? state->backgroundObjectSize[1] : 1024.0f;
+  const float ring[10][2] = {{0.0f, 0.0f}, {left, top},    {W, 0.0f},     {right, top},     {W, H},
+                             {right, bottom}, {0.0f, H}, {left, bottom}, {0.0f, 0.0f}, {left, top}};
+  const float quad[4][2] = {{left, top}, {right, top}, {left, bottom}, {right, bottom}};
+  if (MiniGameBuildStrip(frame, ring, 10, W, H) < 0 || MiniGameBuildStrip(board, quad, 4, W, H) < 0)
+    return RESULT_FAIL;
+  C3DTexture* texture = m_pSceneObject->GetTexture(frameGroup, 0);
+  frame->SetTextureAll(texture, 0);
+  board->SetTextureAll(texture, 0);
+  return RESULT_OK;
+}
+
+HRESULT ScreenLayeredLevelMiniGame::LoadBoardPicture(C3DTexture* texture, const char* name) {
+  texture->Release();
+  if (!name[0]) return RESULT_OK;
+  WCHAR wide[kLevelNameBytes];
+  NarrowToWide(name, wide, kLevelNameBytes);
+  return AutoLoadTexture(TextureSourceKind(m_pWorldData), texture, wide, m_pWorldData) < 0 ? RESULT_FAIL : RESULT_OK;
+}
+
+void ScreenLayeredLevelMiniGame::RenderOnCamera(C3DObject* mesh) {
+  Matrix4* camera = MiniGameCamera(m_pWorldData);
+  if (!mesh || !camera || mesh->GetGroupCount() == 0) return;
+  mesh->UseOwnMatrix();
+  mesh->SetMatrixPointer(camera);
+  mesh->Render();
+}
+
 void ScreenLayeredLevelMiniGame::RenderLayer(DWORD layer) {
   Matrix4* camera = MiniGameCamera(m_pWorldData);
   const LayerState* state = GetLayer(layer);
@@ -121,27 +193,28 @@ void ScreenLayeredLevelMiniGame::RenderSceneLayers() {
   }
 }
 
-void ScreenLayeredLevelMiniGame::RenderBordersAndButtons(const BYTE* buttons, UINT count) {
+void ScreenLayeredLevelMiniGame::RenderBordersAndButtons() {
   CGameWorld* world = GameWorldOf(m_pWorldData);
   if (CBorders* borders = world ? world->GetBorders() : nullptr) borders->Render();
   if (m_mode == kLevelModeFree) {
     RenderArrows(false, 0.0f);
   } else {
-    MiniGameRenderButtons(m_pWorldData, buttons, count);
+    MiniGameRenderButtons(m_pWorldData, m_screenButtons, m_buttonCount);
   }
   const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
   if (state && state->developer && state->developerDrawing && !AreStarsDisabled()) RenderStarOnLayer(-1, false, 0.0f);
 }
 
-bool ScreenLayeredLevelMiniGame::ReadButtonsAndCharges(CStream* stream, BYTE* buttons, UINT count, float* solve,
-                                                       float* skip) {
-  for (UINT i = 0; i < count; ++i) {
+bool ScreenLayeredLevelMiniGame::ReadButtonsAndCharges(CStream* stream, BYTE* buttons, float* solve,
+                                                       float* skip) const {
+  for (UINT i = 0; i < m_buttonCount; ++i) {
     if (!ReadByte(stream, &buttons[i])) return false;
   }
   return ReadFloat(stream, solve) && ReadFloat(stream, skip);
 }
 
-void ScreenLayeredLevelMiniGame::SetCharges(float solve, float skip) {
+void ScreenLayeredLevelMiniGame::SetButtonsAndCharges(const BYTE* buttons, float solve, float skip) {
+  std::memcpy(m_screenButtons, buttons, m_buttonCount);
   GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
   if (!state) return;
   state->solveCountdown = solve;
@@ -159,9 +232,9 @@ void ScreenLayeredLevelMiniGame::RestoreLevelBlock(LevelBlockCopy* copy, DWORD v
   if (back.Open() >= 0) ScreenLayeredLevelBase::LoadState(&back, version);
 }
 
-bool ScreenLayeredLevelMiniGame::WriteButtonsAndCharges(CStream* stream, const BYTE* buttons, UINT count) const {
-  for (UINT i = 0; i < count; ++i) {
-    if (!WriteByte(stream, buttons[i])) return false;
+bool ScreenLayeredLevelMiniGame::WriteButtonsAndCharges(CStream* stream) const {
+  for (UINT i = 0; i < m_buttonCount; ++i) {
+    if (!WriteByte(stream, m_screenButtons[i])) return false;
   }
   const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
   return WriteFloat(stream, state ? state->solveCountdown : 0.0f) && WriteFloat(stream, state ? state->skipCountdown : 0.0f);

@@ -1,11 +1,13 @@
 // The level base of the four mini-games: the load and unload of their models around the board's
-// own meshes and textures and the dialog's games-button texture, the end their saved blocks share
-// (the screen-button bytes and the two charges), and their tutorial pages as a table.
+// own meshes and textures and the dialog's games-button texture, the entry of a mode, the frame's
+// borders and charges, the screen buttons (their bytes, clicks, drawing and the end their saved
+// blocks share with the two charges), the end of a param, and their tutorial pages as a table.
 #pragma once
 
 #include "C3DObjectRawBuffer.h"
 #include "ScreenLayeredLevelBase.h"
 
+class C3DTexture;
 class CStream;
 
 // One of a mini-game's mode pages: it shows the dialog's page button (kMiniGamePageSlide...) alone,
@@ -31,9 +33,14 @@ struct MiniGameTutorial {
   size_t modePageCount;
 };
 
+// The most screen buttons a mini-game keeps: the picture grid's 14.
+constexpr UINT kMiniGameMaxButtons = 14;
+
 class ScreenLayeredLevelMiniGame : public ScreenLayeredLevelBase {
  public:
-  ScreenLayeredLevelMiniGame(WorldData* worldData, WORD screenIndex, const MiniGameTutorial& tutorial);
+  // buttonCount: the screen buttons the game keeps, ids 0 to buttonCount - 1.
+  ScreenLayeredLevelMiniGame(WorldData* worldData, WORD screenIndex, UINT buttonCount,
+                             const MiniGameTutorial& tutorial);
 
   // The level base's models, the board (BuildBoard), then the dialog's games-button texture.
   HRESULT LoadReleaseModel() override;
@@ -43,6 +50,17 @@ class ScreenLayeredLevelMiniGame : public ScreenLayeredLevelBase {
   // The board's meshes and textures for the current param; 0x80000001 when a part of it cannot be
   // made.
   virtual HRESULT BuildBoard() = 0;
+
+  // ---- Frame and params ----
+  // The borders, the SOLVE and SKIP charges, then the board's own frame (UpdateBoard).
+  void Update() override;
+  // The level base's, then the param not finished, the board started (StartBoard), both countdowns
+  // reloaded and the games-button texture. 0 or 0x80000001.
+  HRESULT EnterMode(INT mode) override;
+  // Unless the param is finished, its done text and leave objective.
+  void OnLeaveParam() override;
+  // One byte per screen button id below the game's count: set, the button shows outside mode 6.
+  BYTE* GetButtons() { return m_screenButtons; }
 
   // ---- Tutorial pages, from the game's table ----
   INT GetTutorialContext() override { return m_tutorial.context; }
@@ -58,11 +76,23 @@ class ScreenLayeredLevelMiniGame : public ScreenLayeredLevelBase {
   virtual WORD HintReward() = 0;
   // The contents of the board's meshes and textures let go, kept for the next BuildBoard.
   virtual void ReleaseBoard() = 0;
+  // The board of the current param made ready when a mode is entered (built when it was built for
+  // another param, set up afresh, the charges reset). 0 or 0x80000001.
+  virtual HRESULT StartBoard() = 0;
+  // The board's own part of a frame, after the charges.
+  virtual void UpdateBoard() {}
+
+  // ---- Screen buttons and charges ----
+  // Restart shown in place of its other face; resetCharges shows both charging faces too.
+  void ResetScreenButtons(bool resetCharges);
+  // The screen button clicked in this frame when it is one of the game's and shown, else -1.
+  INT ClickedScreenButton();
   // One byte a screen button, then the SOLVE and SKIP countdowns (0 without a game state).
-  bool WriteButtonsAndCharges(CStream* stream, const BYTE* buttons, UINT count) const;
-  // Their reading, and the two countdowns put into the game state once the block is taken.
-  static bool ReadButtonsAndCharges(CStream* stream, BYTE* buttons, UINT count, float* solve, float* skip);
-  void SetCharges(float solve, float skip);
+  bool WriteButtonsAndCharges(CStream* stream) const;
+  // Their reading into buttons (kMiniGameMaxButtons bytes); SetButtonsAndCharges takes them once
+  // the block is taken, the two countdowns into the game state.
+  bool ReadButtonsAndCharges(CStream* stream, BYTE* buttons, float* solve, float* skip) const;
+  void SetButtonsAndCharges(const BYTE* buttons, float solve, float skip);
   // A mini-game's block begins with the level base's: it is read after a copy of the current one
   // is kept, and the copy goes back when the rest of the block is refused.
   struct LevelBlockCopy {
@@ -75,17 +105,32 @@ class ScreenLayeredLevelMiniGame : public ScreenLayeredLevelBase {
   // there is a game state and the page is not in the table, for the game to draw it itself.
   bool RenderTablePage();
 
+  // ---- Board meshes ----
+  // The frame, a strip between the whole background and the board's box that hides what a piece
+  // draws outside it, and the board, the quad over the box; both textured by the scene's frame
+  // group (which the scene has).
+  HRESULT BuildFrameAndBoard(C3DObject* frame, C3DObject* board, float left, float top, float right, float bottom,
+                             DWORD frameGroup);
+  // A param's picture into texture: what it held goes, then the picture of the 8-bit name loads
+  // (an empty name leaves it without an image). 0x80000001 when it does not load.
+  HRESULT LoadBoardPicture(C3DTexture* texture, const char* name);
+
   // ---- Drawing the boards share ----
   // Layer i of the scene placed by the camera matrix at its draw position.
   void RenderLayer(DWORD layer);
+  // A whole mesh (a frame, a board quad) on the camera matrix, when it has groups.
+  void RenderOnCamera(C3DObject* mesh);
   // The scene on its own matrix in white, then its background layers in layer order.
   void RenderBackgroundLayers();
   // The layers in layer order but for the buttons, arrows, background and foreground.
   void RenderSceneLayers();
-  // The borders; in the free mode the arrows, else the screen buttons whose byte is set among the
-  // count ids; then, with the developer drawing and the stars on, the current star.
-  void RenderBordersAndButtons(const BYTE* buttons, UINT count);
+  // The borders; in the free mode the arrows, else the screen buttons whose byte is set; then,
+  // with the developer drawing and the stars on, the current star.
+  void RenderBordersAndButtons();
+
+  BYTE m_screenButtons[kMiniGameMaxButtons] = {};
 
  private:
+  const UINT m_buttonCount;
   const MiniGameTutorial& m_tutorial;
 };

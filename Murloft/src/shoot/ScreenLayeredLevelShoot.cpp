@@ -57,7 +57,7 @@ constexpr MiniGameTutorial kShootTutorial = {
 }  // namespace
 
 ScreenLayeredLevelShoot::ScreenLayeredLevelShoot(WorldData* worldData, WORD screenIndex)
-    : ScreenLayeredLevelMiniGame(worldData, screenIndex, kShootTutorial) {
+    : ScreenLayeredLevelMiniGame(worldData, screenIndex, kShootButtonCount, kShootTutorial) {
   m_typeCode = kScreenTypeGallery;
 }
 
@@ -120,8 +120,6 @@ void ScreenLayeredLevelShoot::OnTimeOut() {
   m_paramFinished = 1;
   m_timedOut = 1;
 }
-
-void ScreenLayeredLevelShoot::OnLeaveParam() { MiniGameLeaveParam(this); }
 
 DWORD ScreenLayeredLevelShoot::SlotCount() {
   const ShootParam* p = GetCurrentShootParam();
@@ -299,7 +297,7 @@ HRESULT ScreenLayeredLevelShoot::SaveState(CStream* stream) {
   }
   const TextItem lose = p ? p->loseText : TextItem{kNoText, 0, 0, 0};
   if (!WriteInt(stream, m_score) || !WriteByte(stream, m_solved) || !WriteTextItem(stream, lose)) return RESULT_FAIL;
-  return WriteButtonsAndCharges(stream, m_screenButtons, kShootButtonCount) ? RESULT_OK : RESULT_FAIL;
+  return WriteButtonsAndCharges(stream) ? RESULT_OK : RESULT_FAIL;
 }
 
 HRESULT ScreenLayeredLevelShoot::LoadState(CStream* stream, DWORD version) {
@@ -314,7 +312,7 @@ HRESULT ScreenLayeredLevelShoot::LoadState(CStream* stream, DWORD version) {
   INT score = 0;
   BYTE solved = 0;
   TextItem lose = {};
-  BYTE buttons[kShootButtonCount];
+  BYTE buttons[kMiniGameMaxButtons];
   float solve = 0.0f, skip = 0.0f;
   bool ok = BytesFit(count, kShootSlotBytes, StreamBytesLeft(stream));
   if (ok) {
@@ -326,7 +324,7 @@ HRESULT ScreenLayeredLevelShoot::LoadState(CStream* stream, DWORD version) {
     }
   }
   ok = ok && ReadInt(stream, &score) && ReadByte(stream, &solved) && ReadTextItem(stream, &lose) &&
-       ReadButtonsAndCharges(stream, buttons, kShootButtonCount, &solve, &skip);
+       ReadButtonsAndCharges(stream, buttons, &solve, &skip);
   if (!ok) {
     RestoreLevelBlock(&before, version);
     return RESULT_FAIL;
@@ -335,8 +333,7 @@ HRESULT ScreenLayeredLevelShoot::LoadState(CStream* stream, DWORD version) {
   m_score = score;
   m_solved = solved;
   if (p) p->loseText = lose;
-  std::memcpy(m_screenButtons, buttons, sizeof buttons);
-  SetCharges(solve, skip);
+  SetButtonsAndCharges(buttons, solve, skip);
   // Popups on their way are not kept.
   m_scorePopups.clear();
   return RESULT_OK;

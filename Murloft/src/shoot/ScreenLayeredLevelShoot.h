@@ -107,6 +107,8 @@ struct ShootScorePopup {
   INT points;
 };
 
+struct ShootInspect;
+
 class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
  public:
   ScreenLayeredLevelShoot(WorldData* worldData, WORD screenIndex);
@@ -130,8 +132,6 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
   HRESULT ReadReleaseData(CStream* stream) override;
 
   // ---- Frame ----
-  // The borders, then the SOLVE and SKIP charges.
-  void Update() override;
   void Render() override;
   // The end of a solved param, spawns, the slots' fades, the popups landing. 0.
   INT UpdateGame() override;
@@ -156,11 +156,7 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
   // The level base's, then the hit sounds of the enabled targets' types, the button, miss and win
   // sounds.
   void PreloadSounds() override;
-  // The level base's, the board of the current param (built when it was built for another), a full
-  // reset, both countdowns reloaded, the games-button texture. 0 or 0x80000001.
-  HRESULT EnterMode(INT mode) override;
   void OnTimeOut() override;
-  void OnLeaveParam() override;
 
   // ---- Tutorial pages 25 to 31 + k (k: the types with a tutorial text) ----
   bool IsTutorialPageLocked(INT page) override;
@@ -184,7 +180,7 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
   HRESULT CheckScore();
   void PlayButtonSound();
 
-  // ---- What the world and the tests read ----
+  // ---- What the world reads ----
   ShootParam* GetShootParam(DWORD index) { return static_cast<ShootParam*>(GetLevelParam(index)); }
   ShootParam* GetCurrentShootParam() { return static_cast<ShootParam*>(GetCurrentLevelParam()); }
   // The slots of the current param: gridColumns x gridRows in grid mode, else the target count.
@@ -198,22 +194,17 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
   // The type of a target in the current param, or null.
   const ShootTargetType* TypeOfTarget(DWORD target);
   const Vector3& GetScoreTextPos() const { return m_scoreTextPos; }
-  INT GetScore() const { return m_score; }
-  void SetScore(INT score) { m_score = score; }
   // The goal is reached or SKIP was used; the world's skip step sets it.
-  BYTE IsSolved() const { return m_solved; }
   void SetSolved(BYTE solved) { m_solved = solved; }
-  float GetSpawnTimer() const { return m_spawnTimer; }
-  INT GetTutorialType() const { return m_tutorialType; }
-  BYTE* GetButtons() { return m_screenButtons; }
-  const std::list<ShootScorePopup>& GetScorePopups() const { return m_scorePopups; }
-  C3DTexture* GetTargetTexture() const { return m_pTargetTexture; }
-  // The param the board was built for; -1 none.
-  INT GetBoardParam() const { return m_boardParam; }
 
  private:
+  // The tests' look at the screen's state, meshes and pictures.
+  friend struct ShootInspect;
   // The contents of the board's meshes and textures go; BuildBoard makes them again.
   void ReleaseBoard() override;
+  // The board of the current param (built when it was built for another), then a full reset. 0 or
+  // 0x80000001.
+  HRESULT StartBoard() override;
   WORD HintReward() override;
   HRESULT ReadParam(CStream* stream, ShootParam* p);
   // The field that keeps the param from being played, or none.
@@ -225,6 +216,7 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
   void UpdateSlot(ShootSlot& slot, DWORD index, float dt);
   // One try to place a target: true when it stood.
   bool PlaceTarget();
+  // The shown screen button clicked in this frame (-1: none).
   void OnScreenButton(INT button);
   void RenderLayerAt(C3DObject* mesh, DWORD layer, const Vector3& at, DWORD color);
   void RenderTypePage(INT type);
@@ -241,6 +233,5 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
   float m_spawnTimer = 0.0f;
   std::list<ShootScorePopup> m_scorePopups;
   INT m_tutorialType = -1;
-  BYTE m_screenButtons[kShootButtonCount] = {};
   INT m_boardParam = -1;
 };

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "C3DMath.h"
-#include "CBorders.h"
 #include "CGameWorld.h"
 #include "CHint.h"
 #include "CParticules.h"
@@ -30,25 +29,15 @@ constexpr UINT kHitQuadBase = 4;
 
 // ---- Entering and resetting ----
 
-HRESULT ScreenLayeredLevelShoot::EnterMode(INT mode) {
-  if (ScreenLayeredLevelBase::EnterMode(mode) < 0) return RESULT_FAIL;
-  m_paramFinished = 0;
+HRESULT ScreenLayeredLevelShoot::StartBoard() {
   // A param reached by SelectParam has its grid and texture built here.
   if (m_boardParam != INT(m_currentParam) && BuildBoard() < 0) return RESULT_FAIL;
   ResetBoard(true);
-  MiniGameReloadCountdowns(m_pWorldData);
-  return MiniGameLoadButtonTexture(m_pWorldData) < 0 ? RESULT_FAIL : RESULT_OK;
+  return RESULT_OK;
 }
 
 void ScreenLayeredLevelShoot::ResetBoard(bool full) {
-  m_screenButtons[kMiniGameRestart] = 1;
-  m_screenButtons[kMiniGameRestart + 1] = 0;
-  if (full) {
-    m_screenButtons[kMiniGameSolveCharged] = 0;
-    m_screenButtons[kMiniGameSolveCharging] = 1;
-    m_screenButtons[kMiniGameSkipCharged] = 0;
-    m_screenButtons[kMiniGameSkipCharging] = 1;
-  }
+  ResetScreenButtons(full);
   m_slots.assign(SlotCount(), ShootSlot());
   m_spawnTimer = kShootFirstSpawnTicks;
   m_tutorialType = -1;
@@ -60,13 +49,6 @@ void ScreenLayeredLevelShoot::ResetBoard(bool full) {
 }
 
 // ---- The frame ----
-
-void ScreenLayeredLevelShoot::Update() {
-  CGameWorld* world = GameWorldOf(m_pWorldData);
-  if (CBorders* borders = world ? world->GetBorders() : nullptr) borders->Update();
-  MiniGameUpdateCharge(m_pWorldData, MiniGameCharge::kSolve, m_screenButtons);
-  MiniGameUpdateCharge(m_pWorldData, MiniGameCharge::kSkip, m_screenButtons);
-}
 
 INT ScreenLayeredLevelShoot::UpdateGame() {
   const ShootParam* p = GetCurrentShootParam();
@@ -253,7 +235,6 @@ void ScreenLayeredLevelShoot::PlayButtonSound() {
 // ---- Pointer ----
 
 void ScreenLayeredLevelShoot::OnScreenButton(INT button) {
-  if (button < 0 || button >= INT(kShootButtonCount) || !m_screenButtons[button]) return;
   switch (button) {
     case kMiniGameRestart:
       ResetBoard(false);
@@ -279,7 +260,7 @@ HRESULT ScreenLayeredLevelShoot::OnClick(float x, float y) {
   if (TryTakeStar(x, y, -1) >= 0) return RESULT_OK;
   if (ClickArrow(x, y) >= 0) return RESULT_OK;
   if (m_mode == kLevelModeFree || m_solved) return RESULT_FAIL;
-  OnScreenButton(MiniGameClickedButton(m_pWorldData));
+  OnScreenButton(ClickedScreenButton());
   const ShootParam* p = GetCurrentShootParam();
   if (!p) return RESULT_FAIL;
   const Matrix4* camera = MiniGameCamera(m_pWorldData);

@@ -79,7 +79,7 @@ void ScreenLayeredLevelShoot::Render() {
   for (const ShootScorePopup& popup : m_scorePopups) {
     MiniGameRenderScorePopup(m_pWorldData, popup.at, popup.life, popup.points);
   }
-  RenderBordersAndButtons(m_screenButtons, kShootButtonCount);
+  RenderBordersAndButtons();
   if (state->developer && state->developerDrawing) {
     for (DWORD i = 0; i < m_slots.size(); ++i) {
       const ShootSlot& slot = m_slots[i];

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "AutoLoad.h"
 #include "C3DEngine.h"
 #include "C3DObject.h"
 #include "C3DObjectModifier.h"
@@ -29,8 +28,6 @@ constexpr DWORD kBoardKind = 0x8010;
 constexpr DWORD kBoardOptions = 0xC29;
 constexpr DWORD kTilesTextureFlags = 1;
 constexpr DWORD kTilesTextureFormat = 0x52;
-constexpr DWORD kWhite = 0xFFFFFFFF;
-constexpr INT kCullNone = 0;
 constexpr INT kCullBack = 1;
 
 bool ReadShort(CStream* s, SHORT* value) {
@@ -74,7 +71,7 @@ constexpr MiniGameTutorial kSlidingTutorial = {
 }  // namespace
 
 ScreenLayeredLevelSliding::ScreenLayeredLevelSliding(WorldData* worldData, WORD screenIndex)
-    : ScreenLayeredLevelMiniGame(worldData, screenIndex, kSlidingTutorial) {
+    : ScreenLayeredLevelMiniGame(worldData, screenIndex, kSlidingButtonCount, kSlidingTutorial) {
   m_typeCode = kScreenTypeSlidingBlocks;
 }
 
@@ -129,8 +126,6 @@ void ScreenLayeredLevelSliding::PreloadSounds() {
   LoadGameSound(m_pWorldData, p->clickSound);
   LoadGameSound(m_pWorldData, p->solvedSound);
 }
-
-void ScreenLayeredLevelSliding::OnLeaveParam() { MiniGameLeaveParam(this); }
 
 HRESULT ScreenLayeredLevelSliding::Refuse(const char* where, DWORD param, const char* reason) {
   WCHAR w[32], r[96];
@@ -250,22 +245,10 @@ HRESULT ScreenLayeredLevelSliding::BuildBoard() {
   const float H = state ? state->backgroundObjectSize[1] : 1024.0f;
   const float quad[4][2] = {{xMin, yMin}, {xMax, yMin}, {xMin, yMax}, {xMax, yMax}};
   m_pBoardObject->Release();
-  if (m_pBoardObject->Create(1, 4, 4) < 0 || m_pBoardObject->Lock() < 0) return RESULT_FAIL;
-  for (UINT i = 0; i < 4; ++i) {
-    m_pBoardObject->SetVertex(i, quad[i][0], quad[i][1], 0.0f, kWhite, quad[i][0] / W, quad[i][1] / H, 0.0f, 0.0f,
-                              0.0f, 0);
-  }
-  m_pBoardObject->SetGroup(0, 0, 4, 0, 4, 2, PRIMITIVE_TRIANGLE_STRIP, kCullNone, -1);
-  m_pBoardObject->FillIndices();
-  if (m_pBoardObject->Unlock(1) < 0) return RESULT_FAIL;
+  if (MiniGameBuildStrip(m_pBoardObject, quad, 4, W, H) < 0) return RESULT_FAIL;
   m_pBoardObject->SetTextureAll(m_pSceneObject->GetTexture(m_frameGroup, 0), 0);
 
-  m_pTilesTexture->Release();
-  if (p->tilesTextureName[0]) {
-    WCHAR name[kLevelNameBytes];
-    NarrowToWide(p->tilesTextureName, name, kLevelNameBytes);
-    if (AutoLoadTexture(TextureSourceKind(m_pWorldData), m_pTilesTexture, name, m_pWorldData) < 0) return RESULT_FAIL;
-  }
+  if (LoadBoardPicture(m_pTilesTexture, p->tilesTextureName) < 0) return RESULT_FAIL;
 
   m_cellWidth = (xMax - xMin) / float(p->columns);
   m_cellHeight = (yMax - yMin) / float(p->rows);
@@ -273,9 +256,6 @@ HRESULT ScreenLayeredLevelSliding::BuildBoard() {
   m_boardTop = yMin;
   const UINT tileColumns = p->tileColumns, tileRows = p->tileRows;
   const UINT groups = tileColumns * tileRows;
-  const float du = tileColumns ? (uvMax.x - uvMin.x) / float(tileColumns) : 0.0f;
-  const float dv = tileRows ? (uvMax.y - uvMin.y) / float(tileRows) : 0.0f;
-  const float hw = m_cellWidth / 2.0f, hh = m_cellHeight / 2.0f;
   m_pPiecesObject->Release();
   m_tileGroups = 0;
   if (groups > 0) {
@@ -285,16 +265,11 @@ HRESULT ScreenLayeredLevelSliding::BuildBoard() {
         const UINT k = i + j * tileColumns;
         const UINT v = 4 * k;
         if (layout->tileMap[k] != 0) {
-          const float u0 = uvMin.x + float(i) * du, u1 = uvMin.x + float(i + 1) * du;
-          const float v0 = uvMin.y + float(j) * dv, v1 = uvMin.y + float(j + 1) * dv;
-          m_pPiecesObject->SetVertex(v + 0, -hw, -hh, 0.0f, kWhite, u0, v0, 0.0f, 0.0f, 0.0f, 0);
-          m_pPiecesObject->SetVertex(v + 1, hw, -hh, 0.0f, kWhite, u1, v0, 0.0f, 0.0f, 0.0f, 0);
-          m_pPiecesObject->SetVertex(v + 2, -hw, hh, 0.0f, kWhite, u0, v1, 0.0f, 0.0f, 0.0f, 0);
-          m_pPiecesObject->SetVertex(v + 3, hw, hh, 0.0f, kWhite, u1, v1, 0.0f, 0.0f, 0.0f, 0);
-        } else {
-          // A tile the map lacks draws nothing: its quad has no area.
-          for (UINT n = 0; n < 4; ++n) m_pPiecesObject->SetVertex(v + n, 0.0f, 0.0f, 0.0f, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0);
+          MiniGameSetTile(m_pPiecesObject, i, j, tileColumns, tileRows, uvMin, uvMax, m_cellWidth, m_cellHeight);
+          continue;
         }
+        // A tile the map lacks draws nothing: its quad has no area.
+        for (UINT n = 0; n < 4; ++n) m_pPiecesObject->SetVertex(v + n, 0.0f, 0.0f, 0.0f, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0);
         m_pPiecesObject->SetGroup(k, INT(v), 4, INT(v), 4, 2, PRIMITIVE_TRIANGLE_STRIP, kCullBack, -1);
         m_pPiecesObject->FillIndexRange(v, 4);
       }
@@ -319,7 +294,7 @@ HRESULT ScreenLayeredLevelSliding::SaveState(CStream* stream) {
   // A skip is not kept: the file holds finished only for a solved board; play goes on as it was.
   const BYTE finished = m_finished && m_solved ? 1 : 0;
   if (!WriteByte(stream, m_usedSolve) || !WriteByte(stream, finished)) return RESULT_FAIL;
-  return WriteButtonsAndCharges(stream, m_screenButtons, kSlidingButtonCount) ? RESULT_OK : RESULT_FAIL;
+  return WriteButtonsAndCharges(stream) ? RESULT_OK : RESULT_FAIL;
 }
 
 HRESULT ScreenLayeredLevelSliding::LoadState(CStream* stream, DWORD version) {
@@ -334,12 +309,12 @@ HRESULT ScreenLayeredLevelSliding::LoadState(CStream* stream, DWORD version) {
   const UINT types = layout ? UINT(layout->types.size()) : 0;
   std::vector<SlidingCell> cells;
   BYTE usedSolve = 0, finished = 0;
-  BYTE buttons[kSlidingButtonCount];
+  BYTE buttons[kMiniGameMaxButtons];
   float solve = 0.0f, skip = 0.0f;
   bool refused = false;
   bool ok = ReadCells(stream, DWORD(columns) * DWORD(rows), columns, rows, tiles, types, &cells, &refused) &&
             ReadByte(stream, &usedSolve) && ReadByte(stream, &finished);
-  ok = ok && ReadButtonsAndCharges(stream, buttons, kSlidingButtonCount, &solve, &skip);
+  ok = ok && ReadButtonsAndCharges(stream, buttons, &solve, &skip);
   if (!ok) {
     if (refused) Refuse("LoadState", m_currentParam, "a cell with a tile, block type or anchor off the board");
     RestoreLevelBlock(&before, version);
@@ -350,8 +325,7 @@ HRESULT ScreenLayeredLevelSliding::LoadState(CStream* stream, DWORD version) {
   m_board.SetCells(cells);
   m_usedSolve = usedSolve;
   m_finished = finished;
-  std::memcpy(m_screenButtons, buttons, sizeof buttons);
-  SetCharges(solve, skip);
+  SetButtonsAndCharges(buttons, solve, skip);
   // solved is not stored; the board tells it, so that a board saved during its exit neither
   // takes drags nor pays its hints twice.
   m_solved = IsBoardSolved() ? 1 : 0;

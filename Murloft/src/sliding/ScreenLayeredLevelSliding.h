@@ -56,6 +56,8 @@ struct SlidingLayout {
   std::vector<SlidingCell> layoutB;  // the layout SOLVE puts on the board
 };
 
+struct SlidingInspect;
+
 class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
  public:
   ScreenLayeredLevelSliding(WorldData* worldData, WORD screenIndex);
@@ -80,8 +82,6 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
   HRESULT ReadReleaseData(CStream* stream) override;
 
   // ---- Frame ----
-  // The borders, then the SOLVE and SKIP charges.
-  void Update() override;
   void Render() override;
   // The solved key blocks' exit, then, once finished, the way out of the param. 0.
   INT UpdateGame() override;
@@ -100,10 +100,6 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
   HRESULT AllocateParamRecords() override;
   // The level base's, then the click and solved sounds.
   void PreloadSounds() override;
-  // The level base's, then layout A on the board with the charges reset, the meshes rebuilt,
-  // both countdowns reloaded and the games-button texture. 0 or 0x80000001.
-  HRESULT EnterMode(INT mode) override;
-  void OnLeaveParam() override;
 
   // ---- Tutorial pages 32 to 36 ----
   bool IsTutorialPageLocked(INT page) override;
@@ -126,7 +122,7 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
   // The hints (when reward) and the solved sound.
   void OnBoardSolved(bool reward);
 
-  // ---- What the world and the tests read ----
+  // ---- What the world reads ----
   SlidingParam* GetSlidingParam(DWORD index) { return static_cast<SlidingParam*>(GetLevelParam(index)); }
   SlidingParam* GetCurrentSlidingParam() { return GetSlidingParam(m_currentParam); }
   const SlidingLayout* GetLayout(DWORD index) const { return index < m_layouts.size() ? &m_layouts[index] : nullptr; }
@@ -134,26 +130,16 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
   const SlidingBoard& Board() const { return m_board; }
   MiniGameGrid Grid() const;
   // The puzzle is over (solved and its exit done, or skipped); the world's skip step sets it.
-  BYTE IsFinished() const { return m_finished; }
   void SetFinished(BYTE finished) { m_finished = finished; }
-  BYTE IsSolved() const { return m_solved; }
-  BYTE IsSolveUsed() const { return m_usedSolve; }
-  float GetProgress() const { return m_progress; }
-  INT GetDragCellH() const { return m_dragCellH; }
-  INT GetDragCellV() const { return m_dragCellV; }
-  const Vector3& GetDragOffset() const { return m_dragOffset; }
-  const float* GetRangeMin() const { return m_rangeMin; }
-  const float* GetRangeMax() const { return m_rangeMax; }
-  BYTE* GetButtons() { return m_screenButtons; }
-  DWORD GetFrameGroup() const { return m_frameGroup; }
   DWORD GetBoardLayer() const { return m_boardLayer; }
-  C3DObject* GetPiecesMesh() const { return m_pPiecesObject; }
-  C3DObject* GetBoardMesh() const { return m_pBoardObject; }
-  C3DTexture* GetTilesTexture() const { return m_pTilesTexture; }
 
  private:
+  // The tests' look at the screen's state, meshes and pictures.
+  friend struct SlidingInspect;
   // The contents of the board's meshes and textures go; BuildBoard makes them again.
   void ReleaseBoard() override;
+  // Layout A on the board with the charges reset, then the meshes rebuilt. 0 or 0x80000001.
+  HRESULT StartBoard() override;
   WORD HintReward() override;
   HRESULT ReadParam(CStream* stream, DWORD index, SlidingParam* p, SlidingLayout* layout);
   // The layout on the board (B after SOLVE); null without a current param.
@@ -164,6 +150,7 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
   void PlayClickSound();
   void PlaySolvedSound();
   void ClearDrag();
+  // The shown screen button clicked in this frame (-1: none).
   void OnScreenButton(INT button);
   void RenderPieces();
   // Logs a refused level file or profile with its reason; 0x80000001.
@@ -187,7 +174,6 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
   Vector3 m_lastPointer = {0.0f, 0.0f, 0.0f};
   float m_rangeMin[2] = {0.0f, 0.0f};
   float m_rangeMax[2] = {0.0f, 0.0f};
-  BYTE m_screenButtons[kSlidingButtonCount] = {};
   // The groups the tiles mesh was built with.
   UINT m_tileGroups = 0;
 };

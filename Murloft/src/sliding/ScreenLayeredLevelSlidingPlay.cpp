@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "CBorders.h"
 #include "CGameWorld.h"
 #include "CHint.h"
 #include "GameState.h"
@@ -36,15 +35,11 @@ DWORD ScreenLayeredLevelSliding::ExitInUse() {
   return m_usedSolve ? p->exitB : p->exitA;
 }
 
-HRESULT ScreenLayeredLevelSliding::EnterMode(INT mode) {
-  if (ScreenLayeredLevelBase::EnterMode(mode) < 0) return RESULT_FAIL;
-  m_paramFinished = 0;
+HRESULT ScreenLayeredLevelSliding::StartBoard() {
   m_usedSolve = 0;
   if (ResetLayout(true) < 0) return RESULT_FAIL;
   // The tile map belongs to the param: the meshes follow it (once the models are there).
-  if (m_modelLoaded && BuildBoard() < 0) return RESULT_FAIL;
-  MiniGameReloadCountdowns(m_pWorldData);
-  return MiniGameLoadButtonTexture(m_pWorldData) < 0 ? RESULT_FAIL : RESULT_OK;
+  return m_modelLoaded && BuildBoard() < 0 ? RESULT_FAIL : RESULT_OK;
 }
 
 HRESULT ScreenLayeredLevelSliding::ResetLayout(bool resetCharges) {
@@ -57,14 +52,7 @@ HRESULT ScreenLayeredLevelSliding::ResetLayout(bool resetCharges) {
   ConfigureBoard();
   m_board.SetCells(*layout);
   ClearDrag();
-  m_screenButtons[kMiniGameRestart] = 1;
-  m_screenButtons[kMiniGameRestart + 1] = 0;
-  if (resetCharges) {
-    m_screenButtons[kMiniGameSolveCharged] = 0;
-    m_screenButtons[kMiniGameSkipCharged] = 0;
-    m_screenButtons[kMiniGameSolveCharging] = 1;
-    m_screenButtons[kMiniGameSkipCharging] = 1;
-  }
+  ResetScreenButtons(resetCharges);
   return RESULT_OK;
 }
 
@@ -90,13 +78,6 @@ void ScreenLayeredLevelSliding::PlaySolvedSound() {
 }
 
 // ---- The frame ----
-
-void ScreenLayeredLevelSliding::Update() {
-  CGameWorld* world = GameWorldOf(m_pWorldData);
-  if (CBorders* borders = world ? world->GetBorders() : nullptr) borders->Update();
-  MiniGameUpdateCharge(m_pWorldData, MiniGameCharge::kSolve, m_screenButtons);
-  MiniGameUpdateCharge(m_pWorldData, MiniGameCharge::kSkip, m_screenButtons);
-}
 
 INT ScreenLayeredLevelSliding::UpdateGame() {
   const SlidingParam* p = GetCurrentSlidingParam();
@@ -190,7 +171,6 @@ HRESULT ScreenLayeredLevelSliding::OnMouseUp(float, float) {
 }
 
 void ScreenLayeredLevelSliding::OnScreenButton(INT button) {
-  if (button < 0 || button >= INT(kSlidingButtonCount) || !m_screenButtons[button]) return;
   switch (button) {
     case kMiniGameRestart:
       ResetLayout(false);
@@ -220,7 +200,7 @@ HRESULT ScreenLayeredLevelSliding::OnClick(float x, float y) {
   if (m_mode == kLevelModeFree || m_solved) return RESULT_FAIL;
   // The press before this click may have picked a block; a click moves none.
   ClearDrag();
-  OnScreenButton(MiniGameClickedButton(m_pWorldData));
+  OnScreenButton(ClickedScreenButton());
   return RESULT_FAIL;
 }
 

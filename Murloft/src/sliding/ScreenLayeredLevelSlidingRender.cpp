@@ -77,13 +77,7 @@ void ScreenLayeredLevelSliding::Render() {
   RenderBackgroundLayers();
   RenderPieces();
   RenderSceneLayers();
-  RenderBordersAndButtons(m_screenButtons, kSlidingButtonCount);
+  RenderBordersAndButtons();
 }
 
-void ScreenLayeredLevelSliding::RenderSolvedOverlay() {
-  Matrix4* camera = MiniGameCamera(m_pWorldData);
-  if (!camera || !m_pBoardObject || m_pBoardObject->GetGroupCount() == 0) return;
-  m_pBoardObject->UseOwnMatrix();
-  m_pBoardObject->SetMatrixPointer(camera);
-  m_pBoardObject->Render();
-}
+void ScreenLayeredLevelSliding::RenderSolvedOverlay() { RenderOnCamera(m_pBoardObject); }
