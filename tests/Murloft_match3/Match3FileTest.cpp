@@ -192,7 +192,7 @@ TEST_F(Match3File, ABoardReadBeforeTheModelLoadsStaysOnTheBoard) {
   MakeWorld(Match3WorldOptions{});
   Start(param);
   Settle();
-  level->SetScore(42);
+  Inspect(level).SetScore(42);
   const Bytes saved = SavedState();
   const std::vector<Match3Cell> cells = level->Board().Cells();
 
@@ -205,7 +205,7 @@ TEST_F(Match3File, ABoardReadBeforeTheModelLoadsStaysOnTheBoard) {
     EXPECT_EQ(level->Board().Cells()[i].kind, cells[i].kind);
     EXPECT_EQ(level->Board().Cells()[i].state, kMatch3Settled);
   }
-  EXPECT_EQ(level->GetScore(), 42);
+  EXPECT_EQ(Inspect(level).GetScore(), 42);
   EXPECT_EQ(SavedState(), saved);
 }
 
