@@ -185,6 +185,30 @@ TEST_F(Match3File, TheStateBlockRoundTripsAndFollowsTheCurrentParam) {
   EXPECT_EQ(SavedState().size(), BaseStateSize() + 12 * kMatch3CellBytes + 42);
 }
 
+// A saved game reads the level's block first and loads the level's model after it: the board the
+// player left is the board the model then shows.
+TEST_F(Match3File, ABoardReadBeforeTheModelLoadsStaysOnTheBoard) {
+  const char* const param = "size=4,3 kinds=4 first=1";
+  MakeWorld(Match3WorldOptions{});
+  Start(param);
+  Settle();
+  Inspect(level).SetScore(42);
+  const Bytes saved = SavedState();
+  const std::vector<Match3Cell> cells = level->Board().Cells();
+
+  MakeWorld(Match3WorldOptions{});
+  ASSERT_EQ(ReadLevel(Match3Level({param})), RESULT_OK);
+  ASSERT_EQ(LoadState(saved), RESULT_OK);
+  ASSERT_EQ(level->LoadReleaseModel(), RESULT_OK);
+  ASSERT_EQ(level->Board().CellCount(), cells.size());
+  for (size_t i = 0; i < cells.size(); ++i) {
+    EXPECT_EQ(level->Board().Cells()[i].kind, cells[i].kind);
+    EXPECT_EQ(level->Board().Cells()[i].state, kMatch3Settled);
+  }
+  EXPECT_EQ(Inspect(level).GetScore(), 42);
+  EXPECT_EQ(SavedState(), saved);
+}
+
 TEST_F(Match3File, ABlockOutOfRangeIsRefusedAndChangesNothing) {
   MakeWorld(Match3WorldOptions{});
   Start("size=4,3 kinds=4 first=1");

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -279,9 +281,13 @@ TEST(ChapterMiniGames, EveryBoardScoreAndTargetStandsWholeOnTheScreenClearOfTheB
   }
 }
 
+// The sign the gallery's stage picture draws round the score, in the level's units
+// (demo/art/minigames.txt).
+constexpr float kScoreSignHalfWidth = 90, kScoreSignHalfHeight = 38;
+
 // A type's tutorial page puts the type's target at a quarter of the screen's height and its
-// sentence above it (and the part after '$' below the first): the picture must leave both clear,
-// each part whole on its line and on the screen.
+// sentence above it (and the part after '$' below the first): the picture and the score's sign
+// must leave both clear, each part whole on its line and on the screen.
 TEST(ChapterMiniGames, EachGalleryTargetsTutorialPictureStandsClearOfItsSentences) {
   MiniGameScreens s(1024, 768);
   ASSERT_TRUE(s.Loaded());
@@ -325,6 +331,10 @@ TEST(ChapterMiniGames, EachGalleryTargetsTutorialPictureStandsClearOfItsSentence
           const Rect picture = s.LayerOnScreen(gallery, gallery->GetTarget(type.tutorialTarget)->layer, &at);
           const Rect screen{0.0f, 0.0f, W, H};
           EXPECT_TRUE(picture.Inside(screen, kEdgeTolerance)) << "the picture at " << Describe(picture);
+          // The page dims the gallery but still shows the score's sign, drawn round the score.
+          const Vector3& scoreAt = gallery->GetScoreTextPos();
+          const Rect sign = s.OnScreen(scoreAt.x - kScoreSignHalfWidth, scoreAt.y - kScoreSignHalfHeight,
+                                       scoreAt.x + kScoreSignHalfWidth, scoreAt.y + kScoreSignHalfHeight);
           std::vector<std::pair<std::u16string, float>> lines = {{first, (type.escapePoints ? 0.075f : 0.15f) * H}};
           if (type.escapePoints && !second.empty()) lines.push_back({second, 0.225f * H});
           for (const auto& line : lines) {
@@ -333,6 +343,10 @@ TEST(ChapterMiniGames, EachGalleryTargetsTutorialPictureStandsClearOfItsSentence
             EXPECT_TRUE(box.Inside(screen, kEdgeTolerance)) << "a sentence at " << Describe(box);
             EXPECT_FALSE(box.Overlaps(picture)) << "the picture at " << Describe(picture) << " covers its sentence at "
                                                 << Describe(box);
+            // The font writes the line centred on its height.
+            const Rect written{box.x0, line.second - size.y / 2, box.x1, line.second + size.y / 2};
+            EXPECT_FALSE(written.Overlaps(sign)) << "the score's sign at " << Describe(sign)
+                                                 << " runs under the sentence at " << Describe(written);
           }
         }
       }
@@ -477,6 +491,83 @@ TEST(ChapterMiniGames, EveryRoundHasItsOwnIntroAndEveryBoardSaysTheHintsItWins) 
       }
     }
   }
+}
+
+// The fewest drags that lead a sliding layout to its goal, by a breadth-first search over the
+// board's own rules (every block slid by every whole number of cells its range allows); -1 when
+// no way leads there. states gets how many layouts the search met.
+int FewestSlides(const std::vector<SlidingCell>& layout, INT columns, INT rows,
+                 const std::vector<SlidingBlockType>& types, size_t* states) {
+  SlidingBoard board;
+  board.Configure(columns, rows, &types);
+  // The blocks are rigid: which block holds each cell tells the whole layout.
+  auto key = [](const std::vector<SlidingCell>& cells) {
+    std::string k;
+    for (const SlidingCell& c : cells) k += char(c.tile == -1 ? 0 : c.blockId + 1);
+    return k;
+  };
+  std::map<std::string, int> depth{{key(layout), 0}};
+  std::deque<std::vector<SlidingCell>> queue{layout};
+  while (!queue.empty()) {
+    const std::vector<SlidingCell> cells = queue.front();
+    queue.pop_front();
+    const int d = depth[key(cells)];
+    if (!board.SetCells(cells)) return -1;
+    if (board.IsSolved(layout)) {
+      *states = depth.size();
+      return d;
+    }
+    std::set<SHORT> tried;
+    for (INT r = 0; r < rows; ++r) {
+      for (INT c = 0; c < columns; ++c) {
+        board.SetCells(cells);
+        const SlidingCell* cell = board.At(c, r);
+        if (!cell || cell->tile == -1 || !tried.insert(cell->blockId).second) continue;
+        const SlidingRange range = board.GetMoveRange(c, r);
+        std::vector<std::pair<INT, INT>> slides;
+        for (INT dc = range.minX; dc <= range.maxX; ++dc)
+          if (dc) slides.push_back({dc, 0});
+        for (INT dr = range.minY; dr <= range.maxY; ++dr)
+          if (dr) slides.push_back({0, dr});
+        for (const auto& slide : slides) {
+          board.SetCells(cells);
+          if (!board.MoveBlock(c, r, slide.first, slide.second)) continue;
+          if (depth.emplace(key(board.Cells()), d + 1).second) queue.push_back(board.Cells());
+        }
+      }
+    }
+  }
+  *states = depth.size();
+  return -1;
+}
+
+// A first-time player leads the key block out in a few drags: the chapter's layout takes some
+// thought but not a long search, and the layout SOLVE puts on the board takes fewer drags.
+TEST(ChapterMiniGames, EachSlidingPuzzleTakesAFewDragsAndItsSolveLayoutFewer) {
+  MiniGameScreens s(1024, 768);
+  ASSERT_TRUE(s.Loaded());
+  int puzzles = 0;
+  for (DWORD index : s.MiniGameLevels()) {
+    if (s.World()->m_pLevels[index]->GetTypeCode() != kScreenTypeSlidingBlocks) continue;
+    auto* sliding = static_cast<ScreenLayeredLevelSliding*>(s.Enter(index, 0));
+    ASSERT_NE(sliding, nullptr);
+    for (DWORD param = 0; param < sliding->GetParamCount(); ++param) {
+      SCOPED_TRACE("level " + std::to_string(index) + " param " + std::to_string(param));
+      const SlidingParam* p = sliding->GetSlidingParam(param);
+      const SlidingLayout* layout = sliding->GetLayout(param);
+      ASSERT_TRUE(p && layout);
+      ++puzzles;
+      size_t states = 0;
+      const int normal = FewestSlides(layout->layoutA, p->columns, p->rows, layout->types, &states);
+      EXPECT_GE(normal, 3) << "the key block is out in " << normal << " drags: no puzzle";
+      EXPECT_LE(normal, 12) << "the fewest drags are " << normal << ", over " << states << " layouts";
+      if (layout->layoutB.empty()) continue;
+      const int easier = FewestSlides(layout->layoutB, p->columns, p->rows, layout->types, &states);
+      EXPECT_GE(easier, 1) << "SOLVE's layout cannot be solved";
+      EXPECT_LT(easier, normal) << "SOLVE's layout is no easier";
+    }
+  }
+  EXPECT_GT(puzzles, 0);
 }
 
 // Each level plays the music its params name: every mini-game names one, and every file named is

@@ -192,8 +192,13 @@ HRESULT ScreenLayeredLevelMatch3::ConfigureBoard() {
 
 HRESULT ScreenLayeredLevelMatch3::BuildBoard() {
   const Match3Param* p = GetCurrentMatch3Param();
-  if (!p || ConfigureBoard() < 0 || !m_pSceneObject || !m_pPiecesMesh || !m_pFrameMesh || !m_pBackdropMesh)
-    return RESULT_FAIL;
+  // A saved game reads the board before the model loads: the board's geometry is set again, its
+  // cells stay.
+  std::vector<Match3Cell> kept;
+  kept.swap(m_board.Cells());
+  const HRESULT configured = p ? ConfigureBoard() : RESULT_FAIL;
+  if (p && kept.size() == size_t(p->columns) * size_t(p->rows)) m_board.Cells().swap(kept);
+  if (configured < 0 || !m_pSceneObject || !m_pPiecesMesh || !m_pFrameMesh || !m_pBackdropMesh) return RESULT_FAIL;
   Vector2 uvMin, uvMax;
   if (m_pSceneObject->GetGroupTexCoordBounds(m_boardLayer, &uvMin, &uvMax) < 0) return RESULT_FAIL;
   if (m_frameTextureGroup >= m_pSceneObject->GetGroupCount()) return RESULT_FAIL;
