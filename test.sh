@@ -19,7 +19,10 @@ scripts/setup-debian.sh
 # run with no display at all.
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# The sanitizer runtime of this compiler can take a thread's dynamic TLS block for an old loader's
+# header and crash the leak checker's tracer at exit (the GL driver's threads make such blocks):
+# its __tls_get_addr interception is off.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:intercept_tls_get_addr=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=1}
 
 run_tests() {
