@@ -14,6 +14,7 @@
 #include "OrvaneResult.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
+#include "WorldObjects.h"
 
 namespace {
 
@@ -99,13 +100,9 @@ HRESULT CBubbleText::LoadArrow() {
 }
 
 HRESULT CBubbleText::Unload() {
-  C3DEngine* engine = WorldEngine(m_pWorldData);
-  if (m_pArrow && engine) engine->DeleteObject(m_pArrow);
-  m_pArrow = nullptr;
+  DeleteWorldObject(m_pWorldData, m_pArrow);
   if (m_pArrowTextures) {
-    for (UINT i = 0; i < m_arrowTextureCount; ++i) {
-      if (m_pArrowTextures[i] && engine) engine->DeleteTexture(m_pArrowTextures[i], 1);
-    }
+    for (UINT i = 0; i < m_arrowTextureCount; ++i) DeleteWorldTexture(m_pWorldData, m_pArrowTextures[i]);
     ENGINE_FREE(m_pArrowTextures);
   }
   m_pArrowTextures = nullptr;

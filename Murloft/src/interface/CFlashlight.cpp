@@ -14,6 +14,7 @@
 #include "QuadMesh.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
+#include "WorldObjects.h"
 
 namespace {
 
@@ -83,13 +84,8 @@ HRESULT CFlashlight::Load() {
 }
 
 HRESULT CFlashlight::Unload() {
-  C3DEngine* engine = WorldEngine(m_pWorldData);
-  if (engine) {
-    if (m_pDarkness) engine->DeleteObject(m_pDarkness);
-    if (m_pCover) engine->DeleteObject(m_pCover);
-  }
-  m_pDarkness = nullptr;
-  m_pCover = nullptr;
+  DeleteWorldObject(m_pWorldData, m_pDarkness);
+  DeleteWorldObject(m_pWorldData, m_pCover);
   return RESULT_OK;
 }
 

@@ -25,6 +25,7 @@
 #include "StringsRaw.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
+#include "WorldObjects.h"
 
 namespace {
 
@@ -108,9 +109,7 @@ HRESULT CPopupText::Init(const float* sizePair) {
 }
 
 HRESULT CPopupText::Unload() {
-  C3DEngine* engine = WorldEngine(m_pWorldData);
-  if (m_pContainer && engine) engine->DeleteContainer(m_pContainer);
-  m_pContainer = nullptr;
+  DeleteWorldContainer(m_pWorldData, m_pContainer);
   Clear();
   FreeBuffers();
   return RESULT_OK;

@@ -16,6 +16,7 @@
 #include "StreamFields.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
+#include "WorldObjects.h"
 
 namespace {
 
@@ -77,9 +78,7 @@ HRESULT ScreenLayeredLabels::Load() {
 }
 
 HRESULT ScreenLayeredLabels::Unload() {
-  C3DEngine* engine = WorldEngine(m_pWorldData);
-  if (m_pBottomBar && engine) engine->DeleteObject(m_pBottomBar);
-  m_pBottomBar = nullptr;
+  DeleteWorldObject(m_pWorldData, m_pBottomBar);
   if (m_pLabels) ENGINE_FREE(m_pLabels);
   m_pLabels = nullptr;
   m_labelCount = 0;

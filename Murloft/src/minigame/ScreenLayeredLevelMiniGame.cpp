@@ -20,6 +20,7 @@
 #include "SaveFields.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
+#include "WorldObjects.h"
 
 namespace {
 
@@ -72,16 +73,8 @@ HRESULT ScreenLayeredLevelMiniGame::Load() {
 }
 
 HRESULT ScreenLayeredLevelMiniGame::Unload() {
-  if (C3DEngine* engine = WorldEngine(m_pWorldData)) {
-    for (const KeptMesh& kept : m_boardMeshes) {
-      if (*kept.mesh) engine->DeleteObject(*kept.mesh);
-      *kept.mesh = nullptr;
-    }
-    for (C3DTexture** texture : m_boardTextures) {
-      if (*texture) engine->DeleteTexture(*texture, 1);
-      *texture = nullptr;
-    }
-  }
+  for (const KeptMesh& kept : m_boardMeshes) DeleteWorldObject(m_pWorldData, *kept.mesh);
+  for (C3DTexture** texture : m_boardTextures) DeleteWorldTexture(m_pWorldData, *texture);
   UnloadBoard();
   return ScreenLayeredLevelBase::Unload() < 0 ? RESULT_FAIL : RESULT_OK;
 }
