@@ -13,6 +13,7 @@
 #include "CScreenBase.h"
 #include "CSoundsManager.h"
 #include "CStringsManager.h"
+#include "GameColors.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
 #include "OrvaneFormat.h"
@@ -36,8 +37,6 @@ constexpr DWORD kTextureFlags = 1;
 constexpr DWORD kTextureFormat = 82;
 constexpr DWORD kLogoTextureFormat = 100;
 constexpr INT kNoCulling = 1;
-constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
-constexpr DWORD kOpaqueBlack = 0xFF000000;
 constexpr float kTicksPerSecond = 30.0f;
 // A logo file name from the settings holds at most this many characters, its terminator included.
 constexpr size_t kLogoFileLength = 32;

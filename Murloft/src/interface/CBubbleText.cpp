@@ -8,6 +8,7 @@
 #include "C3DObject.h"
 #include "C3DTexture.h"
 #include "FramePieceTextures.h"
+#include "GameColors.h"
 #include "GameWorldAccess.h"
 #include "OrvaneFormat.h"
 #include "OrvaneMemory.h"
@@ -24,7 +25,6 @@ constexpr DWORD kArrowRenderOptions = 0x20C09;
 constexpr DWORD kFrameTextureFlags = 0x10000001;
 constexpr DWORD kArrowTextureFlags = 1;
 constexpr DWORD kTextureFormat = 82;
-constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
 constexpr INT kStrip = 0;
 constexpr INT kNoCulling = 1;  // the renderers' cull value for none
 constexpr const WCHAR* kDefaultArrowName = u"bubble_arrow.png";

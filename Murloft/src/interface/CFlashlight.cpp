@@ -8,6 +8,7 @@
 #include "C3DObjectIndex.h"
 #include "CGameWorld.h"
 #include "FrameStrip.h"
+#include "GameColors.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
 #include "OrvaneResult.h"
@@ -21,8 +22,6 @@ namespace {
 // Textured and coloured by its vertices: the ring black and bare, the spot white and textured.
 constexpr DWORD kDarknessKind = 0x8010;
 constexpr DWORD kDarknessOptions = 0xC29;
-constexpr DWORD kOpaqueBlack = 0xFF000000;
-constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
 constexpr float kTicksPerSecond = 30.0f;
 constexpr float kRingReach = 2.5f;
 constexpr float kCoverMargin = 1.1f;

@@ -13,6 +13,7 @@
 #include "CScreenshot.h"
 #include "CStringsManager.h"
 #include "DrawContainerTextCallback.h"
+#include "GameColors.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
 #include "MenusManager.h"
@@ -29,8 +30,6 @@
 
 namespace {
 
-constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
-constexpr DWORD kOpaqueBlack = 0xFF000000;
 constexpr WCHAR kLineFeed = 10;
 constexpr float kFadeSpeed = 0.1f;
 constexpr float kTypingSpeed = 2.0f;

@@ -15,6 +15,7 @@
 #include "CStream.h"
 #include "CStringsManager.h"
 #include "FramePieceTextures.h"
+#include "GameColors.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
 #include "MissingStrings.h"
@@ -35,7 +36,6 @@ constexpr const WCHAR* kSection = u"TOOLBAR";
 constexpr const WCHAR* kMenubarSection = u"MENUBAR";
 constexpr DWORD kTextureFlags = 0x10000001;
 constexpr DWORD kTextureFormat = 82;
-constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
 constexpr size_t kItemTextLength = 1024;
 constexpr float kDefaultTextSize[2] = {30.0f, 30.0f};
 constexpr DWORD kCentred = kTextCentreX | kTextCentreY;

@@ -7,6 +7,7 @@
 #include "C3DObject.h"
 #include "C3DObjectModifier.h"
 #include "CStream.h"
+#include "GameColors.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
 #include "LayerChannels.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr DWORD kBarKind = 0x8010;
 constexpr DWORD kBarOptions = 0x421;
-constexpr DWORD kOpaqueBlack = 0xFF000000;
 constexpr INT kStrip = 0;
 constexpr INT kNoCulling = 1;
 constexpr DWORD kGroupSlideLeft = 1;

@@ -12,6 +12,7 @@
 #include "CSoundsManager.h"
 #include "CStars.h"
 #include "CStringsManager.h"
+#include "GameColors.h"
 #include "GameRandom.h"
 #include "GameSounds.h"
 #include "GameState.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
 constexpr DWORD kStarFadeBits = STAR_FADE_IN | STAR_FADE_OUT;
-constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
 constexpr DWORD kStarMarkColor = 0xFF0000FF;
 // The star mark is drawn with the mesh's localised-texture option off and 0x4000 on.
 constexpr DWORD kStarMarkOptionsOff = 0x800;

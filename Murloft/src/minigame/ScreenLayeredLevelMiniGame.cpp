@@ -11,6 +11,7 @@
 #include "CGameWorld.h"
 #include "CHint.h"
 #include "CStreamMemory.h"
+#include "GameColors.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
 #include "LevelFieldLimits.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr DWORD kWhite = 0xFFFFFFFF;
 constexpr DWORD kLayerKindButton = 4;
 constexpr DWORD kLayerKindBackground = 11;
 constexpr DWORD kLayerKindForeground = 12;
@@ -311,7 +311,7 @@ void ScreenLayeredLevelMiniGame::RenderLayer(DWORD layer) {
 void ScreenLayeredLevelMiniGame::RenderBackgroundLayers() {
   if (m_pSceneObject) {
     m_pSceneObject->UseOwnMatrix();
-    m_pSceneObject->SetColor(kWhite);
+    m_pSceneObject->SetColor(kOpaqueWhite);
   }
   const DWORD layers = VisitedLayerCount();
   for (DWORD i = 0; i < layers; ++i) {

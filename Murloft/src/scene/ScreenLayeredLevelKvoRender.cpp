@@ -20,6 +20,7 @@
 #include "CScreenLayeredTimer.h"
 #include "CStringsManager.h"
 #include "CToolbar.h"
+#include "GameColors.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
 #include "LayerChannels.h"
@@ -37,7 +38,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
 constexpr INT kFree = INT(kLevelModeFree);
-constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
 
 // Overlay colours.
 constexpr DWORD kOverlayOther = 0xFF808080;

@@ -7,6 +7,7 @@
 #include "COrvaneFont.h"
 #include "CPopupText.h"
 #include "CStringsManager.h"
+#include "GameColors.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
 #include "MiniGameCommon.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr DWORD kWhite = 0xFFFFFFFF;
 constexpr DWORD kLayerKindBackground = 11;
 constexpr DWORD kLayerKindBackdrop = 13;
 // The score's text flags: centred on its point both ways.
@@ -51,7 +51,7 @@ void ScreenLayeredLevelShoot::Render() {
   for (DWORD i = 0; i < layers; ++i) {
     const DWORD kind = m_pLayers[i].kind;
     if (kind == kLayerKindBackground || kind == kLayerKindBackdrop)
-      RenderLayerAt(m_pSceneObject, i, m_pLayers[i].drawPos, kWhite);
+      RenderLayerAt(m_pSceneObject, i, m_pLayers[i].drawPos, kOpaqueWhite);
   }
   for (DWORD i = 0; i < m_slots.size(); ++i) {
     const ShootSlot& slot = m_slots[i];
@@ -64,7 +64,7 @@ void ScreenLayeredLevelShoot::Render() {
   WCHAR text[64];
   FormatString(text, 64, u"%d/%d", m_score, p->goalScore);
   CGameWorld* world = GameWorldOf(m_pWorldData);
-  const DWORD color = world ? world->GetTextColor() : kWhite;
+  const DWORD color = world ? world->GetTextColor() : kOpaqueWhite;
   // The timer text size carries the softened scale already.
   MiniGamePrintText(m_pWorldData, text, Vector3{at.x, at.y, 0.0f}, kScoreTextFlags, color, state->timerTextSize[0],
                     state->timerTextSize[1]);
@@ -170,7 +170,7 @@ void ScreenLayeredLevelShoot::RenderTypePage(INT type) {
   const float W = float(wd->virtualWidth), H = float(wd->virtualHeight);
   if (t.tutorialTarget < m_targets.size()) {
     const Vector3 at = MiniGameBoardPoint(wd, 0.5f * W, 0.25f * H);
-    RenderLayerAt(m_pSceneObject, m_targets[t.tutorialTarget].layer, at, kWhite);
+    RenderLayerAt(m_pSceneObject, m_targets[t.tutorialTarget].layer, at, kOpaqueWhite);
   }
   CGameWorld* world = GameWorldOf(wd);
   CPopupText* popup = world ? world->GetTutorialPopup() : nullptr;
