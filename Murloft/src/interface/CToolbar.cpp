@@ -33,9 +33,6 @@
 namespace {
 
 constexpr const WCHAR* kSection = u"TOOLBAR";
-constexpr const WCHAR* kMenubarSection = u"MENUBAR";
-constexpr DWORD kTextureFlags = 0x10000001;
-constexpr DWORD kTextureFormat = 82;
 constexpr size_t kItemTextLength = 1024;
 constexpr float kDefaultTextSize[2] = {30.0f, 30.0f};
 constexpr DWORD kCentred = kTextCentreX | kTextCentreY;
