@@ -4,17 +4,12 @@
 #include "C3DObject.h"
 #include "CGameWorld.h"
 #include "CHint.h"
-#include "COrvaneFont.h"
-#include "CPopupText.h"
-#include "CStringsManager.h"
 #include "GameColors.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
 #include "MiniGameCommon.h"
 #include "OrvaneFormat.h"
 #include "OrvaneResult.h"
-#include "OrvaneStrings.h"
-#include "PopupTextFormat.h"
 #include "ScreenLayeredLevelShoot.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
@@ -28,7 +23,6 @@ constexpr DWORD kScoreTextFlags = 3;
 constexpr DWORD kScoringColor = 0xFF00FF00;
 constexpr DWORD kLosingColor = 0xFFFF0000;
 constexpr DWORD kHitColor = 0xFFFF9600;
-constexpr WCHAR kSeparator = u'$';
 
 }  // namespace
 
@@ -172,31 +166,13 @@ void ScreenLayeredLevelShoot::RenderTypePage(INT type) {
     const Vector3 at = MiniGameBoardPoint(wd, 0.5f * W, 0.25f * H);
     RenderLayerAt(m_pSceneObject, m_targets[t.tutorialTarget].layer, at, kOpaqueWhite);
   }
-  CGameWorld* world = GameWorldOf(wd);
-  CPopupText* popup = world ? world->GetTutorialPopup() : nullptr;
-  COrvaneFont* font = world ? world->GetFont() : nullptr;
-  const WCHAR* text = popup ? popup->GetPageText() : nullptr;
-  if (!font || !text) return;
-  const CStringsManager* strings = world->GetStringsManager();
-  const SymbolCoder coder = strings ? SymbolCoder(strings->GetSymbols(), strings->GetSymbolCount()) : SymbolCoder(nullptr, 0);
-  const WCHAR separator = coder.Coded(kSeparator);
-  WCHAR* copy = wd->textBuffer;
-  StrCopy(copy, kWorldTextLength, text);
-  WCHAR* second = nullptr;
-  for (WCHAR* c = copy; *c; ++c) {
-    if (*c != separator) continue;
-    *c = 0;
-    second = c + 1;
-    break;
-  }
+  WCHAR separator;
+  WCHAR* copy = CopyTutorialPageText(&separator);
+  if (!copy) return;
+  const WCHAR* second = CutAtSeparator(copy, separator);
   const bool escapes = t.escapePoints != 0;
-  const Vector3 first = {0.0f, (escapes ? 0.075f : 0.15f) * H, 0.0f};
-  font->Print(copy, &first, kTextScreenCentreX, state->gameTextColor, state->gameTextSize[0], state->gameTextSize[1],
-              nullptr, nullptr, 0);
-  if (!escapes || !second) return;
-  const Vector3 below = {0.0f, 0.225f * H, 0.0f};
-  font->Print(second, &below, kTextScreenCentreX, state->gameTextColor, state->gameTextSize[0], state->gameTextSize[1],
-              nullptr, nullptr, 0);
+  PrintTutorialLine(copy, (escapes ? 0.075f : 0.15f) * H);
+  if (escapes && second) PrintTutorialLine(second, 0.225f * H);
 }
 
 void ScreenLayeredLevelShoot::RenderTutorialPage() {
