@@ -11,7 +11,6 @@
 #include "CScreenLayeredTimer.h"
 #include "CSoundsManager.h"
 #include "CStars.h"
-#include "CStringsManager.h"
 #include "GameColors.h"
 #include "GameRandom.h"
 #include "GameSounds.h"
@@ -271,10 +270,7 @@ WCHAR* ScreenLayeredLevelBase::CopyTutorialPageText(WCHAR* separator) {
   COrvaneFont* font = world ? world->GetFont() : nullptr;
   const WCHAR* text = popup ? popup->GetPageText() : nullptr;
   if (!font || !text) return nullptr;
-  const CStringsManager* strings = world->GetStringsManager();
-  const SymbolCoder coder =
-      strings ? SymbolCoder(strings->GetSymbols(), strings->GetSymbolCount()) : SymbolCoder(nullptr, 0);
-  *separator = coder.Coded(kPieceSeparator);
+  *separator = WorldSymbolCoder(wd).Coded(kPieceSeparator);
   StrCopy(wd->textBuffer, kWorldTextLength, text);
   return wd->textBuffer;
 }

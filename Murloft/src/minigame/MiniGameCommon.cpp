@@ -212,9 +212,7 @@ void MiniGameRenderFirstPage(WorldData* worldData, bool reward) {
   const GameState* state = worldData ? worldData->gameState : nullptr;
   const WCHAR* source = popup ? popup->GetSourceText() : nullptr;
   if (!font || !state || !source) return;
-  const CStringsManager* strings = world->GetStringsManager();
-  const SymbolCoder coder = strings ? SymbolCoder(strings->GetSymbols(), strings->GetSymbolCount()) : SymbolCoder(nullptr, 0);
-  const WCHAR dollar = coder.Coded(u'$');
+  const WCHAR dollar = WorldSymbolCoder(worldData).Coded(u'$');
   WCHAR* text = worldData->textBuffer;
   StrCopy(text, kWorldTextLength, source);
   for (WCHAR* c = text; *c; ++c) {
