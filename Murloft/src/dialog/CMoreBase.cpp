@@ -57,8 +57,6 @@ void CloseStream(CStream* stream) {
 
 }  // namespace
 
-CMoreBase::CMoreBase(WorldData* worldData) : m_pWorldData(worldData) {}
-
 CMoreBase::~CMoreBase() {
   FreeRecords();
   delete m_pStrings;

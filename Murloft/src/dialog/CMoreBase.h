@@ -4,7 +4,7 @@
 // file and what a click does; the dialog's navigation buttons turn the pages.
 #pragma once
 
-#include "CComponent.h"
+#include "CGameComponent.h"
 #include "win32/Win32Types.h"
 
 class C3DContainer;
@@ -13,7 +13,6 @@ class CMenuDialog;
 class CGameWorld;
 class CStream;
 class StringsRaw;
-struct WorldData;
 
 // Characters of an item's caption and of a more-games entry's texts, terminator included.
 constexpr size_t kMoreCaptionLength = 260;
@@ -36,13 +35,11 @@ struct MoreItem {
   BYTE enabled;  // 0: no quad and no place on the pages
 };
 
-class CMoreBase : public CComponent {
+class CMoreBase : public CGameComponent {
  public:
-  explicit CMoreBase(WorldData* worldData);
+  using CGameComponent::CGameComponent;
   // Frees the records and deletes the string table.
   ~CMoreBase() override;
-  CMoreBase(const CMoreBase&) = delete;
-  CMoreBase& operator=(const CMoreBase&) = delete;
 
   using CComponent::Load;
   // Release.
@@ -96,7 +93,6 @@ class CMoreBase : public CComponent {
   // The game text size pair (30 x 30 without a game world).
   const float* GameTextSize() const;
 
-  WorldData* m_pWorldData;
   C3DObject* m_pSheetMesh = nullptr;
   BYTE* m_pRecords = nullptr;
   size_t m_recordSize = 0;

@@ -147,7 +147,7 @@ bool Is(const char* answer, DWORD length, const char* expected) {
 
 }  // namespace
 
-CWebScoring::CWebScoring(WorldData* worldData, const ScoringKey& key) : m_pWorldData(worldData), m_key(key) {
+CWebScoring::CWebScoring(WorldData* worldData, const ScoringKey& key) : CGameComponent(worldData), m_key(key) {
   if (m_key.length != kScoringKeyLength) m_key = ScoringKey{};
 }
 

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "CComponent.h"
+#include "CGameComponent.h"
 #include "FIFOList.h"
 #include "ScoringKey.h"
 #include "win32/Win32Types.h"
@@ -33,13 +33,11 @@ struct ScoreRequest {
   BYTE slot;
 };
 
-class CWebScoring : public CComponent {
+class CWebScoring : public CGameComponent {
  public:
   // The key signs the score requests; without one no score request is built.
   CWebScoring(WorldData* worldData, const ScoringKey& key);
   ~CWebScoring() override;
-  CWebScoring(const CWebScoring&) = delete;
-  CWebScoring& operator=(const CWebScoring&) = delete;
 
   // The HTTP client of the world's network module: 0, or 0x80000001 when none could be had.
   HRESULT Load() override;
@@ -100,7 +98,6 @@ class CWebScoring : public CComponent {
   // failure.
   HRESULT Send(const WCHAR* text, DWORD state);
 
-  WorldData* m_pWorldData;
   CNetworkClientHTTP* m_pClient = nullptr;
   DWORD m_requestState = kRequestIdle;
   FIFOList m_listScores;  // ScoreRequest pointers, owned, oldest first

@@ -99,8 +99,6 @@ void SetQuadGroup(C3DObject* mesh, UINT group) {
 
 }  // namespace
 
-CBackground::CBackground(WorldData* worldData) : m_pWorldData(worldData) {}
-
 CBackground::~CBackground() { Unload(); }
 
 HRESULT CBackground::MakeLocalizedFileName(const WCHAR* name, INT language, WCHAR* out, size_t capacity) {

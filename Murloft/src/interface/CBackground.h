@@ -4,10 +4,9 @@
 // background picture that a level's intro text can ask for.
 #pragma once
 
-#include "CComponent.h"
+#include "CGameComponent.h"
 #include "win32/Win32Types.h"
 
-struct WorldData;
 class C3DObject;
 class C3DTexture;
 
@@ -23,12 +22,10 @@ constexpr UINT kBackgroundGroupCount = 5;
 constexpr UINT kSmallSpinnerGroup = 0;
 constexpr UINT kBigSpinnerGroup = 1;
 
-class CBackground : public CComponent {
+class CBackground : public CGameComponent {
  public:
-  explicit CBackground(WorldData* worldData);
+  using CGameComponent::CGameComponent;
   ~CBackground() override;
-  CBackground(const CBackground&) = delete;
-  CBackground& operator=(const CBackground&) = delete;
 
   // The abuse colour, the screen and spinner meshes with their textures, the logo duration, the
   // logos and splash screens looked for, and the first picture shown. 0, or 0x80000001 at the
@@ -93,9 +90,6 @@ class CBackground : public CComponent {
   INT GetCurrentLogo() const { return m_currentLogo; }
   // Whether the splash screen 1 or 2 was found by Load.
   bool IsSplashPresent(INT splash) const;
-
- protected:
-  WorldData* m_pWorldData;
 
  private:
   // The tests' look at what the game itself never reads (tests/fixtures/game).

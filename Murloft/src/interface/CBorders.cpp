@@ -18,8 +18,6 @@ constexpr DWORD kBorderOptions = 0x421;
 
 }  // namespace
 
-CBorders::CBorders(WorldData* worldData) : m_pWorldData(worldData) {}
-
 CBorders::~CBorders() { Unload(); }
 
 HRESULT CBorders::Load() {

@@ -2,18 +2,15 @@
 // never shows what lies beyond the picture.
 #pragma once
 
-#include "CComponent.h"
+#include "CGameComponent.h"
 #include "win32/Win32Types.h"
 
-struct WorldData;
 class C3DObject;
 
-class CBorders : public CComponent {
+class CBorders : public CGameComponent {
  public:
-  explicit CBorders(WorldData* worldData);
+  using CGameComponent::CGameComponent;
   ~CBorders() override;
-  CBorders(const CBorders&) = delete;
-  CBorders& operator=(const CBorders&) = delete;
 
   // A strip of 8 triangles from the background picture's edge ([0, W] x [0, H], the game state's
   // background texture size) out to [-W/2, 3W/2] x [-H/2, 3H/2], in BORDER's colour. 0, or
@@ -28,6 +25,5 @@ class CBorders : public CComponent {
   C3DObject* GetMesh() const { return m_pMesh; }
 
  private:
-  WorldData* m_pWorldData;
   C3DObject* m_pMesh = nullptr;
 };

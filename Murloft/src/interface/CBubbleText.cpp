@@ -31,8 +31,6 @@ constexpr const WCHAR* kDefaultArrowName = u"bubble_arrow.png";
 
 }  // namespace
 
-CBubbleText::CBubbleText(WorldData* worldData) : m_pWorldData(worldData) {}
-
 CBubbleText::~CBubbleText() { Unload(); }
 
 C3DTexture* CBubbleText::GetArrowTexture(UINT index) const {

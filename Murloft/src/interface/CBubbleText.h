@@ -3,21 +3,18 @@
 #pragma once
 
 #include "C3DMath.h"
-#include "CComponent.h"
+#include "CGameComponent.h"
 #include "CDialogFrame.h"
 #include "win32/Win32Types.h"
 
-struct WorldData;
 class C3DObject;
 class C3DTexture;
 
-class CBubbleText : public CComponent {
+class CBubbleText : public CGameComponent {
  public:
-  explicit CBubbleText(WorldData* worldData);
+  using CGameComponent::CGameComponent;
   // Releases what Unload has not.
   ~CBubbleText() override;
-  CBubbleText(const CBubbleText&) = delete;
-  CBubbleText& operator=(const CBubbleText&) = delete;
 
   // Reads BUBBLE_TEXT, builds the frame from its nine textures and the arrow quad with its
   // textures. 0, or 0x80000001 at the first piece that cannot be had (what was built stays for
@@ -46,7 +43,6 @@ class CBubbleText : public CComponent {
   HRESULT LoadFrame();
   HRESULT LoadArrow();
 
-  WorldData* m_pWorldData;
   float m_border = 0.0f;
   CDialogFrame* m_pFrame = nullptr;
   float m_arrowWidth = 0.0f;

@@ -28,8 +28,6 @@ constexpr float kCoverMargin = 1.1f;
 
 }  // namespace
 
-CFlashlight::CFlashlight(WorldData* worldData) : m_pWorldData(worldData) {}
-
 CFlashlight::~CFlashlight() { Unload(); }
 
 HRESULT CFlashlight::Load() {

@@ -3,10 +3,9 @@
 #pragma once
 
 #include "C3DMath.h"
-#include "CComponent.h"
+#include "CGameComponent.h"
 #include "win32/Win32Types.h"
 
-struct WorldData;
 class C3DObject;
 
 // States of the light.
@@ -21,12 +20,10 @@ constexpr float kFlashlightFallSpeed = 0.01f;
 constexpr UINT kFlashlightRingGroup = 0;
 constexpr UINT kFlashlightSpotGroup = 1;
 
-class CFlashlight : public CComponent {
+class CFlashlight : public CGameComponent {
  public:
-  explicit CFlashlight(WorldData* worldData);
+  using CGameComponent::CGameComponent;
   ~CFlashlight() override;
-  CFlashlight(const CFlashlight&) = delete;
-  CFlashlight& operator=(const CFlashlight&) = delete;
 
   // FLASHLIGHT's spot size, time shown and texture: the darkness mesh (a black ring out to 2.5
   // times the background picture around the textured spot) and the black cover quad over the
@@ -66,7 +63,6 @@ class CFlashlight : public CComponent {
   // The darkness mesh on the camera matrix translated to the point, the cover on the same matrix.
   void Place(const Vector3* point);
 
-  WorldData* m_pWorldData;
   C3DObject* m_pDarkness = nullptr;
   C3DObject* m_pCover = nullptr;
   float m_jumpDistance = 0.0f;

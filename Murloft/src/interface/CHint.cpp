@@ -38,8 +38,6 @@ constexpr float kDefaultTextSize[2] = {30.0f, 30.0f};
 
 }  // namespace
 
-CHint::CHint(WorldData* worldData) : m_pWorldData(worldData) {}
-
 CHint::~CHint() { Unload(); }
 
 void CHint::ReadSettings() {

@@ -3,10 +3,9 @@
 // turning picture over the hinted place of the scene.
 #pragma once
 
-#include "CComponent.h"
+#include "CGameComponent.h"
 #include "win32/Win32Types.h"
 
-struct WorldData;
 class C3DContainerText;
 class C3DObject;
 class CStream;
@@ -25,12 +24,10 @@ constexpr DWORD kHintSpriteFadeOut = 3;
 // Bytes of the profile block: enabled, f32 elapsed ticks, u16 count.
 constexpr size_t kHintStateSize = 7;
 
-class CHint : public CComponent {
+class CHint : public CGameComponent {
  public:
-  explicit CHint(WorldData* worldData);
+  using CGameComponent::CGameComponent;
   ~CHint() override;
-  CHint(const CHint&) = delete;
-  CHint& operator=(const CHint&) = delete;
 
   // The settings (ReadSettings), the dial's 16 quads and the sprite's quad with their textures,
   // and the count text. 0, or 0x80000001 when an object or a texture cannot be made.
@@ -104,7 +101,6 @@ class CHint : public CComponent {
   void UpdateCountText();
   void DrawDial(BYTE frame, float x, float y);
 
-  WorldData* m_pWorldData;
   BYTE m_enabled = 1;
   BYTE m_dialFrame = 0;
   float m_chargeDuration = 0.0f;  // ticks; 0 for a dial that is full at once

@@ -15,8 +15,6 @@ constexpr float kTicksPerSecond = 30.0f;
 
 }  // namespace
 
-CInertiaPosition::CInertiaPosition(WorldData* worldData) : m_pWorldData(worldData) {}
-
 CInertiaPosition::~CInertiaPosition() { delete m_pStopwatch; }
 
 HRESULT CInertiaPosition::Load() {

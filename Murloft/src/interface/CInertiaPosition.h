@@ -3,10 +3,9 @@
 #pragma once
 
 #include "C3DMath.h"
-#include "CComponent.h"
+#include "CGameComponent.h"
 #include "win32/Win32Types.h"
 
-struct WorldData;
 class CPerfTimer;
 
 // One move of a drag: microseconds since the event before, and the move since its point.
@@ -17,12 +16,10 @@ struct InertiaSample {
 
 constexpr int kInertiaSamples = 4;
 
-class CInertiaPosition : public CComponent {
+class CInertiaPosition : public CGameComponent {
  public:
-  explicit CInertiaPosition(WorldData* worldData);
+  using CGameComponent::CGameComponent;
   ~CInertiaPosition() override;
-  CInertiaPosition(const CInertiaPosition&) = delete;
-  CInertiaPosition& operator=(const CInertiaPosition&) = delete;
 
   // DRAGGING_INERTIA's decay ratio and test reference, and the stopwatch. 0, or 0x80000002 when
   // the stopwatch cannot be made.
@@ -48,7 +45,6 @@ class CInertiaPosition : public CComponent {
   // The ring entry of the sample count takes the time and the move since the last event.
   void RecordSample(float x, float y);
 
-  WorldData* m_pWorldData;
   CPerfTimer* m_pStopwatch = nullptr;
   float m_velocity[2] = {0.0f, 0.0f};
   InertiaSample m_samples[kInertiaSamples] = {};

@@ -58,8 +58,6 @@ long long Truncated(float value) {
 
 }  // namespace
 
-CPopupText::CPopupText(WorldData* worldData) : m_pWorldData(worldData) {}
-
 CPopupText::~CPopupText() { FreeBuffers(); }
 
 void CPopupText::FreeBuffers() {

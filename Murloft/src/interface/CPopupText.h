@@ -7,10 +7,9 @@
 #include <cstddef>
 
 #include "C3DMath.h"
-#include "CComponent.h"
+#include "CGameComponent.h"
 #include "win32/Win32Types.h"
 
-struct WorldData;
 class C3DContainerText;
 class StringsRaw;
 
@@ -28,13 +27,11 @@ constexpr INT kPopupEventUsed = 5;
 constexpr INT kPopupClosedAtEnd = 997;
 constexpr INT kPopupClosed = 999;
 
-class CPopupText : public CComponent {
+class CPopupText : public CGameComponent {
  public:
-  explicit CPopupText(WorldData* worldData);
+  using CGameComponent::CGameComponent;
   // Frees the buffers that are still there.
   ~CPopupText() override;
-  CPopupText(const CPopupText&) = delete;
-  CPopupText& operator=(const CPopupText&) = delete;
 
   // Deletes the text container, clears the popup and frees the buffers; 0.
   HRESULT Unload() override;
@@ -104,7 +101,6 @@ class CPopupText : public CComponent {
   void CompletePage();
   void PlayClick();
 
-  WorldData* m_pWorldData;
   const WCHAR* m_currentPage = nullptr;
   WCHAR* m_nextPage = nullptr;
   INT m_pointedLabel = -1;

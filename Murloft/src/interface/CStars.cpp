@@ -15,8 +15,6 @@ float StarsHalfWidthSetting(const WorldData* worldData) {
   return SettingFloat(ExternalParametersOf(worldData), u"HINT", u"STARS_WIDTH", 32.0f) / 2.0f;
 }
 
-CStars::CStars(WorldData* worldData) : m_pWorldData(worldData) {}
-
 CStars::~CStars() { Unload(); }
 
 HRESULT CStars::Load() {

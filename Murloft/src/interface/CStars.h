@@ -1,7 +1,7 @@
 // The picture and the sound of the collectable stars that level screens show.
 #pragma once
 
-#include "CComponent.h"
+#include "CGameComponent.h"
 #include "win32/Win32Types.h"
 
 struct WorldData;
@@ -11,12 +11,10 @@ class CStream;
 // Half the star picture's side: HINT STARS_WIDTH of the external parameters (32.0) / 2.
 float StarsHalfWidthSetting(const WorldData* worldData);
 
-class CStars : public CComponent {
+class CStars : public CGameComponent {
  public:
-  explicit CStars(WorldData* worldData);
+  using CGameComponent::CGameComponent;
   ~CStars() override;
-  CStars(const CStars&) = delete;
-  CStars& operator=(const CStars&) = delete;
 
   // The star quad (HINT STARS_WIDTH of the external parameters, the lower left quarter of STARS
   // STARS_TEXTURE_FILE_NAME). 0, or 0x80000001 when the quad or its texture cannot be made.
@@ -36,7 +34,6 @@ class CStars : public CComponent {
   // The tests' look at what the game itself never reads (tests/fixtures/game).
   friend struct StarsInspect;
 
-  WorldData* m_pWorldData;
   C3DObject* m_pQuad = nullptr;
   float m_halfWidth = 0.0f;
   float m_halfDiagonal = 0.0f;

@@ -58,8 +58,6 @@ constexpr ToolbarModeKeys kModeKeys[2] = {{u"TOOLBAR_HEIGHT_SIMPLE_TEXTS", 45.0f
 
 }  // namespace
 
-CToolbar::CToolbar(WorldData* worldData) : m_pWorldData(worldData) {}
-
 CToolbar::~CToolbar() { Unload(); }
 
 // ---- Loading ----

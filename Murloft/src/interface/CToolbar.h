@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "C3DMath.h"
-#include "CComponent.h"
+#include "CGameComponent.h"
 #include "CDialogFrame.h"
 #include "ParseSizeFromFileName.h"
 #include "win32/Win32Types.h"
 
-struct WorldData;
 class C3DContainer;
 class C3DObject;
 class C3DTexture;
@@ -73,12 +72,10 @@ struct ToolbarModeRecord {
   DWORD textColor;
 };
 
-class CToolbar : public CComponent {
+class CToolbar : public CGameComponent {
  public:
-  explicit CToolbar(WorldData* worldData);
+  using CGameComponent::CGameComponent;
   ~CToolbar() override;
-  CToolbar(const CToolbar&) = delete;
-  CToolbar& operator=(const CToolbar&) = delete;
 
   // ---- Items and layout ----
   // TOOLBAR, MENUBAR and SWITCH settings, the strip, the bar's frame and background, the buttons,
@@ -232,7 +229,6 @@ class CToolbar : public CComponent {
   static constexpr DWORD kTextureFlags = 0x10000001;
   static constexpr DWORD kTextureFormat = 82;
 
-  WorldData* m_pWorldData;
   DWORD m_textFadeColor = 0xFFFF0000;
   float m_fadeInSpeed = 0.0f;
   float m_renderSpeed = 0.0f;

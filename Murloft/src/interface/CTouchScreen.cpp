@@ -8,8 +8,6 @@
 #include "WorldData.h"
 #include "WorldObjects.h"
 
-CTouchScreen::CTouchScreen(WorldData* worldData) : m_pWorldData(worldData) {}
-
 CTouchScreen::~CTouchScreen() { Unload(); }
 
 HRESULT CTouchScreen::Unload() {

@@ -3,10 +3,9 @@
 #pragma once
 
 #include "C3DMath.h"
-#include "CComponent.h"
+#include "CGameComponent.h"
 #include "win32/Win32Types.h"
 
-struct WorldData;
 class C3DObject;
 
 constexpr int kTouchMarkerCount = 2;
@@ -19,12 +18,10 @@ struct TouchMarker {
   Vector3 position;
 };
 
-class CTouchScreen : public CComponent {
+class CTouchScreen : public CGameComponent {
  public:
-  explicit CTouchScreen(WorldData* worldData);
+  using CGameComponent::CGameComponent;
   ~CTouchScreen() override;
-  CTouchScreen(const CTouchScreen&) = delete;
-  CTouchScreen& operator=(const CTouchScreen&) = delete;
 
   // The quad goes back to the renderer; 0.
   HRESULT Unload() override;
@@ -46,7 +43,6 @@ class CTouchScreen : public CComponent {
   C3DObject* GetQuad() const { return m_pQuad; }
 
  private:
-  WorldData* m_pWorldData;
   C3DObject* m_pQuad = nullptr;
   TouchMarker m_markers[kTouchMarkerCount] = {};
 };
