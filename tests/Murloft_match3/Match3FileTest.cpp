@@ -73,7 +73,7 @@ TEST_F(Match3File, TheLevelFileGivesEveryParamItsFieldsAndTheLevelItsBoard) {
   EXPECT_EQ(a->moveSound, 1);
   EXPECT_EQ(a->winSound, 2);
   EXPECT_EQ(a->matchSound, 3);
-  EXPECT_EQ(a->hintsReward, 2);
+  EXPECT_EQ(a->hintReward, 2);
   const Match3Param* b = level->GetMatch3Param(1);
   EXPECT_EQ(b->columns, 4);
   EXPECT_EQ(b->rows, 3);

@@ -464,7 +464,7 @@ TEST(ChapterMiniGames, EveryRoundHasItsOwnIntroAndEveryBoardSaysTheHintsItWins) 
       WORD hints = 0;
       switch (level->GetTypeCode()) {
         case kScreenTypeMatchThree:
-          hints = static_cast<ScreenLayeredLevelMatch3*>(level)->GetMatch3Param(param)->hintsReward;
+          hints = static_cast<ScreenLayeredLevelMatch3*>(level)->GetMatch3Param(param)->hintReward;
           break;
         case kScreenTypePictureGrid:
           hints = static_cast<ScreenLayeredLevelJigsaw*>(level)->GetJigsawParam(param)->hintReward;

@@ -9,7 +9,6 @@
 #include "C3DObjectModifier.h"
 #include "C3DTexture.h"
 #include "CStream.h"
-#include "GameSounds.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
 #include "LevelFieldLimits.h"
@@ -107,12 +106,10 @@ void ScreenLayeredLevelJigsaw::UnloadBoard() {
 
 void ScreenLayeredLevelJigsaw::ReleaseBoard() { m_builtParam = -1; }
 
-void ScreenLayeredLevelJigsaw::PreloadSounds() {
-  ScreenLayeredLevelBase::PreloadSounds();
+std::vector<WORD> ScreenLayeredLevelJigsaw::BoardSounds() {
   const JigsawParam* p = GetCurrentJigsawParam();
-  if (!p) return;
-  LoadGameSound(m_pWorldData, p->clickSound);
-  LoadGameSound(m_pWorldData, p->solvedSound);
+  if (!p) return {};
+  return {p->clickSound, p->solvedSound};
 }
 
 // ---- The level file ----

@@ -34,8 +34,8 @@ constexpr INT kJigsawFirstPage = 15;
 constexpr INT kJigsawLastPage = 24;
 constexpr INT kJigsawTutorialContext = 5;
 
-// The level base's param record, then the kind's fields of the level file.
-struct JigsawParam : LevelParam {
+// The mini-games' param record, then the kind's fields of the level file.
+struct JigsawParam : MiniGameParam {
   BYTE columns;
   BYTE rows;
   // The solution overlay's masks (non-zero: left out), owned by the record: columns, rows, cells
@@ -51,12 +51,9 @@ struct JigsawParam : LevelParam {
   char pictureTextureName[kLevelNameBytes];  // 8-bit, always ended; empty: none
   char backTextureName[kLevelNameBytes];
   BYTE showPictureLayer;
-  INT nextParam;  // -1 none
-  INT nextLevel;  // -1 none; wins over nextParam
   DWORD reserved;
   WORD clickSound;  // 0xFFFF none
   WORD solvedSound;
-  WORD hintReward;
 };
 
 // One cell of the solution overlay: the piece drawn at its home cell.
@@ -92,8 +89,6 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
 
   // ---- Params and modes ----
   HRESULT AllocateParamRecords() override { return AllocateLevelParams(sizeof(JigsawParam)); }
-  // The level base's, then the click and solved sounds.
-  void PreloadSounds() override;
 
   // ---- Tutorial pages 15 to 24 ----
   bool IsTutorialPageLocked(INT page) override;
@@ -143,9 +138,10 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
   // The board rebuilt when it was built for another grid or picture, then a fresh scramble with the
   // charges reset.
   HRESULT StartBoard() override;
+  // The click and solved sounds.
+  std::vector<WORD> BoardSounds() override;
   // The move animation.
   void UpdateBoard() override;
-  WORD HintReward() override;
   HRESULT ReadParam(CStream* stream, DWORD index, JigsawParam* p);
   // The cells' geometry from the picture layer's box and the current param's grid; 0x80000001
   // (logged) for cells without area.

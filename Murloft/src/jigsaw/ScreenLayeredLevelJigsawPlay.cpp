@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "CGameWorld.h"
-#include "CHint.h"
 #include "CRandom.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
@@ -125,10 +124,7 @@ bool ScreenLayeredLevelJigsaw::FlipPiece(INT cell) {
 void ScreenLayeredLevelJigsaw::OnBoardSolved(bool reward) {
   CGameWorld* world = GameWorldOf(m_pWorldData);
   if (world) world->ShowSolvedDialog();
-  const JigsawParam* p = GetCurrentJigsawParam();
-  if (reward && p) {
-    if (CHint* hint = world ? world->GetHint() : nullptr) hint->AddHints(p->hintReward);
-  }
+  if (reward) GiveHintReward();
   PlaySolvedSound();
 }
 
@@ -171,8 +167,7 @@ void ScreenLayeredLevelJigsaw::UpdateBoard() {
 }
 
 INT ScreenLayeredLevelJigsaw::UpdateGame() {
-  const JigsawParam* p = GetCurrentJigsawParam();
-  if (p && m_solved && MiniGameMayLeave(this)) MiniGameLeave(this, p->nextLevel, p->nextParam);
+  if (GetCurrentMiniGameParam() && m_solved && MiniGameMayLeave(this)) LeaveToNext();
   return 0;
 }
 

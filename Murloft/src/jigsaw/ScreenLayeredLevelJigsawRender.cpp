@@ -138,8 +138,3 @@ bool ScreenLayeredLevelJigsaw::IsTutorialPageLocked(INT page) {
       return false;
   }
 }
-
-WORD ScreenLayeredLevelJigsaw::HintReward() {
-  const JigsawParam* p = GetCurrentJigsawParam();
-  return p ? p->hintReward : 0;
-}

@@ -9,7 +9,6 @@
 #include "C3DObjectModifier.h"
 #include "C3DTexture.h"
 #include "CStream.h"
-#include "GameSounds.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
 #include "LevelFieldLimits.h"
@@ -84,13 +83,10 @@ void ScreenLayeredLevelMatch3::ReleaseBoard() {
   m_atlasTiles = 0;
 }
 
-void ScreenLayeredLevelMatch3::PreloadSounds() {
-  ScreenLayeredLevelBase::PreloadSounds();
+std::vector<WORD> ScreenLayeredLevelMatch3::BoardSounds() {
   const Match3Param* p = GetCurrentMatch3Param();
-  if (!p) return;
-  LoadGameSound(m_pWorldData, p->moveSound);
-  LoadGameSound(m_pWorldData, p->winSound);
-  LoadGameSound(m_pWorldData, p->matchSound);
+  if (!p) return {};
+  return {p->moveSound, p->winSound, p->matchSound};
 }
 
 // ---- The level file ----
@@ -126,7 +122,7 @@ HRESULT ScreenLayeredLevelMatch3::ReadParam(CStream* s, Match3Param* p) {
       !ReadDword(s, &p->reserved1) || !ReadInt(s, &p->nextParam) || !ReadInt(s, &p->nextLevel) ||
       !ReadDword(s, &p->reserved2) || !ReadInt(s, &p->pointsPerCell) || !ReadInt(s, &p->goalScore) ||
       !ReadInt(s, &p->page40Number) || !ReadFloat(s, &p->popupSeconds) || !ReadWord(s, &p->moveSound) ||
-      !ReadWord(s, &p->winSound) || !ReadWord(s, &p->matchSound) || !ReadWord(s, &p->hintsReward))
+      !ReadWord(s, &p->winSound) || !ReadWord(s, &p->matchSound) || !ReadWord(s, &p->hintReward))
     return RESULT_FAIL;
   return RESULT_OK;
 }

@@ -46,8 +46,8 @@ constexpr INT kMatch3NumberPage = 40;
 // The tutorial table entry of the text a board without a move shows.
 constexpr INT kMatch3NoMoveEntry = 49;
 
-// The level base's param record, then the fields of the level file in their order.
-struct Match3Param : LevelParam {
+// The mini-games' param record, then the kind's other fields of the level file in their order.
+struct Match3Param : MiniGameParam {
   BYTE atlasColumns;
   BYTE atlasRows;
   BYTE columns;
@@ -61,8 +61,6 @@ struct Match3Param : LevelParam {
   BYTE hintParticleKind;  // the hint marker is particle quad hintParticleKind + 16
   float hintDelay;        // idle ticks before the marker shows, and between its moves
   DWORD reserved1;
-  INT nextParam;  // -1 none
-  INT nextLevel;  // -1 none; wins over nextParam
   DWORD reserved2;
   INT pointsPerCell;
   INT goalScore;
@@ -71,7 +69,6 @@ struct Match3Param : LevelParam {
   WORD moveSound;
   WORD winSound;
   WORD matchSound;
-  WORD hintsReward;
 };
 
 // A score on its way to the score: it rises and fades for its life, then adds its value.
@@ -127,8 +124,6 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
 
   // ---- Params and modes ----
   HRESULT AllocateParamRecords() override { return AllocateLevelParams(sizeof(Match3Param)); }
-  // The level base's, then the move, win and match sounds.
-  void PreloadSounds() override;
 
   // ---- Tutorial pages 39 to 47 ----
   bool IsTutorialPageLocked(INT page) override;
@@ -195,9 +190,10 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
   // The board of the current param (its meshes rebuilt when they were made for another param), a
   // fresh deal with the charges reset. 0 or 0x80000001.
   HRESULT StartBoard() override;
+  // The move, win and match sounds.
+  std::vector<WORD> BoardSounds() override;
   // The hint marker, then the board's animation.
   void UpdateBoard() override;
-  WORD HintReward() override;
   // The board's rules and rectangle for the current param. 0x80000001 without a param, for a board
   // layer the layers lack or a box with right <= left or bottom <= top (the rules are set even then).
   HRESULT ConfigureBoard();

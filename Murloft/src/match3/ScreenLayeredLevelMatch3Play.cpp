@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "CGameWorld.h"
-#include "CHint.h"
 #include "CParticules.h"
 #include "CRandom.h"
 #include "GameRandom.h"
@@ -114,8 +113,7 @@ HRESULT ScreenLayeredLevelMatch3::CheckWin() {
   if (!p || m_finished || m_score < p->goalScore) return RESULT_FAIL;
   m_finished = 1;
   PlaySound(p->winSound);
-  CGameWorld* world = GameWorldOf(m_pWorldData);
-  if (CHint* hint = world ? world->GetHint() : nullptr) hint->AddHints(p->hintsReward);
+  GiveHintReward();
   return RESULT_OK;
 }
 
@@ -276,7 +274,7 @@ INT ScreenLayeredLevelMatch3::UpdateGame() {
   if (!p) return 0;
   if (m_finished && MiniGameMayLeave(this)) {
     const bool bonus = IsBonusReplay();
-    MiniGameLeave(this, p->nextLevel, p->nextParam);
+    LeaveToNext();
     if (bonus) return 0;
   }
   const float dt = m_pWorldData ? float(m_pWorldData->frameFactor) : 0.0f;

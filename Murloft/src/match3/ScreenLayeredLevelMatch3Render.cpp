@@ -226,8 +226,3 @@ void ScreenLayeredLevelMatch3::ShowTutorialPageText() {
   const INT number = p ? p->page40Number : 0;
   MiniGameShowTutorialText(m_pWorldData, kMatch3NumberPage + kMatch3PageEntryOffset, &number, 1);
 }
-
-WORD ScreenLayeredLevelMatch3::HintReward() {
-  const Match3Param* p = GetCurrentMatch3Param();
-  return p ? p->hintsReward : 0;
-}

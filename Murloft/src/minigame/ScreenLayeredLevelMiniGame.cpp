@@ -12,6 +12,7 @@
 #include "CHint.h"
 #include "CStreamMemory.h"
 #include "GameColors.h"
+#include "GameSounds.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
 #include "LevelFieldLimits.h"
@@ -212,6 +213,26 @@ INT ScreenLayeredLevelMiniGame::ClickedScreenButton() {
 
 bool ScreenLayeredLevelMiniGame::ClickTakenByStarOrArrow(float x, float y) {
   return TryTakeStar(x, y, -1) >= 0 || ClickArrow(x, y) >= 0;
+}
+
+void ScreenLayeredLevelMiniGame::PreloadSounds() {
+  ScreenLayeredLevelBase::PreloadSounds();
+  for (WORD sound : BoardSounds()) LoadGameSound(m_pWorldData, sound);
+}
+
+WORD ScreenLayeredLevelMiniGame::HintReward() {
+  const MiniGameParam* p = GetCurrentMiniGameParam();
+  return p ? p->hintReward : 0;
+}
+
+void ScreenLayeredLevelMiniGame::GiveHintReward() {
+  const MiniGameParam* p = GetCurrentMiniGameParam();
+  CGameWorld* world = p ? GameWorldOf(m_pWorldData) : nullptr;
+  if (CHint* hint = world ? world->GetHint() : nullptr) hint->AddHints(p->hintReward);
+}
+
+void ScreenLayeredLevelMiniGame::LeaveToNext() {
+  if (const MiniGameParam* p = GetCurrentMiniGameParam()) MiniGameLeave(this, p->nextLevel, p->nextParam);
 }
 
 void ScreenLayeredLevelMiniGame::ShowTutorialPageText() {

@@ -14,6 +14,14 @@
 class C3DTexture;
 class CStream;
 
+// What every mini-game's param record holds after the level base's: where the param leads once its
+// board is done, and the hints its board gives when solved. Each game's record adds its own fields.
+struct MiniGameParam : LevelParam {
+  INT nextParam;  // -1 none
+  INT nextLevel;  // -1 none; wins over nextParam
+  WORD hintReward;
+};
+
 // One of a mini-game's mode pages: it shows the dialog's page button (kMiniGamePageSlide...) alone,
 // then the popup.
 struct MiniGameModePage {
@@ -81,6 +89,8 @@ class ScreenLayeredLevelMiniGame : public ScreenLayeredLevelBase {
   HRESULT EnterMode(INT mode) override;
   // Unless the param is finished, its done text and leave objective.
   void OnLeaveParam() override;
+  // The level base's sounds, then those of the current param's board (BoardSounds).
+  void PreloadSounds() override;
   // One byte per screen button id below the game's count: set, the button shows outside mode 6.
   BYTE* GetButtons() { return m_screenButtons; }
 
@@ -107,14 +117,23 @@ class ScreenLayeredLevelMiniGame : public ScreenLayeredLevelBase {
   void RenderTutorialPage() override;
 
  protected:
+  // The current param's record; null without one.
+  MiniGameParam* GetCurrentMiniGameParam() { return static_cast<MiniGameParam*>(GetCurrentLevelParam()); }
   // The hints the current param's board gives when it is solved; 0 without a param.
-  virtual WORD HintReward() = 0;
+  WORD HintReward();
+  // Those hints added to the world's hint dial (nothing without a param or a dial).
+  void GiveHintReward();
+  // The leave of a finished board to the current param's next level or next param (MiniGameLeave);
+  // nothing without a param.
+  void LeaveToNext();
   // What the game keeps of the board it built forgotten, once the contents of the board's meshes and
   // textures are let go (kept for the next BuildBoard).
   virtual void ReleaseBoard() = 0;
   // What the game keeps beyond the board's meshes and textures let go, before the level base's
   // Unload.
   virtual void UnloadBoard() = 0;
+  // The sounds the current param's board plays, in the order they load; none without a param.
+  virtual std::vector<WORD> BoardSounds() = 0;
   // The board's part of the state block.
   virtual bool WriteBoardState(CStream* stream) = 0;
   // Its reading and checking; a short read or a part the board refuses answers an empty function,

@@ -11,7 +11,6 @@
 #include "C3DTexture.h"
 #include "CGameWorld.h"
 #include "CStream.h"
-#include "GameSounds.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
 #include "LevelFieldLimits.h"
@@ -87,17 +86,16 @@ void ScreenLayeredLevelShoot::ReleaseBoard() {
   m_boardParam = -1;
 }
 
-void ScreenLayeredLevelShoot::PreloadSounds() {
-  ScreenLayeredLevelBase::PreloadSounds();
-  ShootParam* p = GetCurrentShootParam();
-  if (!p) return;
+std::vector<WORD> ScreenLayeredLevelShoot::BoardSounds() {
+  const ShootParam* p = GetCurrentShootParam();
+  if (!p) return {};
+  std::vector<WORD> sounds;
   for (DWORD t = 0; t < m_targets.size(); ++t) {
     const ShootTargetType* type = m_targets[t].enabled ? TypeOfTarget(t) : nullptr;
-    if (type) LoadGameSound(m_pWorldData, type->hitSound);
+    if (type) sounds.push_back(type->hitSound);
   }
-  LoadGameSound(m_pWorldData, p->buttonSound);
-  LoadGameSound(m_pWorldData, p->missSound);
-  LoadGameSound(m_pWorldData, p->winSound);
+  sounds.insert(sounds.end(), {p->buttonSound, p->missSound, p->winSound});
+  return sounds;
 }
 
 void ScreenLayeredLevelShoot::OnTimeOut() {

@@ -60,9 +60,9 @@ struct ShootTargetType {
   BYTE tutorialTarget;    // the target pictured on the type's tutorial page
 };
 
-// The level base's param record, then the gallery's fields. The arrays belong to the record and
+// The mini-games' param record, then the gallery's fields. The arrays belong to the record and
 // go with the level's Unload.
-struct ShootParam : LevelParam {
+struct ShootParam : MiniGameParam {
   BYTE gridLayout;  // 1: slots on a grid of gridColumns x gridRows; 0: one slot per target
   BYTE gridColumns;
   BYTE gridRows;
@@ -74,8 +74,6 @@ struct ShootParam : LevelParam {
   BYTE lifeMinSeconds;
   BYTE lifeMaxSeconds;
   DWORD spareWord2;
-  INT nextParam;  // -1 none
-  INT nextLevel;  // -1 none; wins over nextParam
   DWORD spareWord;
   INT goalScore;  // solves the param; the score never exceeds it
   INT solvePoints;
@@ -88,7 +86,6 @@ struct ShootParam : LevelParam {
   ShootTargetType* types;
   BYTE* typeOfTarget;      // one type index per target
   TextItem loseText;
-  WORD hintReward;
   Vector3* slotPositions;  // grid mode, built by BuildBoard; index = column + row x gridColumns
 };
 
@@ -140,9 +137,6 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
 
   // ---- Params and modes ----
   HRESULT AllocateParamRecords() override { return AllocateLevelParams(sizeof(ShootParam)); }
-  // The level base's, then the hit sounds of the enabled targets' types, the button, miss and win
-  // sounds.
-  void PreloadSounds() override;
   void OnTimeOut() override;
 
   // ---- Tutorial pages 25 to 31 + k (k: the types with a tutorial text) ----
@@ -199,7 +193,8 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
   // The board of the current param (built when it was built for another), then a full reset. 0 or
   // 0x80000001.
   HRESULT StartBoard() override;
-  WORD HintReward() override;
+  // The hit sounds of the enabled targets' types, then the button, miss and win sounds.
+  std::vector<WORD> BoardSounds() override;
   HRESULT ReadParam(CStream* stream, ShootParam* p);
   // The field that keeps the param from being played, or none.
   FieldRefusal Refusal(const ShootParam& p) const;

@@ -56,7 +56,7 @@ INT ScreenLayeredLevelShoot::UpdateGame() {
   const float dt = m_pWorldData ? float(m_pWorldData->frameFactor) : 0.0f;
   const bool free = m_mode == kLevelModeFree;
   if (!free && m_solved && MiniGameMayLeave(this)) {
-    MiniGameLeave(this, p->nextLevel, p->nextParam);
+    LeaveToNext();
     return 0;
   }
   if (!free) {
@@ -213,8 +213,7 @@ HRESULT ScreenLayeredLevelShoot::CheckScore() {
   if (m_score >= p->goalScore && !m_solved) {
     m_solved = 1;
     MiniGamePlaySound(m_pWorldData, p->winSound);
-    CGameWorld* world = GameWorldOf(m_pWorldData);
-    if (CHint* hint = world ? world->GetHint() : nullptr) hint->AddHints(p->hintReward);
+    GiveHintReward();
     return RESULT_OK;
   }
   if (m_score <= p->loseScore) {

@@ -150,11 +150,6 @@ void ScreenLayeredLevelShoot::ShowTutorialPageText() {
   }
 }
 
-WORD ScreenLayeredLevelShoot::HintReward() {
-  const ShootParam* p = GetCurrentShootParam();
-  return p ? p->hintReward : 0;
-}
-
 void ScreenLayeredLevelShoot::RenderTypePage(INT type) {
   const ShootParam* p = GetCurrentShootParam();
   WorldData* wd = m_pWorldData;

@@ -8,7 +8,6 @@
 #include "C3DObjectModifier.h"
 #include "C3DTexture.h"
 #include "CStream.h"
-#include "GameSounds.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
 #include "LevelFieldLimits.h"
@@ -90,12 +89,10 @@ void ScreenLayeredLevelSliding::UnloadBoard() {
 
 void ScreenLayeredLevelSliding::ReleaseBoard() { m_tileGroups = 0; }
 
-void ScreenLayeredLevelSliding::PreloadSounds() {
-  ScreenLayeredLevelBase::PreloadSounds();
+std::vector<WORD> ScreenLayeredLevelSliding::BoardSounds() {
   const SlidingParam* p = GetCurrentSlidingParam();
-  if (!p) return;
-  LoadGameSound(m_pWorldData, p->clickSound);
-  LoadGameSound(m_pWorldData, p->solvedSound);
+  if (!p) return {};
+  return {p->clickSound, p->solvedSound};
 }
 
 HRESULT ScreenLayeredLevelSliding::Refuse(const char* where, DWORD param, const char* reason) {

@@ -30,9 +30,9 @@ constexpr DWORD kSlidingExitDown = 2;
 constexpr DWORD kSlidingExitLeft = 3;
 constexpr DWORD kSlidingExitRight = 4;
 
-// The level base's param record, then the kind's scalar fields of the level file. Its tile map,
+// The mini-games' param record, then the kind's scalar fields of the level file. Its tile map,
 // block types and layouts are the screen's (SlidingLayout, one per param).
-struct SlidingParam : LevelParam {
+struct SlidingParam : MiniGameParam {
   WORD tileColumns;
   WORD tileRows;
   WORD columns;
@@ -40,12 +40,9 @@ struct SlidingParam : LevelParam {
   DWORD exitA;
   DWORD exitB;
   char tilesTextureName[kLevelNameBytes];  // 8-bit, always ended; empty: none
-  INT nextParam;  // -1 none
-  INT nextLevel;  // -1 none; wins over nextParam
   DWORD reserved;
   WORD clickSound;
   WORD solvedSound;
-  WORD hintReward;
 };
 
 // What the level file gives a param beyond its scalar fields.
@@ -81,8 +78,6 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
 
   // ---- Params and modes ----
   HRESULT AllocateParamRecords() override;
-  // The level base's, then the click and solved sounds.
-  void PreloadSounds() override;
 
   // ---- Tutorial pages 32 to 36 ----
   bool IsTutorialPageLocked(INT page) override;
@@ -130,7 +125,8 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
   std::function<void()> ReadBoardState(CStream* stream) override;
   // Layout A on the board with the charges reset, then the meshes rebuilt. 0 or 0x80000001.
   HRESULT StartBoard() override;
-  WORD HintReward() override;
+  // The click and solved sounds.
+  std::vector<WORD> BoardSounds() override;
   HRESULT ReadParam(CStream* stream, DWORD index, SlidingParam* p, SlidingLayout* layout);
   // The layout on the board (B after SOLVE); null without a current param.
   const std::vector<SlidingCell>* LayoutInUse() const;

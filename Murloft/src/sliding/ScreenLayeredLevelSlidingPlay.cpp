@@ -4,10 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "CGameWorld.h"
-#include "CHint.h"
 #include "GameState.h"
-#include "GameWorldAccess.h"
 #include "MiniGameCommon.h"
 #include "OrvaneResult.h"
 #include "ScreenLayeredLevelSliding.h"
@@ -62,10 +59,8 @@ bool ScreenLayeredLevelSliding::IsBoardSolved() const {
 }
 
 void ScreenLayeredLevelSliding::OnBoardSolved(bool reward) {
-  const SlidingParam* p = GetCurrentSlidingParam();
-  if (!p) return;
-  CGameWorld* world = GameWorldOf(m_pWorldData);
-  if (CHint* hint = world && reward ? world->GetHint() : nullptr) hint->AddHints(p->hintReward);
+  if (!GetCurrentSlidingParam()) return;
+  if (reward) GiveHintReward();
   PlaySolvedSound();
 }
 
@@ -92,7 +87,7 @@ INT ScreenLayeredLevelSliding::UpdateGame() {
     }
     return 0;
   }
-  MiniGameLeave(this, p->nextLevel, p->nextParam);
+  LeaveToNext();
   return 0;
 }
 
@@ -184,8 +179,3 @@ void ScreenLayeredLevelSliding::OnScreenButton(INT button) {
 // ---- Tutorial pages ----
 
 bool ScreenLayeredLevelSliding::IsTutorialPageLocked(INT page) { return page == 33 && AreStarsDisabled(); }
-
-WORD ScreenLayeredLevelSliding::HintReward() {
-  const SlidingParam* p = GetCurrentSlidingParam();
-  return p ? p->hintReward : 0;
-}
