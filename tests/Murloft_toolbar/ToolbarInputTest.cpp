@@ -72,7 +72,7 @@ TEST_F(ToolbarInput, ButtonsShowTheWorldsState) {
   // The tutorial's pictures: one button alone where it is asked for.
   renderer->recordPlacements = true;
   const Vector3 at = {256.0f, 123.0f, 0.0f};
-  toolbar->RenderButton3(&at);
+  toolbar->RenderButton(3, &at);
   const std::vector<std::string> places = TakeCalls("Place");
   ASSERT_EQ(places.size(), 1u);
   EXPECT_EQ(places[0].rfind("Place 3 of 0x28010/0x20C29 at 256 123 0 scale 1 1", 0), 0u) << places[0];

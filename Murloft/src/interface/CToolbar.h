@@ -151,12 +151,8 @@ class CToolbar : public CGameComponent {
   virtual void RenderSwitchAt(float y, bool on);
   // The strip and its visible buttons.
   virtual void RenderTexts();
-  // One button picture alone at the position (the tutorial pages).
-  virtual void RenderButton0(const Vector3* position);
-  virtual void RenderButton1(const Vector3* position);
-  virtual void RenderButton2(const Vector3* position);
-  virtual void RenderButton3(const Vector3* position);
-  virtual void RenderButton4(const Vector3* position);
+  // Button picture 0 to 4 alone at the position (the tutorial pages).
+  virtual void RenderButton(UINT button, const Vector3* position);
 
   // ---- What the scene sets for a stage ----
   // How many entries may show at once.
@@ -220,7 +216,6 @@ class CToolbar : public CGameComponent {
   void UpdateScroll(float dt);
   // The scroll offset held within [m - e, e] for the first entry drawn wider than the room.
   void ClampScroll(float firstWidth);
-  void RenderButton(UINT button, const Vector3* position);
   void DrawSwitch(float x, float y, float slide);
   bool IsOnBar(float x, float y);
 

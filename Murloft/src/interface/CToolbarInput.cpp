@@ -216,12 +216,6 @@ void CToolbar::RenderButton(UINT button, const Vector3* position) {
   m_pButtonsMesh->RenderGroup(button);
 }
 
-void CToolbar::RenderButton0(const Vector3* position) { RenderButton(0, position); }
-void CToolbar::RenderButton1(const Vector3* position) { RenderButton(1, position); }
-void CToolbar::RenderButton2(const Vector3* position) { RenderButton(2, position); }
-void CToolbar::RenderButton3(const Vector3* position) { RenderButton(3, position); }
-void CToolbar::RenderButton4(const Vector3* position) { RenderButton(4, position); }
-
 // ---- Pointer ----
 
 bool CToolbar::IsOnBar(float x, float y) {

@@ -40,6 +40,12 @@ struct LayerState {
   float box[4];  // left, top, right, bottom in model units for the kinds that read it so
 };
 
+// Whether a layer is in a fade that has not reached its end: fading out above alpha 0, or fading in
+// below alpha 1.
+inline bool IsLayerFading(const LayerState& layer) {
+  return ((layer.flags & LAYER_FADE_OUT) && layer.alpha > 0.0f) || ((layer.flags & LAYER_FADE_IN) && layer.alpha < 1.0f);
+}
+
 // One layer's entry of a parameter's table: a flag and n values (no array when n is 0).
 struct LayerTableEntry {
   BYTE flag;

@@ -145,6 +145,11 @@ struct LevelParam : ParamRecord {
 bool ReadTextItem(CStream* stream, TextItem* item);
 bool WriteTextItem(CStream* stream, const TextItem& item);
 
+// A point on a layer moved by the view offset times the layer's parallax; with wobble along x only,
+// by the sweep of progress t: the view offset x pushed along cos((1 - cos(t pi / 2)) 2 pi - pi / 2),
+// held to [-1, 1]. The point itself without a layer or a view offset.
+Vector3 ParallaxOnLayer(Vector3 p, const LayerState* layer, const float* viewOffset, bool wobble, float t);
+
 class ScreenLayeredLevelBase : public ScreenLayeredBase {
  public:
   // Type 0x4000, the first parameter, the intro mode, no waiting text, no star.
@@ -355,6 +360,9 @@ class ScreenLayeredLevelBase : public ScreenLayeredBase {
   Vector3 StarScreenPosition(const StarRecord& star, bool wobble, float t) const;
 
  protected:
+  // Group i of the scene mesh at the alpha its channels placed it with, times the layer's fade
+  // while it fades; a layer neither fading nor visible is not drawn.
+  void RenderFadedLayer(DWORD i, BYTE alpha);
   // paramCount zeroed records of recordSize bytes (at least a LevelParam) for the kind's
   // AllocateParamRecords; 0 or 0x80000002.
   HRESULT AllocateLevelParams(size_t recordSize);

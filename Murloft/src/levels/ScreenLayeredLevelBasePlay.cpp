@@ -36,23 +36,9 @@ constexpr int kStarChoiceAttempts = 64;
 // The coded '$' that splits the star page's text.
 constexpr WCHAR kPieceSeparator = u'$';
 
-// The sweep of a wobbling layer: the view offset x pushed along cos((1 - cos(t pi / 2)) 2 pi -
-// pi / 2), held to [-1, 1].
 float Sweep(float offsetX, float t) {
   const float s = offsetX + std::cos((1.0f - std::cos(t * kPi / 2.0f)) * 2.0f * kPi - kPi / 2.0f);
   return s < -1.0f ? -1.0f : s > 1.0f ? 1.0f : s;
-}
-
-// A position on a layer with its parallax by the view offset (swept along x only with wobble).
-Vector3 OnLayer(Vector3 p, const LayerState* layer, const float* viewOffset, bool wobble, float t) {
-  if (!layer || !viewOffset) return p;
-  if (wobble) return Vector3{p.x + layer->parallax.x * Sweep(viewOffset[0], t), p.y, p.z};
-  return Vector3{p.x + viewOffset[0] * layer->parallax.x, p.y + viewOffset[1] * layer->parallax.y, p.z};
-}
-
-BYTE AlphaByte(float alpha) {
-  if (!(alpha > 0.0f)) return 0;
-  return alpha >= 1.0f ? BYTE(255) : BYTE(alpha * 255.0f);
 }
 
 bool IsFading(DWORD flags, float alpha, DWORD fadeIn, DWORD fadeOut) {
@@ -67,6 +53,12 @@ C3DObject* StarSprite(const WorldData* worldData) {
 
 }  // namespace
 
+Vector3 ParallaxOnLayer(Vector3 p, const LayerState* layer, const float* viewOffset, bool wobble, float t) {
+  if (!layer || !viewOffset) return p;
+  if (wobble) return Vector3{p.x + layer->parallax.x * Sweep(viewOffset[0], t), p.y, p.z};
+  return Vector3{p.x + viewOffset[0] * layer->parallax.x, p.y + viewOffset[1] * layer->parallax.y, p.z};
+}
+
 const Matrix4* ScreenLayeredLevelBase::CameraMatrix() const {
   const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
   return state ? AsMatrix(state->sceneMatrix) : nullptr;
@@ -80,7 +72,7 @@ float ScreenLayeredLevelBase::GetStarHalfDiagonal() const {
 Vector3 ScreenLayeredLevelBase::StarScreenPosition(const StarRecord& star, bool wobble, float t) const {
   const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
   const LayerState* layer = star.anchorLayer >= 0 ? GetLayer(DWORD(star.anchorLayer)) : nullptr;
-  return OnLayer(Vector3{star.x, star.y, star.z}, layer, state ? state->viewOffset : nullptr, wobble, t);
+  return ParallaxOnLayer(Vector3{star.x, star.y, star.z}, layer, state ? state->viewOffset : nullptr, wobble, t);
 }
 
 // ---- Stars ----
@@ -475,18 +467,22 @@ void ScreenLayeredLevelBase::RenderArrows(bool wobble, float t) {
     const LayerState& layer = m_pLayers[i];
     if (layer.kind != kLayerKindArrow) continue;
     scene->SetMatrix(camera);
-    const BYTE alpha =
-        PlaceLayerByChannels(this, scene, i, OnLayer(layer.drawPos, &layer, viewOffset, wobble, t));
-    if (IsFading(layer.flags, layer.alpha, LAYER_FADE_IN, LAYER_FADE_OUT)) {
-      const float faded = float(alpha) * layer.alpha;
-      scene->SetAlpha(BYTE(faded < 0.0f ? 0.0f : faded > 255.0f ? 255.0f : faded));
-    } else if (layer.flags & LAYER_VISIBLE) {
-      scene->SetAlpha(alpha);
-    } else {
-      continue;
-    }
-    scene->RenderGroup(i);
+    RenderFadedLayer(i, PlaceLayerByChannels(this, scene, i,
+                                             ParallaxOnLayer(layer.drawPos, &layer, viewOffset, wobble, t)));
   }
+}
+
+void ScreenLayeredLevelBase::RenderFadedLayer(DWORD i, BYTE alpha) {
+  const LayerState& layer = m_pLayers[i];
+  if (IsLayerFading(layer)) {
+    const float faded = float(alpha) * layer.alpha;
+    m_pSceneObject->SetAlpha(BYTE(faded < 0.0f ? 0.0f : faded > 255.0f ? 255.0f : faded));
+  } else if (layer.flags & LAYER_VISIBLE) {
+    m_pSceneObject->SetAlpha(alpha);
+  } else {
+    return;
+  }
+  m_pSceneObject->RenderGroup(i);
 }
 
 HRESULT ScreenLayeredLevelBase::ClickArrow(float, float) {

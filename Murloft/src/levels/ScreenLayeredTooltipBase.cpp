@@ -29,11 +29,6 @@ constexpr DWORD kFadeFlags = LAYER_FADE_IN | LAYER_FADE_OUT;
 // Bytes of one shared item record in the file.
 constexpr DWORD kItemRecordSize = 6;
 
-bool IsFading(const LayerState& layer) {
-  return ((layer.flags & LAYER_FADE_OUT) && layer.alpha > 0.0f) ||
-         ((layer.flags & LAYER_FADE_IN) && layer.alpha < 1.0f);
-}
-
 }  // namespace
 
 ScreenLayeredTooltipBase::ScreenLayeredTooltipBase(WorldData* worldData, WORD screenIndex)
@@ -409,7 +404,7 @@ void ScreenLayeredTooltipBase::Render() {
     const DWORD color = colorChannel ? colorChannel->Apply() : kOpaqueWhite;
     auto* alphaChannel = static_cast<C3DObjectModifierDirectAlpha*>(GetAnimation(i, MODIFIER_DIRECT_ALPHA));
     BYTE alpha = alphaChannel ? BYTE(alphaChannel->Apply()) : BYTE(255);
-    if (IsFading(l)) {
+    if (IsLayerFading(l)) {
       alpha = BYTE(float(alpha) * l.alpha);
     } else if (!(l.flags & LAYER_VISIBLE)) {
       continue;
@@ -436,7 +431,7 @@ void ScreenLayeredTooltipBase::RenderParts(bool slid) {
   for (DWORD i = 0; i < n; ++i) {
     const LayerState& l = m_pLayers[i];
     BYTE alpha;
-    if (IsFading(l)) {
+    if (IsLayerFading(l)) {
       alpha = BYTE(l.alpha * 255.0f);
     } else if (l.flags & LAYER_VISIBLE) {
       alpha = 255;

@@ -35,10 +35,6 @@ constexpr float kBurstLife = 1.0f;
 constexpr float kSparklePeriod = 4.0f;
 constexpr DWORD kParticleColour = 0xFFFFFFFF;
 
-bool IsFadingLayer(const LayerState& l) {
-  return ((l.flags & LAYER_FADE_IN) && l.alpha < 1.0f) || ((l.flags & LAYER_FADE_OUT) && l.alpha > 0.0f);
-}
-
 bool IsUnpickedKind(DWORD kind) {
   return kind == kPartKindEffect || kind == kPartKindArrow || kind == kPartKindSound;
 }
@@ -291,7 +287,7 @@ bool ScreenLayeredLevelKvo::UpdateTriggers(INT key, INT skipIndex) {
   for (DWORD i = 0; i < n; ++i) {
     if (INT(i) == skipIndex) continue;
     const LayerState& l = m_pLayers[i];
-    if (l.flags == m_pFlagSnapshot[i] || !IsFadingLayer(l)) continue;
+    if (l.flags == m_pFlagSnapshot[i] || !IsLayerFading(l)) continue;
     const DependencyEntry& d = p->dependencies[i];
     for (WORD k = 0; d.dependents && k < d.dependentCount; ++k) {
       const DWORD dependent = d.dependents[k] & 0xFFFF;

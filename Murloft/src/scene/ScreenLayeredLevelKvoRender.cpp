@@ -3,7 +3,6 @@
 // sweep, the arrows in the free mode, the interface layers, the flashlight, the developer
 // overlay); the pointer for the flashlight; the answers to the world's questions; and the
 // tutorial pages.
-#include <cmath>
 #include <iterator>
 
 #include "C3DObject.h"
@@ -36,7 +35,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
 constexpr INT kFree = INT(kLevelModeFree);
 
 // Overlay colours.
@@ -69,21 +67,6 @@ TutorialRange TutorialRangeOf(INT context) {
 
 bool IsSearch(INT mode) { return mode >= 0 && mode < kSearchModeCount; }
 
-bool IsFading(const LayerState& l) {
-  return ((l.flags & LAYER_FADE_OUT) && l.alpha > 0.0f) || ((l.flags & LAYER_FADE_IN) && l.alpha < 1.0f);
-}
-
-BYTE AlphaByte(float alpha) {
-  if (!(alpha > 0.0f)) return 0;
-  return alpha >= 1.0f ? BYTE(255) : BYTE(alpha * 255.0f);
-}
-
-// The sweep's swing of the view offset x for a progress t, held to [-1, 1].
-float SweepOffset(float offsetX, float t) {
-  const float s = offsetX + std::cos((1.0f - std::cos(t * kPi / 2.0f)) * 2.0f * kPi - kPi / 2.0f);
-  return s < -1.0f ? -1.0f : s > 1.0f ? 1.0f : s;
-}
-
 const Matrix4* SceneMatrixOf(const WorldData* wd) {
   return wd && wd->gameState ? AsMatrix(wd->gameState->sceneMatrix) : nullptr;
 }
@@ -91,13 +74,8 @@ const Matrix4* SceneMatrixOf(const WorldData* wd) {
 }  // namespace
 
 Vector3 ScreenLayeredLevelKvo::ShiftedOnLayer(const Vector3& point, DWORD layer) const {
-  const LayerState* l = GetLayer(layer);
   const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
-  if (!l || !state) return point;
-  const float* V = state->viewOffset;
-  if (IsSweeping())
-    return Vector3{point.x + l->parallax.x * SweepOffset(V[0], m_sweepProgress), point.y, point.z};
-  return Vector3{point.x + l->parallax.x * V[0], point.y + l->parallax.y * V[1], point.z};
+  return ParallaxOnLayer(point, GetLayer(layer), state ? state->viewOffset : nullptr, IsSweeping(), m_sweepProgress);
 }
 
 // ---- Frame update ----
@@ -140,16 +118,7 @@ void ScreenLayeredLevelKvo::Render() {
 void ScreenLayeredLevelKvo::DrawLayerLikeArrow(DWORD i) {
   const LayerState& layer = m_pLayers[i];
   m_pSceneObject->SetMatrix(SceneMatrixOf(m_pWorldData));
-  const BYTE alpha = PlaceLayerByChannels(this, m_pSceneObject, i, ShiftedOnLayer(layer.drawPos, i));
-  if (IsFading(layer)) {
-    const float faded = float(alpha) * layer.alpha;
-    m_pSceneObject->SetAlpha(BYTE(faded < 0.0f ? 0.0f : faded > 255.0f ? 255.0f : faded));
-  } else if (layer.flags & LAYER_VISIBLE) {
-    m_pSceneObject->SetAlpha(alpha);
-  } else {
-    return;
-  }
-  m_pSceneObject->RenderGroup(i);
+  RenderFadedLayer(i, PlaceLayerByChannels(this, m_pSceneObject, i, ShiftedOnLayer(layer.drawPos, i)));
 }
 
 void ScreenLayeredLevelKvo::RenderSceneLayers() {
@@ -177,7 +146,7 @@ void ScreenLayeredLevelKvo::RenderInterfaceLayers() {
     // The mesh's own copy of the interface matrix moves; the shared one stays for the picks.
     m_pSceneObject->SetMatrix(AsMatrix(state->interfaceMatrix));
     m_pSceneObject->TranslateV(&layer.drawPos);
-    if (IsFading(layer)) {
+    if (IsLayerFading(layer)) {
       m_pSceneObject->SetColor(kOpaqueWhite);
       m_pSceneObject->SetAlpha(AlphaByte(layer.alpha));
     } else if (layer.flags & LAYER_VISIBLE) {
@@ -195,7 +164,7 @@ DWORD ScreenLayeredLevelKvo::OverlayColour(const LayerState& layer) {
   const bool active = (layer.flags & LAYER_ACTIVE) != 0;
   if (mode == kFree) return active ? kOverlayActive : kOverlayOther;
   if (layer.flags & LAYER_NEGATIVE) return kOverlayNegative;
-  if ((layer.flags & LAYER_ARMED) || IsFading(layer)) return kOverlayTaken;
+  if ((layer.flags & LAYER_ARMED) || IsLayerFading(layer)) return kOverlayTaken;
   const DWORD index = DWORD(&layer - m_pLayers);
   CToolbar* toolbar = Toolbar();
   if (toolbar && toolbar->IsObjectShown(INT(layer.id), m_screenIndex, WORD(index))) return kOverlayListed;
@@ -452,25 +421,7 @@ void ScreenLayeredLevelKvo::RenderButtonsPage() {
   static const float kRows[5] = {0.16f, 0.32f, 0.48f, 0.64f, 0.80f};
   for (int k = 0; k < 5; ++k) {
     const Vector3 at = {0.25f * W, kRows[k] * H, 0.0f};
-    if (toolbar) {
-      switch (k) {
-        case 0:
-          toolbar->RenderButton0(&at);
-          break;
-        case 1:
-          toolbar->RenderButton1(&at);
-          break;
-        case 2:
-          toolbar->RenderButton2(&at);
-          break;
-        case 3:
-          toolbar->RenderButton3(&at);
-          break;
-        default:
-          toolbar->RenderButton4(&at);
-          break;
-      }
-    }
+    if (toolbar) toolbar->RenderButton(UINT(k), &at);
     if (!line || !font) continue;
     WCHAR* end = line;
     while (*end && *end != 10) ++end;
