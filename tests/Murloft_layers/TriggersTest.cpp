@@ -86,3 +86,37 @@ TEST_F(TriggersTest, LoopsStopAtTheShortestOfGroupsLayersAndSnapshot) {
   noModel.SnapshotLayerFlags();
   EXPECT_EQ(noModel.GetFlagSnapshot(), nullptr) << "no scene groups: no snapshot";
 }
+
+TEST(LayerFadeStep, AFadeEndsWhenItReachesItsEndAndNotOnlyPastIt) {
+  constexpr DWORD kFades = LAYER_FADE_IN | LAYER_FADE_OUT;
+  struct Case {
+    const char* what;
+    DWORD flags;
+    float alpha, step;
+    bool fading;
+    DWORD flagsAfter;
+    float alphaAfter;
+  };
+  const Case cases[] = {
+      {"a fade out on its way", LAYER_VISIBLE | LAYER_FADE_OUT, 0.75f, 0.25f, true, LAYER_VISIBLE | LAYER_FADE_OUT,
+       0.5f},
+      {"a fade out landing on 0", LAYER_VISIBLE | LAYER_FADE_OUT, 0.5f, 0.5f, true, 0u, 0.0f},
+      {"a fade out going past 0", LAYER_VISIBLE | LAYER_FADE_OUT | LAYER_ACTIVE, 0.25f, 0.5f, true, LAYER_ACTIVE,
+       0.0f},
+      {"a fade in on its way", LAYER_FADE_IN, 0.25f, 0.25f, true, LAYER_FADE_IN, 0.5f},
+      {"a fade in landing on 1", LAYER_FADE_IN, 0.5f, 0.5f, true, LAYER_VISIBLE, 1.0f},
+      {"a fade in going past 1", LAYER_FADE_IN | LAYER_ARMED, 0.75f, 0.5f, true, LAYER_VISIBLE | LAYER_ARMED, 1.0f},
+      {"both bits: the fade out runs", kFades, 0.5f, 0.25f, true, kFades, 0.25f},
+      {"a fade out already at 0 waits for the trigger rule", LAYER_FADE_OUT, 0.0f, 0.25f, false, LAYER_FADE_OUT,
+       0.0f},
+      {"no fade", LAYER_VISIBLE, 0.5f, 0.25f, false, LAYER_VISIBLE, 0.5f},
+  };
+  for (const Case& c : cases) {
+    LayerState layer = {};
+    layer.flags = c.flags;
+    layer.alpha = c.alpha;
+    EXPECT_EQ(ScreenLayeredBase::StepFade(&layer, c.step), c.fading) << c.what;
+    EXPECT_EQ(layer.flags, c.flagsAfter) << c.what;
+    EXPECT_EQ(layer.alpha, c.alphaAfter) << c.what;
+  }
+}

@@ -246,6 +246,23 @@ TEST_F(Panel, LayerFadesRunAtThePartFadeSpeedAndKeepThePanelBusy) {
   EXPECT_EQ(item->alpha, 0.0f);
 }
 
+TEST_F(Panel, AFadeThatLandsOnItsEndEndsThere) {
+  // Quarter steps land on 1.0 and on 0.0 exactly: the part must end visible, then hidden.
+  w.game.state->partFadeOutSpeed = 0.25f;
+  a->Lock();
+  a->Reset();
+  ASSERT_EQ(a->TogglePart(0, 5, true), 1);
+  const LayerState* item = a->GetLayer(1);
+  for (int f = 0; f < 4; ++f) EXPECT_EQ(a->Animate(), kTooltipBusy) << f;
+  EXPECT_EQ(item->flags & (LAYER_VISIBLE | LAYER_FADE_IN | LAYER_FADE_OUT), LAYER_VISIBLE);
+  EXPECT_EQ(item->alpha, 1.0f);
+  ASSERT_EQ(a->TogglePart(0, 5, true), 1);
+  for (int f = 0; f < 4; ++f) EXPECT_EQ(a->Animate(), kTooltipBusy) << f;
+  EXPECT_EQ(item->flags & (LAYER_VISIBLE | LAYER_FADE_IN | LAYER_FADE_OUT), 0u);
+  EXPECT_EQ(item->alpha, 0.0f);
+  EXPECT_EQ(a->Animate(), 0);
+}
+
 TEST_F(Panel, TheTabOpensAndClosesOnlyWhenPressedAndReleasedOnItInItsState) {
   // Closed: the tab at 200..240 x 0..80.
   w.Pointer(220, 40, 220, 40);

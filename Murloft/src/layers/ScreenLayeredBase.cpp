@@ -133,6 +133,27 @@ void ScreenLayeredBase::CompleteFade(LayerState* layer) {
   layer->flags &= ~(LAYER_FADE_IN | LAYER_FADE_OUT);
 }
 
+bool ScreenLayeredBase::StepFade(LayerState* layer, float step) {
+  constexpr DWORD kFades = LAYER_FADE_IN | LAYER_FADE_OUT;
+  if ((layer->flags & LAYER_FADE_OUT) && layer->alpha > 0.0f) {
+    layer->alpha -= step;
+    if (layer->alpha <= 0.0f) {
+      layer->alpha = 0.0f;
+      layer->flags &= ~(LAYER_VISIBLE | kFades);
+    }
+    return true;
+  }
+  if ((layer->flags & LAYER_FADE_IN) && layer->alpha < 1.0f) {
+    layer->alpha += step;
+    if (layer->alpha >= 1.0f) {
+      layer->alpha = 1.0f;
+      layer->flags = (layer->flags | LAYER_VISIBLE) & ~kFades;
+    }
+    return true;
+  }
+  return false;
+}
+
 bool ScreenLayeredBase::UpdateTriggers(INT key, INT skipIndex) {
   if (!m_pSceneObject || m_pSceneObject->GetGroupCount() == 0 || !m_pFlagSnapshot) return false;
   DWORD n = VisitedLayerCount();

@@ -105,6 +105,11 @@ class ScreenLayeredBase : public CScreenBase {
   // reached 1.0 makes the layer visible, a fade out above 0.0 hides it; both fade bits go. The
   // alpha is kept.
   static void CompleteFade(LayerState* layer);
+  // One frame of a layer's fade: a fade out falls by step and ends hidden at 0.0 once it reaches
+  // 0.0; a fade in rises by step and ends visible at 1.0 once it reaches 1.0 (a fade held at its
+  // very end would draw a faded-out layer whole again, or leave a faded-in one hidden). Both fade
+  // bits go when a fade ends. True when the layer was fading.
+  static bool StepFade(LayerState* layer, float step);
 
   float GetRefWidth() const { return m_refWidth; }
   float GetRefHeight() const { return m_refHeight; }

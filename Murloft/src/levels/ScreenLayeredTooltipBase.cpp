@@ -255,22 +255,7 @@ INT ScreenLayeredTooltipBase::Animate() {
   const float speed = gs ? gs->partFadeOutSpeed : 0.05f;
   const DWORD n = VisitedLayerCount();
   for (DWORD i = 0; i < n; ++i) {
-    LayerState& l = m_pLayers[i];
-    if ((l.flags & LAYER_FADE_OUT) && l.alpha > 0.0f) {
-      l.alpha -= dt * speed;
-      if (l.alpha < 0.0f) {
-        l.alpha = 0.0f;
-        l.flags &= ~(LAYER_VISIBLE | kFadeFlags);
-      }
-      busy = true;
-    } else if ((l.flags & LAYER_FADE_IN) && l.alpha < 1.0f) {
-      l.alpha += dt * speed;
-      if (l.alpha > 1.0f) {
-        l.alpha = 1.0f;
-        l.flags = (l.flags | LAYER_VISIBLE) & ~kFadeFlags;
-      }
-      busy = true;
-    }
+    if (StepFade(&m_pLayers[i], dt * speed)) busy = true;
   }
   m_slideOffset = eased * (MenubarWidth() + m_slideDistance);
   return busy ? kTooltipBusy : 0;

@@ -297,26 +297,10 @@ INT ScreenLayeredLevelKvo::UpdatePartFades() {
       float(m_pWorldData ? m_pWorldData->frameFactor : 0.0) * (state ? state->partFadeOutSpeed : 0.0f);
   bool fading = false;
   const DWORD n = VisitedLayerCount();
-  // A fade ends when it reaches its end, not only past it: a fade out left at exactly 0.0 would
-  // show the taken part again whole.
   for (DWORD i = 0; i < n; ++i) {
     LayerState& l = m_pLayers[i];
     if (l.kind == kPartKindArrow || l.kind == kPartKindSound) continue;
-    if ((l.flags & LAYER_FADE_OUT) && l.alpha > 0.0f) {
-      l.alpha -= step;
-      if (l.alpha <= 0.0f) {
-        l.alpha = 0.0f;
-        l.flags &= ~(LAYER_VISIBLE | LAYER_FADE_IN | LAYER_FADE_OUT);
-      }
-      fading = true;
-    } else if ((l.flags & LAYER_FADE_IN) && l.alpha < 1.0f) {
-      l.alpha += step;
-      if (l.alpha >= 1.0f) {
-        l.alpha = 1.0f;
-        l.flags = (l.flags | LAYER_VISIBLE) & ~(LAYER_FADE_IN | LAYER_FADE_OUT);
-      }
-      fading = true;
-    }
+    if (StepFade(&l, step)) fading = true;
   }
   if (m_sceneView && m_sweepProgress > 0.0f) {
     m_sweepProgress -= float(m_pWorldData->frameFactor) * kSweepSpeed;
