@@ -51,8 +51,9 @@ bool Masked(const BYTE* mask, INT index) { return mask && mask[index] != 0; }
 // The tutorial: page p's text at entry p + 3, the stars on page 16, the mode pages 17 to 21, then
 // restart, SOLVE and SKIP.
 constexpr MiniGameModePage kJigsawModePages[] = {
-    {17, kMiniGamePageSwap},   {18, kMiniGamePageSlide}, {19, kMiniGamePageSlide},
-    {20, kMiniGamePageRotate}, {21, kMiniGamePageFlip},
+    {17, kMiniGamePageSwap, JIGSAW_SWAP, 0},     {18, kMiniGamePageSlide, JIGSAW_SLIDE, JIGSAW_SHIFT},
+    {19, kMiniGamePageSlide, JIGSAW_SHIFT, 0},   {20, kMiniGamePageRotate, JIGSAW_ROTATE, 0},
+    {21, kMiniGamePageFlip, JIGSAW_FLIP, 0},
 };
 constexpr MiniGameTutorial kJigsawTutorial = {
     kJigsawTutorialContext, kJigsawFirstPage, kJigsawLastPage, 3, 16, 22, 23, 24, kJigsawModePages,

@@ -91,7 +91,6 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
   HRESULT AllocateParamRecords() override { return AllocateLevelParams(sizeof(JigsawParam)); }
 
   // ---- Tutorial pages 15 to 24 ----
-  bool IsTutorialPageLocked(INT page) override;
   // The board quad over the board, then every piece that JigsawOverlayCells keeps at its home.
   void RenderSolvedOverlay() override;
 
@@ -142,6 +141,8 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
   std::vector<WORD> BoardSounds() override;
   // The move animation.
   void UpdateBoard() override;
+  // The current param's mechanics, which lock the mode pages.
+  WORD TutorialMechanics() override;
   HRESULT ReadParam(CStream* stream, DWORD index, JigsawParam* p);
   // The cells' geometry from the picture layer's box and the current param's grid; 0x80000001
   // (logged) for cells without area.

@@ -118,23 +118,7 @@ void ScreenLayeredLevelJigsaw::RenderSolvedOverlay() {
 
 // ---- Tutorial pages ----
 
-bool ScreenLayeredLevelJigsaw::IsTutorialPageLocked(INT page) {
+WORD ScreenLayeredLevelJigsaw::TutorialMechanics() {
   const JigsawParam* p = GetCurrentJigsawParam();
-  const WORD m = p ? p->mechanics : 0;
-  switch (page) {
-    case 16:
-      return AreStarsDisabled();
-    case 17:
-      return !(m & JIGSAW_SWAP);
-    case 18:
-      return !((m & JIGSAW_SLIDE) && !(m & JIGSAW_SHIFT));
-    case 19:
-      return !(m & JIGSAW_SHIFT);
-    case 20:
-      return !(m & JIGSAW_ROTATE);
-    case 21:
-      return !(m & JIGSAW_FLIP);
-    default:
-      return false;
-  }
+  return p ? p->mechanics : 0;
 }

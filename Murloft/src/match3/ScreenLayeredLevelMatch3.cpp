@@ -54,7 +54,9 @@ bool WriteCell(CStream* s, const Match3Cell& cell) {
 // The tutorial: page p's text at entry p + 1, page 40 drawing nothing, the stars on page 41, the
 // mode pages 42 to 44, then restart, SOLVE and SKIP.
 constexpr MiniGameModePage kMatch3ModePages[] = {
-    {42, kMiniGamePageSwap}, {43, kMiniGamePageSlide}, {44, kMiniGamePageSlide}};
+    {42, kMiniGamePageSwap, MATCH3_SWAP_CELLS, 0},
+    {43, kMiniGamePageSlide, MATCH3_SLIDE, MATCH3_SLIDE_ONE_CELL},
+    {44, kMiniGamePageSlide, MATCH3_SLIDE_ONE_CELL, 0}};
 constexpr MiniGameTutorial kMatch3Tutorial = {
     kMatch3TutorialContext, kMatch3FirstPage, kMatch3LastPage, kMatch3PageEntryOffset, 41, 45, 46, 47, kMatch3ModePages,
     std::size(kMatch3ModePages)};

@@ -126,6 +126,7 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
   HRESULT AllocateParamRecords() override { return AllocateLevelParams(sizeof(Match3Param)); }
 
   // ---- Tutorial pages 39 to 47 ----
+  // Page 40 always; the others as the mini-games' table says, by the play flags.
   bool IsTutorialPageLocked(INT page) override;
   // Page 40 is formatted with the param's number; the others are the mini-games' own.
   void ShowTutorialPageText() override;
@@ -203,6 +204,8 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
   bool SwapModeActive() const { return m_screenButtons[kMatch3SwapActive] != 0; }
   // The play flags of the param the board was set up for.
   WORD PlayFlags() const { return m_board.Rules().playFlags; }
+  // The play flags lock the mode pages.
+  WORD TutorialMechanics() override { return PlayFlags(); }
   void PlaySound(WORD sound);
   void RemoveHintMarker();
   // ---- The board's part of the pointer, while it is idle ----

@@ -199,21 +199,7 @@ void ScreenLayeredLevelMatch3::RenderSolvedOverlay() {
 // ---- Tutorial pages ----
 
 bool ScreenLayeredLevelMatch3::IsTutorialPageLocked(INT page) {
-  const WORD flags = PlayFlags();
-  switch (page) {
-    case 40:
-      return true;
-    case 41:
-      return AreStarsDisabled();
-    case 42:
-      return !(flags & MATCH3_SWAP_CELLS);
-    case 43:
-      return !((flags & MATCH3_SLIDE) && !(flags & MATCH3_SLIDE_ONE_CELL));
-    case 44:
-      return !(flags & MATCH3_SLIDE_ONE_CELL);
-    default:
-      return false;
-  }
+  return page == kMatch3NumberPage || ScreenLayeredLevelMiniGame::IsTutorialPageLocked(page);
 }
 
 void ScreenLayeredLevelMatch3::ShowTutorialPageText() {

@@ -235,6 +235,18 @@ void ScreenLayeredLevelMiniGame::LeaveToNext() {
   if (const MiniGameParam* p = GetCurrentMiniGameParam()) MiniGameLeave(this, p->nextLevel, p->nextParam);
 }
 
+bool ScreenLayeredLevelMiniGame::IsTutorialPageLocked(INT page) {
+  const MiniGameTutorial& t = m_tutorial;
+  if (page == t.starsPage) return AreStarsDisabled();
+  for (size_t i = 0; i < t.modePageCount; ++i) {
+    const MiniGameModePage& mode = t.modePages[i];
+    if (mode.page != page) continue;
+    const WORD m = TutorialMechanics();
+    return (m & mode.needs) != mode.needs || (m & mode.without) != 0;
+  }
+  return false;
+}
+
 void ScreenLayeredLevelMiniGame::ShowTutorialPageText() {
   const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
   if (!state) return;

@@ -23,10 +23,13 @@ struct MiniGameParam : LevelParam {
 };
 
 // One of a mini-game's mode pages: it shows the dialog's page button (kMiniGamePageSlide...) alone,
-// then the popup.
+// then the popup, and is locked unless the board's mechanics word (TutorialMechanics) holds every
+// bit of needs and none of without.
 struct MiniGameModePage {
   INT page;
   INT button;
+  WORD needs;
+  WORD without;
 };
 
 // A mini-game's tutorial: the world's context for it, its pages first to last and where their texts
@@ -111,6 +114,8 @@ class ScreenLayeredLevelMiniGame : public ScreenLayeredLevelBase {
   INT GetTutorialContext() override { return m_tutorial.context; }
   INT GetFirstTutorialPage() override { return m_tutorial.firstPage; }
   INT GetLastTutorialPage() override { return m_tutorial.lastPage; }
+  // The stars page while the stars are off, and a mode page whose mechanics the board lacks.
+  bool IsTutorialPageLocked(INT page) override;
   // The current page's text into the tutorial popup, then its first page shown.
   void ShowTutorialPageText() override;
   // The current page drawn from the table, when it is there.
@@ -132,6 +137,8 @@ class ScreenLayeredLevelMiniGame : public ScreenLayeredLevelBase {
   // What the game keeps beyond the board's meshes and textures let go, before the level base's
   // Unload.
   virtual void UnloadBoard() = 0;
+  // The mechanics word the mode pages are checked against.
+  virtual WORD TutorialMechanics() { return 0; }
   // The sounds the current param's board plays, in the order they load; none without a param.
   virtual std::vector<WORD> BoardSounds() = 0;
   // The board's part of the state block.

@@ -97,9 +97,7 @@ INT ScreenLayeredLevelShoot::TutorialTypeOfPage(INT page) {
 }
 
 bool ScreenLayeredLevelShoot::IsTutorialPageLocked(INT page) {
-  if (page == kShootFirstPage + 1) return true;
-  if (page == kShootFirstPage + 2) return AreStarsDisabled();
-  return false;
+  return page == kShootFirstPage + 1 || ScreenLayeredLevelMiniGame::IsTutorialPageLocked(page);
 }
 
 bool ScreenLayeredLevelShoot::HasNextTutorialPage() {

@@ -80,7 +80,6 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
   HRESULT AllocateParamRecords() override;
 
   // ---- Tutorial pages 32 to 36 ----
-  bool IsTutorialPageLocked(INT page) override;
   // The board quad, covered by the frame group's picture.
   void RenderSolvedOverlay() override;
 

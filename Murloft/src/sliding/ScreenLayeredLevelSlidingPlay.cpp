@@ -178,4 +178,3 @@ void ScreenLayeredLevelSliding::OnScreenButton(INT button) {
 
 // ---- Tutorial pages ----
 
-bool ScreenLayeredLevelSliding::IsTutorialPageLocked(INT page) { return page == 33 && AreStarsDisabled(); }
