@@ -57,3 +57,9 @@ void CParamActionListBase::SetElements(const std::vector<DWORD>& elements) {
 }
 
 CGameWorld* CParamActionListBase::World() const { return GameWorldOf(m_pWorldData); }
+
+void ApplyActionLists(std::initializer_list<CParamActionListBase*> lists) {
+  for (CParamActionListBase* list : lists) {
+    if (list) list->Apply(-1);
+  }
+}

@@ -4,6 +4,7 @@
 // byte count, then count elements of the kind's width, little-endian.
 #pragma once
 
+#include <initializer_list>
 #include <vector>
 
 #include "CBaseObject.h"
@@ -50,3 +51,7 @@ class CParamActionListBase : public CBaseObject {
   WorldData* m_pWorldData;
   std::vector<DWORD> m_elements;
 };
+
+// Each list that is there applied in order, with no target (-1): the start, reset and outcome sets
+// of the levels.
+void ApplyActionLists(std::initializer_list<CParamActionListBase*> lists);

@@ -22,10 +22,6 @@
 
 namespace {
 
-void ApplyList(CParamActionListBase* list) {
-  if (list) list->Apply(-1);
-}
-
 template <class List>
 void DeleteList(List*& list) {
   delete list;
@@ -234,12 +230,8 @@ HRESULT ScreenLayeredLevelBase::EnterMode(INT mode) {
       MarkTextUsed(&p->startText);
     }
     if (world) world->SetObjectiveText(&p->entryObjective);
-    ApplyList(p->startLockTooltips);
-    ApplyList(p->startUnlockTooltips);
-    ApplyList(p->startShowObjects);
-    ApplyList(p->startHideObjects);
-    ApplyList(p->startLockObjects);
-    ApplyList(p->startUnlockObjects);
+    ApplyActionLists({p->startLockTooltips, p->startUnlockTooltips, p->startShowObjects, p->startHideObjects,
+                      p->startLockObjects, p->startUnlockObjects});
     CheckTooltipCompletion();
   }
 
@@ -267,13 +259,8 @@ HRESULT ScreenLayeredLevelBase::EnterMode(INT mode) {
 void ScreenLayeredLevelBase::ResetParam() {
   LevelParam* p = GetCurrentLevelParam();
   if (p && !m_paramFinished) {
-    ApplyList(p->resetLockTooltips);
-    ApplyList(p->resetUnlockTooltips);
-    ApplyList(p->resetShowObjects);
-    ApplyList(p->resetHideObjects);
-    ApplyList(p->resetLockObjects);
-    ApplyList(p->resetUnlockObjects);
-    ApplyList(p->resetUnlockParams);
+    ApplyActionLists({p->resetLockTooltips, p->resetUnlockTooltips, p->resetShowObjects, p->resetHideObjects,
+                      p->resetLockObjects, p->resetUnlockObjects, p->resetUnlockParams});
     CheckTooltipCompletion();
   }
   if (p) RestartAmbientChannels(p);

@@ -32,10 +32,6 @@ constexpr int kSubsetDrawLimit = 4096;
 
 bool IsSearch(INT mode) { return mode >= 0 && mode < kSearchModeCount; }
 
-void ApplyList(CParamActionListBase* list) {
-  if (list) list->Apply(-1);
-}
-
 CScreenLayeredTimer* Countdown(WorldData* wd) {
   CGameWorld* world = GameWorldOf(wd);
   return world ? world->GetCountdown() : nullptr;
@@ -62,16 +58,14 @@ HRESULT ScreenLayeredLevelKvo::EnterMode(INT m) {
 
   INT target = m;
   if (m == kIntro) {
-    ApplyList(p->negativeObjects);
-    ApplyList(p->interfaceObjects);
+    ApplyActionLists({p->negativeObjects, p->interfaceObjects});
     target = p->startMode;
   } else {
     if (IsSearch(m) && p->modes[m].flashlight && world && world->GetFlashlight())
       world->GetFlashlight()->Reset();
     if (SearchMode* left = GetSearchMode(INT(m_mode))) {
       if (!m_paramFinished) QueueText(&left->endText, true);
-      ApplyList(left->lockTooltips);
-      ApplyList(left->unlockTooltips);
+      ApplyActionLists({left->lockTooltips, left->unlockTooltips});
     }
   }
   m_mode = DWORD(target);

@@ -209,17 +209,14 @@ HRESULT ScreenLayeredLevelKvo::AnswerQuiz() {
   const QuizOutcome& o = answer.right ? answer.rightOutcome : answer.wrongOutcome;
   if (o.text != -1) PushPopupText(o.text);
   if (o.addinTooltips) o.addinTooltips->Apply(INT(m_screenIndex));
-  CParamActionListBase* lists[4] = {o.showObjects, o.hideObjects, o.lockObjects, o.unlockObjects};
-  for (CParamActionListBase* list : lists) {
-    if (list) list->Apply(-1);
-  }
+  ApplyActionLists({o.showObjects, o.hideObjects, o.lockObjects, o.unlockObjects});
   CGameWorld* world = GameWorldOf(m_pWorldData);
   if (o.level != -1) {
     if (!world || world->SelectLevel(o.level) < 0) FinishGame();
   } else if (o.param != -1 && world) {
     world->SelectParam(o.param);
   }
-  if (o.unlockParams) o.unlockParams->Apply(-1);
+  ApplyActionLists({o.unlockParams});
   CheckTooltipCompletion();
   PlayGameSound(m_pWorldData, o.sound, SoundForm::kPlain);
   return RESULT_OK;
