@@ -2,8 +2,9 @@
 // textures, the load and unload of their models around them and the dialog's games-button texture,
 // the entry of a mode, the frame's borders and charges, the screen buttons (their bytes, clicks,
 // drawing), the state block around the board's own part (the level base's block before it, the
-// button bytes and the two charges after it), the end of a param, and their tutorial pages as a
-// table.
+// button bytes and the two charges after it), the head of their param records (where a finished
+// board leads, the hints it gives), the preload of their sounds, the end of a param, and their
+// tutorial pages and the pages' locks as a table.
 #pragma once
 
 #include <functional>
