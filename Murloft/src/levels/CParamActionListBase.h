@@ -55,3 +55,10 @@ class CParamActionListBase : public CBaseObject {
 // Each list that is there applied in order, with no target (-1): the start, reset and outcome sets
 // of the levels.
 void ApplyActionLists(std::initializer_list<CParamActionListBase*> lists);
+
+// A list of a level's records deleted (when there is one) and its pointer nulled.
+template <class List>
+void DeleteActionList(List*& list) {
+  delete list;
+  list = nullptr;
+}

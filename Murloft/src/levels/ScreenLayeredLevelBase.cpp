@@ -22,12 +22,6 @@
 
 namespace {
 
-template <class List>
-void DeleteList(List*& list) {
-  delete list;
-  list = nullptr;
-}
-
 }  // namespace
 
 ScreenLayeredLevelBase::ScreenLayeredLevelBase(WorldData* worldData, WORD screenIndex)
@@ -50,19 +44,19 @@ void ScreenLayeredLevelBase::FreeParamResources() {
   if (!m_pParams) return;
   for (DWORD i = 0; i < m_paramCount; ++i) {
     LevelParam* p = GetLevelParam(i);
-    DeleteList(p->startShowObjects);
-    DeleteList(p->startHideObjects);
-    DeleteList(p->startLockObjects);
-    DeleteList(p->startUnlockObjects);
-    DeleteList(p->startLockTooltips);
-    DeleteList(p->startUnlockTooltips);
-    DeleteList(p->resetLockTooltips);
-    DeleteList(p->resetUnlockTooltips);
-    DeleteList(p->resetUnlockParams);
-    DeleteList(p->resetShowObjects);
-    DeleteList(p->resetHideObjects);
-    DeleteList(p->resetLockObjects);
-    DeleteList(p->resetUnlockObjects);
+    DeleteActionList(p->startShowObjects);
+    DeleteActionList(p->startHideObjects);
+    DeleteActionList(p->startLockObjects);
+    DeleteActionList(p->startUnlockObjects);
+    DeleteActionList(p->startLockTooltips);
+    DeleteActionList(p->startUnlockTooltips);
+    DeleteActionList(p->resetLockTooltips);
+    DeleteActionList(p->resetUnlockTooltips);
+    DeleteActionList(p->resetUnlockParams);
+    DeleteActionList(p->resetShowObjects);
+    DeleteActionList(p->resetHideObjects);
+    DeleteActionList(p->resetLockObjects);
+    DeleteActionList(p->resetUnlockObjects);
     ENGINE_FREE(p->linkSounds);
     p->linkSounds = nullptr;
   }

@@ -1,6 +1,5 @@
 // The match-three screen's play: dealing, the board's animation states, the charges, the hint
 // marker, scoring and the way out of a finished board, the player's moves and the screen buttons.
-#include <climits>
 #include <cmath>
 
 #include "CGameWorld.h"
@@ -33,10 +32,6 @@ float StateSpeed(INT state) {
     default:
       return 0.0f;
   }
-}
-
-INT ClampToInt(long long value) {
-  return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : INT(value);
 }
 
 // The hint marker's texture and look: the star texture, no fade curve, three seconds.
@@ -121,7 +116,7 @@ DWORD ScreenLayeredLevelMatch3::MarkMatches() {
   const DWORD count = m_board.MarkMatches();
   const Match3Param* p = GetCurrentMatch3Param();
   if (count == 0 || !p) return count;
-  AddScorePopup(ClampToInt((long long)count * p->pointsPerCell));
+  AddScorePopup(MiniGameClampToInt((long long)count * p->pointsPerCell));
   CheckWin();
   PlaySound(p->matchSound);
   return count;
@@ -134,7 +129,7 @@ WORD ScreenLayeredLevelMatch3::RemoveMostFrequentKind() {
   const DWORD count = m_board.MarkKind(kind);
   m_boardState = kMatch3Vanish;
   if (count > 0) {
-    AddScorePopup(ClampToInt((long long)count * p->pointsPerCell));
+    AddScorePopup(MiniGameClampToInt((long long)count * p->pointsPerCell));
     CheckWin();
   }
   return kind;
@@ -288,7 +283,7 @@ INT ScreenLayeredLevelMatch3::UpdateGame() {
     }
     long long score = (long long)m_score + popup.value;
     if (score > p->goalScore) score = p->goalScore;
-    m_score = ClampToInt(score);
+    m_score = MiniGameClampToInt(score);
     popup.value = 0;
     if (m_mode != kLevelModeFree && CheckWin() >= 0) break;
     m_scorePopups.erase(m_scorePopups.begin() + long(i));

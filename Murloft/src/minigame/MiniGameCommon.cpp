@@ -1,5 +1,6 @@
 #include "MiniGameCommon.h"
 
+#include <climits>
 #include <cmath>
 
 #include "C3DObject.h"
@@ -350,3 +351,5 @@ INT MiniGameWrap(INT p, INT n) {
   const INT m = p % n;
   return m < 0 ? m + n : m;
 }
+
+INT MiniGameClampToInt(long long value) { return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : INT(value); }

@@ -159,3 +159,7 @@ Vector3 MiniGameCellCentre(const MiniGameGrid& grid, INT column, INT row);
 INT MiniGameSnapCells(float offset, float cellSize);
 // p modulo n in 0 to n - 1 (0 when n is not above 0).
 INT MiniGameWrap(INT p, INT n);
+
+// ---- Scores ----
+// A score sum held to the range of an INT.
+INT MiniGameClampToInt(long long value);

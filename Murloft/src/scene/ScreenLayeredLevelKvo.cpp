@@ -24,12 +24,6 @@ namespace {
 constexpr DWORD kSilhouetteMeshKind = 0x8010;
 constexpr DWORD kSilhouetteMeshOptions = 0xC29;
 
-template <class List>
-void DeleteList(List*& list) {
-  delete list;
-  list = nullptr;
-}
-
 template <class T>
 void FreeArray(T*& array) {
   ENGINE_FREE(array);
@@ -37,12 +31,12 @@ void FreeArray(T*& array) {
 }
 
 void DeleteOutcomeLists(QuizOutcome* o) {
-  DeleteList(o->addinTooltips);
-  DeleteList(o->showObjects);
-  DeleteList(o->hideObjects);
-  DeleteList(o->lockObjects);
-  DeleteList(o->unlockObjects);
-  DeleteList(o->unlockParams);
+  DeleteActionList(o->addinTooltips);
+  DeleteActionList(o->showObjects);
+  DeleteActionList(o->hideObjects);
+  DeleteActionList(o->lockObjects);
+  DeleteActionList(o->unlockObjects);
+  DeleteActionList(o->unlockParams);
 }
 
 }  // namespace
@@ -68,11 +62,11 @@ void ScreenLayeredLevelKvo::FreeSceneParams() {
   for (DWORD i = 0; i < m_paramCount; ++i) {
     KvoParam* p = GetKvoParam(i);
     if (!p) continue;
-    DeleteList(p->negativeObjects);
-    DeleteList(p->interfaceObjects);
+    DeleteActionList(p->negativeObjects);
+    DeleteActionList(p->interfaceObjects);
     for (SearchMode& mode : p->modes) {
-      DeleteList(mode.lockTooltips);
-      DeleteList(mode.unlockTooltips);
+      DeleteActionList(mode.lockTooltips);
+      DeleteActionList(mode.unlockTooltips);
       FreeArray(mode.parts);
       mode.partCount = 0;
     }

@@ -33,6 +33,8 @@ class ScreenLayeredTooltipBase;
 // The modes of the scene besides the level base's intro (14) and free (6) modes.
 constexpr INT kSceneModeQuiz = 7;
 constexpr int kSearchModeCount = 4;
+// Modes 0 to 3 are the search modes.
+inline bool IsSearchMode(INT mode) { return mode >= 0 && mode < kSearchModeCount; }
 constexpr int kQuizAnswerCount = 4;
 constexpr BYTE kNoQuizSelection = 255;
 constexpr WORD kSelfSource = 0xFFFF;

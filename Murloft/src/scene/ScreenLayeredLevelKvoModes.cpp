@@ -30,8 +30,6 @@ constexpr float kSweepSpeed = 0.025f;
 // Draws of a group to drop before the rest are dropped in order.
 constexpr int kSubsetDrawLimit = 4096;
 
-bool IsSearch(INT mode) { return mode >= 0 && mode < kSearchModeCount; }
-
 CScreenLayeredTimer* Countdown(WorldData* wd) {
   CGameWorld* world = GameWorldOf(wd);
   return world ? world->GetCountdown() : nullptr;
@@ -61,7 +59,7 @@ HRESULT ScreenLayeredLevelKvo::EnterMode(INT m) {
     ApplyActionLists({p->negativeObjects, p->interfaceObjects});
     target = p->startMode;
   } else {
-    if (IsSearch(m) && p->modes[m].flashlight && world && world->GetFlashlight())
+    if (IsSearchMode(m) && p->modes[m].flashlight && world && world->GetFlashlight())
       world->GetFlashlight()->Reset();
     if (SearchMode* left = GetSearchMode(INT(m_mode))) {
       if (!m_paramFinished) QueueText(&left->endText, true);
@@ -249,7 +247,7 @@ HRESULT ScreenLayeredLevelKvo::EndMode(BYTE restart, const ModeFollowUp* followU
 INT ScreenLayeredLevelKvo::UpdateGame() {
   const INT mode = INT(m_mode);
   INT r = 0;
-  if (IsSearch(mode) || mode == kFree) {
+  if (IsSearchMode(mode) || mode == kFree) {
     r = UpdatePartFades();
   } else if (mode == kSceneModeQuiz) {
     r = UpdateTransition();
@@ -329,7 +327,7 @@ HRESULT ScreenLayeredLevelKvo::OnNegativePartDone(DWORD layer) {
 HRESULT ScreenLayeredLevelKvo::StartTimer(INT seconds) {
   ScreenLayeredLevelBase::StartTimer(seconds);
   const INT mode = INT(m_mode);
-  if (!IsSearch(mode)) return RESULT_OK;
+  if (!IsSearchMode(mode)) return RESULT_OK;
   DWORD n = 0;
   for (DWORD i = 0; i < m_layerCount; ++i) {
     if (m_pLayers[i].kind == DWORD(mode) && IsPartWanted(i)) ++n;

@@ -65,12 +65,6 @@ TutorialRange TutorialRangeOf(INT context) {
                                                                  : kContextRanges[0];
 }
 
-bool IsSearch(INT mode) { return mode >= 0 && mode < kSearchModeCount; }
-
-const Matrix4* SceneMatrixOf(const WorldData* wd) {
-  return wd && wd->gameState ? AsMatrix(wd->gameState->sceneMatrix) : nullptr;
-}
-
 }  // namespace
 
 Vector3 ScreenLayeredLevelKvo::ShiftedOnLayer(const Vector3& point, DWORD layer) const {
@@ -101,7 +95,7 @@ void ScreenLayeredLevelKvo::Update() {
 
 void ScreenLayeredLevelKvo::Render() {
   const INT mode = INT(m_mode);
-  if (IsSearch(mode) || mode == kSceneModeQuiz) {
+  if (IsSearchMode(mode) || mode == kSceneModeQuiz) {
     RenderSceneLayers();
   } else if (mode == kFree) {
     RenderSceneLayers();
@@ -117,12 +111,12 @@ void ScreenLayeredLevelKvo::Render() {
 
 void ScreenLayeredLevelKvo::DrawLayerLikeArrow(DWORD i) {
   const LayerState& layer = m_pLayers[i];
-  m_pSceneObject->SetMatrix(SceneMatrixOf(m_pWorldData));
+  m_pSceneObject->SetMatrix(CameraMatrix());
   RenderFadedLayer(i, PlaceLayerByChannels(this, m_pSceneObject, i, ShiftedOnLayer(layer.drawPos, i)));
 }
 
 void ScreenLayeredLevelKvo::RenderSceneLayers() {
-  if (!m_pSceneObject || !SceneMatrixOf(m_pWorldData)) return;
+  if (!m_pSceneObject || !CameraMatrix()) return;
   m_pSceneObject->UseOwnMatrix();
   const DWORD n = VisitedLayerCount();
   for (DWORD i = 0; i < n; ++i) {
@@ -183,12 +177,12 @@ void ScreenLayeredLevelKvo::PrintOverlayNumber(INT number, Vector3 at, DWORD col
   at.x -= state->gameTextSize[0];
   at.y -= state->gameTextSize[1];
   font->Print(text, &at, kOverlayTextFlags, colour, state->gameTextSize[0], state->gameTextSize[1], nullptr,
-              SceneMatrixOf(m_pWorldData), 0);
+              CameraMatrix(), 0);
 }
 
 void ScreenLayeredLevelKvo::RenderDeveloperOverlay() {
   C3DObject* collision = m_pCollisionObject;
-  const Matrix4* camera = SceneMatrixOf(m_pWorldData);
+  const Matrix4* camera = CameraMatrix();
   if (!collision || !camera) return;
   collision->UseOwnMatrix();
   const DWORD n = m_layerCount < collision->GetGroupCount() ? m_layerCount : collision->GetGroupCount();
@@ -291,7 +285,7 @@ bool ScreenLayeredLevelKvo::IsTutorialPageLocked(INT page) {
     case 7:
       return state->constructionBytes[0] == 0;
     case 8:
-      return !(F[0] && state->constructionBytes[1] && IsSearch(INT(m_mode)) && m_pActiveInventory);
+      return !(F[0] && state->constructionBytes[1] && IsSearchMode(INT(m_mode)) && m_pActiveInventory);
     case 9:
       return true;
     case 13:

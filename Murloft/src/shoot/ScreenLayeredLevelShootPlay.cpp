@@ -1,6 +1,5 @@
 // The shooting gallery's play: entering and resetting the board, spawning, the slots' fades, the
 // points landing on the score, the way out of a solved param, the clicks and the screen buttons.
-#include <climits>
 #include <cmath>
 
 #include "C3DMath.h"
@@ -18,8 +17,6 @@
 #include "WorldData.h"
 
 namespace {
-
-INT ClampToInt(long long value) { return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : INT(value); }
 
 // The hit burst draws quads up to its first quad + 4.
 constexpr UINT kBurstSpan = 4;
@@ -74,7 +71,7 @@ INT ScreenLayeredLevelShoot::UpdateGame() {
     }
     long long score = (long long)m_score + it->points;
     if (score > p->goalScore) score = p->goalScore;
-    m_score = ClampToInt(score);
+    m_score = MiniGameClampToInt(score);
     it->points = 0;
     // A win keeps the popup for a later frame; a loss has freed every popup, this one too.
     if (!free && CheckScore() >= 0) break;
