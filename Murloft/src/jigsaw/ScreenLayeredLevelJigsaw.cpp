@@ -259,9 +259,7 @@ std::function<void()> ScreenLayeredLevelJigsaw::ReadBoardState(CStream* stream) 
     m_solved = solved;
     m_selectedCell = SHORT(selected);
     // What the block does not hold starts afresh.
-    m_animKind = kJigsawNoAnimation;
-    m_animCellA = m_animCellB = -1;
-    m_progress = 0.0f;
+    StopAnimation();
     ClearDrag();
   };
 }

@@ -141,6 +141,8 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
   std::vector<WORD> BoardSounds() override;
   // The move animation.
   void UpdateBoard() override;
+  // No move animating: the kind, its two cells and its progress cleared.
+  void StopAnimation();
   // The current param's mechanics, which lock the mode pages.
   WORD TutorialMechanics() override;
   HRESULT ReadParam(CStream* stream, DWORD index, JigsawParam* p);

@@ -79,9 +79,7 @@ HRESULT ScreenLayeredLevelJigsaw::ShuffleBoard(bool resetCharges) {
                u"starts on it as it is\n",
                INT(m_screenIndex), INT(m_currentParam));
   }
-  m_animKind = kJigsawNoAnimation;
-  m_animCellA = m_animCellB = -1;
-  m_progress = 0.0f;
+  StopAnimation();
   ClearDrag();
   return RESULT_OK;
 }
@@ -160,10 +158,14 @@ void ScreenLayeredLevelJigsaw::UpdateBoard() {
   if (m_animKind == kJigsawNoAnimation) return;
   m_progress += (m_pWorldData ? float(m_pWorldData->frameFactor) : 0.0f) * kAnimationSpeed;
   if (!(m_progress > 1.0f)) return;
+  StopAnimation();
+  CheckSolved();
+}
+
+void ScreenLayeredLevelJigsaw::StopAnimation() {
   m_animKind = kJigsawNoAnimation;
   m_animCellA = m_animCellB = -1;
   m_progress = 0.0f;
-  CheckSolved();
 }
 
 INT ScreenLayeredLevelJigsaw::UpdateGame() {
