@@ -226,9 +226,31 @@ void CMurloftWorld::ReleasePages() {
   ClearLegals();
 }
 
+void CMurloftWorld::OpenTextPage(ScreenState state) {
+  if (IsCrossFading()) return;
+  const INT language = m_pStrings ? m_pStrings->GetLanguage() : kEnglish;
+  if (state == ScreenState::kOpenCredits) {
+    GoToState(ScreenState::kCredits, true);
+    if (LoadCredits(language) < 0 && LoadCredits(kEnglish) < 0) {
+      GoToState(ScreenState::kMenu, true);
+    } else if (m_pMenuDialog) {
+      m_pMenuDialog->LoadCreditsLogos();
+    }
+    return;
+  }
+  GoToState(ScreenState::kLegals, true);
+  RaiseWorldEvent(kWorldEventLoadStart);
+  if (Load_Legals(language) < 0 && Load_Legals(kEnglish) < 0) {
+    ClearLegals();
+    GoToState(ScreenState::kMenu, true);
+  }
+  RaiseWorldEvent(kWorldEventLoadEnd);
+}
+
 void CMurloftWorld::UpdateTextPages(ScreenState state) {
   WorldData* wd = m_pWorldData;
   GameState* gs = GetGameState();
+  if (gs && (state == ScreenState::kOpenCredits || state == ScreenState::kOpenLegals)) OpenTextPage(state);
   if (!gs || (state != ScreenState::kCredits && state != ScreenState::kLegals)) return;
   const float rh = float(wd->virtualHeight);
   Vector3 drag = {0.0f, 0.0f, 0.0f};
@@ -263,28 +285,10 @@ void CMurloftWorld::RenderTextPages(ScreenState state) {
   GameState* gs = GetGameState();
   if (!gs) return;
   const bool fading = IsCrossFading();
-  const INT language = m_pStrings ? m_pStrings->GetLanguage() : kEnglish;
   switch (state) {
     case ScreenState::kOpenCredits:
-      if (m_pBackground) m_pBackground->RenderLoadingScreen();
-      if (fading) return;
-      GoToState(ScreenState::kCredits, true);
-      if (LoadCredits(language) < 0 && LoadCredits(kEnglish) < 0) {
-        GoToState(ScreenState::kMenu, true);
-      } else if (m_pMenuDialog) {
-        m_pMenuDialog->LoadCreditsLogos();
-      }
-      return;
     case ScreenState::kOpenLegals:
       if (m_pBackground) m_pBackground->RenderLoadingScreen();
-      if (fading) return;
-      GoToState(ScreenState::kLegals, true);
-      RaiseWorldEvent(kWorldEventLoadStart);
-      if (Load_Legals(language) < 0 && Load_Legals(kEnglish) < 0) {
-        ClearLegals();
-        GoToState(ScreenState::kMenu, true);
-      }
-      RaiseWorldEvent(kWorldEventLoadEnd);
       return;
     case ScreenState::kCredits:
     case ScreenState::kLegals:
@@ -313,10 +317,9 @@ void CMurloftWorld::RenderTextPages(ScreenState state) {
       if (rh > m_creditsScroll + height) draw(m_creditsScroll + loop);
     }
     if (m_creditsScroll < 0.0f || m_creditsScroll + height < rh) m_creditsRestart = false;
+    // The page drawn is captured before its text goes.
     if (!fading && (button == kNavigationClose || button == kNavigationCloseEx)) {
-      ReplayDialogClick();
-      if (m_pMenuDialog) m_pMenuDialog->UnloadCreditsLogos();
-      m_pCreditsText.reset();
+      m_drawnWork |= kWorkCloseCredits;
       GoToState(ScreenState::kMenu, true);
     }
     return;
@@ -336,11 +339,13 @@ void CMurloftWorld::RenderTextPages(ScreenState state) {
     }
     y += line->height;
   }
-  // The list may be cleared by what the address opens, so it is opened after the walk.
-  if (opened) OpenUrl(opened);
+  if (opened) {
+    m_drawnWork |= kWorkOpenAddress;
+    m_drawnAddress = opened;
+    if (OpensLeaveDialog(opened)) GoToState(ScreenState::kMenu, true);
+  }
   if (!fading && (button == kNavigationClose || button == kNavigationCloseEx)) {
-    ReplayDialogClick();
-    ClearLegals();
+    m_drawnWork |= kWorkCloseLegals;
     GoToState(ScreenState::kMenu, true);
   }
 }

@@ -69,7 +69,13 @@ HRESULT CMurloftWorld::GoToState(ScreenState state, bool deferred) {
   WorldData* wd = m_pWorldData;
   const GameState* gs = GetGameState();
   const bool controlHeld = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-  if (!deferred || (gs && gs->developer && controlHeld)) {
+  const bool immediate = !deferred || (gs && gs->developer && controlHeld);
+  if (m_drawing && immediate) {
+    m_drawnChange = true;
+    m_drawnState = state;
+  } else if (m_drawing) {
+    m_drawnPending = state;
+  } else if (immediate) {
     m_previousState = m_screenState;
     m_screenState = state;
   } else {
@@ -87,6 +93,90 @@ void CMurloftWorld::ApplyPendingState() {
   m_previousState = m_screenState;
   m_screenState = m_pendingState;
   m_pendingState = kNoPendingState;
+}
+
+ScreenState CMurloftWorld::GetPendingState() const {
+  return m_drawnPending != kNoPendingState ? m_drawnPending : m_pendingState;
+}
+
+void CMurloftWorld::ChangeAfterDrawing(ScreenState state) {
+  m_changeAfterDrawing = true;
+  m_stateAfterDrawing = state;
+}
+
+ScreenState CMurloftWorld::StateAfterFrame() const {
+  const ScreenState pending = GetPendingState();
+  if (pending != kNoPendingState) return pending;
+  if (m_drawnChange) return m_drawnState;
+  return m_changeAfterDrawing ? m_stateAfterDrawing : m_screenState;
+}
+
+void CMurloftWorld::EnterDrawnFrame() {
+  if (!m_frameDrawn) return;
+  m_frameDrawn = false;
+  const ScreenState drawn = m_screenState;
+  const DWORD work = m_drawnWork;
+  m_drawnWork = 0;
+  if (m_changeAfterDrawing) {
+    m_changeAfterDrawing = false;
+    m_previousState = m_screenState;
+    m_screenState = m_stateAfterDrawing;
+  }
+  if (m_drawnChange) {
+    m_drawnChange = false;
+    m_previousState = m_screenState;
+    m_screenState = m_drawnState;
+  }
+  if (m_drawnPending != kNoPendingState) {
+    m_pendingState = m_drawnPending;
+    m_drawnPending = kNoPendingState;
+  }
+  // A level is entered in the state that shows it: the camera it resets reads that state.
+  DoDrawnWork(work, drawn);
+  // A change the work asks for is captured at the end of the next frame's drawing.
+  if (m_frameCaptured && m_pendingState != kNoPendingState) ApplyPendingState();
+  m_frameCaptured = false;
+}
+
+void CMurloftWorld::DoDrawnWork(DWORD work, ScreenState drawn) {
+  GameState* gs = GetGameState();
+  if (work & kWorkEnterLevel) {
+    RaiseWorldEvent(kWorldEventLoadStart);
+    EnterLevel(m_nextLevel);
+    RaiseWorldEvent(kWorldEventLoadEnd);
+    RestartFrameTimer();
+  }
+  if (work & kWorkCloseMorePage) {
+    ReplayDialogClick();
+    if (drawn == ScreenState::kMoreGames) {
+      CloseMoreGames();
+    } else {
+      CloseMoreBonus();
+    }
+    if (m_pMenuDialog) m_pMenuDialog->BuildDialog(kKindMainMenu);
+  }
+  if (work & kWorkCloseCredits) {
+    ReplayDialogClick();
+    if (m_pMenuDialog) m_pMenuDialog->UnloadCreditsLogos();
+    m_pCreditsText.reset();
+  }
+  // The list may be cleared by what the address opens, so the page is cleared after it.
+  const WCHAR* address = m_drawnAddress;
+  m_drawnAddress = nullptr;
+  if ((work & kWorkOpenAddress) && address) {
+    if (drawn == ScreenState::kMenu) ReplayDialogClick();
+    if (gs && gs->links) OpenUrl(address);
+  }
+  if (work & kWorkCloseLegals) {
+    ReplayDialogClick();
+    ClearLegals();
+  }
+  if (work & kWorkNewGame) StartNewGame();
+  if (work & kWorkContinueGame) ContinueGame();
+  if (work & kWorkTimeOut) {
+    ReplayDialogClick();
+    OnTimeOut();
+  }
 }
 
 void CMurloftWorld::ShowMainMenu() {
@@ -177,6 +267,10 @@ void CMurloftWorld::OpenUrl(const WCHAR* address) {
   GoToState(ScreenState::kMenu, true);
 }
 
+bool CMurloftWorld::OpensLeaveDialog(const WCHAR* address) const {
+  return address && address[0] && BoundedLength(address, kGameTextLength) < size_t(kGameTextLength);
+}
+
 void CMurloftWorld::OpenUrlAndQuit() {
   OpenUrl(nullptr);
   PostQuitMessage(0);
@@ -257,6 +351,7 @@ HRESULT CMurloftWorld::Update() {
   WorldData* wd = m_pWorldData;
   GameState* gs = GetGameState();
   if (!gs) return CManagedWorld::Update();
+  EnterDrawnFrame();
   if (!wd->focused) {
     if (!m_focusLossSeen && m_screenState == ScreenState::kLevelPlay) PauseGame();
     m_focusLossSeen = true;
@@ -284,6 +379,8 @@ HRESULT CMurloftWorld::Update() {
     if (m_pBackground) m_pBackground->RandomizeLoading();
     GoToState(ScreenState::kLevelLoading, true);
   }
+  // After the level switch: a text shown replaces the loading asked.
+  if (m_screenState == ScreenState::kLevelPlay) OfferTextOrTutorial();
   return RESULT_OK;
 }
 
@@ -313,6 +410,7 @@ void CMurloftWorld::UpdateLogos() {
   const ScreenState state = m_screenState;
   if (state == ScreenState::kLastLogo) {
     if (!m_pBackground || m_pBackground->IsLogoTimeOver()) GoToState(ScreenState::kMainMenu, true);
+    ShowLogoOfState();
     return;
   }
   GameState* gs = GetGameState();
@@ -325,12 +423,26 @@ void CMurloftWorld::UpdateLogos() {
   if (state == ScreenState::kFirstLogo && m_pBackground && m_pBackground->IsSplashPresent(2))
     next = ScreenState::kSecondLogo;
   if (!m_pBackground || m_pBackground->UpdateLogoTimer() == 1) GoToState(next, true);
+  ShowLogoOfState();
+}
+
+void CMurloftWorld::ShowLogoOfState() {
+  CBackground* bg = m_pBackground;
+  if (!bg || !IsLogoState(m_screenState)) return;
+  const INT logo = LogoIndex(m_screenState);
+  INT splash = 0;
+  if (logo == 0 && bg->IsSplashPresent(1)) splash = 1;
+  if (logo == 1 && bg->IsSplashPresent(2)) splash = 2;
+  if (bg->ShowLogo(logo, splash) >= 0) RestartFrameTimer();
 }
 
 void CMurloftWorld::UpdateMenus() {
   switch (m_screenState) {
     case ScreenState::kMainMenu:
       FadeForNewMusic(u"", 1, true);
+      break;
+    case ScreenState::kChooseMenu:
+      ChooseMenuScene();
       break;
     case ScreenState::kMenuShift:
       if (!m_pActiveMenu || m_pActiveMenu->AdvanceFast() == 1) GoToState(ScreenState::kMenu, false);
@@ -340,6 +452,11 @@ void CMurloftWorld::UpdateMenus() {
       break;
     case ScreenState::kLanguage:
       FadeForNewMusic(u"", 1, false);
+      ReloadLanguage();
+      break;
+    case ScreenState::kOpenMoreGames:
+    case ScreenState::kOpenMoreBonus:
+      OpenMorePage();
       break;
     case ScreenState::kMoreGames:
       ViewOffsetFromPointer(false);
@@ -354,11 +471,49 @@ void CMurloftWorld::UpdateMenus() {
   }
 }
 
+void CMurloftWorld::ChooseMenuScene() {
+  GameState* gs = GetGameState();
+  if (m_pBackground) m_pBackground->ReleaseLogo();
+  RaiseWorldEvent(kWorldEventLoadStart);
+  bool dated = false;
+  for (const ProfileSlot& slot : gs->profileSlots) dated = dated || slot.dateValid;
+  m_pActiveMenu = dated ? ActivateOutroMenu() : ActivateIntroMenu();
+  RaiseWorldEvent(kWorldEventLoadEnd);
+  GoToState(ScreenState::kMenuShift, true);
+  RestartFrameTimer();
+}
+
+void CMurloftWorld::ReloadLanguage() {
+  if (IsCrossFading()) return;
+  if (OnRawLanguage(m_askedLanguage) < 0 && m_pStrings) {
+    // The language is not there after all: the one in effect comes back whole.
+    if (m_askedLanguage >= 0 && m_askedLanguage < kNoLanguage) m_pStrings->SetAvailable(m_askedLanguage, 0);
+    OnRawLanguage(m_pStrings->GetLanguage());
+  }
+  if (m_pStrings) m_askedLanguage = m_pStrings->GetLanguage();
+  GoToState(m_previousState, true);
+}
+
+void CMurloftWorld::OpenMorePage() {
+  if (IsCrossFading()) return;
+  const bool games = m_screenState == ScreenState::kOpenMoreGames;
+  GoToState(games ? ScreenState::kMoreGames : ScreenState::kMoreBonus, true);
+  RaiseWorldEvent(kWorldEventLoadStart);
+  const INT language = m_pStrings ? m_pStrings->GetLanguage() : 0;
+  const bool opened = games ? (OpenMoreGames(language) >= 0 || OpenMoreGames(0) >= 0)
+                            : (OpenMoreBonus(language) >= 0 || OpenMoreBonus(0) >= 0);
+  if (!opened) GoToState(ScreenState::kMenu, true);
+  RaiseWorldEvent(kWorldEventLoadEnd);
+}
+
 void CMurloftWorld::UpdateOutro() {
   GameState* gs = GetGameState();
   switch (m_screenState) {
     case ScreenState::kStoryEnd:
       FadeForNewMusic(u"", 1, true);
+      break;
+    case ScreenState::kOutroSetUp:
+      SetUpOutro();
       break;
     case ScreenState::kEndText:
       if (AdvancePopup(m_pInGamePopup)) {
@@ -401,6 +556,20 @@ void CMurloftWorld::UpdateOutro() {
   }
 }
 
+void CMurloftWorld::SetUpOutro() {
+  RaiseWorldEvent(kWorldEventLoadStart);
+  m_pActiveMenu = ActivateOutroMenu();
+  RaiseWorldEvent(kWorldEventLoadEnd);
+  // The set-up frame draws the scene's zoom-out before either state follows.
+  if (m_pInGamePopup && !m_pInGamePopup->IsIdle()) {
+    GoToState(ScreenState::kEndText, true);
+  } else {
+    ViewOffsetFromPointer(true);
+    ChangeAfterDrawing(ScreenState::kOutroZoom);
+  }
+  RestartFrameTimer();
+}
+
 void CMurloftWorld::UpdateLevelStates() {
   GameState* gs = GetGameState();
   switch (m_screenState) {
@@ -414,8 +583,13 @@ void CMurloftWorld::UpdateLevelStates() {
           music[i] = WCHAR(BYTE(param->musicFile[i]));
       }
       if (param) FadeForNewMusic(music, 1, true);
+      PrepareLevelLoading();
       break;
     }
+    case ScreenState::kWaitingFadeIn:
+    case ScreenState::kWaitingEnter:
+      if (m_pWaitingPopup) m_pWaitingPopup->Advance(kNoButtonPressed, 0.0f, true);
+      break;
     case ScreenState::kWaiting:
       if (AdvancePopup(m_pWaitingPopup) && !IsCrossFading()) {
         m_waitingText = kNoText;
@@ -607,16 +781,24 @@ void CMurloftWorld::Render() {
     CManagedWorld::Render();
     return;
   }
+  if (m_frameDrawn) {
+    // Drawn again before the world moved on: this drawing finds its own changes.
+    m_drawnChange = false;
+    m_drawnPending = kNoPendingState;
+    m_drawnWork = 0;
+    m_drawnAddress = nullptr;
+  }
+  m_drawing = true;
   m_frameBlack = OpenFrame();
   RenderState();
-  if (m_pendingState != kNoPendingState) {
+  m_frameCaptured = GetPendingState() != kNoPendingState;
+  if (m_frameCaptured) {
     if (m_pScreenshot) m_pScreenshot->Capture(0, 0, 0, 0);
-    ApplyPendingState();
   } else if (m_pScreenshot) {
     m_pScreenshot->Render();
   }
   if (m_pTouchScreen) m_pTouchScreen->Render();
-  if (m_screenState == ScreenState::kOutroSetUp) {
+  if (StateAfterFrame() == ScreenState::kOutroSetUp) {
     // The end text shows at once over the loading screen.
     if (m_pScreenshot) m_pScreenshot->SetAlpha(0.0f);
     if (m_pInGamePopup) {
@@ -632,6 +814,8 @@ void CMurloftWorld::Render() {
   }
   RenderDeveloperOverlay();
   CManagedWorld::Render();
+  m_drawing = false;
+  m_frameDrawn = true;
 }
 
 // What an opaque black or abuse colour drawn over the whole screen hides is not drawn; a black the
@@ -694,18 +878,10 @@ void CMurloftWorld::RenderState() {
 }
 
 void CMurloftWorld::RenderLogos() {
-  CBackground* bg = m_pBackground;
-  if (!bg) return;
-  const INT logo = LogoIndex(m_screenState);
-  INT splash = 0;
-  if (logo == 0 && bg->IsSplashPresent(1)) splash = 1;
-  if (logo == 1 && bg->IsSplashPresent(2)) splash = 2;
-  if (bg->ShowLogo(logo, splash) >= 0) RestartFrameTimer();
-  bg->RenderLogo();
+  if (m_pBackground) m_pBackground->RenderLogo();
 }
 
 void CMurloftWorld::RenderMenus() {
-  GameState* gs = GetGameState();
   CBackground* bg = m_pBackground;
   switch (m_screenState) {
     case ScreenState::kMainMenu:
@@ -713,19 +889,10 @@ void CMurloftWorld::RenderMenus() {
       DrawLoadingScreen();
       if (!IsCrossFading()) GoToState(ScreenState::kChooseMenu, false);
       break;
-    case ScreenState::kChooseMenu: {
+    case ScreenState::kChooseMenu:
       DrawScreenshotUnderBlack();
-      if (bg) bg->ReleaseLogo();
       DrawLoadingScreen();
-      RaiseWorldEvent(kWorldEventLoadStart);
-      bool dated = false;
-      for (const ProfileSlot& slot : gs->profileSlots) dated = dated || slot.dateValid;
-      m_pActiveMenu = dated ? ActivateOutroMenu() : ActivateIntroMenu();
-      RaiseWorldEvent(kWorldEventLoadEnd);
-      GoToState(ScreenState::kMenuShift, true);
-      RestartFrameTimer();
       break;
-    }
     case ScreenState::kMenuShift:
       if (m_pActiveMenu) m_pActiveMenu->RenderShifted();
       break;
@@ -735,30 +902,12 @@ void CMurloftWorld::RenderMenus() {
     case ScreenState::kLanguage:
       DrawScreenshotUnderBlack();
       DrawLoadingScreen();
-      if (IsCrossFading()) break;
-      if (OnRawLanguage(m_askedLanguage) < 0 && m_pStrings) {
-        // The language is not there after all: the one in effect comes back whole.
-        if (m_askedLanguage >= 0 && m_askedLanguage < kNoLanguage) m_pStrings->SetAvailable(m_askedLanguage, 0);
-        OnRawLanguage(m_pStrings->GetLanguage());
-      }
-      if (m_pStrings) m_askedLanguage = m_pStrings->GetLanguage();
-      GoToState(m_previousState, true);
       break;
     case ScreenState::kOpenMoreGames:
-    case ScreenState::kOpenMoreBonus: {
-      const bool games = m_screenState == ScreenState::kOpenMoreGames;
+    case ScreenState::kOpenMoreBonus:
       if (m_pActiveMenu) m_pActiveMenu->RenderAtCamera(true, true);
       if (bg) bg->Render(false, true, false, false);
-      if (IsCrossFading()) break;
-      GoToState(games ? ScreenState::kMoreGames : ScreenState::kMoreBonus, true);
-      RaiseWorldEvent(kWorldEventLoadStart);
-      const INT language = m_pStrings ? m_pStrings->GetLanguage() : 0;
-      const bool opened = games ? (OpenMoreGames(language) >= 0 || OpenMoreGames(0) >= 0)
-                                : (OpenMoreBonus(language) >= 0 || OpenMoreBonus(0) >= 0);
-      if (!opened) GoToState(ScreenState::kMenu, true);
-      RaiseWorldEvent(kWorldEventLoadEnd);
       break;
-    }
     case ScreenState::kMoreGames:
     case ScreenState::kMoreBonus: {
       const bool games = m_screenState == ScreenState::kMoreGames;
@@ -766,13 +915,8 @@ void CMurloftWorld::RenderMenus() {
       if (games && m_pMoreGames) m_pMoreGames->Render();
       if (!games && m_pMoreBonus) m_pMoreBonus->Render();
       if (!IsClose(GetPressedButton()) || IsCrossFading()) break;
-      ReplayDialogClick();
-      if (games) {
-        CloseMoreGames();
-      } else {
-        CloseMoreBonus();
-      }
-      if (m_pMenuDialog) m_pMenuDialog->BuildDialog(kKindMainMenu);
+      // The page drawn is captured before it closes.
+      m_drawnWork |= kWorkCloseMorePage;
       GoToState(ScreenState::kMenu, true);
       break;
     }
@@ -791,17 +935,7 @@ void CMurloftWorld::RenderOutro() {
     case ScreenState::kOutroSetUp:
       DrawScreenshotUnderBlack();
       DrawLoadingScreen();
-      RaiseWorldEvent(kWorldEventLoadStart);
-      m_pActiveMenu = ActivateOutroMenu();
-      RaiseWorldEvent(kWorldEventLoadEnd);
-      if (m_pInGamePopup && !m_pInGamePopup->IsIdle()) {
-        GoToState(ScreenState::kEndText, true);
-      } else {
-        ViewOffsetFromPointer(true);
-        GoToState(ScreenState::kOutroZoom, false);
-      }
       if (m_pActiveMenu) m_pActiveMenu->RenderZoomOut();
-      RestartFrameTimer();
       break;
     case ScreenState::kEndText:
       RenderInGameText();
@@ -836,7 +970,6 @@ void CMurloftWorld::RenderLevelStates() {
     case ScreenState::kWaitingFadeIn:
     case ScreenState::kWaitingEnter:
       if (m_pWaitingPopup) {
-        m_pWaitingPopup->Advance(kNoButtonPressed, 0.0f, true);
         m_pWaitingPopup->RenderHighlight(true, false, true);
         m_pWaitingPopup->Render();
       }
@@ -846,10 +979,7 @@ void CMurloftWorld::RenderLevelStates() {
         break;
       }
       GoToState(ScreenState::kWaiting, false);
-      RaiseWorldEvent(kWorldEventLoadStart);
-      EnterLevel(m_nextLevel);
-      RaiseWorldEvent(kWorldEventLoadEnd);
-      RestartFrameTimer();
+      m_drawnWork |= kWorkEnterLevel;
       break;
     case ScreenState::kWaiting:
       if (m_pWaitingPopup) {
@@ -857,7 +987,7 @@ void CMurloftWorld::RenderLevelStates() {
         m_pWaitingPopup->Render();
       }
       RenderDialogButtons();
-      if (m_pendingState != kNoPendingState) RestartFrameTimer();
+      if (GetPendingState() != kNoPendingState) RestartFrameTimer();
       break;
     case ScreenState::kEnterWithoutText:
       if (m_askedParam == -1) {
@@ -867,10 +997,7 @@ void CMurloftWorld::RenderLevelStates() {
         DrawScreenshot();
       }
       GoToState(ScreenState::kLevelPlay, false);
-      RaiseWorldEvent(kWorldEventLoadStart);
-      EnterLevel(m_nextLevel);
-      RaiseWorldEvent(kWorldEventLoadEnd);
-      RestartFrameTimer();
+      m_drawnWork |= kWorkEnterLevel;
       break;
     case ScreenState::kInGameText:
       RenderInGameText();
@@ -933,10 +1060,10 @@ void CMurloftWorld::RenderMainMenu() {
       GoToState(ScreenState::kOpenMoreGames, true);
       return;
     case kActionNewGame:
-      StartNewGame();
+      m_drawnWork |= kWorkNewGame;
       return;
     case kActionContinueGame:
-      ContinueGame();
+      m_drawnWork |= kWorkContinueGame;
       return;
     case kActionMoreBonus:
       ShowMoreBonus();
@@ -955,18 +1082,21 @@ void CMurloftWorld::RenderMainMenu() {
   if (button == kScreenFirstSocial) address = gs->firstSocialPage;
   if (button == kScreenSecondSocial) address = gs->secondSocialPage;
   if (!address) return;
-  ReplayDialogClick();
-  if (gs->links) OpenUrl(address);
+  m_drawnWork |= kWorkOpenAddress;
+  m_drawnAddress = address;
+  // The menu drawn is captured for the leave-the-game dialog to fade in over.
+  if (gs->links && OpensLeaveDialog(address)) GoToState(ScreenState::kMenu, true);
 }
 
 void CMurloftWorld::RenderLevelLoading() {
   // Without an asked param the loading screen's black comes over the screenshot in every case.
   const bool loading = m_askedParam == -1;
   if (m_pScreenshot && !(loading && m_pBackground && m_pBackground->IsBlackOpaque())) m_pScreenshot->DrawWithAlpha(255);
-  if (IsCrossFading() && loading) {
-    DrawLoadingScreen();
-    return;
-  }
+  if (loading) DrawLoadingScreen();
+}
+
+void CMurloftWorld::PrepareLevelLoading() {
+  if (IsCrossFading() && m_askedParam == -1) return;
   ScreenLayeredLevelBase* current = GetLevel(m_currentLevel);
   if (current && (m_nextLevel != m_currentLevel || m_askedParam != -1)) current->ResetParam();
   ScreenLayeredLevelBase* next = GetLevel(m_nextLevel);
@@ -981,9 +1111,9 @@ void CMurloftWorld::RenderLevelLoading() {
     }
     GoToState(ScreenState::kWaitingFadeIn, true);
   } else {
-    GoToState(ScreenState::kEnterWithoutText, false);
+    // The loading frame is drawn before the level is entered without a text.
+    ChangeAfterDrawing(ScreenState::kEnterWithoutText);
   }
-  if (loading) DrawLoadingScreen();
 }
 
 void CMurloftWorld::RenderLevelPlay() {
@@ -1004,10 +1134,7 @@ void CMurloftWorld::RenderLevelPlay() {
       m_pMenuDialog->RenderScreenButtons();
     }
     m_pCountdown->RenderText();
-    if (button == kScreenRetry) {
-      ReplayDialogClick();
-      OnTimeOut();
-    }
+    if (button == kScreenRetry) m_drawnWork |= kWorkTimeOut;
   }
   if (m_pHint && !m_pHint->IsSpriteOnTop()) m_pHint->RenderSprite();
   if (m_pToolbar && !level->IsToolbarSuppressed()) {
@@ -1024,30 +1151,31 @@ void CMurloftWorld::RenderLevelPlay() {
   if (m_pHint && m_pHint->IsSpriteOnTop()) m_pHint->RenderSprite();
   if (m_pParticules) m_pParticules->RenderKinds(kOtherParticles);
 
-  const bool scene = GetLevelTypeCode(m_currentLevel) == kScreenTypeScene;
-  const bool quiz = scene && level->GetMode() == kSearchModeQuiz;
-  const bool free = !m_levelBusy && !m_tooltipsBusy && m_pendingState != ScreenState::kTutorial;
-  HRESULT text = RESULT_FAIL;
-  if (free) {
-    m_previousState = ScreenState::kDeveloperReload;
-    text = ShowNextInGameText(ScreenState::kInGameText);
+  const bool quiz = GetLevelTypeCode(m_currentLevel) == kScreenTypeScene && level->GetMode() == kSearchModeQuiz;
+  if (!quiz) return;
+  if (m_quizMayRun && !IsCrossFading()) {
+    RunSceneQuiz(m_currentLevel);
+  } else if (m_pBackground) {
+    m_pBackground->RenderFade(255);
   }
-  if (quiz) {
-    if (free && text < 0 && m_pendingState == kNoPendingState && !IsCrossFading()) {
-      RunSceneQuiz(m_currentLevel);
-    } else if (m_pBackground) {
-      m_pBackground->RenderFade(255);
-    }
-  }
-  if (free && text < 0 && GetGameState()->gameMode != kGameModeBonusReplay && !level->IsMenubarSuppressed()) {
-    const INT context = level->GetTutorialContext();
-    if (!HasSeenTutorial(context)) ShowTutorial(DWORD(context));
-  }
+}
+
+void CMurloftWorld::OfferTextOrTutorial() {
+  m_quizMayRun = false;
+  ScreenLayeredLevelBase* level = GetLevel(m_currentLevel);
+  if (!level || m_levelBusy || m_tooltipsBusy || m_pendingState == ScreenState::kTutorial) return;
+  m_previousState = ScreenState::kDeveloperReload;
+  if (ShowNextInGameText(ScreenState::kInGameText) >= 0) return;
+  // The quiz is drawn unless a change waits; the tutorial offered now shows over it.
+  m_quizMayRun = m_pendingState == kNoPendingState;
+  if (GetGameState()->gameMode == kGameModeBonusReplay || level->IsMenubarSuppressed()) return;
+  const INT context = level->GetTutorialContext();
+  if (!HasSeenTutorial(context)) ShowTutorial(DWORD(context));
 }
 
 void CMurloftWorld::RenderDeveloperOverlay() {
   const GameState* gs = GetGameState();
-  if (!gs->developer || !gs->overlay || m_screenState != ScreenState::kLevelPlay || !m_pFont) return;
+  if (!gs->developer || !gs->overlay || StateAfterFrame() != ScreenState::kLevelPlay || !m_pFont) return;
   const WorldData* wd = m_pWorldData;
   const float* size = CManagedWorld::GetGameTextSize();
   auto kind = [this](INT index, ScreenLayeredLevelBase* level) -> const WCHAR* {
