@@ -393,6 +393,20 @@ TEST_F(States, TheLevelLoadingChoosesTheEntryInItsUpdateAndEntersItAfterTheLoadi
   EXPECT_EQ(world.GetCurrentLevel(), 1);
 }
 
+// A frame may go undrawn: the load a state's drawing goes on from is made once for each frame
+// drawn, and what it asks waits for that frame.
+TEST_F(States, TheMenuSceneIsChosenOnceForEachFrameDrawn) {
+  world.m_screenState = ScreenState::kChooseMenu;
+  world.Update();
+  world.Update();
+  EXPECT_EQ(FlowWorld::EventStates(), std::vector<ScreenState>(2, ScreenState::kChooseMenu)) << "one load";
+  EXPECT_EQ(world.m_pendingState, ScreenState::kMenuShift);
+  EXPECT_EQ(world.GetScreenState(), ScreenState::kChooseMenu);
+  Draw();
+  EXPECT_EQ(world.GetScreenState(), ScreenState::kMenuShift);
+  EXPECT_EQ(world.GetPreviousState(), ScreenState::kChooseMenu);
+}
+
 TEST_F(States, AWebAddressIsKeptUntilThePlayerConfirmsAndOneThatDoesNotFitIsRefused) {
   ShellUseRecorder(true);
   ShellClearRecordedUrls();

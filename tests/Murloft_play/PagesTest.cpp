@@ -354,6 +354,9 @@ TEST_F(Pages, TheOpeningStatesLoadThePageOrReturnToTheMenu) {
   EXPECT_EQ(world->calls.back(), "GoToState 17 1");
   EXPECT_NE(world->GetCreditsText(), nullptr);
 
+  // An opening runs once for each frame drawn; the fade from the frame's capture has ended.
+  world->Render();
+  world->m_pScreenshot->SetAlpha(0.0f);
   world->calls.clear();
   world->m_pendingState = kNoPendingState;
   world->m_screenState = ScreenState::kOpenLegals;

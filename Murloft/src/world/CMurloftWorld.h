@@ -454,9 +454,27 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   bool m_frameDrawn = false;
   bool m_frameCaptured = false;
   // What the drawing found: an immediate change and a deferred one; and the immediate change a
-  // state's update asks for after the frame's drawing. EnterDrawnFrame enters them.
+  // state's step asks for after the frame's drawing. EnterDrawnFrame enters them.
+  bool m_afterDrawing = false;
   bool m_changeAfterDrawing = false;
   ScreenState m_stateAfterDrawing = kNoPendingState;
+  // Held by the step of a state that its drawing goes on from (a load the drawing leads or follows):
+  // an immediate change it asks waits for that drawing, and the step runs once for each frame
+  // drawn (a frame may go undrawn).
+  bool m_stepAwaitsDrawing = false;
+  class ChangesAfterDrawing {
+   public:
+    explicit ChangesAfterDrawing(CMurloftWorld* world) : world_(world) {
+      world_->m_afterDrawing = true;
+      world_->m_stepAwaitsDrawing = true;
+    }
+    ~ChangesAfterDrawing() { world_->m_afterDrawing = false; }
+    ChangesAfterDrawing(const ChangesAfterDrawing&) = delete;
+    ChangesAfterDrawing& operator=(const ChangesAfterDrawing&) = delete;
+
+   private:
+    CMurloftWorld* world_;
+  };
   bool m_drawnChange = false;
   ScreenState m_drawnState = kNoPendingState;
   ScreenState m_drawnPending = kNoPendingState;
@@ -552,8 +570,6 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
     kWorkOpenAddress = 64,
     kWorkTimeOut = 128,
   };
-  // An immediate change for after this frame's drawing, asked by a state's update.
-  void ChangeAfterDrawing(ScreenState state);
   // The state the frame ends in once EnterDrawnFrame has entered what is found and pending.
   ScreenState StateAfterFrame() const;
   void DoDrawnWork(DWORD work, ScreenState drawn);

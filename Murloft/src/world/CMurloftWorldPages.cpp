@@ -227,7 +227,8 @@ void CMurloftWorld::ReleasePages() {
 }
 
 void CMurloftWorld::OpenTextPage(ScreenState state) {
-  if (IsCrossFading()) return;
+  if (m_stepAwaitsDrawing || IsCrossFading()) return;
+  const ChangesAfterDrawing after(this);
   const INT language = m_pStrings ? m_pStrings->GetLanguage() : kEnglish;
   if (state == ScreenState::kOpenCredits) {
     GoToState(ScreenState::kCredits, true);

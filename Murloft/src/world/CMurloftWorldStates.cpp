@@ -75,6 +75,9 @@ HRESULT CMurloftWorld::GoToState(ScreenState state, bool deferred) {
     m_drawnState = state;
   } else if (m_drawing) {
     m_drawnPending = state;
+  } else if (m_afterDrawing && immediate) {
+    m_changeAfterDrawing = true;
+    m_stateAfterDrawing = state;
   } else if (immediate) {
     m_previousState = m_screenState;
     m_screenState = state;
@@ -97,11 +100,6 @@ void CMurloftWorld::ApplyPendingState() {
 
 ScreenState CMurloftWorld::GetPendingState() const {
   return m_drawnPending != kNoPendingState ? m_drawnPending : m_pendingState;
-}
-
-void CMurloftWorld::ChangeAfterDrawing(ScreenState state) {
-  m_changeAfterDrawing = true;
-  m_stateAfterDrawing = state;
 }
 
 ScreenState CMurloftWorld::StateAfterFrame() const {
@@ -472,6 +470,8 @@ void CMurloftWorld::UpdateMenus() {
 }
 
 void CMurloftWorld::ChooseMenuScene() {
+  if (m_stepAwaitsDrawing) return;
+  const ChangesAfterDrawing after(this);
   GameState* gs = GetGameState();
   if (m_pBackground) m_pBackground->ReleaseLogo();
   RaiseWorldEvent(kWorldEventLoadStart);
@@ -484,7 +484,8 @@ void CMurloftWorld::ChooseMenuScene() {
 }
 
 void CMurloftWorld::ReloadLanguage() {
-  if (IsCrossFading()) return;
+  if (m_stepAwaitsDrawing || IsCrossFading()) return;
+  const ChangesAfterDrawing after(this);
   if (OnRawLanguage(m_askedLanguage) < 0 && m_pStrings) {
     // The language is not there after all: the one in effect comes back whole.
     if (m_askedLanguage >= 0 && m_askedLanguage < kNoLanguage) m_pStrings->SetAvailable(m_askedLanguage, 0);
@@ -495,7 +496,8 @@ void CMurloftWorld::ReloadLanguage() {
 }
 
 void CMurloftWorld::OpenMorePage() {
-  if (IsCrossFading()) return;
+  if (m_stepAwaitsDrawing || IsCrossFading()) return;
+  const ChangesAfterDrawing after(this);
   const bool games = m_screenState == ScreenState::kOpenMoreGames;
   GoToState(games ? ScreenState::kMoreGames : ScreenState::kMoreBonus, true);
   RaiseWorldEvent(kWorldEventLoadStart);
@@ -557,6 +559,8 @@ void CMurloftWorld::UpdateOutro() {
 }
 
 void CMurloftWorld::SetUpOutro() {
+  if (m_stepAwaitsDrawing) return;
+  const ChangesAfterDrawing after(this);
   RaiseWorldEvent(kWorldEventLoadStart);
   m_pActiveMenu = ActivateOutroMenu();
   RaiseWorldEvent(kWorldEventLoadEnd);
@@ -565,7 +569,7 @@ void CMurloftWorld::SetUpOutro() {
     GoToState(ScreenState::kEndText, true);
   } else {
     ViewOffsetFromPointer(true);
-    ChangeAfterDrawing(ScreenState::kOutroZoom);
+    GoToState(ScreenState::kOutroZoom, false);
   }
   RestartFrameTimer();
 }
@@ -816,6 +820,7 @@ void CMurloftWorld::Render() {
   CManagedWorld::Render();
   m_drawing = false;
   m_frameDrawn = true;
+  m_stepAwaitsDrawing = false;
 }
 
 // What an opaque black or abuse colour drawn over the whole screen hides is not drawn; a black the
@@ -1096,7 +1101,8 @@ void CMurloftWorld::RenderLevelLoading() {
 }
 
 void CMurloftWorld::PrepareLevelLoading() {
-  if (IsCrossFading() && m_askedParam == -1) return;
+  if (m_stepAwaitsDrawing || (IsCrossFading() && m_askedParam == -1)) return;
+  const ChangesAfterDrawing after(this);
   ScreenLayeredLevelBase* current = GetLevel(m_currentLevel);
   if (current && (m_nextLevel != m_currentLevel || m_askedParam != -1)) current->ResetParam();
   ScreenLayeredLevelBase* next = GetLevel(m_nextLevel);
@@ -1111,8 +1117,7 @@ void CMurloftWorld::PrepareLevelLoading() {
     }
     GoToState(ScreenState::kWaitingFadeIn, true);
   } else {
-    // The loading frame is drawn before the level is entered without a text.
-    ChangeAfterDrawing(ScreenState::kEnterWithoutText);
+    GoToState(ScreenState::kEnterWithoutText, false);
   }
 }
 
@@ -1161,6 +1166,8 @@ void CMurloftWorld::RenderLevelPlay() {
 }
 
 void CMurloftWorld::OfferTextOrTutorial() {
+  if (m_stepAwaitsDrawing) return;
+  const ChangesAfterDrawing after(this);
   m_quizMayRun = false;
   ScreenLayeredLevelBase* level = GetLevel(m_currentLevel);
   if (!level || m_levelBusy || m_tooltipsBusy || m_pendingState == ScreenState::kTutorial) return;
