@@ -373,7 +373,6 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   // and legals for the update, the pages for the drawing; other states do nothing.
   void UpdateTextPages(ScreenState state);
   void RenderTextPages(ScreenState state);
-  void OpenTextPage(ScreenState state);
   // The credits text and the legal lines go (the world's unload).
   void ReleasePages();
   const WCHAR* GetCreditsText() const { return m_pCreditsText.get(); }
@@ -453,15 +452,22 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   bool m_drawing = false;
   bool m_frameDrawn = false;
   bool m_frameCaptured = false;
-  // What the drawing found: an immediate change and a deferred one; and the immediate change a
-  // state's step asks for after the frame's drawing. EnterDrawnFrame enters them.
+  // What the drawing found: an immediate change, a deferred one, the work it leaves for after it
+  // (bits of DrawnWork) and the address a click asked. EnterDrawnFrame enters and does them.
+  bool m_drawnChange = false;
+  ScreenState m_drawnState = kNoPendingState;
+  ScreenState m_drawnPending = kNoPendingState;
+  DWORD m_drawnWork = 0;
+  const WCHAR* m_drawnAddress = nullptr;
+  // The immediate change a state's step asks while ChangesAfterDrawing is held, for after the
+  // frame's drawing; and whether such a step ran since the last drawing (it runs once a frame
+  // drawn: a frame may go undrawn).
   bool m_afterDrawing = false;
   bool m_changeAfterDrawing = false;
   ScreenState m_stateAfterDrawing = kNoPendingState;
-  // Held by the step of a state that its drawing goes on from (a load the drawing leads or follows):
-  // an immediate change it asks waits for that drawing, and the step runs once for each frame
-  // drawn (a frame may go undrawn).
   bool m_stepAwaitsDrawing = false;
+  // Held by the step of a state that its drawing goes on from (a load the drawing leads or
+  // follows).
   class ChangesAfterDrawing {
    public:
     explicit ChangesAfterDrawing(CMurloftWorld* world) : world_(world) {
@@ -475,12 +481,6 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
    private:
     CMurloftWorld* world_;
   };
-  bool m_drawnChange = false;
-  ScreenState m_drawnState = kNoPendingState;
-  ScreenState m_drawnPending = kNoPendingState;
-  // The work the drawing found for after it (bits of DrawnWork) and the address a click asked.
-  DWORD m_drawnWork = 0;
-  const WCHAR* m_drawnAddress = nullptr;
   // Play in this frame shows no text and waits for no change: a quiz in progress is drawn.
   bool m_quizMayRun = false;
   // This frame was cleared to opaque black: its black backdrop stands drawn already.
@@ -576,13 +576,14 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   // An address opened from a page or a button leads to the leave-the-game dialog.
   bool OpensLeaveDialog(const WCHAR* address) const;
   // The steps of the states whose loads lead their drawing: the logos, the menu scene, the
-  // language, the more pages, the outro scene and the level loading.
+  // language, the more pages, the outro scene, the level loading and the pages' openings.
   void ShowLogoOfState();
   void ChooseMenuScene();
   void ReloadLanguage();
   void OpenMorePage();
   void SetUpOutro();
   void PrepareLevelLoading();
+  void OpenTextPage(ScreenState state);
   // Play's offer of the next in-game text, else of the tutorial of an unseen context.
   void OfferTextOrTutorial();
   void UpdateLogos();
