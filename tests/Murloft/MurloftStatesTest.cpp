@@ -9,7 +9,9 @@
 
 #include "FlowWorldFixture.h"
 #include "ShellRecorder.h"
+#include "WorldMessage.h"
 #include "shell/Shell.h"
+#include "win32/Win32Messages.h"
 
 namespace {
 
@@ -177,6 +179,15 @@ TEST_F(States, LosingTheFocusInPlayPausesOncePerLossAndStopsTheFrameUnlessAFadeR
   world.Update();
   EXPECT_EQ(world.m_pendingState, ScreenState::kLevelPlay) << "a fade keeps the frame going";
   world.SetScreenshot(nullptr);
+
+  // The frame is drawn all the same, and the load its drawing goes on from is made for it.
+  world.m_screenState = ScreenState::kChooseMenu;
+  world.m_pendingState = kNoPendingState;
+  Draw();
+  FlowWorld::EventStates().clear();
+  world.Update();
+  EXPECT_EQ(FlowWorld::EventStates(), std::vector<ScreenState>(2, ScreenState::kChooseMenu));
+  EXPECT_EQ(world.m_pendingState, ScreenState::kMenuShift);
 }
 
 TEST_F(States, TheOutroDialogLeadsToTheMainMenuOrOneOfTheScoringQuestions) {
@@ -317,23 +328,24 @@ TEST_F(States, TheMainMenuCarriesOutItsDialogsActions) {
 
 // Every state's drawing leaves the state, the previous one and the pending one as it found them;
 // what it finds (a change, a level to enter, a page to close) is entered after it, a level in the
-// state that shows it.
+// state that shows it, and a state pending before the drawing is entered over its capture.
 TEST_F(States, DrawingChangesNoStateAndWhatItFindsIsEnteredAfterIt) {
   using S = ScreenState;
   struct Case {
     S state;
     std::function<void()> arrange;
-    S after;  // once the drawn frame is entered
+    S after;        // once the drawn frame is entered
+    bool deferred;  // the change found waits for the frame's capture
   } found[] = {
-      {S::kMainMenu, [] {}, S::kChooseMenu},
-      {S::kMenu, [this] { dialog->action = kActionCredits; }, S::kOpenCredits},
-      {S::kMoreGames, [this] { world.pressed = 999; }, S::kMenu},
-      {S::kMoreBonus, [this] { world.pressed = 998; }, S::kMenu},
-      {S::kStoryEnd, [] {}, S::kOutroSetUp},
-      {S::kWaitingFadeIn, [] {}, S::kWaitingEnter},
-      {S::kWaitingEnter, [this] { world.m_nextLevel = 1; }, S::kWaiting},
-      {S::kEnterWithoutText, [this] { world.m_nextLevel = 1; }, S::kLevelPlay},
-      {S::kPause, [this] { dialog->action = kActionMoreBonus; }, S::kOpenMoreBonus},
+      {S::kMainMenu, [] {}, S::kChooseMenu, false},
+      {S::kMenu, [this] { dialog->action = kActionCredits; }, S::kOpenCredits, true},
+      {S::kMoreGames, [this] { world.pressed = 999; }, S::kMenu, true},
+      {S::kMoreBonus, [this] { world.pressed = 998; }, S::kMenu, true},
+      {S::kStoryEnd, [] {}, S::kOutroSetUp, false},
+      {S::kWaitingFadeIn, [] {}, S::kWaitingEnter, false},
+      {S::kWaitingEnter, [this] { world.m_nextLevel = 1; }, S::kWaiting, false},
+      {S::kEnterWithoutText, [this] { world.m_nextLevel = 1; }, S::kLevelPlay, false},
+      {S::kPause, [this] { dialog->action = kActionMoreBonus; }, S::kOpenMoreBonus, true},
   };
   const S marker = S::kThirdLogo;
   for (INT number = INT(S::kDeveloperReload); number <= INT(S::kTutorial); ++number) {
@@ -360,10 +372,17 @@ TEST_F(States, DrawingChangesNoStateAndWhatItFindsIsEnteredAfterIt) {
       EXPECT_TRUE(FlowWorld::EventStates().empty()) << state << ": no load while drawn";
       EXPECT_FALSE(log.Has("Dialog BuildDialog 0")) << state << ": no page closed while drawn";
       world.EnterDrawnFrame();
-      if (pending != kNoPendingState) continue;
       const S after = c ? c->after : state;
-      EXPECT_EQ(world.GetScreenState(), after) << state;
-      EXPECT_EQ(world.GetPreviousState(), after != state ? state : marker) << state << ": one change, from the state drawn";
+      if (pending == kNoPendingState) {
+        EXPECT_EQ(world.GetScreenState(), after) << state;
+        EXPECT_EQ(world.GetPreviousState(), after != state ? state : marker) << state << ": one change, from the state drawn";
+      } else if (c && c->deferred) {
+        EXPECT_EQ(world.GetScreenState(), after) << state << ": the change found replaces the one pending";
+        EXPECT_EQ(world.GetPreviousState(), state) << state;
+      } else {
+        EXPECT_EQ(world.GetScreenState(), pending) << state << ": the pending state comes after the change found";
+        EXPECT_EQ(world.GetPreviousState(), after) << state;
+      }
       EXPECT_EQ(world.m_pendingState, kNoPendingState) << state;
       const bool entered = state == S::kWaitingEnter || state == S::kEnterWithoutText;
       const std::vector<S> camera = entered ? std::vector<S>(1, after) : std::vector<S>();
@@ -374,6 +393,32 @@ TEST_F(States, DrawingChangesNoStateAndWhatItFindsIsEnteredAfterIt) {
       EXPECT_EQ(log.Has("Dialog BuildDialog 0"), closed) << state;
     }
   }
+}
+
+// The next update, or a message before it, enters what the drawn frame found before anything
+// else: the update makes the new state's own steps, the message meets the new state.
+TEST_F(States, TheNextUpdateOrMessageEntersTheDrawnFrameFirst) {
+  world.m_screenState = ScreenState::kStoryEnd;
+  world.Render();
+  world.Update();
+  EXPECT_EQ(world.GetScreenState(), ScreenState::kOutroSetUp);
+  EXPECT_EQ(world.GetPreviousState(), ScreenState::kStoryEnd);
+  EXPECT_EQ(FlowWorld::EventStates(), std::vector<ScreenState>(2, ScreenState::kOutroSetUp))
+      << "the outro scene is loaded by the update that enters its set-up";
+
+  // In developer mode Escape leaves a page for the main menu, and in the main menu steps back.
+  gs->developer = 1;
+  world.m_screenState = ScreenState::kMoreGames;
+  world.m_pendingState = kNoPendingState;
+  world.pressed = 999;
+  world.Render();
+  world.pressed = kNone;
+  log.calls.clear();
+  WorldMessage escape{nullptr, WM_KEYDOWN, VK_ESCAPE, 0, {0, 0, 0}};
+  world.OnMessage(&escape);
+  EXPECT_EQ(world.GetScreenState(), ScreenState::kMenu) << "the key meets the main menu the closed page led to";
+  EXPECT_EQ(world.m_pendingState, kNoPendingState);
+  EXPECT_TRUE(log.Has("Dialog BuildDialog 0")) << "the page was closed first";
 }
 
 // The loads the drawing of a state shows come in the state's update: the level loading chooses

@@ -347,10 +347,10 @@ TEST_F(Pages, TheOpeningStatesLoadThePageOrReturnToTheMenu) {
   Events().clear();
   world->m_screenState = ScreenState::kOpenCredits;
   world->m_pScreenshot->SetAlpha(0.5f);
-  world->UpdateTextPages(world->GetScreenState());
+  world->PrepareDrawing();
   EXPECT_EQ(world->CountCalls("GoToState"), 0) << "the cross-fade ends first";
   world->m_pScreenshot->SetAlpha(0.0f);
-  world->UpdateTextPages(world->GetScreenState());
+  world->PrepareDrawing();
   EXPECT_EQ(world->calls.back(), "GoToState 17 1");
   EXPECT_NE(world->GetCreditsText(), nullptr);
 
@@ -360,7 +360,7 @@ TEST_F(Pages, TheOpeningStatesLoadThePageOrReturnToTheMenu) {
   world->calls.clear();
   world->m_pendingState = kNoPendingState;
   world->m_screenState = ScreenState::kOpenLegals;
-  world->UpdateTextPages(world->GetScreenState());
+  world->PrepareDrawing();
   EXPECT_EQ(world->calls, (std::vector<std::string>{"GoToState 19 1", "GoToState 10 1"}))
       << "no legal file in either language";
   EXPECT_EQ(Events(), (std::vector<DWORD>{16, 17}));

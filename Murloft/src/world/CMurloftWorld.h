@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "C3DMath.h"
@@ -269,7 +270,8 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
 
   // ---- Screen states: the frame's update and drawing, the state changes and the level flow ----
   // The frame: what the last drawn frame led to first (EnterDrawnFrame), the common steps, then
-  // the current state's and the deferred level switch; last the text or tutorial play offers.
+  // the current state's and the deferred level switch; last the steps its drawing goes on from
+  // (PrepareDrawing).
   HRESULT Update() override;
   // The current state's drawing, which changes no state: what it finds (a change, the work a click
   // or an entered level asks) waits for EnterDrawnFrame. With a change pending the frame is
@@ -369,8 +371,8 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   // The legal lines of the language, laid out. 0, or 0x80000001 when its file cannot be read.
   HRESULT Load_Legals(INT language);
   void ClearLegals();
-  // The pages' steps of the frame in the state given: their openings (the loads) and the credits
-  // and legals for the update, the pages for the drawing; other states do nothing.
+  // The pages' steps of the frame in the state given: the credits and legals for the update, the
+  // loading screen of their openings too for the drawing; other states do nothing.
   void UpdateTextPages(ScreenState state);
   void RenderTextPages(ScreenState state);
   // The credits text and the legal lines go (the world's unload).
@@ -453,12 +455,16 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   bool m_frameDrawn = false;
   bool m_frameCaptured = false;
   // What the drawing found: an immediate change, a deferred one, the work it leaves for after it
-  // (bits of DrawnWork) and the address a click asked. EnterDrawnFrame enters and does them.
-  bool m_drawnChange = false;
-  ScreenState m_drawnState = kNoPendingState;
-  ScreenState m_drawnPending = kNoPendingState;
-  DWORD m_drawnWork = 0;
-  const WCHAR* m_drawnAddress = nullptr;
+  // (bits of DrawnWork) and the address a click asked, kept whole (the page it came from may go
+  // before it is opened). EnterDrawnFrame enters and does them.
+  struct DrawnFinds {
+    bool change = false;
+    ScreenState state = kNoPendingState;
+    ScreenState pending = kNoPendingState;
+    DWORD work = 0;
+    std::u16string address;
+  };
+  DrawnFinds m_drawn;
   // The immediate change a state's step asks while ChangesAfterDrawing is held, for after the
   // frame's drawing; and whether such a step ran since the last drawing (it runs once a frame
   // drawn: a frame may go undrawn).
@@ -572,11 +578,14 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   };
   // The state the frame ends in once EnterDrawnFrame has entered what is found and pending.
   ScreenState StateAfterFrame() const;
-  void DoDrawnWork(DWORD work, ScreenState drawn);
-  // An address opened from a page or a button leads to the leave-the-game dialog.
-  bool OpensLeaveDialog(const WCHAR* address) const;
-  // The steps of the states whose loads lead their drawing: the logos, the menu scene, the
-  // language, the more pages, the outro scene, the level loading and the pages' openings.
+  void DoDrawnWork(DWORD work, const std::u16string& address, ScreenState drawn);
+  // The address a page's link or a menu button asks, opened (OpenUrl) after the frame's drawing.
+  void OpenUrlAfterDrawing(const WCHAR* address);
+  // The steps the frame's drawing goes on from, for the state it is drawn in, made once the rest
+  // of the update is done: the loads that lead a state's drawing (the logo, the menu scene, the
+  // language, the more pages, the pages' openings, the outro scene, the level loading's choice),
+  // the waiting text's step and play's offer of a text or tutorial.
+  void PrepareDrawing();
   void ShowLogoOfState();
   void ChooseMenuScene();
   void ReloadLanguage();

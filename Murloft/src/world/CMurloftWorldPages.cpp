@@ -227,7 +227,7 @@ void CMurloftWorld::ReleasePages() {
 }
 
 void CMurloftWorld::OpenTextPage(ScreenState state) {
-  if (m_stepAwaitsDrawing || IsCrossFading()) return;
+  if (IsCrossFading()) return;
   const ChangesAfterDrawing after(this);
   const INT language = m_pStrings ? m_pStrings->GetLanguage() : kEnglish;
   if (state == ScreenState::kOpenCredits) {
@@ -251,7 +251,6 @@ void CMurloftWorld::OpenTextPage(ScreenState state) {
 void CMurloftWorld::UpdateTextPages(ScreenState state) {
   WorldData* wd = m_pWorldData;
   GameState* gs = GetGameState();
-  if (gs && (state == ScreenState::kOpenCredits || state == ScreenState::kOpenLegals)) OpenTextPage(state);
   if (!gs || (state != ScreenState::kCredits && state != ScreenState::kLegals)) return;
   const float rh = float(wd->virtualHeight);
   Vector3 drag = {0.0f, 0.0f, 0.0f};
@@ -320,7 +319,7 @@ void CMurloftWorld::RenderTextPages(ScreenState state) {
     if (m_creditsScroll < 0.0f || m_creditsScroll + height < rh) m_creditsRestart = false;
     // The page drawn is captured before its text goes.
     if (!fading && (button == kNavigationClose || button == kNavigationCloseEx)) {
-      m_drawnWork |= kWorkCloseCredits;
+      m_drawn.work |= kWorkCloseCredits;
       GoToState(ScreenState::kMenu, true);
     }
     return;
@@ -340,13 +339,9 @@ void CMurloftWorld::RenderTextPages(ScreenState state) {
     }
     y += line->height;
   }
-  if (opened) {
-    m_drawnWork |= kWorkOpenAddress;
-    m_drawnAddress = opened;
-    if (OpensLeaveDialog(opened)) GoToState(ScreenState::kMenu, true);
-  }
+  if (opened) OpenUrlAfterDrawing(opened);
   if (!fading && (button == kNavigationClose || button == kNavigationCloseEx)) {
-    m_drawnWork |= kWorkCloseLegals;
+    m_drawn.work |= kWorkCloseLegals;
     GoToState(ScreenState::kMenu, true);
   }
 }

@@ -71,10 +71,10 @@ HRESULT CMurloftWorld::GoToState(ScreenState state, bool deferred) {
   const bool controlHeld = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
   const bool immediate = !deferred || (gs && gs->developer && controlHeld);
   if (m_drawing && immediate) {
-    m_drawnChange = true;
-    m_drawnState = state;
+    m_drawn.change = true;
+    m_drawn.state = state;
   } else if (m_drawing) {
-    m_drawnPending = state;
+    m_drawn.pending = state;
   } else if (m_afterDrawing && immediate) {
     m_changeAfterDrawing = true;
     m_stateAfterDrawing = state;
@@ -99,13 +99,13 @@ void CMurloftWorld::ApplyPendingState() {
 }
 
 ScreenState CMurloftWorld::GetPendingState() const {
-  return m_drawnPending != kNoPendingState ? m_drawnPending : m_pendingState;
+  return m_drawn.pending != kNoPendingState ? m_drawn.pending : m_pendingState;
 }
 
 ScreenState CMurloftWorld::StateAfterFrame() const {
   const ScreenState pending = GetPendingState();
   if (pending != kNoPendingState) return pending;
-  if (m_drawnChange) return m_drawnState;
+  if (m_drawn.change) return m_drawn.state;
   return m_changeAfterDrawing ? m_stateAfterDrawing : m_screenState;
 }
 
@@ -113,30 +113,26 @@ void CMurloftWorld::EnterDrawnFrame() {
   if (!m_frameDrawn) return;
   m_frameDrawn = false;
   const ScreenState drawn = m_screenState;
-  const DWORD work = m_drawnWork;
-  m_drawnWork = 0;
+  const DrawnFinds found = std::move(m_drawn);
+  m_drawn = DrawnFinds();
   if (m_changeAfterDrawing) {
     m_changeAfterDrawing = false;
     m_previousState = m_screenState;
     m_screenState = m_stateAfterDrawing;
   }
-  if (m_drawnChange) {
-    m_drawnChange = false;
+  if (found.change) {
     m_previousState = m_screenState;
-    m_screenState = m_drawnState;
+    m_screenState = found.state;
   }
-  if (m_drawnPending != kNoPendingState) {
-    m_pendingState = m_drawnPending;
-    m_drawnPending = kNoPendingState;
-  }
+  if (found.pending != kNoPendingState) m_pendingState = found.pending;
   // A level is entered in the state that shows it: the camera it resets reads that state.
-  DoDrawnWork(work, drawn);
+  DoDrawnWork(found.work, found.address, drawn);
   // A change the work asks for is captured at the end of the next frame's drawing.
   if (m_frameCaptured && m_pendingState != kNoPendingState) ApplyPendingState();
   m_frameCaptured = false;
 }
 
-void CMurloftWorld::DoDrawnWork(DWORD work, ScreenState drawn) {
+void CMurloftWorld::DoDrawnWork(DWORD work, const std::u16string& address, ScreenState drawn) {
   GameState* gs = GetGameState();
   if (work & kWorkEnterLevel) {
     RaiseWorldEvent(kWorldEventLoadStart);
@@ -158,12 +154,10 @@ void CMurloftWorld::DoDrawnWork(DWORD work, ScreenState drawn) {
     if (m_pMenuDialog) m_pMenuDialog->UnloadCreditsLogos();
     m_pCreditsText.reset();
   }
-  // The list may be cleared by what the address opens, so the page is cleared after it.
-  const WCHAR* address = m_drawnAddress;
-  m_drawnAddress = nullptr;
-  if ((work & kWorkOpenAddress) && address) {
+  // The address is opened before the page it was found on is cleared.
+  if (work & kWorkOpenAddress) {
     if (drawn == ScreenState::kMenu) ReplayDialogClick();
-    if (gs && gs->links) OpenUrl(address);
+    if (gs && gs->links) OpenUrl(address.c_str());
   }
   if (work & kWorkCloseLegals) {
     ReplayDialogClick();
@@ -265,8 +259,12 @@ void CMurloftWorld::OpenUrl(const WCHAR* address) {
   GoToState(ScreenState::kMenu, true);
 }
 
-bool CMurloftWorld::OpensLeaveDialog(const WCHAR* address) const {
-  return address && address[0] && BoundedLength(address, kGameTextLength) < size_t(kGameTextLength);
+void CMurloftWorld::OpenUrlAfterDrawing(const WCHAR* address) {
+  const size_t length = BoundedLength(address, kGameTextLength);
+  m_drawn.work |= kWorkOpenAddress;
+  m_drawn.address.assign(address, length);
+  // An address OpenUrl takes leads to the leave-the-game dialog, which fades in over this frame.
+  if (GetGameState()->links && length > 0 && length < size_t(kGameTextLength)) GoToState(ScreenState::kMenu, true);
 }
 
 void CMurloftWorld::OpenUrlAndQuit() {
@@ -353,8 +351,12 @@ HRESULT CMurloftWorld::Update() {
   if (!wd->focused) {
     if (!m_focusLossSeen && m_screenState == ScreenState::kLevelPlay) PauseGame();
     m_focusLossSeen = true;
-    // The driver has advanced the timer; a fade in progress still runs to its end.
-    if (!IsCrossFading()) return RESULT_OK;
+    // The driver has advanced the timer; a fade in progress still runs to its end. The frame is
+    // drawn all the same.
+    if (!IsCrossFading()) {
+      PrepareDrawing();
+      return RESULT_OK;
+    }
   } else {
     m_focusLossSeen = false;
   }
@@ -377,9 +379,51 @@ HRESULT CMurloftWorld::Update() {
     if (m_pBackground) m_pBackground->RandomizeLoading();
     GoToState(ScreenState::kLevelLoading, true);
   }
-  // After the level switch: a text shown replaces the loading asked.
-  if (m_screenState == ScreenState::kLevelPlay) OfferTextOrTutorial();
+  PrepareDrawing();
   return RESULT_OK;
+}
+
+void CMurloftWorld::PrepareDrawing() {
+  // Once for each frame drawn: a frame may go undrawn.
+  if (m_stepAwaitsDrawing) return;
+  switch (m_screenState) {
+    case ScreenState::kFirstLogo:
+    case ScreenState::kSecondLogo:
+    case ScreenState::kThirdLogo:
+    case ScreenState::kLastLogo:
+      ShowLogoOfState();
+      break;
+    case ScreenState::kChooseMenu:
+      ChooseMenuScene();
+      break;
+    case ScreenState::kLanguage:
+      ReloadLanguage();
+      break;
+    case ScreenState::kOpenMoreGames:
+    case ScreenState::kOpenMoreBonus:
+      OpenMorePage();
+      break;
+    case ScreenState::kOpenCredits:
+    case ScreenState::kOpenLegals:
+      OpenTextPage(m_screenState);
+      break;
+    case ScreenState::kOutroSetUp:
+      SetUpOutro();
+      break;
+    case ScreenState::kLevelLoading:
+      PrepareLevelLoading();
+      break;
+    case ScreenState::kWaitingFadeIn:
+    case ScreenState::kWaitingEnter:
+      if (m_pWaitingPopup) m_pWaitingPopup->Advance(kNoButtonPressed, 0.0f, true);
+      break;
+    case ScreenState::kLevelPlay:
+      // After the level switch: a text shown replaces the loading asked.
+      OfferTextOrTutorial();
+      break;
+    default:
+      break;
+  }
 }
 
 void CMurloftWorld::UpdateState() {
@@ -408,7 +452,6 @@ void CMurloftWorld::UpdateLogos() {
   const ScreenState state = m_screenState;
   if (state == ScreenState::kLastLogo) {
     if (!m_pBackground || m_pBackground->IsLogoTimeOver()) GoToState(ScreenState::kMainMenu, true);
-    ShowLogoOfState();
     return;
   }
   GameState* gs = GetGameState();
@@ -421,7 +464,6 @@ void CMurloftWorld::UpdateLogos() {
   if (state == ScreenState::kFirstLogo && m_pBackground && m_pBackground->IsSplashPresent(2))
     next = ScreenState::kSecondLogo;
   if (!m_pBackground || m_pBackground->UpdateLogoTimer() == 1) GoToState(next, true);
-  ShowLogoOfState();
 }
 
 void CMurloftWorld::ShowLogoOfState() {
@@ -439,9 +481,6 @@ void CMurloftWorld::UpdateMenus() {
     case ScreenState::kMainMenu:
       FadeForNewMusic(u"", 1, true);
       break;
-    case ScreenState::kChooseMenu:
-      ChooseMenuScene();
-      break;
     case ScreenState::kMenuShift:
       if (!m_pActiveMenu || m_pActiveMenu->AdvanceFast() == 1) GoToState(ScreenState::kMenu, false);
       break;
@@ -450,11 +489,6 @@ void CMurloftWorld::UpdateMenus() {
       break;
     case ScreenState::kLanguage:
       FadeForNewMusic(u"", 1, false);
-      ReloadLanguage();
-      break;
-    case ScreenState::kOpenMoreGames:
-    case ScreenState::kOpenMoreBonus:
-      OpenMorePage();
       break;
     case ScreenState::kMoreGames:
       ViewOffsetFromPointer(false);
@@ -470,7 +504,6 @@ void CMurloftWorld::UpdateMenus() {
 }
 
 void CMurloftWorld::ChooseMenuScene() {
-  if (m_stepAwaitsDrawing) return;
   const ChangesAfterDrawing after(this);
   GameState* gs = GetGameState();
   if (m_pBackground) m_pBackground->ReleaseLogo();
@@ -484,7 +517,7 @@ void CMurloftWorld::ChooseMenuScene() {
 }
 
 void CMurloftWorld::ReloadLanguage() {
-  if (m_stepAwaitsDrawing || IsCrossFading()) return;
+  if (IsCrossFading()) return;
   const ChangesAfterDrawing after(this);
   if (OnRawLanguage(m_askedLanguage) < 0 && m_pStrings) {
     // The language is not there after all: the one in effect comes back whole.
@@ -496,7 +529,7 @@ void CMurloftWorld::ReloadLanguage() {
 }
 
 void CMurloftWorld::OpenMorePage() {
-  if (m_stepAwaitsDrawing || IsCrossFading()) return;
+  if (IsCrossFading()) return;
   const ChangesAfterDrawing after(this);
   const bool games = m_screenState == ScreenState::kOpenMoreGames;
   GoToState(games ? ScreenState::kMoreGames : ScreenState::kMoreBonus, true);
@@ -513,9 +546,6 @@ void CMurloftWorld::UpdateOutro() {
   switch (m_screenState) {
     case ScreenState::kStoryEnd:
       FadeForNewMusic(u"", 1, true);
-      break;
-    case ScreenState::kOutroSetUp:
-      SetUpOutro();
       break;
     case ScreenState::kEndText:
       if (AdvancePopup(m_pInGamePopup)) {
@@ -559,7 +589,6 @@ void CMurloftWorld::UpdateOutro() {
 }
 
 void CMurloftWorld::SetUpOutro() {
-  if (m_stepAwaitsDrawing) return;
   const ChangesAfterDrawing after(this);
   RaiseWorldEvent(kWorldEventLoadStart);
   m_pActiveMenu = ActivateOutroMenu();
@@ -587,13 +616,8 @@ void CMurloftWorld::UpdateLevelStates() {
           music[i] = WCHAR(BYTE(param->musicFile[i]));
       }
       if (param) FadeForNewMusic(music, 1, true);
-      PrepareLevelLoading();
       break;
     }
-    case ScreenState::kWaitingFadeIn:
-    case ScreenState::kWaitingEnter:
-      if (m_pWaitingPopup) m_pWaitingPopup->Advance(kNoButtonPressed, 0.0f, true);
-      break;
     case ScreenState::kWaiting:
       if (AdvancePopup(m_pWaitingPopup) && !IsCrossFading()) {
         m_waitingText = kNoText;
@@ -785,13 +809,8 @@ void CMurloftWorld::Render() {
     CManagedWorld::Render();
     return;
   }
-  if (m_frameDrawn) {
-    // Drawn again before the world moved on: this drawing finds its own changes.
-    m_drawnChange = false;
-    m_drawnPending = kNoPendingState;
-    m_drawnWork = 0;
-    m_drawnAddress = nullptr;
-  }
+  // Drawn again before the world moved on: this drawing finds its own changes.
+  if (m_frameDrawn) m_drawn = DrawnFinds();
   m_drawing = true;
   m_frameBlack = OpenFrame();
   RenderState();
@@ -921,7 +940,7 @@ void CMurloftWorld::RenderMenus() {
       if (!games && m_pMoreBonus) m_pMoreBonus->Render();
       if (!IsClose(GetPressedButton()) || IsCrossFading()) break;
       // The page drawn is captured before it closes.
-      m_drawnWork |= kWorkCloseMorePage;
+      m_drawn.work |= kWorkCloseMorePage;
       GoToState(ScreenState::kMenu, true);
       break;
     }
@@ -984,7 +1003,7 @@ void CMurloftWorld::RenderLevelStates() {
         break;
       }
       GoToState(ScreenState::kWaiting, false);
-      m_drawnWork |= kWorkEnterLevel;
+      m_drawn.work |= kWorkEnterLevel;
       break;
     case ScreenState::kWaiting:
       if (m_pWaitingPopup) {
@@ -1002,7 +1021,7 @@ void CMurloftWorld::RenderLevelStates() {
         DrawScreenshot();
       }
       GoToState(ScreenState::kLevelPlay, false);
-      m_drawnWork |= kWorkEnterLevel;
+      m_drawn.work |= kWorkEnterLevel;
       break;
     case ScreenState::kInGameText:
       RenderInGameText();
@@ -1065,10 +1084,10 @@ void CMurloftWorld::RenderMainMenu() {
       GoToState(ScreenState::kOpenMoreGames, true);
       return;
     case kActionNewGame:
-      m_drawnWork |= kWorkNewGame;
+      m_drawn.work |= kWorkNewGame;
       return;
     case kActionContinueGame:
-      m_drawnWork |= kWorkContinueGame;
+      m_drawn.work |= kWorkContinueGame;
       return;
     case kActionMoreBonus:
       ShowMoreBonus();
@@ -1086,11 +1105,7 @@ void CMurloftWorld::RenderMainMenu() {
   if (button == kScreenCollection) address = gs->webSiteAddress;
   if (button == kScreenFirstSocial) address = gs->firstSocialPage;
   if (button == kScreenSecondSocial) address = gs->secondSocialPage;
-  if (!address) return;
-  m_drawnWork |= kWorkOpenAddress;
-  m_drawnAddress = address;
-  // The menu drawn is captured for the leave-the-game dialog to fade in over.
-  if (gs->links && OpensLeaveDialog(address)) GoToState(ScreenState::kMenu, true);
+  if (address) OpenUrlAfterDrawing(address);
 }
 
 void CMurloftWorld::RenderLevelLoading() {
@@ -1101,7 +1116,7 @@ void CMurloftWorld::RenderLevelLoading() {
 }
 
 void CMurloftWorld::PrepareLevelLoading() {
-  if (m_stepAwaitsDrawing || (IsCrossFading() && m_askedParam == -1)) return;
+  if (IsCrossFading() && m_askedParam == -1) return;
   const ChangesAfterDrawing after(this);
   ScreenLayeredLevelBase* current = GetLevel(m_currentLevel);
   if (current && (m_nextLevel != m_currentLevel || m_askedParam != -1)) current->ResetParam();
@@ -1139,7 +1154,7 @@ void CMurloftWorld::RenderLevelPlay() {
       m_pMenuDialog->RenderScreenButtons();
     }
     m_pCountdown->RenderText();
-    if (button == kScreenRetry) m_drawnWork |= kWorkTimeOut;
+    if (button == kScreenRetry) m_drawn.work |= kWorkTimeOut;
   }
   if (m_pHint && !m_pHint->IsSpriteOnTop()) m_pHint->RenderSprite();
   if (m_pToolbar && !level->IsToolbarSuppressed()) {
@@ -1166,7 +1181,6 @@ void CMurloftWorld::RenderLevelPlay() {
 }
 
 void CMurloftWorld::OfferTextOrTutorial() {
-  if (m_stepAwaitsDrawing) return;
   const ChangesAfterDrawing after(this);
   m_quizMayRun = false;
   ScreenLayeredLevelBase* level = GetLevel(m_currentLevel);
