@@ -1,0 +1,66 @@
+// Two pieces of work timed side by side in one benchmark: a subject and the plain baseline it is
+// set against. Rounds alternate which of the two goes first, each is timed on the thread's own
+// processor clock (time spent waiting for a core on a loaded machine does not count), and a few
+// untimed rounds come first. "ratio" is the median of the subject's rounds over the median of the
+// baseline's; "min_ratio" the fastest round of each, for the reader who wants the best case.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace paired {
+
+constexpr int kWarmRounds = 5;
+
+inline double ThreadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+template <typename Work>
+double Time(Work& work) {
+  const double start = ThreadSeconds();
+  work();
+  return ThreadSeconds() - start;
+}
+
+inline double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
+inline double Min(const std::vector<double>& values) {
+  return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
+// Runs both once per benchmark iteration; subjectName names the subject's counter ("mix_ms").
+template <typename Subject, typename Baseline>
+void Run(benchmark::State& state, const char* subjectName, Subject subject, Baseline baseline) {
+  for (int i = 0; i < kWarmRounds; ++i) {
+    subject();
+    baseline();
+  }
+  std::vector<double> a, b;
+  for (auto _ : state) {
+    if (a.size() % 2 == 0) {
+      a.push_back(Time(subject));
+      b.push_back(Time(baseline));
+    } else {
+      b.push_back(Time(baseline));
+      a.push_back(Time(subject));
+    }
+  }
+  const double ma = Median(a), mb = Median(b);
+  state.counters[std::string(subjectName) + "_ms"] = 1000.0 * ma;
+  state.counters["plain_ms"] = 1000.0 * mb;
+  state.counters["ratio"] = mb > 0 ? ma / mb : 0;
+  state.counters["min_ratio"] = Min(b) > 0 ? Min(a) / Min(b) : 0;
+}
+
+}  // namespace paired
