@@ -320,8 +320,9 @@ class D3D8GLBackend : public D3D8Backend {
   // The rectangle of a level from texels whose rows are rowLength texels apart, the first
   // texel at the rectangle's corner.
   void UploadRect(D3D8Texture* texture, UINT level, const RECT& rect, const BYTE* texels, UINT rowLength);
-  // Zeros in every texel of a texture just made without a host copy.
-  void ClearLevels(D3D8Texture* texture);
+  // Zeros in the rows of each level that no write reached (D3D8Texture::Level::definedRows).
+  void DefineRows(D3D8Texture* texture);
+  void DefineRows(D3D8Texture* texture, UINT level);
   // Shows the frame through the gamma ramp in the window's rectangle at (x, y), rows from the bottom.
   void PresentWithGamma(int x, int y, int width, int height);
   // Blacks the whole window under a picture that leaves bars, the frame's colour mask kept.
@@ -1056,7 +1057,10 @@ void D3D8GLBackend::ApplyTransforms(const D3D8DeviceState& s, bool transformed) 
 }
 
 GLuint D3D8GLBackend::TextureName(D3D8Texture* t, UINT unit) {
-  if (t->backendName) return t->backendName;
+  if (t->backendName) {
+    if (t->backendUndefined) DefineRows(t);
+    return t->backendName;
+  }
   GLuint name = 0;
   glGenTextures(1, &name);
   t->backendName = name;
@@ -1069,7 +1073,9 @@ GLuint D3D8GLBackend::TextureName(D3D8Texture* t, UINT unit) {
     glTexImage2D(GL_TEXTURE_2D, GLint(level), f.internal, GLsizei(l.width), GLsizei(l.height), 0, f.format, f.type,
                  l.bytes.empty() ? nullptr : l.bytes.data());
   }
-  if (!t->HasHostCopy()) ClearLevels(t);
+  // Without a host copy the texels come a rectangle at a time; rows none of them reach are made
+  // zeros before the texture is used.
+  t->backendUndefined = !t->HasHostCopy();
   t->backendOpaque = TexelsOpaque(*t);
   // The context keeps the texels from here on, as long as the device lives.
   t->DropHostCopy();
@@ -1183,6 +1189,7 @@ bool D3D8GLBackend::ReadTexture(D3D8Texture* t) {
   // Never written: the zeros the caller allocated are its texels.
   if (!t->backendName) return true;
   if (!MakeCurrent()) return false;
+  if (t->backendUndefined) DefineRows(t);
   TextureFormat f = GLFormatOf(t->Format());
   BindTexture(activeUnit_, t->backendName);
   for (UINT level = 0; level < t->Levels(); ++level) {
@@ -1201,18 +1208,22 @@ void D3D8GLBackend::UploadRect(D3D8Texture* t, UINT level, const RECT& r, const 
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
-void D3D8GLBackend::ClearLevels(D3D8Texture* t) {
+void D3D8GLBackend::DefineRows(D3D8Texture* t, UINT level) {
   constexpr size_t kZeroBytes = 256 * 1024;
-  std::vector<BYTE> zeros;
-  for (UINT level = 0; level < t->Levels(); ++level) {
-    const D3D8Texture::Level& l = t->LevelData(level);
-    const UINT rows = std::max<UINT>(1, UINT(kZeroBytes / l.pitch));
-    zeros.resize(std::max(zeros.size(), size_t(l.pitch) * std::min(rows, l.height)));
-    for (UINT top = 0; top < l.height; top += rows) {
-      const RECT band = {0, LONG(top), LONG(l.width), LONG(std::min(top + rows, l.height))};
-      UploadRect(t, level, band, zeros.data(), l.width);
-    }
+  D3D8Texture::Level& l = t->MutableLevel(level);
+  if (l.definedRows >= l.height) return;
+  const UINT rows = std::max<UINT>(1, UINT(kZeroBytes / l.pitch));
+  const std::vector<BYTE> zeros(size_t(l.pitch) * std::min(rows, l.height - l.definedRows), 0);
+  for (UINT top = l.definedRows; top < l.height; top += rows) {
+    const RECT band = {0, LONG(top), LONG(l.width), LONG(std::min(top + rows, l.height))};
+    UploadRect(t, level, band, zeros.data(), l.width);
   }
+  l.definedRows = l.height;
+}
+
+void D3D8GLBackend::DefineRows(D3D8Texture* t) {
+  for (UINT level = 0; level < t->Levels(); ++level) DefineRows(t, level);
+  t->backendUndefined = false;
 }
 
 void D3D8GLBackend::TextureChanged(D3D8Texture* texture, UINT level, const RECT& rect) {
@@ -1220,12 +1231,20 @@ void D3D8GLBackend::TextureChanged(D3D8Texture* texture, UINT level, const RECT&
   if (const BYTE* staging = texture->Staging(level)) {
     if (!texture->backendName) TextureName(texture, activeUnit_);
     const UINT width = UINT(rect.right - rect.left);
+    D3D8Texture::Level& l = texture->MutableLevel(level);
+    // Bands from the top leave nothing undefined above them; any other rectangle has the rows
+    // below the written ones made zeros first.
+    const bool fullRows = rect.left == 0 && UINT(rect.right) == l.width;
+    if (fullRows && UINT(rect.top) <= l.definedRows) {
+      l.definedRows = std::max(l.definedRows, UINT(rect.bottom));
+    } else {
+      DefineRows(texture, level);
+    }
     UploadRect(texture, level, rect, staging, width);
     // The rows from the top known to be opaque stand for the texels, which have no host copy.
-    D3D8Texture::Level& l = texture->MutableLevel(level);
     if (!TexelsOpaque(texture->Format(), staging, size_t(width) * UINT(rect.bottom - rect.top))) {
       l.opaqueRows = std::min(l.opaqueRows, UINT(rect.top));
-    } else if (rect.left == 0 && UINT(rect.right) == l.width && UINT(rect.top) <= l.opaqueRows) {
+    } else if (fullRows && UINT(rect.top) <= l.opaqueRows) {
       l.opaqueRows = std::max(l.opaqueRows, UINT(rect.bottom));
     }
     texture->backendOpaque = RowsOpaque(*texture);

@@ -1,5 +1,8 @@
 #include "D3D8Texture.h"
 
+#include <cstring>
+#include <new>
+
 #include "D3D8Device.h"
 #include "D3D8Format.h"
 
@@ -83,6 +86,7 @@ bool D3D8Texture::Allocate(UINT width, UINT height, UINT levels) {
     if (hostCopy_) l.bytes.assign(size_t(l.pitch) * h, 0);
     l.untouchedFrom = 0;
     l.opaqueRows = 0;
+    l.definedRows = 0;
     l.locked = false;
     l.lockFlags = 0;
     l.lockRect = RECT{0, 0, 0, 0};
@@ -156,12 +160,16 @@ HRESULT D3D8Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* re
   const bool known = (flags & D3DLOCK_DISCARD) || UINT(area.top) >= l.untouchedFrom;
   if (!hostCopy_ && !(flags & D3DLOCK_READONLY) && known) {
     const UINT pitch = UINT(area.right - area.left) * texel;
-    l.staging.assign(size_t(pitch) * UINT(area.bottom - area.top), 0);
+    const size_t size = size_t(pitch) * UINT(area.bottom - area.top);
+    l.staging.reset(new (std::nothrow) BYTE[size]);
+    if (!l.staging) return E_OUTOFMEMORY;
+    // Rows never written read as zeros; an overwritten rectangle is not read.
+    if (!(flags & D3DLOCK_DISCARD)) std::memset(l.staging.get(), 0, size);
     l.locked = true;
     l.lockFlags = flags;
     l.lockRect = area;
     locked->Pitch = INT(pitch);
-    locked->pBits = l.staging.data();
+    locked->pBits = l.staging.get();
     return D3D_OK;
   }
   if (!hostCopy_) {
@@ -189,7 +197,7 @@ HRESULT D3D8Texture::UnlockRect(UINT level) {
     device_->TextureChanged(this, level, l.lockRect);
     if (UINT(l.lockRect.bottom) > l.untouchedFrom) l.untouchedFrom = UINT(l.lockRect.bottom);
   }
-  std::vector<BYTE>().swap(l.staging);
+  l.staging.reset();
   HRESULT scripted;
   if (device_->Scripted("Texture::UnlockRect", &scripted)) return scripted;
   return D3D_OK;

@@ -47,7 +47,10 @@ class D3D8Texture : public IDirect3DTexture8 {
     // Rows from here down were never written since the texture was made: they hold zeros.
     UINT untouchedFrom;
     // The locked rectangle alone, while a lock of a texture without its host copy is out.
-    std::vector<BYTE> staging;
+    std::unique_ptr<BYTE[]> staging;
+    // Rows of the back end's texture above this one hold what was written (or zeros); those
+    // below were never written and are made zeros before the texture is drawn or read.
+    UINT definedRows;
   };
 
   D3D8Texture(D3D8Device* device, DWORD usage, D3DFORMAT format, D3DPOOL pool);
@@ -69,9 +72,7 @@ class D3D8Texture : public IDirect3DTexture8 {
   bool HasHostCopy() const { return hostCopy_; }
   // The rectangle of the lock now out on a level without the host copy, at the pitch of its own
   // width; null when the level's lock uses the host copy.
-  const BYTE* Staging(UINT level) const {
-    return levels_[level].staging.empty() ? nullptr : levels_[level].staging.data();
-  }
+  const BYTE* Staging(UINT level) const { return levels_[level].staging.get(); }
   void DropHostCopy();
   Level& MutableLevel(UINT level) { return levels_[level]; }
 
@@ -81,6 +82,8 @@ class D3D8Texture : public IDirect3DTexture8 {
   DWORD backendSampler[8] = {};
   // Every texel the back end holds has an alpha of 1 (or the format has none).
   bool backendOpaque = false;
+  // Some level has rows that no write reached and that the back end has not made zeros yet.
+  bool backendUndefined = false;
 
   ULONG AddRef() override;
   ULONG Release() override;

@@ -341,6 +341,20 @@ TEST_F(DrawTest, ATextureWrittenInBandsOrOverwrittenNeverHoldsACopyOfItself) {
   EXPECT_EQ(seen, band(3, 8));
   ASSERT_EQ(t->UnlockRect(0), D3D_OK);
   EXPECT_TRUE(texture->HasHostCopy());
+
+  // A first write inside a fresh texture: every texel around it is transparent black.
+  IDirect3DTexture8* inner = nullptr;
+  ASSERT_EQ(device->CreateTexture(kSide, kSide, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &inner), D3D_OK);
+  textures_.push_back(inner);
+  t = inner;
+  texture = static_cast<D3D8Texture*>(inner);
+  fill(RECT{6, 6, 8, 9}, 0, band);
+  device->SetTexture(0, inner);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080u, 1.0f, 0);
+  ASSERT_EQ(Quad(0, 0, kSide, kSide, 0xFFFFFFFFu), D3D_OK);
+  EXPECT_EQ(Raw(7, 8), band(7, 8));
+  for (const POINT& p : {POINT{5, 6}, POINT{8, 8}, POINT{7, 5}, POINT{7, 9}, POINT{0, 0}, POINT{15, 15}})
+    EXPECT_EQ(Raw(UINT(p.x), UINT(p.y)) | 0xFF000000u, 0xFF808080u) << p.x << ", " << p.y;
 }
 
 TEST_F(DrawTest, BlendingThatChangesNoPixelIsLeftOff) {
