@@ -34,11 +34,8 @@ void ScreenLayeredLevelJigsaw::RenderPiece(const JigsawCell& cell, const Vector3
   m_pPiecesObject->RenderGroup(UINT(cell.piece));
 }
 
-void ScreenLayeredLevelJigsaw::Render() {
-  Matrix4* camera = MiniGameCamera(m_pWorldData);
+void ScreenLayeredLevelJigsaw::RenderBoard() {
   const JigsawParam* p = GetCurrentJigsawParam();
-  if (!camera || !p) return;
-  RenderBackgroundLayers();
   if (p->showPictureLayer) RenderLayer(m_pictureLayer);
 
   const INT columns = m_board.Columns(), rows = m_board.Rows();
@@ -105,8 +102,6 @@ void ScreenLayeredLevelJigsaw::Render() {
   }
 
   RenderOnCamera(m_pFrameObject);
-  RenderSceneLayers();
-  RenderBordersAndButtons();
 }
 
 void ScreenLayeredLevelJigsaw::RenderSolvedOverlay() {

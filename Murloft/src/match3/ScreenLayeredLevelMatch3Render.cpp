@@ -62,11 +62,8 @@ void ScreenLayeredLevelMatch3::RenderPieceCopy(WORD kind, const Vector3& at) {
   m_pPiecesMesh->RenderGroup(kind);
 }
 
-void ScreenLayeredLevelMatch3::Render() {
-  Matrix4* camera = MiniGameCamera(m_pWorldData);
+void ScreenLayeredLevelMatch3::RenderBoard() {
   const Match3Param* p = GetCurrentMatch3Param();
-  if (!camera || !p) return;
-  RenderBackgroundLayers();
   if (p->drawBoardLayer) RenderLayer(m_boardLayer);
 
   const INT columns = m_board.Columns();
@@ -167,9 +164,13 @@ void ScreenLayeredLevelMatch3::Render() {
   }
 
   RenderOnCamera(m_pFrameMesh);
-  RenderSceneLayers();
-  RenderBordersAndButtons();
+}
 
+void ScreenLayeredLevelMatch3::Render() {
+  ScreenLayeredLevelMiniGame::Render();
+  Matrix4* camera = MiniGameCamera(m_pWorldData);
+  const Match3Param* p = GetCurrentMatch3Param();
+  if (!camera || !p) return;
   const GameState* state = m_pWorldData->gameState;
   Vector3 at;
   WorldMath(m_pWorldData)->TransformCoordXYZ(&at, m_scoreOrigin.x, m_scoreOrigin.y, 0.0f, camera);

@@ -13,7 +13,7 @@ constexpr DWORD kWhite = 0xFFFFFFFF;
 
 }  // namespace
 
-void ScreenLayeredLevelSliding::RenderPieces() {
+void ScreenLayeredLevelSliding::RenderBoard() {
   Matrix4* camera = MiniGameCamera(m_pWorldData);
   if (!m_pPiecesObject || !camera || m_tileGroups == 0) return;
   const INT columns = m_board.Columns(), rows = m_board.Rows();
@@ -65,15 +65,6 @@ void ScreenLayeredLevelSliding::RenderPieces() {
       m_pPiecesObject->RenderGroup(UINT(cell.tile));
     }
   }
-}
-
-void ScreenLayeredLevelSliding::Render() {
-  Matrix4* camera = MiniGameCamera(m_pWorldData);
-  if (!camera || !GetCurrentSlidingParam()) return;
-  RenderBackgroundLayers();
-  RenderPieces();
-  RenderSceneLayers();
-  RenderBordersAndButtons();
 }
 
 void ScreenLayeredLevelSliding::RenderSolvedOverlay() { RenderOnCamera(m_pBoardObject); }
