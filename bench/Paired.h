@@ -2,7 +2,8 @@
 // set against. Rounds alternate which of the two goes first, each is timed on the thread's own
 // processor clock (time spent waiting for a core on a loaded machine does not count), and a few
 // untimed rounds come first. "ratio" is the median of the subject's rounds over the median of the
-// baseline's; "min_ratio" the fastest round of each, for the reader who wants the best case.
+// baseline's: on a loaded machine the thread clock now and then gives a round far too short, which
+// a fastest-round figure would take for the truth.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -35,10 +36,6 @@ inline double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-inline double Min(const std::vector<double>& values) {
-  return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
-}
-
 // Runs both once per benchmark iteration; subjectName names the subject's counter ("mix_ms").
 template <typename Subject, typename Baseline>
 void Run(benchmark::State& state, const char* subjectName, Subject subject, Baseline baseline) {
@@ -60,7 +57,6 @@ void Run(benchmark::State& state, const char* subjectName, Subject subject, Base
   state.counters[std::string(subjectName) + "_ms"] = 1000.0 * ma;
   state.counters["plain_ms"] = 1000.0 * mb;
   state.counters["ratio"] = mb > 0 ? ma / mb : 0;
-  state.counters["min_ratio"] = Min(b) > 0 ? Min(a) / Min(b) : 0;
 }
 
 }  // namespace paired
