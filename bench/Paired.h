@@ -1,9 +1,11 @@
 // Two pieces of work timed side by side in one benchmark: a subject and the plain baseline it is
 // set against. Rounds alternate which of the two goes first, each is timed on the thread's own
 // processor clock (time spent waiting for a core on a loaded machine does not count), and a few
-// untimed rounds come first. "ratio" is the median of the subject's rounds over the median of the
-// baseline's: on a loaded machine the thread clock now and then gives a round far too short, which
-// a fastest-round figure would take for the truth.
+// untimed rounds come first. "ratio" is the median over the rounds of the subject's time over the
+// baseline's in the same round: the two of a round run within a few milliseconds of each other,
+// under the same load from the rest of the machine, which changes far more slowly. (The fastest
+// rounds are no figure here: on a loaded machine the thread clock now and then reads a round far
+// too short.)
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -53,10 +55,13 @@ void Run(benchmark::State& state, const char* subjectName, Subject subject, Base
       a.push_back(Time(subject));
     }
   }
-  const double ma = Median(a), mb = Median(b);
-  state.counters[std::string(subjectName) + "_ms"] = 1000.0 * ma;
-  state.counters["plain_ms"] = 1000.0 * mb;
-  state.counters["ratio"] = mb > 0 ? ma / mb : 0;
+  std::vector<double> ratios;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (b[i] > 0) ratios.push_back(a[i] / b[i]);
+  }
+  state.counters[std::string(subjectName) + "_ms"] = 1000.0 * Median(a);
+  state.counters["plain_ms"] = 1000.0 * Median(b);
+  state.counters["ratio"] = Median(ratios);
 }
 
 }  // namespace paired
