@@ -4,6 +4,7 @@
 
 #include "C3DObject.h"
 #include "C3DTexture.h"
+#include "GameColors.h"
 #include "GameState.h"
 #include "MiniGameCommon.h"
 #include "OrvaneFormat.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr DWORD kWhite = 0xFFFFFFFF;
 constexpr float kPi = 3.14159265358979323846f;
 // The score's text flags: centred on its point both ways.
 constexpr DWORD kScoreTextFlags = 3;
@@ -38,7 +38,7 @@ float Bounce(float p) {
 
 DWORD ScreenLayeredLevelMatch3::CellColor(DWORD index) {
   const Match3Param* p = GetCurrentMatch3Param();
-  return p && index == m_selectedCell ? p->selectionColor : kWhite;
+  return p && index == m_selectedCell ? p->selectionColor : kOpaqueWhite;
 }
 
 void ScreenLayeredLevelMatch3::RenderPiece(WORD kind, const Vector3& at, float scale, DWORD color) {
@@ -105,7 +105,7 @@ void ScreenLayeredLevelMatch3::RenderBoard() {
         if (!cell || cell->state != kMatch3Settled) continue;
         Vector3 at = m_board.Centre(c, r);
         (column ? at.y : at.x) += shift + offset;
-        RenderPiece(cell->kind, at, 1.0f, kWhite);
+        RenderPiece(cell->kind, at, 1.0f, kOpaqueWhite);
       }
     }
     // The pieces the board's state moves.
@@ -177,7 +177,7 @@ void ScreenLayeredLevelMatch3::Render() {
   WCHAR text[64];
   FormatString(text, 64, u"%d/%d", m_score, p->goalScore);
   // The timer text size carries the softened scale already.
-  MiniGamePrintText(m_pWorldData, text, at, kScoreTextFlags, kWhite, state->timerTextSize[0], state->timerTextSize[1]);
+  MiniGamePrintText(m_pWorldData, text, at, kScoreTextFlags, kOpaqueWhite, state->timerTextSize[0], state->timerTextSize[1]);
   for (const Match3ScorePopup& popup : m_scorePopups) {
     MiniGameRenderScorePopup(m_pWorldData, popup.at, popup.life, popup.value);
   }
@@ -191,7 +191,7 @@ void ScreenLayeredLevelMatch3::RenderSolvedOverlay() {
   for (INT c = 0; c < m_board.Columns(); ++c) {
     for (INT r = 0; r < m_board.Rows(); ++r) {
       const DWORD n = m_board.Index(c, r);
-      if (n < m_atlasTiles) RenderPiece(WORD(n), m_board.Centre(c, r), 1.0f, kWhite);
+      if (n < m_atlasTiles) RenderPiece(WORD(n), m_board.Centre(c, r), 1.0f, kOpaqueWhite);
     }
   }
 }

@@ -11,6 +11,7 @@
 #include "CGameWorld.h"
 #include "CHint.h"
 #include "CStreamMemory.h"
+#include "GameColors.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
 #include "LevelFieldLimits.h"
@@ -20,10 +21,10 @@
 #include "SaveFields.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
+#include "WorldObjects.h"
 
 namespace {
 
-constexpr DWORD kWhite = 0xFFFFFFFF;
 constexpr DWORD kLayerKindButton = 4;
 constexpr DWORD kLayerKindBackground = 11;
 constexpr DWORD kLayerKindForeground = 12;
@@ -72,16 +73,8 @@ HRESULT ScreenLayeredLevelMiniGame::Load() {
 }
 
 HRESULT ScreenLayeredLevelMiniGame::Unload() {
-  if (C3DEngine* engine = WorldEngine(m_pWorldData)) {
-    for (const KeptMesh& kept : m_boardMeshes) {
-      if (*kept.mesh) engine->DeleteObject(*kept.mesh);
-      *kept.mesh = nullptr;
-    }
-    for (C3DTexture** texture : m_boardTextures) {
-      if (*texture) engine->DeleteTexture(*texture, 1);
-      *texture = nullptr;
-    }
-  }
+  for (const KeptMesh& kept : m_boardMeshes) DeleteWorldObject(m_pWorldData, *kept.mesh);
+  for (C3DTexture** texture : m_boardTextures) DeleteWorldTexture(m_pWorldData, *texture);
   UnloadBoard();
   return ScreenLayeredLevelBase::Unload() < 0 ? RESULT_FAIL : RESULT_OK;
 }
@@ -318,7 +311,7 @@ void ScreenLayeredLevelMiniGame::RenderLayer(DWORD layer) {
 void ScreenLayeredLevelMiniGame::RenderBackgroundLayers() {
   if (m_pSceneObject) {
     m_pSceneObject->UseOwnMatrix();
-    m_pSceneObject->SetColor(kWhite);
+    m_pSceneObject->SetColor(kOpaqueWhite);
   }
   const DWORD layers = VisitedLayerCount();
   for (DWORD i = 0; i < layers; ++i) {

@@ -1,17 +1,12 @@
 // The sliding-block screen's drawing: the layers, the pieces (the dragged block following the
 // pointer, the solved key blocks sliding out and fading), the buttons and the solved overlay.
 #include "C3DObject.h"
+#include "GameColors.h"
 #include "GameState.h"
 #include "MiniGameCommon.h"
 #include "ScreenLayeredLevelSliding.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
-
-namespace {
-
-constexpr DWORD kWhite = 0xFFFFFFFF;
-
-}  // namespace
 
 void ScreenLayeredLevelSliding::RenderBoard() {
   Matrix4* camera = MiniGameCamera(m_pWorldData);
@@ -52,7 +47,7 @@ void ScreenLayeredLevelSliding::RenderBoard() {
         at.x += m_dragOffset.x;
         at.y += m_dragOffset.y;
       }
-      DWORD color = kWhite;
+      DWORD color = kOpaqueWhite;
       if (m_solved && key) {
         at.x += exitX;
         at.y += exitY;
