@@ -85,8 +85,8 @@ std::vector<std::vector<int16_t>> PlainStreams() {
   return streams;
 }
 
-// Both in turn, on the thread's processor clock (Paired.h): "ratio" is the engine's median mix
-// time over the plain sum's.
+// Both in turn, on the thread's processor clock (Paired.h): "ratio" is the median over the rounds
+// of the engine's mix time over the plain sum's.
 void BM_Engine32SoundsOverPlainSum(benchmark::State& state) {
   EngineSounds sounds;
   const std::vector<std::vector<int16_t>> streams = PlainStreams();

@@ -115,8 +115,8 @@ void BM_PlainSum32Streams(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainSum32Streams)->Unit(benchmark::kMillisecond);
 
-// Both in turn, on the thread's processor clock (Paired.h): "ratio" is the mixer's median time
-// over the plain sum's, and "realtime_share" the part of one second of real time that the mixer
+// Both in turn, on the thread's processor clock (Paired.h): "ratio" is the median over the rounds
+// of the mixer's time over the plain sum's, and "realtime_share" the part of one second of real time that the mixer
 // needs.
 void BM_MixerOverPlainSum(benchmark::State& state) {
   Voices voices;
