@@ -64,8 +64,13 @@ class C3DObjectPrivateGL : public C3DObjectMemory {
   // the group table.
   const GroupRecord* PassGroup(UINT pass, UINT* group) const;
   HRESULT DrawPass(UINT pass, bool withStates);
-  // The display list of the group, or its arrays, the object colour and glDrawElements.
+  // The display list of the group, or its arrays, the object colour and glDrawElements; a small
+  // group in the object colour vertex by vertex instead (DrawInMeshColourImmediate).
   HRESULT DrawBody(UINT group, const GroupRecord* record);
+  // A group in the object colour, without normals and a second texture stage, of a few indices.
+  bool DrawsInMeshColourImmediate(const GroupRecord* group) const;
+  // glBegin, the position and texture coordinates of each index of a checked group, glEnd.
+  void DrawInMeshColourImmediate(const GroupRecord* group);
   void ApplyCullMode(INT cull);
   void ApplyTextures(UINT group);
   void TexturingOff();
