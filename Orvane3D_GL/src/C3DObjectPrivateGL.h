@@ -1,7 +1,8 @@
 // The meshes of the OpenGL renderer: the vertices in a host array in the layout of the vertex kind,
 // one display list per group compiled when the mesh is committed, and drawing from that list or from
-// client vertex arrays with glDrawElements. Colours are kept as the bytes R, G, B, A and texture
-// coordinates as (u, 1 - v); every accessor converts on the way in and back on the way out.
+// client vertex arrays with glDrawElements (a small group in the mesh colour vertex by vertex).
+// Colours are kept as the bytes R, G, B, A and texture coordinates as (u, 1 - v); every accessor
+// converts on the way in and back on the way out.
 #pragma once
 
 #include "C3DObjectMemory.h"
