@@ -79,6 +79,101 @@ class DrawTest : public GLDeviceTest {
     device->SetTextureStageState(0, D3DTSS_ALPHAARG0, alphaArg0);
   }
 
+  // A picture whose texels outside a box are clear (alpha 0), drawn over a backdrop with every
+  // pixel its own colour: drawn as it is (where the layer may leave out the pixels that read
+  // only clear texels) and with a second stage that passes the first one's colour on (where it
+  // leaves none out), each draw changes the same pixels the same way.
+  void DrawsOnlyPixelsThatReadVisibleTexels(bool inWindow) {
+    auto inBox = [](UINT x, UINT y, UINT left, UINT top, UINT right, UINT bottom) {
+      return x >= left && x < right && y >= top && y < bottom;
+    };
+    auto picture = [&](UINT left, UINT top, UINT right, UINT bottom) {
+      return Texture(D3DFMT_A8R8G8B8, 32, 32, [=](UINT x, UINT y) {
+        if (!inBox(x, y, left, top, right, bottom)) return DWORD(0x00FFFFFFu);
+        // Clear texels inside the box as well, and every other alpha.
+        const DWORD alpha = (x * 37 + y * 11) % 5 == 0 ? 0u : (x * 29 + y * 53) & 255;
+        return alpha << 24 | (x * 8) << 16 | (y * 8) << 8 | 0x40u;
+      });
+    };
+    IDirect3DTexture8* middle = picture(10, 8, 22, 20);
+    IDirect3DTexture8* corner = picture(0, 20, 12, 32);
+    IDirect3DTexture8* clear = picture(0, 0, 0, 0);
+    IDirect3DTexture8* backdrop =
+        Texture(D3DFMT_X8R8G8B8, kWidth, kHeight, [](UINT x, UINT y) { return (x * 4) << 16 | (y * 5) << 8 | ((x ^ y) & 255); });
+    struct {
+      const char* what;
+      IDirect3DTexture8* texture;
+      float x0, y0, x1, y1, u0, v0, u1, v1;
+      DWORD filter;
+      bool alphaTest;
+      bool trimmed;
+    } cases[] = {
+        {"texel for pixel", middle, 5, 3, 37, 35, 0, 0, 1, 1, D3DTEXF_POINT, false, true},
+        {"magnified", middle, 0, 0, 64, 48, 0, 0, 1, 1, D3DTEXF_LINEAR, false, true},
+        {"minified", middle, 10, 10, 26, 26, 0, 0, 1, 1, D3DTEXF_LINEAR, false, true},
+        {"turned over both ways", middle, 2, 2, 50, 40, 1, 1, 0, 0, D3DTEXF_LINEAR, false, true},
+        {"between pixels", middle, 3.3f, 2.7f, 45.6f, 41.2f, 0, 0, 1, 1, D3DTEXF_LINEAR, false, true},
+        {"part of the texture", middle, 0, 0, 64, 48, 0.1f, 0.2f, 0.9f, 0.8f, D3DTEXF_LINEAR, false, true},
+        {"the alpha test drops clear texels", middle, 0, 0, 64, 48, 0, 0, 1, 1, D3DTEXF_LINEAR, true, true},
+        {"a box at the texture's corner, clamped past it", corner, 8, 4, 56, 44, -0.5f, -0.5f, 1.5f, 1.5f,
+         D3DTEXF_LINEAR, false, true},
+        {"nothing visible", clear, 0, 0, 64, 48, 0, 0, 1, 1, D3DTEXF_LINEAR, false, true},
+    };
+    device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    device->SetRenderState(D3DRS_ALPHAREF, 0);
+    auto draw = [&](const auto& c, bool passOn) {
+      device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+      device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+      device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+      device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+      device->SetTexture(0, backdrop);
+      Stage(D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+            D3DTA_DIFFUSE, D3DTA_CURRENT);
+      EXPECT_EQ(Quad(0, 0, kWidth, kHeight, 0xFFFFFFFFu), D3D_OK);
+      device->SetTexture(0, c.texture);
+      device->SetTextureStageState(0, D3DTSS_MAGFILTER, c.filter);
+      device->SetTextureStageState(0, D3DTSS_MINFILTER, c.filter);
+      device->SetRenderState(D3DRS_ALPHABLENDENABLE, c.alphaTest ? FALSE : TRUE);
+      device->SetRenderState(D3DRS_ALPHATESTENABLE, c.alphaTest ? TRUE : FALSE);
+      Stage(D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+            D3DTA_CURRENT);
+      device->SetTextureStageState(1, D3DTSS_COLOROP, passOn ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE);
+      device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+      device->SetTextureStageState(1, D3DTSS_ALPHAOP, passOn ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE);
+      device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+      const DWORD colour = 0xE0F0E0D0u;
+      ScreenVertex v[4] = {{c.x0 - 0.5f, c.y0 - 0.5f, 0.5f, 1, colour, c.u0, c.v0},
+                           {c.x1 - 0.5f, c.y0 - 0.5f, 0.5f, 1, colour, c.u1, c.v0},
+                           {c.x0 - 0.5f, c.y1 - 0.5f, 0.5f, 1, colour, c.u0, c.v1},
+                           {c.x1 - 0.5f, c.y1 - 0.5f, 0.5f, 1, colour, c.u1, c.v1}};
+      EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex)), D3D_OK);
+      EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE, c.trimmed && !passOn);
+      return BackBuffer();
+    };
+    GLint target = -1;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    ASSERT_EQ(target == 0, inWindow) << "rows are stored the other way";
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      const std::vector<DWORD> reference = draw(c, true);
+      const std::vector<DWORD> trimmed = draw(c, false);
+      ASSERT_EQ(trimmed.size(), reference.size());
+      size_t differing = 0;
+      for (size_t i = 0; i < reference.size(); ++i) differing += reference[i] != trimmed[i];
+      EXPECT_EQ(differing, 0u) << "pixels that differ";
+    }
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    // A clear after a trimmed draw reaches the whole target.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF123456u, 1.0f, 0);
+    EXPECT_EQ(Raw(0, 0), 0xFF123456u);
+    EXPECT_EQ(Raw(kWidth - 1, kHeight - 1), 0xFF123456u);
+  }
+
   std::vector<IDirect3DTexture8*> textures_;
 };
 
@@ -776,6 +871,28 @@ TEST_F(DrawTest, AddressingAndFilteringFollowTheStage) {
   EXPECT_GT((middle >> 16) & 255, 0x40u);
   EXPECT_GT(middle & 255, 0x40u);
 }
+
+// The same device straight on a window of its format (no alpha, 24-bit depth, 8-bit stencil).
+class WindowDrawTest : public DrawTest {
+ protected:
+  void SetUp() override {
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    DrawTest::SetUp();
+    SDL_GL_ResetAttributes();
+    if (HasFatalFailure()) return;
+    device->EndScene();
+    parameters = WindowedParameters(window, kWidth, kHeight);
+    ASSERT_EQ(device->Reset(&parameters), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    ScreenStates();
+  }
+};
+
+TEST_F(DrawTest, PixelsThatReadOnlyClearTexelsAreNotShaded) { DrawsOnlyPixelsThatReadVisibleTexels(false); }
+
+TEST_F(WindowDrawTest, PixelsThatReadOnlyClearTexelsAreNotShaded) { DrawsOnlyPixelsThatReadVisibleTexels(true); }
 
 TEST_F(DrawTest, PointSpriteTexturesStandUpright) {
   IDirect3DTexture8* t = Texture(D3DFMT_A8R8G8B8, 1, 2, [](UINT, UINT y) { return y ? 0xFF0000FFu : 0xFFFF0000u; });
