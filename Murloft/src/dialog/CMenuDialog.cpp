@@ -27,6 +27,7 @@
 #include "ParseSizeFromFileName.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
+#include "WorldObjects.h"
 
 #ifndef MURLOFT_DEVELOPER_NAME_1
 #define MURLOFT_DEVELOPER_NAME_1 "plimtovar"
@@ -322,20 +323,11 @@ HRESULT CMenuDialog::LoadExtendedEditionTexture(INT language) {
                                                                                       : RESULT_OK;
 }
 
-void CMenuDialog::DeleteTexture(C3DTexture*& texture) {
-  if (!texture) return;
-  if (C3DEngine* engine = WorldEngine(m_pWorldData)) engine->DeleteTexture(texture, 1);
-  texture = nullptr;
-}
+void CMenuDialog::DeleteTexture(C3DTexture*& texture) { DeleteWorldTexture(m_pWorldData, texture); }
 
 HRESULT CMenuDialog::Unload() {
-  C3DEngine* engine = WorldEngine(m_pWorldData);
-  if (engine) {
-    if (m_pScreenButtons) engine->DeleteContainer(m_pScreenButtons);
-    if (m_pCredits) engine->DeleteContainer(m_pCredits);
-  }
-  m_pScreenButtons = nullptr;
-  m_pCredits = nullptr;
+  DeleteWorldContainer(m_pWorldData, m_pScreenButtons);
+  DeleteWorldContainer(m_pWorldData, m_pCredits);
   MenusManager::Unload();
   for (C3DTexture*& texture : m_pFrameTextures) DeleteTexture(texture);
   for (C3DTexture*& texture : m_pLogoTextures) DeleteTexture(texture);

@@ -2,10 +2,9 @@
 // quad (its frame), which fixes both its size on screen and the cell of its texture it shows.
 #include "C3DObject.h"
 #include "CMenuDialog.h"
+#include "GameColors.h"
 
 namespace {
-
-constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
 
 struct TextureRect {
   float u0, v0, u1, v1;

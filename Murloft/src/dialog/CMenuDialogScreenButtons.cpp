@@ -16,6 +16,7 @@
 #include "OrvaneResult.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
+#include "WorldObjects.h"
 #include "win32/Win32Locale.h"
 
 namespace {
@@ -256,10 +257,7 @@ HRESULT CMenuDialog::CreateCreditsContainer() {
 }
 
 void CMenuDialog::UnloadCreditsLogos() {
-  if (m_pCredits) {
-    if (C3DEngine* engine = WorldEngine(m_pWorldData)) engine->DeleteContainer(m_pCredits);
-    m_pCredits = nullptr;
-  }
+  DeleteWorldContainer(m_pWorldData, m_pCredits);
   for (C3DTexture*& texture : m_pLogoTextures) DeleteTexture(texture);
 }
 

@@ -25,6 +25,7 @@
 #include "StringsRaw.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
+#include "WorldObjects.h"
 
 namespace {
 
@@ -164,13 +165,8 @@ HRESULT CMoreBase::Load(INT, float) {
 }
 
 HRESULT CMoreBase::Release() {
-  C3DEngine* engine = WorldEngine(m_pWorldData);
-  if (engine) {
-    if (m_pSheetMesh) engine->DeleteObject(m_pSheetMesh);
-    if (m_pRoot) engine->DeleteContainer(m_pRoot);
-  }
-  m_pSheetMesh = nullptr;
-  m_pRoot = nullptr;
+  DeleteWorldObject(m_pWorldData, m_pSheetMesh);
+  DeleteWorldContainer(m_pWorldData, m_pRoot);
   m_pageCount = 0;
   m_currentPage = 0;
   if (m_pStrings) m_pStrings->Clear();

@@ -13,6 +13,7 @@
 #include "CScreenBase.h"
 #include "CSoundsManager.h"
 #include "CStringsManager.h"
+#include "GameColors.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
 #include "OrvaneFormat.h"
@@ -23,6 +24,7 @@
 #include "SourceKinds.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
+#include "WorldObjects.h"
 #include "win32/Win32File.h"
 
 namespace {
@@ -35,8 +37,6 @@ constexpr DWORD kTextureFlags = 1;
 constexpr DWORD kTextureFormat = 82;
 constexpr DWORD kLogoTextureFormat = 100;
 constexpr INT kNoCulling = 1;
-constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
-constexpr DWORD kOpaqueBlack = 0xFF000000;
 constexpr float kTicksPerSecond = 30.0f;
 // A logo file name from the settings holds at most this many characters, its terminator included.
 constexpr size_t kLogoFileLength = 32;
@@ -247,19 +247,10 @@ HRESULT CBackground::CreateTextures() {
 }
 
 HRESULT CBackground::Unload() {
-  C3DEngine* engine = WorldEngine(m_pWorldData);
-  if (engine) {
-    if (m_pScreenMesh) engine->DeleteObject(m_pScreenMesh);
-    if (m_pSpinnerMesh) engine->DeleteObject(m_pSpinnerMesh);
-    for (C3DTexture* texture : {m_pDialogBackground, m_pExtraBackground, m_pLogoTexture}) {
-      if (texture) engine->DeleteTexture(texture, 1);
-    }
-  }
-  m_pScreenMesh = nullptr;
-  m_pSpinnerMesh = nullptr;
-  m_pDialogBackground = nullptr;
-  m_pExtraBackground = nullptr;
-  m_pLogoTexture = nullptr;
+  DeleteWorldObject(m_pWorldData, m_pScreenMesh);
+  DeleteWorldObject(m_pWorldData, m_pSpinnerMesh);
+  for (C3DTexture** texture : {&m_pDialogBackground, &m_pExtraBackground, &m_pLogoTexture})
+    DeleteWorldTexture(m_pWorldData, *texture);
   m_extraName[0] = 0;
   return RESULT_OK;
 }
@@ -334,8 +325,7 @@ HRESULT CBackground::ShowLogo(INT logo, INT splash) {
 void CBackground::ReleaseLogo() {
   if (!m_pLogoTexture) return;
   if (m_pScreenMesh) m_pScreenMesh->SetTexture(nullptr, kBackgroundLogoGroup, 0);
-  if (C3DEngine* engine = WorldEngine(m_pWorldData)) engine->DeleteTexture(m_pLogoTexture, 1);
-  m_pLogoTexture = nullptr;
+  DeleteWorldTexture(m_pWorldData, m_pLogoTexture);
 }
 
 void CBackground::RandomizeLoading() {

@@ -8,6 +8,7 @@
 #include "OrvaneResult.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
+#include "WorldObjects.h"
 
 namespace {
 
@@ -44,9 +45,7 @@ HRESULT CBorders::Load() {
 }
 
 HRESULT CBorders::Unload() {
-  C3DEngine* engine = WorldEngine(m_pWorldData);
-  if (engine && m_pMesh) engine->DeleteObject(m_pMesh);
-  m_pMesh = nullptr;
+  DeleteWorldObject(m_pWorldData, m_pMesh);
   return RESULT_OK;
 }
 

@@ -8,12 +8,14 @@
 #include "C3DObject.h"
 #include "C3DTexture.h"
 #include "FramePieceTextures.h"
+#include "GameColors.h"
 #include "GameWorldAccess.h"
 #include "OrvaneFormat.h"
 #include "OrvaneMemory.h"
 #include "OrvaneResult.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
+#include "WorldObjects.h"
 
 namespace {
 
@@ -23,7 +25,6 @@ constexpr DWORD kArrowRenderOptions = 0x20C09;
 constexpr DWORD kFrameTextureFlags = 0x10000001;
 constexpr DWORD kArrowTextureFlags = 1;
 constexpr DWORD kTextureFormat = 82;
-constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
 constexpr INT kStrip = 0;
 constexpr INT kNoCulling = 1;  // the renderers' cull value for none
 constexpr const WCHAR* kDefaultArrowName = u"bubble_arrow.png";
@@ -99,13 +100,9 @@ HRESULT CBubbleText::LoadArrow() {
 }
 
 HRESULT CBubbleText::Unload() {
-  C3DEngine* engine = WorldEngine(m_pWorldData);
-  if (m_pArrow && engine) engine->DeleteObject(m_pArrow);
-  m_pArrow = nullptr;
+  DeleteWorldObject(m_pWorldData, m_pArrow);
   if (m_pArrowTextures) {
-    for (UINT i = 0; i < m_arrowTextureCount; ++i) {
-      if (m_pArrowTextures[i] && engine) engine->DeleteTexture(m_pArrowTextures[i], 1);
-    }
+    for (UINT i = 0; i < m_arrowTextureCount; ++i) DeleteWorldTexture(m_pWorldData, m_pArrowTextures[i]);
     ENGINE_FREE(m_pArrowTextures);
   }
   m_pArrowTextures = nullptr;

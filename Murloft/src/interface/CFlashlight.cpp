@@ -8,20 +8,20 @@
 #include "C3DObjectIndex.h"
 #include "CGameWorld.h"
 #include "FrameStrip.h"
+#include "GameColors.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
 #include "OrvaneResult.h"
 #include "QuadMesh.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
+#include "WorldObjects.h"
 
 namespace {
 
 // Textured and coloured by its vertices: the ring black and bare, the spot white and textured.
 constexpr DWORD kDarknessKind = 0x8010;
 constexpr DWORD kDarknessOptions = 0xC29;
-constexpr DWORD kOpaqueBlack = 0xFF000000;
-constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
 constexpr float kTicksPerSecond = 30.0f;
 constexpr float kRingReach = 2.5f;
 constexpr float kCoverMargin = 1.1f;
@@ -83,13 +83,8 @@ HRESULT CFlashlight::Load() {
 }
 
 HRESULT CFlashlight::Unload() {
-  C3DEngine* engine = WorldEngine(m_pWorldData);
-  if (engine) {
-    if (m_pDarkness) engine->DeleteObject(m_pDarkness);
-    if (m_pCover) engine->DeleteObject(m_pCover);
-  }
-  m_pDarkness = nullptr;
-  m_pCover = nullptr;
+  DeleteWorldObject(m_pWorldData, m_pDarkness);
+  DeleteWorldObject(m_pWorldData, m_pCover);
   return RESULT_OK;
 }
 

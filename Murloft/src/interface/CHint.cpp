@@ -20,6 +20,7 @@
 #include "StreamFields.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
+#include "WorldObjects.h"
 
 namespace {
 
@@ -110,15 +111,9 @@ HRESULT CHint::Load() {
 }
 
 HRESULT CHint::Unload() {
-  C3DEngine* engine = WorldEngine(m_pWorldData);
-  if (engine) {
-    if (m_pDialMesh) engine->DeleteObject(m_pDialMesh);
-    if (m_pSpriteMesh) engine->DeleteObject(m_pSpriteMesh);
-    if (m_pCountText) engine->DeleteContainer(m_pCountText);
-  }
-  m_pDialMesh = nullptr;
-  m_pSpriteMesh = nullptr;
-  m_pCountText = nullptr;
+  DeleteWorldObject(m_pWorldData, m_pDialMesh);
+  DeleteWorldObject(m_pWorldData, m_pSpriteMesh);
+  DeleteWorldContainer(m_pWorldData, m_pCountText);
   return RESULT_OK;
 }
 

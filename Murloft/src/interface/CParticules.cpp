@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "CParameters.h"
+#include "GameColors.h"
 #include "GameRandom.h"
 #include "GameWorldAccess.h"
 #include "OrvaneResult.h"
@@ -14,7 +15,6 @@ namespace {
 
 constexpr const WCHAR* kSection = u"PARTICULES";
 constexpr float kPi = 3.14159265f;
-constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
 // A trail flies about 40 ticks.
 constexpr float kTrailSpeed = 0.025f;
 constexpr WORD kMaxSlots = 0xFFFF;

@@ -13,6 +13,7 @@
 #include "CScreenshot.h"
 #include "CStringsManager.h"
 #include "DrawContainerTextCallback.h"
+#include "GameColors.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
 #include "MenusManager.h"
@@ -25,11 +26,10 @@
 #include "StringsRaw.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
+#include "WorldObjects.h"
 
 namespace {
 
-constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
-constexpr DWORD kOpaqueBlack = 0xFF000000;
 constexpr WCHAR kLineFeed = 10;
 constexpr float kFadeSpeed = 0.1f;
 constexpr float kTypingSpeed = 2.0f;
@@ -38,12 +38,6 @@ constexpr INT kGroupBetweenButtons = 2;
 constexpr INT kGroupArrowRight = 3;
 constexpr const WCHAR* kCantReload = u"CAN'T HOT RELOAD THIS TEXT !!!";
 constexpr const WCHAR* kDialogSection = u"MENU_DIALOG";
-
-SymbolCoder CoderOf(const WorldData* worldData) {
-  CGameWorld* world = GameWorldOf(worldData);
-  const CStringsManager* strings = world ? world->GetStringsManager() : nullptr;
-  return strings ? SymbolCoder(strings->GetSymbols(), strings->GetSymbolCount()) : SymbolCoder(nullptr, 0);
-}
 
 void ZeroBuffer(WCHAR* buffer) {
   for (size_t i = 0; i < kPopupBufferLength; ++i) buffer[i] = 0;
@@ -108,9 +102,7 @@ HRESULT CPopupText::Init(const float* sizePair) {
 }
 
 HRESULT CPopupText::Unload() {
-  C3DEngine* engine = WorldEngine(m_pWorldData);
-  if (m_pContainer && engine) engine->DeleteContainer(m_pContainer);
-  m_pContainer = nullptr;
+  DeleteWorldContainer(m_pWorldData, m_pContainer);
   Clear();
   FreeBuffers();
   return RESULT_OK;
@@ -133,7 +125,7 @@ void CPopupText::SetText(INT stringIndex, const WCHAR* text) {
   m_stringIndex = stringIndex;
   if (!m_pSource) return;
   StrCopy(m_pSource, kPopupBufferLength, text ? text : u"");
-  const WCHAR lineBreak = CoderOf(m_pWorldData).Coded(u'|');
+  const WCHAR lineBreak = WorldSymbolCoder(m_pWorldData).Coded(u'|');
   for (WCHAR* c = m_pSource; *c; ++c) {
     if (*c == lineBreak) *c = kLineFeed;
   }
@@ -150,7 +142,7 @@ void CPopupText::SetTextFormat(INT stringIndex, const WCHAR* format, const INT* 
   // The text is built in the page buffer, which ShowNextPage rewrites anyway, then set from there.
   WCHAR* built = m_pPage;
   if (world && world->GetFontType() == kIndexedFontType) {
-    FormatCodedIntegers(built, kPopupBufferLength, format, args, count, CoderOf(m_pWorldData));
+    FormatCodedIntegers(built, kPopupBufferLength, format, args, count, WorldSymbolCoder(m_pWorldData));
   } else {
     FormatIntegers(built, kPopupBufferLength, format, args, count);
   }
@@ -212,7 +204,7 @@ WORD CPopupText::WrapWidth() const {
 bool CPopupText::ShowNextPage(bool animate) {
   if (!m_nextPage || !m_pSource) return true;
   const bool result = m_pPage[0] == 0;
-  const SymbolCoder coder = CoderOf(m_pWorldData);
+  const SymbolCoder coder = WorldSymbolCoder(m_pWorldData);
   WCHAR* separator = m_nextPage;
   const WCHAR pageSeparator = coder.Coded(u'#');
   while (*separator && *separator != pageSeparator) ++separator;
@@ -298,7 +290,7 @@ bool CPopupText::ShowNextPage(bool animate) {
 
 bool CPopupText::ShowPreviousPage() {
   if (!m_pSource) return false;
-  const WCHAR pageSeparator = CoderOf(m_pWorldData).Coded(u'#');
+  const WCHAR pageSeparator = WorldSymbolCoder(m_pWorldData).Coded(u'#');
   if (m_currentPage && m_currentPage - 2 >= m_pSource) {
     WCHAR* c = m_pSource + (m_currentPage - 2 - m_pSource);
     while (c > m_pSource && *c != pageSeparator) --c;

@@ -3,14 +3,13 @@
 #include <cmath>
 
 #include "AutoLoad.h"
-#include "C3DEngine.h"
 #include "C3DObject.h"
 #include "GameSounds.h"
 #include "GameWorldAccess.h"
 #include "OrvaneResult.h"
 #include "QuadMesh.h"
-#include "WorldAccess.h"
 #include "WorldData.h"
+#include "WorldObjects.h"
 
 float StarsHalfWidthSetting(const WorldData* worldData) {
   return SettingFloat(ExternalParametersOf(worldData), u"HINT", u"STARS_WIDTH", 32.0f) / 2.0f;
@@ -35,9 +34,7 @@ HRESULT CStars::Load() {
 }
 
 HRESULT CStars::Unload() {
-  C3DEngine* engine = WorldEngine(m_pWorldData);
-  if (engine && m_pQuad) engine->DeleteObject(m_pQuad);
-  m_pQuad = nullptr;
+  DeleteWorldObject(m_pWorldData, m_pQuad);
   return RESULT_OK;
 }
 

@@ -5,7 +5,6 @@
 
 #include "AutoLoad.h"
 #include "C3DContainer.h"
-#include "C3DEngine.h"
 #include "C3DObject.h"
 #include "C3DTexture.h"
 #include "CGameWorld.h"
@@ -16,6 +15,7 @@
 #include "CStream.h"
 #include "CStringsManager.h"
 #include "FramePieceTextures.h"
+#include "GameColors.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
 #include "MissingStrings.h"
@@ -28,14 +28,11 @@
 #include "StreamFields.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
+#include "WorldObjects.h"
 
 namespace {
 
 constexpr const WCHAR* kSection = u"TOOLBAR";
-constexpr const WCHAR* kMenubarSection = u"MENUBAR";
-constexpr DWORD kTextureFlags = 0x10000001;
-constexpr DWORD kTextureFormat = 82;
-constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
 constexpr size_t kItemTextLength = 1024;
 constexpr float kDefaultTextSize[2] = {30.0f, 30.0f};
 constexpr DWORD kCentred = kTextCentreX | kTextCentreY;
@@ -168,19 +165,15 @@ HRESULT CToolbar::LoadFrame() {
 }
 
 HRESULT CToolbar::Unload() {
-  C3DEngine* engine = WorldEngine(m_pWorldData);
-  for (C3DObject** mesh : {&m_pBackgroundQuad, &m_pMenubarStrip, &m_pButtonsMesh, &m_pSwitchMesh}) {
-    if (*mesh && engine) engine->DeleteObject(*mesh);
-    *mesh = nullptr;
-  }
+  for (C3DObject** mesh : {&m_pBackgroundQuad, &m_pMenubarStrip, &m_pButtonsMesh, &m_pSwitchMesh})
+    DeleteWorldObject(m_pWorldData, *mesh);
   ReleaseFrameAndTextures(m_pWorldData, &m_pFrame, m_frameTextures);
   if (m_pInertia) {
     m_pInertia->Unload();
     delete m_pInertia;
   }
   m_pInertia = nullptr;
-  if (m_pButtonContainer && engine) engine->DeleteContainer(m_pButtonContainer);
-  m_pButtonContainer = nullptr;
+  DeleteWorldContainer(m_pWorldData, m_pButtonContainer);
   m_items.clear();
   return RESULT_OK;
 }

@@ -227,6 +227,11 @@ class CToolbar : public CComponent {
   void DrawSwitch(float x, float y, float slide);
   bool IsOnBar(float x, float y);
 
+  // The settings section of the bar's strip and buttons, and how the bar's textures are made.
+  static constexpr const WCHAR* kMenubarSection = u"MENUBAR";
+  static constexpr DWORD kTextureFlags = 0x10000001;
+  static constexpr DWORD kTextureFormat = 82;
+
   WorldData* m_pWorldData;
   DWORD m_textFadeColor = 0xFFFF0000;
   float m_fadeInSpeed = 0.0f;

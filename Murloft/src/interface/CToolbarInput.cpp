@@ -22,10 +22,7 @@
 
 namespace {
 
-constexpr const WCHAR* kMenubarSection = u"MENUBAR";
 constexpr const WCHAR* kSwitchSection = u"SWITCH";
-constexpr DWORD kTextureFlags = 0x10000001;
-constexpr DWORD kTextureFormat = 82;
 constexpr DWORD kStripId = 0xFFFFFFFF;
 constexpr DWORD kAnyId = 0xFFFFFFFF;
 constexpr INT kSwitchBack = 0;

@@ -1,22 +1,19 @@
 #include "CTouchScreen.h"
 
 #include "AutoLoad.h"
-#include "C3DEngine.h"
 #include "C3DObject.h"
 #include "GameWorldAccess.h"
 #include "OrvaneResult.h"
 #include "QuadMesh.h"
-#include "WorldAccess.h"
 #include "WorldData.h"
+#include "WorldObjects.h"
 
 CTouchScreen::CTouchScreen(WorldData* worldData) : m_pWorldData(worldData) {}
 
 CTouchScreen::~CTouchScreen() { Unload(); }
 
 HRESULT CTouchScreen::Unload() {
-  C3DEngine* engine = WorldEngine(m_pWorldData);
-  if (engine && m_pQuad) engine->DeleteObject(m_pQuad);
-  m_pQuad = nullptr;
+  DeleteWorldObject(m_pWorldData, m_pQuad);
   return RESULT_OK;
 }
 

@@ -1,11 +1,10 @@
 #include "FramePieceTextures.h"
 
 #include "AutoLoad.h"
-#include "C3DEngine.h"
 #include "OrvaneFormat.h"
 #include "OrvaneResult.h"
-#include "WorldAccess.h"
 #include "WorldData.h"
+#include "WorldObjects.h"
 
 namespace {
 
@@ -51,9 +50,5 @@ void ReleaseFrameAndTextures(WorldData* worldData, CDialogFrame** frame,
   }
   *frame = nullptr;
   // The frame has let go of its textures: they go last.
-  C3DEngine* engine = WorldEngine(worldData);
-  for (UINT i = 0; i < kDialogFramePieces; ++i) {
-    if (textures[i] && engine) engine->DeleteTexture(textures[i], 1);
-    textures[i] = nullptr;
-  }
+  for (UINT i = 0; i < kDialogFramePieces; ++i) DeleteWorldTexture(worldData, textures[i]);
 }

@@ -1,5 +1,8 @@
 #include "PopupTextFormat.h"
 
+#include "CGameWorld.h"
+#include "CStringsManager.h"
+#include "GameWorldAccess.h"
 #include "OrvaneFormat.h"
 
 namespace {
@@ -62,6 +65,12 @@ const WCHAR* ScanConversion(const WCHAR* format, WCHAR* spec, size_t* specLength
 }
 
 }  // namespace
+
+SymbolCoder WorldSymbolCoder(const WorldData* worldData) {
+  CGameWorld* world = GameWorldOf(worldData);
+  const CStringsManager* strings = world ? world->GetStringsManager() : nullptr;
+  return strings ? SymbolCoder(strings->GetSymbols(), strings->GetSymbolCount()) : SymbolCoder(nullptr, 0);
+}
 
 int SymbolCoder::Digit(WCHAR coded) const {
   for (int d = 0; d < 10; ++d) {

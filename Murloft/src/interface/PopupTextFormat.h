@@ -6,6 +6,8 @@
 
 #include "win32/Win32Types.h"
 
+struct WorldData;
+
 // A tag value holds at most this many characters.
 constexpr size_t kPopupTagValueLength = 259;
 
@@ -22,6 +24,9 @@ class SymbolCoder {
   const WORD* m_symbols;
   DWORD m_count;
 };
+
+// The coder of the world's strings; the plain string mode's without a world or its strings.
+SymbolCoder WorldSymbolCoder(const WorldData* worldData);
 
 // The plain string mode: the format with each integer conversion (%d, %i or %u, with its flags,
 // width and precision) given the next of the count arguments and "%%" a percent sign; any other

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "C3DEngine.h"
 #include "C3DObject.h"
 #include "C3DObjectModifier.h"
 #include "C3DTexture.h"
@@ -23,12 +22,6 @@
 
 namespace {
 
-constexpr DWORD kPiecesKind = 0x28010;
-constexpr DWORD kPiecesOptions = 0x20C29;
-constexpr DWORD kFrameKind = 0x8010;
-constexpr DWORD kFrameOptions = 0xC29;
-constexpr DWORD kPictureTextureFlags = 1;
-constexpr DWORD kPictureTextureFormat = 0x52;
 // The fixed bytes of a param's record in the level file, besides its masks.
 constexpr size_t kJigsawFixedParamBytes = 550;
 constexpr const char* kReader = "ScreenLayeredLevelJigsaw::ReadReleaseData";
@@ -86,22 +79,14 @@ std::vector<JigsawOverlayCell> JigsawOverlayCells(const JigsawParam& p) {
 ScreenLayeredLevelJigsaw::ScreenLayeredLevelJigsaw(WorldData* worldData, WORD screenIndex)
     : ScreenLayeredLevelMiniGame(worldData, screenIndex, kJigsawButtonCount, kJigsawTutorial) {
   m_typeCode = kScreenTypePictureGrid;
+  KeepBoardMesh(&m_pPiecesObject, BoardMesh::kPieces);
+  KeepBoardMesh(&m_pFrameObject, BoardMesh::kFlat);
+  KeepBoardMesh(&m_pBoardObject, BoardMesh::kFlat);
+  KeepBoardTexture(&m_pPictureTexture);
+  KeepBoardTexture(&m_pBackTexture);
 }
 
 ScreenLayeredLevelJigsaw::~ScreenLayeredLevelJigsaw() { FreeMasks(); }
-
-HRESULT ScreenLayeredLevelJigsaw::Load() {
-  if (ScreenLayeredLevelBase::Load() < 0) return RESULT_FAIL;
-  C3DEngine* engine = WorldEngine(m_pWorldData);
-  if (!engine) return RESULT_FAIL;
-  if (!m_pPiecesObject) m_pPiecesObject = engine->CreateObject(kPiecesKind, kPiecesOptions);
-  if (!m_pFrameObject) m_pFrameObject = engine->CreateObject(kFrameKind, kFrameOptions);
-  if (!m_pBoardObject) m_pBoardObject = engine->CreateObject(kFrameKind, kFrameOptions);
-  if (!m_pPictureTexture) m_pPictureTexture = engine->CreateTexture(kPictureTextureFlags, kPictureTextureFormat);
-  if (!m_pBackTexture) m_pBackTexture = engine->CreateTexture(kPictureTextureFlags, kPictureTextureFormat);
-  return m_pPiecesObject && m_pFrameObject && m_pBoardObject && m_pPictureTexture && m_pBackTexture ? RESULT_OK
-                                                                                                   : RESULT_FAIL;
-}
 
 void ScreenLayeredLevelJigsaw::FreeMasks() {
   for (DWORD i = 0; i < m_paramCount; ++i) {
@@ -114,32 +99,13 @@ void ScreenLayeredLevelJigsaw::FreeMasks() {
   }
 }
 
-HRESULT ScreenLayeredLevelJigsaw::Unload() {
-  if (C3DEngine* engine = WorldEngine(m_pWorldData)) {
-    for (C3DObject** mesh : {&m_pPiecesObject, &m_pFrameObject, &m_pBoardObject}) {
-      if (*mesh) engine->DeleteObject(*mesh);
-      *mesh = nullptr;
-    }
-    for (C3DTexture** texture : {&m_pPictureTexture, &m_pBackTexture}) {
-      if (*texture) engine->DeleteTexture(*texture, 1);
-      *texture = nullptr;
-    }
-  }
+void ScreenLayeredLevelJigsaw::UnloadBoard() {
   FreeMasks();
   m_board.Reset(0, 0, -1, 0);
   m_builtParam = -1;
-  return ScreenLayeredLevelBase::Unload() < 0 ? RESULT_FAIL : RESULT_OK;
 }
 
-void ScreenLayeredLevelJigsaw::ReleaseBoard() {
-  for (C3DObject* mesh : {m_pPiecesObject, m_pFrameObject, m_pBoardObject}) {
-    if (mesh) mesh->Release();
-  }
-  for (C3DTexture* texture : {m_pPictureTexture, m_pBackTexture}) {
-    if (texture) texture->Release();
-  }
-  m_builtParam = -1;
-}
+void ScreenLayeredLevelJigsaw::ReleaseBoard() { m_builtParam = -1; }
 
 void ScreenLayeredLevelJigsaw::PreloadSounds() {
   ScreenLayeredLevelBase::PreloadSounds();
@@ -156,12 +122,7 @@ HRESULT ScreenLayeredLevelJigsaw::ReadReleaseData(CStream* stream) {
   FreeMasks();
   if (ScreenLayeredLevelBase::ReadReleaseData(stream) < 0) return RESULT_FAIL;
   if (!ReadDword(stream, &m_frameGroup) || !ReadDword(stream, &m_pictureLayer)) return RESULT_FAIL;
-  if (m_paramCount > 0) {
-    const FieldPlace level{kReader, "level", m_screenIndex, nullptr, 0};
-    if (m_pictureLayer >= m_layerCount) return RefuseField(m_pWorldData, level, "pictureLayer", "is not a layer");
-    if (const char* reason = BoardBoxRefusal(m_pLayers[m_pictureLayer].box))
-      return RefuseField(m_pWorldData, level, "the picture layer's box", reason);
-  }
+  if (CheckBoardLayer(kReader, m_pictureLayer, "pictureLayer", "the picture layer's box") < 0) return RESULT_FAIL;
   if (!BytesFit(m_paramCount, kJigsawFixedParamBytes, StreamBytesLeft(stream))) return RESULT_FAIL;
   for (DWORD i = 0; i < m_paramCount; ++i) {
     JigsawParam* p = GetJigsawParam(i);
@@ -264,31 +225,23 @@ HRESULT ScreenLayeredLevelJigsaw::BuildBoard() {
 
 // ---- The state block ----
 
-HRESULT ScreenLayeredLevelJigsaw::SaveState(CStream* stream) {
-  if (ScreenLayeredLevelBase::SaveState(stream) < 0) return RESULT_FAIL;
+bool ScreenLayeredLevelJigsaw::WriteBoardState(CStream* stream) {
   const JigsawParam* p = GetCurrentJigsawParam();
   const INT count = p ? INT(p->columns) * INT(p->rows) : 0;
   for (INT i = 0; i < count; ++i) {
     const JigsawCell* cell = m_board.Cell(i);
-    if (!WriteCell(stream, cell ? *cell : JigsawCell{SHORT(i), 0, 0, 0, 0})) return RESULT_FAIL;
+    if (!WriteCell(stream, cell ? *cell : JigsawCell{SHORT(i), 0, 0, 0, 0})) return false;
   }
-  if (!WriteByte(stream, m_solved) || !WriteWord(stream, WORD(m_selectedCell))) return RESULT_FAIL;
-  return WriteButtonsAndCharges(stream) ? RESULT_OK : RESULT_FAIL;
+  return WriteByte(stream, m_solved) && WriteWord(stream, WORD(m_selectedCell));
 }
 
-HRESULT ScreenLayeredLevelJigsaw::LoadState(CStream* stream, DWORD version) {
-  // The level base's block is read first; a refused block of this kind puts it back from a copy.
-  LevelBlockCopy before;
-  if (LoadLevelBlock(stream, version, &before) < 0) return RESULT_FAIL;
-
+std::function<void()> ScreenLayeredLevelJigsaw::ReadBoardState(CStream* stream) {
   const JigsawParam* p = GetCurrentJigsawParam();
   const INT count = p ? INT(p->columns) * INT(p->rows) : 0;
   std::vector<JigsawCell> cells;
   std::vector<BYTE> seen(size_t(count), 0);
   BYTE solved = 0;
   WORD selected = 0;
-  BYTE buttons[kMiniGameMaxButtons];
-  float solve = 0.0f, skip = 0.0f;
   bool ok = BytesFit(DWORD(count), 6, StreamBytesLeft(stream));
   if (ok) {
     cells.resize(size_t(count));
@@ -300,21 +253,17 @@ HRESULT ScreenLayeredLevelJigsaw::LoadState(CStream* stream, DWORD version) {
     }
   }
   ok = ok && ReadByte(stream, &solved) && ReadWord(stream, &selected);
-  ok = ok && ReadButtonsAndCharges(stream, buttons, &solve, &skip);
   ok = ok && (SHORT(selected) == -1 || (SHORT(selected) >= 0 && SHORT(selected) < count));
-  if (!ok) {
-    RestoreLevelBlock(&before, version);
-    return RESULT_FAIL;
-  }
-  m_board.Reset(p ? p->columns : 0, p ? p->rows : 0, p ? p->blankPiece : -1, p ? p->mechanics : 0);
-  m_board.Cells().swap(cells);
-  m_solved = solved;
-  m_selectedCell = SHORT(selected);
-  SetButtonsAndCharges(buttons, solve, skip);
-  // What the block does not hold starts afresh.
-  m_animKind = kJigsawNoAnimation;
-  m_animCellA = m_animCellB = -1;
-  m_progress = 0.0f;
-  ClearDrag();
-  return RESULT_OK;
+  if (!ok) return {};
+  return [this, p, cells, solved, selected]() mutable {
+    m_board.Reset(p ? p->columns : 0, p ? p->rows : 0, p ? p->blankPiece : -1, p ? p->mechanics : 0);
+    m_board.Cells().swap(cells);
+    m_solved = solved;
+    m_selectedCell = SHORT(selected);
+    // What the block does not hold starts afresh.
+    m_animKind = kJigsawNoAnimation;
+    m_animCellA = m_animCellB = -1;
+    m_progress = 0.0f;
+    ClearDrag();
+  };
 }

@@ -74,32 +74,16 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
   ScreenLayeredLevelJigsaw(WorldData* worldData, WORD screenIndex);
   ~ScreenLayeredLevelJigsaw() override;
 
-  // ---- The layered screen ----
-  // The level base's, then the pieces, frame and board meshes and the two picture textures.
-  HRESULT Load() override;
-  // The meshes, the textures, every param's masks and the cells, then the level base's Unload.
-  HRESULT Unload() override;
-  // The level base's block, then the cells of the current param, solved, the selection, the 14
-  // button bytes and the two countdowns.
-  HRESULT SaveState(CStream* stream) override;
-  // The mirror. Pieces that are not each of the board's once, a rotation above 3, a selection off
-  // the board or a short block fail with 0x80000001 and keep the previous state.
-  HRESULT LoadState(CStream* stream, DWORD version) override;
+  // ---- The layered screen (the pieces, frame and board meshes and the two picture textures are
+  // the mini-games' base's to make and delete) ----
   // The level base's reader, then u32 frame group, u32 picture layer and one record a param. A
   // grid of 0 columns or rows or of more than 32,767 cells, a picture layer not among the layers
   // or a short read fail with 0x80000001 (logged).
   HRESULT ReadReleaseData(CStream* stream) override;
 
   // ---- Frame ----
-  void Render() override;
   // The end of a solved board. 0.
   INT UpdateGame() override;
-
-  // ---- Pointer ----
-  HRESULT OnMouseDown(float x, float y) override;
-  HRESULT OnMouseMove(float x, float y, const float* movement) override;
-  HRESULT OnMouseUp(float x, float y) override;
-  HRESULT OnClick(float x, float y) override;
 
   // ---- The world's questions ----
   bool IsOverClickIgnored() override { return true; }
@@ -147,8 +131,15 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
  private:
   // The tests' look at the screen's state, meshes and pictures.
   friend struct JigsawInspect;
-  // The contents of the board's meshes and textures go; BuildBoard makes them again.
+  // The board's build forgotten; BuildBoard makes it again.
   void ReleaseBoard() override;
+  // Every param's masks and the cells.
+  void UnloadBoard() override;
+  // The board's part of the state block: the cells of the current param, solved and the selection.
+  bool WriteBoardState(CStream* stream) override;
+  // Pieces that are not each of the board's once, a rotation above 3, a selection off the board or
+  // a short block are refused.
+  std::function<void()> ReadBoardState(CStream* stream) override;
   // The board rebuilt when it was built for another grid or picture, then a fresh scramble with the
   // charges reset.
   HRESULT StartBoard() override;
@@ -164,17 +155,33 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
   WORD Mechanics() const { return m_board.Mechanics(); }
   void PlayClickSound();
   void PlaySolvedSound();
-  void ClearDrag();
+  // ---- The board's part of the pointer ----
+  // No drag during an animation, nor on a solved board: it waits for its dialog and the leave, and
+  // moving pieces would solve it again.
+  bool TakesDrag() override { return m_animKind == kJigsawNoAnimation && !m_solved; }
+  // The piece pressed, and in slide mode (without shifts) the pieces that follow it flagged.
+  void PressBoard(const Vector3& p) override;
+  // In slide mode the pressed piece's line (shifts) or the flagged pieces follow the pointer.
+  void DragBoard(float dx, float dy) override;
+  // The shift or the slide the drag made, its click sound, and the board's solved test.
+  void DropBoard() override;
+  void ClearDrag() override;
+  bool TakesClick() override { return m_animKind == kJigsawNoAnimation; }
+  // The move of the chosen mode on the piece clicked (a swap takes two clicks): 0 when one was
+  // made, else 0x80000001.
+  HRESULT ClickBoard(float x, float y) override;
   // The mode buttons after the scramble: the first mechanic present chosen, the others offered,
   // the pairs of absent mechanics cleared.
   void ResetModeButtons();
   void ChooseMode(INT even);
-  // The shown screen button clicked in this frame (-1: none).
-  void OnScreenButton(INT button);
+  void OnScreenButton(INT button) override;
   // The board after a move that did not animate, or at the end of an animation.
   void CheckSolved();
   // Whether the board was built for the current param's grid and pictures.
   bool BuiltForCurrentParam();
+  // The picture layer when the param shows it, the pieces (the drag's and the animation's where
+  // they move to), then the frame.
+  void RenderBoard() override;
   // Drawing helpers.
   void RenderPiece(const JigsawCell& cell, const Vector3& at, DWORD color, float extraTurn);
 
@@ -194,8 +201,6 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
   SHORT m_selectedCell = -1;
   INT m_dragColumn = -1;
   INT m_dragRow = -1;
-  Vector3 m_dragOffset = {0.0f, 0.0f, 0.0f};
-  Vector3 m_lastPointer = {0.0f, 0.0f, 0.0f};
   // What the board was built for: the param (-1 none), its grid and its pictures.
   INT m_builtParam = -1;
   INT m_builtColumns = 0;

@@ -184,10 +184,7 @@ bool ScreenLayeredLevelJigsaw::CanZoom() {
   return ScreenLayeredLevelBase::CanZoom();
 }
 
-HRESULT ScreenLayeredLevelJigsaw::OnMouseDown(float x, float y) {
-  // A solved board waits for its dialog and the leave: moving pieces would solve it again.
-  if (m_mode == kLevelModeFree || m_animKind != kJigsawNoAnimation || m_solved) return RESULT_FAIL;
-  const Vector3 p = MiniGameBoardPoint(m_pWorldData, x, y);
+void ScreenLayeredLevelJigsaw::PressBoard(const Vector3& p) {
   ClearDrag();
   INT column, row;
   if (MiniGameHitCell(m_grid, p.x, p.y, &column, &row) && !m_board.HoldsBlank(m_board.Index(column, row))) {
@@ -197,18 +194,11 @@ HRESULT ScreenLayeredLevelJigsaw::OnMouseDown(float x, float y) {
     if (ModeChosen(kJigsawSlideChosen) && (mechanics & JIGSAW_SLIDE) && !(mechanics & JIGSAW_SHIFT))
       m_board.FlagDrag(column, row);
   }
-  m_lastPointer = p;
-  return RESULT_FAIL;
 }
 
-HRESULT ScreenLayeredLevelJigsaw::OnMouseMove(float x, float y, const float*) {
-  if (m_mode == kLevelModeFree || m_animKind != kJigsawNoAnimation || m_solved) return RESULT_FAIL;
-  const Vector3 p = MiniGameBoardPoint(m_pWorldData, x, y);
-  const float dx = p.x - m_lastPointer.x;
-  const float dy = p.y - m_lastPointer.y;
-  m_lastPointer = p;
+void ScreenLayeredLevelJigsaw::DragBoard(float dx, float dy) {
   const WORD mechanics = Mechanics();
-  if (!ModeChosen(kJigsawSlideChosen) || !(mechanics & JIGSAW_SLIDE)) return RESULT_FAIL;
+  if (!ModeChosen(kJigsawSlideChosen) || !(mechanics & JIGSAW_SLIDE)) return;
   const bool horizontal = (mechanics & JIGSAW_HORIZONTAL) != 0;
   const bool vertical = (mechanics & JIGSAW_VERTICAL) != 0;
   const bool shift = (mechanics & JIGSAW_SHIFT) != 0;
@@ -233,11 +223,9 @@ HRESULT ScreenLayeredLevelJigsaw::OnMouseMove(float x, float y, const float*) {
     m_dragOffset.x = std::fmax(-m_grid.cellWidth, std::fmin(m_grid.cellWidth, m_dragOffset.x));
     m_dragOffset.y = std::fmax(-m_grid.cellHeight, std::fmin(m_grid.cellHeight, m_dragOffset.y));
   }
-  return RESULT_FAIL;
 }
 
-HRESULT ScreenLayeredLevelJigsaw::OnMouseUp(float, float) {
-  if (m_mode == kLevelModeFree || m_animKind != kJigsawNoAnimation || m_solved) return RESULT_FAIL;
+void ScreenLayeredLevelJigsaw::DropBoard() {
   const WORD mechanics = Mechanics();
   bool done = false;
   if (mechanics & JIGSAW_SHIFT) {
@@ -259,9 +247,6 @@ HRESULT ScreenLayeredLevelJigsaw::OnMouseUp(float, float) {
     CheckSolved();
     m_selectedCell = -1;
   }
-  ClearDrag();
-  m_lastPointer = Vector3{0.0f, 0.0f, 0.0f};
-  return RESULT_FAIL;
 }
 
 void ScreenLayeredLevelJigsaw::OnScreenButton(INT button) {
@@ -293,12 +278,7 @@ void ScreenLayeredLevelJigsaw::OnScreenButton(INT button) {
   }
 }
 
-HRESULT ScreenLayeredLevelJigsaw::OnClick(float x, float y) {
-  if (ClickTakenByStarOrArrow(x, y)) return RESULT_OK;
-  if (m_mode == kLevelModeFree || m_animKind != kJigsawNoAnimation) return RESULT_FAIL;
-  // The press before this click may have flagged pieces to follow a drag; a click ends it.
-  ClearDrag();
-  OnScreenButton(ClickedScreenButton());
+HRESULT ScreenLayeredLevelJigsaw::ClickBoard(float x, float y) {
   if (m_solved || m_animKind != kJigsawNoAnimation) return RESULT_FAIL;
 
   const Vector3 p = MiniGameBoardPoint(m_pWorldData, x, y);

@@ -4,6 +4,7 @@
 
 #include "C3DObject.h"
 #include "C3DTexture.h"
+#include "GameColors.h"
 #include "GameState.h"
 #include "MiniGameCommon.h"
 #include "ScreenLayeredLevelJigsaw.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr DWORD kWhite = 0xFFFFFFFF;
 constexpr float kQuarterTurn = 1.57079632679489661923f;
 
 }  // namespace
@@ -34,11 +34,8 @@ void ScreenLayeredLevelJigsaw::RenderPiece(const JigsawCell& cell, const Vector3
   m_pPiecesObject->RenderGroup(UINT(cell.piece));
 }
 
-void ScreenLayeredLevelJigsaw::Render() {
-  Matrix4* camera = MiniGameCamera(m_pWorldData);
+void ScreenLayeredLevelJigsaw::RenderBoard() {
   const JigsawParam* p = GetCurrentJigsawParam();
-  if (!camera || !p) return;
-  RenderBackgroundLayers();
   if (p->showPictureLayer) RenderLayer(m_pictureLayer);
 
   const INT columns = m_board.Columns(), rows = m_board.Rows();
@@ -65,7 +62,7 @@ void ScreenLayeredLevelJigsaw::Render() {
         if (((f & kJigsawTowardLowerColumn) && d.x < 0.0f) || ((f & kJigsawTowardHigherColumn) && d.x > 0.0f))
           at.x += d.x;
       }
-      RenderPiece(cell, at, index == m_selectedCell ? p->selectionColor : kWhite, 0.0f);
+      RenderPiece(cell, at, index == m_selectedCell ? p->selectionColor : kOpaqueWhite, 0.0f);
     }
   }
   // The pieces that leave one end of a shifted line come in at the other.
@@ -80,7 +77,7 @@ void ScreenLayeredLevelJigsaw::Render() {
       if (m_board.HoldsBlank(index)) continue;
       Vector3 at = MiniGameCellCentre(m_grid, c, r);
       (column ? at.y : at.x) += wrap + offset;
-      RenderPiece(*m_board.Cell(index), at, kWhite, 0.0f);
+      RenderPiece(*m_board.Cell(index), at, kOpaqueWhite, 0.0f);
     }
   }
   // The animated cells last.
@@ -89,7 +86,7 @@ void ScreenLayeredLevelJigsaw::Render() {
     if (const JigsawCell* cell = m_board.Cell(m_animCellA)) {
       const INT index = m_animCellA;
       RenderPiece(*cell, MiniGameCellCentre(m_grid, index % columns, index / columns),
-                  index == m_selectedCell ? p->selectionColor : kWhite, (t - 1.0f) * kQuarterTurn);
+                  index == m_selectedCell ? p->selectionColor : kOpaqueWhite, (t - 1.0f) * kQuarterTurn);
     }
   } else if (m_animKind == kJigsawSlideAnimation || m_animKind == kJigsawSwapAnimation) {
     const INT pair[2] = {m_animCellA, m_animCellB};
@@ -100,13 +97,11 @@ void ScreenLayeredLevelJigsaw::Render() {
       const Vector3 from = MiniGameCellCentre(m_grid, index % columns, index / columns);
       const Vector3 to = MiniGameCellCentre(m_grid, other % columns, other / columns);
       const Vector3 at = {from.x + (1.0f - t) * (to.x - from.x), from.y + (1.0f - t) * (to.y - from.y), 0.0f};
-      RenderPiece(*cell, at, index == m_selectedCell ? p->selectionColor : kWhite, 0.0f);
+      RenderPiece(*cell, at, index == m_selectedCell ? p->selectionColor : kOpaqueWhite, 0.0f);
     }
   }
 
   RenderOnCamera(m_pFrameObject);
-  RenderSceneLayers();
-  RenderBordersAndButtons();
 }
 
 void ScreenLayeredLevelJigsaw::RenderSolvedOverlay() {
@@ -114,10 +109,10 @@ void ScreenLayeredLevelJigsaw::RenderSolvedOverlay() {
   const JigsawParam* p = GetCurrentJigsawParam();
   if (!camera || !p) return;
   RenderOnCamera(m_pBoardObject);
-  if (m_pSceneObject) m_pSceneObject->SetColor(kWhite);
+  if (m_pSceneObject) m_pSceneObject->SetColor(kOpaqueWhite);
   for (const JigsawOverlayCell& home : JigsawOverlayCells(*p)) {
     const JigsawCell piece = {SHORT(home.column + home.row * p->columns), 0, 0, 0, 0};
-    RenderPiece(piece, MiniGameCellCentre(m_grid, home.column, home.row), kWhite, 0.0f);
+    RenderPiece(piece, MiniGameCellCentre(m_grid, home.column, home.row), kOpaqueWhite, 0.0f);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "C3DObjectModifierVector.h"
 #include "C3DObjectModifierVertex.h"
 #include "CStream.h"
+#include "GameColors.h"
 #include "GameState.h"
 #include "OrvaneFormat.h"
 #include "OrvaneMemory.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr float kHalfPi = 1.57079632679489661923f;
-constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
 // Main-page layers wider than the screen by more than this are shrunk to it.
 constexpr float kWidthMargin = 1.05f;
 // The developer overlay draws a group flat in its colour, without its localised texture.

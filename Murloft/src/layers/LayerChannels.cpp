@@ -7,13 +7,8 @@
 #include "C3DObjectModifierScalar.h"
 #include "C3DObjectModifierVector.h"
 #include "C3DObjectModifierVertex.h"
+#include "GameColors.h"
 #include "ScreenLayeredBase.h"
-
-namespace {
-
-constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
-
-}  // namespace
 
 BYTE PlaceLayerByChannels(const ScreenLayeredBase* screen, C3DObject* mesh, DWORD layer, Vector3 position) {
   for (INT kind : {MODIFIER_VERTEX_POSITION, MODIFIER_VERTEX_TEXTURE}) {

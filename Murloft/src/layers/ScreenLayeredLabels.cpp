@@ -7,6 +7,7 @@
 #include "C3DObject.h"
 #include "C3DObjectModifier.h"
 #include "CStream.h"
+#include "GameColors.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
 #include "LayerChannels.h"
@@ -16,12 +17,12 @@
 #include "StreamFields.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
+#include "WorldObjects.h"
 
 namespace {
 
 constexpr DWORD kBarKind = 0x8010;
 constexpr DWORD kBarOptions = 0x421;
-constexpr DWORD kOpaqueBlack = 0xFF000000;
 constexpr INT kStrip = 0;
 constexpr INT kNoCulling = 1;
 constexpr DWORD kGroupSlideLeft = 1;
@@ -77,9 +78,7 @@ HRESULT ScreenLayeredLabels::Load() {
 }
 
 HRESULT ScreenLayeredLabels::Unload() {
-  C3DEngine* engine = WorldEngine(m_pWorldData);
-  if (m_pBottomBar && engine) engine->DeleteObject(m_pBottomBar);
-  m_pBottomBar = nullptr;
+  DeleteWorldObject(m_pWorldData, m_pBottomBar);
   if (m_pLabels) ENGINE_FREE(m_pLabels);
   m_pLabels = nullptr;
   m_labelCount = 0;

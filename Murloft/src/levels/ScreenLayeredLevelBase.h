@@ -313,6 +313,14 @@ class ScreenLayeredLevelBase : public ScreenLayeredBase {
   HRESULT FollowLink(DWORD arrowLayer);
   // The world's tutorial popup.
   void RenderTutorialPopup();
+  // The tutorial popup's page text copied into the world's text buffer, for the page to cut at
+  // its coded '$' (into separator); null without a popup, its text or the game's font.
+  WCHAR* CopyTutorialPageText(WCHAR* separator);
+  // The text ended at its first separator: what followed it, or null without one.
+  static WCHAR* CutAtSeparator(WCHAR* text, WCHAR separator);
+  // A line of a tutorial page across the middle of the screen at height y, in the game's text
+  // colour and size.
+  void PrintTutorialLine(const WCHAR* text, float y);
   // The waiting text of the parameter (-1: the current one) once, outside bonus replay, into
   // waitingTextIndex; returns waitingTextIndex.
   INT GetWaitingText(INT param);

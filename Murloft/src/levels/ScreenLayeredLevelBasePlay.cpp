@@ -11,7 +11,7 @@
 #include "CScreenLayeredTimer.h"
 #include "CSoundsManager.h"
 #include "CStars.h"
-#include "CStringsManager.h"
+#include "GameColors.h"
 #include "GameRandom.h"
 #include "GameSounds.h"
 #include "GameState.h"
@@ -27,7 +27,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
 constexpr DWORD kStarFadeBits = STAR_FADE_IN | STAR_FADE_OUT;
-constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
 constexpr DWORD kStarMarkColor = 0xFF0000FF;
 // The star mark is drawn with the mesh's localised-texture option off and 0x4000 on.
 constexpr DWORD kStarMarkOptionsOff = 0x800;
@@ -254,31 +253,45 @@ void ScreenLayeredLevelBase::RenderStarTutorialPage() {
   if (!state) return;
   const float H = float(wd->virtualHeight);
   RenderStarSprite(0.4f * H);
+  WCHAR separator;
+  WCHAR* copy = CopyTutorialPageText(&separator);
+  if (!copy) return;
+  // The first two pieces; the rest is not shown.
+  WCHAR* second = CutAtSeparator(copy, separator);
+  if (second) CutAtSeparator(second, separator);
+  PrintTutorialLine(copy, 0.15f * H);
+  if (second) PrintTutorialLine(second, 0.5f * H);
+}
+
+WCHAR* ScreenLayeredLevelBase::CopyTutorialPageText(WCHAR* separator) {
+  WorldData* wd = m_pWorldData;
   CGameWorld* world = GameWorldOf(wd);
   CPopupText* popup = world ? world->GetTutorialPopup() : nullptr;
   COrvaneFont* font = world ? world->GetFont() : nullptr;
   const WCHAR* text = popup ? popup->GetPageText() : nullptr;
-  if (!font || !text) return;
-  const CStringsManager* strings = world->GetStringsManager();
-  const SymbolCoder coder =
-      strings ? SymbolCoder(strings->GetSymbols(), strings->GetSymbolCount()) : SymbolCoder(nullptr, 0);
-  const WCHAR separator = coder.Coded(kPieceSeparator);
-  WCHAR* copy = wd->textBuffer;
-  StrCopy(copy, kWorldTextLength, text);
-  WCHAR* second = nullptr;
-  for (WCHAR* c = copy; *c; ++c) {
+  if (!font || !text) return nullptr;
+  *separator = WorldSymbolCoder(wd).Coded(kPieceSeparator);
+  StrCopy(wd->textBuffer, kWorldTextLength, text);
+  return wd->textBuffer;
+}
+
+WCHAR* ScreenLayeredLevelBase::CutAtSeparator(WCHAR* text, WCHAR separator) {
+  for (WCHAR* c = text; *c; ++c) {
     if (*c != separator) continue;
     *c = 0;
-    if (second) break;
-    second = c + 1;
+    return c + 1;
   }
-  const Vector3 top = {0.0f, 0.15f * H, 0.0f};
-  font->Print(copy, &top, kTextScreenCentreX, state->gameTextColor, state->gameTextSize[0],
-              state->gameTextSize[1], nullptr, nullptr, 0);
-  if (!second) return;
-  const Vector3 middle = {0.0f, 0.5f * H, 0.0f};
-  font->Print(second, &middle, kTextScreenCentreX, state->gameTextColor, state->gameTextSize[0],
-              state->gameTextSize[1], nullptr, nullptr, 0);
+  return nullptr;
+}
+
+void ScreenLayeredLevelBase::PrintTutorialLine(const WCHAR* text, float y) {
+  CGameWorld* world = GameWorldOf(m_pWorldData);
+  COrvaneFont* font = world ? world->GetFont() : nullptr;
+  const GameState* state = m_pWorldData->gameState;
+  if (!font || !state) return;
+  const Vector3 at = {0.0f, y, 0.0f};
+  font->Print(text, &at, kTextScreenCentreX, state->gameTextColor, state->gameTextSize[0], state->gameTextSize[1],
+              nullptr, nullptr, 0);
 }
 
 HRESULT ScreenLayeredLevelBase::TryTakeStar(float x, float y, INT layer) {

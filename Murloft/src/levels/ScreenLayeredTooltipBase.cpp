@@ -11,6 +11,7 @@
 #include "CGameWorld.h"
 #include "CParticules.h"
 #include "CStream.h"
+#include "GameColors.h"
 #include "GameSounds.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
@@ -24,7 +25,6 @@
 namespace {
 
 constexpr float kHalfPi = 1.57079633f;
-constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
 constexpr DWORD kFadeFlags = LAYER_FADE_IN | LAYER_FADE_OUT;
 // Bytes of one shared item record in the file.
 constexpr DWORD kItemRecordSize = 6;

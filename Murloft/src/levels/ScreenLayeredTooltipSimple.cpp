@@ -1,6 +1,7 @@
 #include "ScreenLayeredTooltipSimple.h"
 
 #include "CGameWorld.h"
+#include "GameColors.h"
 #include "GameWorldAccess.h"
 #include "ParamActionLists.h"
 #include "CStream.h"
@@ -10,8 +11,6 @@
 #include "WorldData.h"
 
 namespace {
-
-constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
 
 // The lists in the order the file holds them, each with its kind.
 struct CompletionListEntry {

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "C3DEngine.h"
 #include "C3DObject.h"
 #include "C3DObjectModifier.h"
 #include "C3DTexture.h"
@@ -23,12 +22,6 @@
 
 namespace {
 
-constexpr DWORD kPiecesKind = 0x28010;
-constexpr DWORD kPiecesOptions = 0x20C29;
-constexpr DWORD kFrameKind = 0x8010;
-constexpr DWORD kFrameOptions = 0xC29;
-constexpr DWORD kPiecesTextureFlags = 1;
-constexpr DWORD kPiecesTextureFormat = 0x52;
 constexpr const char* kReader = "ScreenLayeredLevelMatch3::ReadReleaseData";
 
 // The first field of a param that cannot make the board, or none.
@@ -72,41 +65,21 @@ constexpr MiniGameTutorial kMatch3Tutorial = {
 ScreenLayeredLevelMatch3::ScreenLayeredLevelMatch3(WorldData* worldData, WORD screenIndex)
     : ScreenLayeredLevelMiniGame(worldData, screenIndex, kMatch3ButtonCount, kMatch3Tutorial), m_board(worldData) {
   m_typeCode = kScreenTypeMatchThree;
+  KeepBoardMesh(&m_pPiecesMesh, BoardMesh::kPieces);
+  KeepBoardMesh(&m_pFrameMesh, BoardMesh::kFlat);
+  KeepBoardMesh(&m_pBackdropMesh, BoardMesh::kFlat);
+  KeepBoardTexture(&m_pPiecesTexture);
 }
 
 ScreenLayeredLevelMatch3::~ScreenLayeredLevelMatch3() = default;
 
-HRESULT ScreenLayeredLevelMatch3::Load() {
-  if (ScreenLayeredLevelBase::Load() < 0) return RESULT_FAIL;
-  C3DEngine* engine = WorldEngine(m_pWorldData);
-  if (!engine) return RESULT_FAIL;
-  if (!m_pPiecesMesh) m_pPiecesMesh = engine->CreateObject(kPiecesKind, kPiecesOptions);
-  if (!m_pFrameMesh) m_pFrameMesh = engine->CreateObject(kFrameKind, kFrameOptions);
-  if (!m_pBackdropMesh) m_pBackdropMesh = engine->CreateObject(kFrameKind, kFrameOptions);
-  if (!m_pPiecesTexture) m_pPiecesTexture = engine->CreateTexture(kPiecesTextureFlags, kPiecesTextureFormat);
-  return m_pPiecesMesh && m_pFrameMesh && m_pBackdropMesh && m_pPiecesTexture ? RESULT_OK : RESULT_FAIL;
-}
-
-HRESULT ScreenLayeredLevelMatch3::Unload() {
-  if (C3DEngine* engine = WorldEngine(m_pWorldData)) {
-    for (C3DObject** mesh : {&m_pPiecesMesh, &m_pFrameMesh, &m_pBackdropMesh}) {
-      if (*mesh) engine->DeleteObject(*mesh);
-      *mesh = nullptr;
-    }
-    if (m_pPiecesTexture) engine->DeleteTexture(m_pPiecesTexture, 1);
-    m_pPiecesTexture = nullptr;
-  }
+void ScreenLayeredLevelMatch3::UnloadBoard() {
   m_board.Configure(Match3Rules());
   m_scorePopups.clear();
   m_meshParam = -1;
-  return ScreenLayeredLevelBase::Unload() < 0 ? RESULT_FAIL : RESULT_OK;
 }
 
 void ScreenLayeredLevelMatch3::ReleaseBoard() {
-  for (C3DObject* mesh : {m_pPiecesMesh, m_pFrameMesh, m_pBackdropMesh}) {
-    if (mesh) mesh->Release();
-  }
-  if (m_pPiecesTexture) m_pPiecesTexture->Release();
   m_meshParam = -1;
   m_atlasTiles = 0;
 }
@@ -131,11 +104,7 @@ HRESULT ScreenLayeredLevelMatch3::ReadReleaseData(CStream* stream) {
   m_scoreOrigin = Vector3{x, y, 0.0f};
   const FieldPlace level{kReader, "level", m_screenIndex, nullptr, 0};
   if (!IsModelCoordinate(x) || !IsModelCoordinate(y)) return RefuseField(m_pWorldData, level, "scoreOrigin", kNotModelCoordinate);
-  if (m_paramCount > 0) {
-    if (m_boardLayer >= m_layerCount) return RefuseField(m_pWorldData, level, "boardLayer", "is not a layer");
-    if (const char* reason = BoardBoxRefusal(m_pLayers[m_boardLayer].box))
-      return RefuseField(m_pWorldData, level, "the board layer's box", reason);
-  }
+  if (CheckBoardLayer(kReader, m_boardLayer, "boardLayer", "the board layer's box") < 0) return RESULT_FAIL;
   if (!BytesFit(m_paramCount, kMatch3ParamBytes, StreamBytesLeft(stream))) return RESULT_FAIL;
   for (DWORD i = 0; i < m_paramCount; ++i) {
     Match3Param* p = GetMatch3Param(i);
@@ -229,26 +198,19 @@ HRESULT ScreenLayeredLevelMatch3::BuildBoard() {
 
 // ---- The state block ----
 
-HRESULT ScreenLayeredLevelMatch3::SaveState(CStream* stream) {
-  if (ScreenLayeredLevelBase::SaveState(stream) < 0) return RESULT_FAIL;
+bool ScreenLayeredLevelMatch3::WriteBoardState(CStream* stream) {
   const Match3Param* p = GetCurrentMatch3Param();
   const DWORD count = p ? DWORD(p->columns) * DWORD(p->rows) : 0;
   for (DWORD i = 0; i < count; ++i) {
     const Match3Cell* cell = m_board.Cell(i);
-    if (!WriteCell(stream, cell ? *cell : Match3Cell{})) return RESULT_FAIL;
+    if (!WriteCell(stream, cell ? *cell : Match3Cell{})) return false;
   }
-  if (!WriteInt(stream, m_boardState) || !WriteDword(stream, m_cellA) || !WriteDword(stream, m_cellB) ||
-      !WriteFloat(stream, m_snapOffset) || !WriteInt(stream, m_score) || !WriteByte(stream, m_finished) ||
-      !WriteByte(stream, m_rebuildRequested) || !WriteWord(stream, m_selectedCell))
-    return RESULT_FAIL;
-  return WriteButtonsAndCharges(stream) ? RESULT_OK : RESULT_FAIL;
+  return WriteInt(stream, m_boardState) && WriteDword(stream, m_cellA) && WriteDword(stream, m_cellB) &&
+         WriteFloat(stream, m_snapOffset) && WriteInt(stream, m_score) && WriteByte(stream, m_finished) &&
+         WriteByte(stream, m_rebuildRequested) && WriteWord(stream, m_selectedCell);
 }
 
-HRESULT ScreenLayeredLevelMatch3::LoadState(CStream* stream, DWORD version) {
-  // The level base's block is read first; a refused block of this kind puts it back from a copy.
-  LevelBlockCopy before;
-  if (LoadLevelBlock(stream, version, &before) < 0) return RESULT_FAIL;
-
+std::function<void()> ScreenLayeredLevelMatch3::ReadBoardState(CStream* stream) {
   const Match3Param* p = GetCurrentMatch3Param();
   const DWORD columns = p ? p->columns : 0;
   const DWORD rows = p ? p->rows : 0;
@@ -256,10 +218,9 @@ HRESULT ScreenLayeredLevelMatch3::LoadState(CStream* stream, DWORD version) {
   std::vector<Match3Cell> cells;
   INT boardState = 0, score = 0;
   DWORD cellA = 0, cellB = 0;
-  float snapOffset = 0.0f, solve = 0.0f, skip = 0.0f;
+  float snapOffset = 0.0f;
   BYTE finished = 0, rebuild = 0;
   WORD selected = 0;
-  BYTE buttons[kMiniGameMaxButtons];
   bool ok = BytesFit(count, kMatch3CellBytes, StreamBytesLeft(stream));
   if (ok) {
     cells.resize(count);
@@ -272,33 +233,28 @@ HRESULT ScreenLayeredLevelMatch3::LoadState(CStream* stream, DWORD version) {
   ok = ok && ReadInt(stream, &boardState) && ReadDword(stream, &cellA) && ReadDword(stream, &cellB) &&
        ReadFloat(stream, &snapOffset) && ReadInt(stream, &score) && ReadByte(stream, &finished) &&
        ReadByte(stream, &rebuild) && ReadWord(stream, &selected);
-  ok = ok && ReadButtonsAndCharges(stream, buttons, &solve, &skip);
   ok = ok && boardState >= kMatch3Idle && boardState <= kMatch3Vanish && (selected == 0xFFFF || selected < count);
   if (ok && (boardState == kMatch3Swap || boardState == kMatch3SwapBack)) ok = cellA < count && cellB < count;
   if (ok && boardState == kMatch3SnapBack) {
     ok = (cellA < columns && cellB == 0xFFFF) || (cellA == 0xFFFF && cellB < rows);
   }
-  if (!ok) {
-    RestoreLevelBlock(&before, version);
-    return RESULT_FAIL;
-  }
-
-  ConfigureBoard();
-  m_board.Cells().swap(cells);
-  m_boardState = boardState;
-  m_cellA = cellA;
-  m_cellB = cellB;
-  m_snapOffset = snapOffset;
-  m_score = score;
-  m_finished = finished;
-  m_rebuildRequested = rebuild;
-  m_selectedCell = selected;
-  SetButtonsAndCharges(buttons, solve, skip);
-  // What the block does not hold starts afresh.
-  m_progress = 0.0f;
-  ClearDrag();
-  RemoveHintMarker();
-  m_idleTicks = 0.0f;
-  m_scorePopups.clear();
-  return RESULT_OK;
+  if (!ok) return {};
+  return [=]() mutable {
+    ConfigureBoard();
+    m_board.Cells().swap(cells);
+    m_boardState = boardState;
+    m_cellA = cellA;
+    m_cellB = cellB;
+    m_snapOffset = snapOffset;
+    m_score = score;
+    m_finished = finished;
+    m_rebuildRequested = rebuild;
+    m_selectedCell = selected;
+    // What the block does not hold starts afresh.
+    m_progress = 0.0f;
+    ClearDrag();
+    RemoveHintMarker();
+    m_idleTicks = 0.0f;
+    m_scorePopups.clear();
+  };
 }

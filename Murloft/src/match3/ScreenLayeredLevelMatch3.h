@@ -88,19 +88,8 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
   ScreenLayeredLevelMatch3(WorldData* worldData, WORD screenIndex);
   ~ScreenLayeredLevelMatch3() override;
 
-  // ---- The layered screen ----
-  // The level base's, then the pieces, frame and backdrop meshes and the pieces texture.
-  HRESULT Load() override;
-  // The meshes and the texture through the renderer, the cells and the popups, then the level
-  // base's Unload.
-  HRESULT Unload() override;
-  // The level base's block, then the cells of the current param, the board state, cellA, cellB, the
-  // snap offset, the score, finished, rebuild, the selection, the ten button bytes and the two
-  // countdowns.
-  HRESULT SaveState(CStream* stream) override;
-  // The mirror. Kinds, cell states, the board state, cellA and cellB of the state that uses them and
-  // the selection out of range, or a short block, fail with 0x80000001 and keep the previous state.
-  HRESULT LoadState(CStream* stream, DWORD version) override;
+  // ---- The layered screen (the pieces, frame and backdrop meshes and the pieces texture are the
+  // mini-games' base's to make and delete) ----
   // The level base's reader, then u32 frame texture group, u32 board layer, f32 score origin x and
   // y, and 317 bytes a param. Counts of 0, fewer than 2 kinds, kinds past the atlas, a board layer
   // not among the layers or a short read fail with 0x80000001 (logged).
@@ -110,17 +99,11 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
   // A requested deal, then the mini-games' frame: the borders, the two charges, the hint marker and
   // the board's animation.
   void Update() override;
+  // The mini-games' drawing, then the score and its popups.
   void Render() override;
   // The end of a finished board (next level, next param, the bonus page or the free mode), then
   // the score popups. 0.
   INT UpdateGame() override;
-
-  // ---- Pointer ----
-  HRESULT OnMouseDown(float x, float y) override;
-  HRESULT OnMouseMove(float x, float y, const float* movement) override;
-  HRESULT OnMouseUp(float x, float y) override;
-  // 0 when a star, an arrow or a swap took the click, else 0x80000001.
-  HRESULT OnClick(float x, float y) override;
 
   // ---- The world's questions ----
   INT GetZoomMode() override { return 1; }
@@ -199,8 +182,16 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
  private:
   // The tests' look at the screen's state, meshes and pictures.
   friend struct Match3Inspect;
-  // The contents of the board's meshes and textures go; BuildBoard makes them again.
+  // The board's build forgotten; BuildBoard makes it again.
   void ReleaseBoard() override;
+  // The cells and the popups.
+  void UnloadBoard() override;
+  // The board's part of the state block: the cells of the current param, the board state, cellA,
+  // cellB, the snap offset, the score, finished, rebuild and the selection.
+  bool WriteBoardState(CStream* stream) override;
+  // Kinds, cell states, the board state, cellA and cellB of the state that uses them and the
+  // selection out of range, or a short block, are refused.
+  std::function<void()> ReadBoardState(CStream* stream) override;
   // The board of the current param (its meshes rebuilt when they were made for another param), a
   // fresh deal with the charges reset. 0 or 0x80000001.
   HRESULT StartBoard() override;
@@ -218,7 +209,20 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
   WORD PlayFlags() const { return m_board.Rules().playFlags; }
   void PlaySound(WORD sound);
   void RemoveHintMarker();
-  void ClearDrag();
+  // ---- The board's part of the pointer, while it is idle ----
+  bool TakesDrag() override { return m_boardState == kMatch3Idle; }
+  // The cell pressed starts a drag along its column or its row.
+  void PressBoard(const Vector3& p) override;
+  // In slide mode the first move away from the press chooses the line, which then follows the
+  // pointer (one cell at the most with MATCH3_SLIDE_ONE_CELL); the hint marker goes.
+  void DragBoard(float dx, float dy) override;
+  // The slid line shifted when that makes a run, else snapped back; the move sound.
+  void DropBoard() override;
+  void ClearDrag() override;
+  bool TakesClick() override { return m_boardState == kMatch3Idle; }
+  // In swap mode the first click selects a cell, a click on a neighbour swaps them: 0 when a swap
+  // started, else 0x80000001.
+  HRESULT ClickBoard(float x, float y) override;
   // One frame of the hint marker.
   void UpdateHintMarker(float dt);
   // The end of the board's animation state.
@@ -227,10 +231,12 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
   void EndFall();
   // The release of a slide along a line: the shift when it makes a run, else the snap back.
   bool ReleaseSlide(bool column, float offset);
-  // The shown screen button clicked in this frame (-1: none).
-  void OnScreenButton(INT button);
+  void OnScreenButton(INT button) override;
   // The play flags' first mode state of the buttons 6 to 9.
   void ResetModeButtons();
+  // The board layer when the param draws it, the settled pieces (the slid line following the
+  // pointer), the pieces the board's state moves, then the frame.
+  void RenderBoard() override;
   // Drawing helpers.
   void RenderPiece(WORD kind, const Vector3& at, float scale, DWORD color);
   void RenderPieceCopy(WORD kind, const Vector3& at);
@@ -256,8 +262,6 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
   WORD m_selectedCell = 0xFFFF;
   INT m_dragColumn = -1;
   INT m_dragRow = -1;
-  Vector3 m_dragOffset = {0.0f, 0.0f, 0.0f};
-  Vector3 m_lastPointer = {0.0f, 0.0f, 0.0f};
   std::vector<Match3ScorePopup> m_scorePopups;
   // Deals in a row that offered no move.
   INT m_deadDeals = 0;

@@ -306,26 +306,17 @@ bool ScreenLayeredLevelMatch3::CanZoom() {
   return ScreenLayeredLevelBase::CanZoom();
 }
 
-HRESULT ScreenLayeredLevelMatch3::OnMouseDown(float x, float y) {
-  if (m_mode == kLevelModeFree || m_boardState != kMatch3Idle) return RESULT_FAIL;
-  const Vector3 p = MiniGameBoardPoint(m_pWorldData, x, y);
+void ScreenLayeredLevelMatch3::PressBoard(const Vector3& p) {
   ClearDrag();
   INT column, row;
   if (CellAtPoint(p.x, p.y, &column, &row)) {
     m_dragColumn = column;
     m_dragRow = row;
   }
-  m_lastPointer = p;
-  return RESULT_FAIL;
 }
 
-HRESULT ScreenLayeredLevelMatch3::OnMouseMove(float x, float y, const float*) {
-  if (m_mode == kLevelModeFree || m_boardState != kMatch3Idle) return RESULT_FAIL;
-  const Vector3 p = MiniGameBoardPoint(m_pWorldData, x, y);
-  const float dx = p.x - m_lastPointer.x;
-  const float dy = p.y - m_lastPointer.y;
-  m_lastPointer = p;
-  if (!SlideModeActive() || !(PlayFlags() & MATCH3_SLIDE)) return RESULT_FAIL;
+void ScreenLayeredLevelMatch3::DragBoard(float dx, float dy) {
+  if (!SlideModeActive() || !(PlayFlags() & MATCH3_SLIDE)) return;
   bool changedX = false, changedY = false;
   if (m_dragColumn != -1 && m_dragRow != -1) {
     // A move that goes nowhere cannot tell the drag's axis.
@@ -353,7 +344,6 @@ HRESULT ScreenLayeredLevelMatch3::OnMouseMove(float x, float y, const float*) {
     if (changedY) m_dragOffset.y = std::fmax(-g.cellHeight, std::fmin(g.cellHeight, m_dragOffset.y));
   }
   RemoveHintMarker();
-  return RESULT_FAIL;
 }
 
 bool ScreenLayeredLevelMatch3::ReleaseSlide(bool column, float offset) {
@@ -378,8 +368,7 @@ bool ScreenLayeredLevelMatch3::ReleaseSlide(bool column, float offset) {
   return true;
 }
 
-HRESULT ScreenLayeredLevelMatch3::OnMouseUp(float, float) {
-  if (m_mode == kLevelModeFree || m_boardState != kMatch3Idle) return RESULT_FAIL;
+void ScreenLayeredLevelMatch3::DropBoard() {
   const Match3Param* p = GetCurrentMatch3Param();
   bool moved = false;
   if (PlayFlags() & MATCH3_SLIDE) {
@@ -387,9 +376,6 @@ HRESULT ScreenLayeredLevelMatch3::OnMouseUp(float, float) {
   }
   if ((m_dragColumn != -1 || m_dragRow != -1) && p) PlaySound(p->moveSound);
   if (moved) m_selectedCell = 0xFFFF;
-  ClearDrag();
-  m_lastPointer = Vector3{0.0f, 0.0f, 0.0f};
-  return RESULT_FAIL;
 }
 
 void ScreenLayeredLevelMatch3::OnScreenButton(INT button) {
@@ -437,15 +423,10 @@ void ScreenLayeredLevelMatch3::OnScreenButton(INT button) {
   }
 }
 
-HRESULT ScreenLayeredLevelMatch3::OnClick(float x, float y) {
-  if (ClickTakenByStarOrArrow(x, y)) return RESULT_OK;
-  if (m_mode == kLevelModeFree || m_boardState != kMatch3Idle) return RESULT_FAIL;
-  // The press before this click may have started a slide; a click ends it.
-  ClearDrag();
-  const Vector3 p = MiniGameBoardPoint(m_pWorldData, x, y);
-  OnScreenButton(ClickedScreenButton());
+HRESULT ScreenLayeredLevelMatch3::ClickBoard(float x, float y) {
   // A button that started a deal or SOLVE leaves the board to its animation.
   if (m_boardState != kMatch3Idle) return RESULT_FAIL;
+  const Vector3 p = MiniGameBoardPoint(m_pWorldData, x, y);
 
   INT column, row;
   if (!CellAtPoint(p.x, p.y, &column, &row)) return RESULT_FAIL;

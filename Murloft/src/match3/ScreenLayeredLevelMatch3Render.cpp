@@ -4,6 +4,7 @@
 
 #include "C3DObject.h"
 #include "C3DTexture.h"
+#include "GameColors.h"
 #include "GameState.h"
 #include "MiniGameCommon.h"
 #include "OrvaneFormat.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr DWORD kWhite = 0xFFFFFFFF;
 constexpr float kPi = 3.14159265358979323846f;
 // The score's text flags: centred on its point both ways.
 constexpr DWORD kScoreTextFlags = 3;
@@ -38,7 +38,7 @@ float Bounce(float p) {
 
 DWORD ScreenLayeredLevelMatch3::CellColor(DWORD index) {
   const Match3Param* p = GetCurrentMatch3Param();
-  return p && index == m_selectedCell ? p->selectionColor : kWhite;
+  return p && index == m_selectedCell ? p->selectionColor : kOpaqueWhite;
 }
 
 void ScreenLayeredLevelMatch3::RenderPiece(WORD kind, const Vector3& at, float scale, DWORD color) {
@@ -62,11 +62,8 @@ void ScreenLayeredLevelMatch3::RenderPieceCopy(WORD kind, const Vector3& at) {
   m_pPiecesMesh->RenderGroup(kind);
 }
 
-void ScreenLayeredLevelMatch3::Render() {
-  Matrix4* camera = MiniGameCamera(m_pWorldData);
+void ScreenLayeredLevelMatch3::RenderBoard() {
   const Match3Param* p = GetCurrentMatch3Param();
-  if (!camera || !p) return;
-  RenderBackgroundLayers();
   if (p->drawBoardLayer) RenderLayer(m_boardLayer);
 
   const INT columns = m_board.Columns();
@@ -108,7 +105,7 @@ void ScreenLayeredLevelMatch3::Render() {
         if (!cell || cell->state != kMatch3Settled) continue;
         Vector3 at = m_board.Centre(c, r);
         (column ? at.y : at.x) += shift + offset;
-        RenderPiece(cell->kind, at, 1.0f, kWhite);
+        RenderPiece(cell->kind, at, 1.0f, kOpaqueWhite);
       }
     }
     // The pieces the board's state moves.
@@ -167,16 +164,20 @@ void ScreenLayeredLevelMatch3::Render() {
   }
 
   RenderOnCamera(m_pFrameMesh);
-  RenderSceneLayers();
-  RenderBordersAndButtons();
+}
 
+void ScreenLayeredLevelMatch3::Render() {
+  ScreenLayeredLevelMiniGame::Render();
+  Matrix4* camera = MiniGameCamera(m_pWorldData);
+  const Match3Param* p = GetCurrentMatch3Param();
+  if (!camera || !p) return;
   const GameState* state = m_pWorldData->gameState;
   Vector3 at;
   WorldMath(m_pWorldData)->TransformCoordXYZ(&at, m_scoreOrigin.x, m_scoreOrigin.y, 0.0f, camera);
   WCHAR text[64];
   FormatString(text, 64, u"%d/%d", m_score, p->goalScore);
   // The timer text size carries the softened scale already.
-  MiniGamePrintText(m_pWorldData, text, at, kScoreTextFlags, kWhite, state->timerTextSize[0], state->timerTextSize[1]);
+  MiniGamePrintText(m_pWorldData, text, at, kScoreTextFlags, kOpaqueWhite, state->timerTextSize[0], state->timerTextSize[1]);
   for (const Match3ScorePopup& popup : m_scorePopups) {
     MiniGameRenderScorePopup(m_pWorldData, popup.at, popup.life, popup.value);
   }
@@ -190,7 +191,7 @@ void ScreenLayeredLevelMatch3::RenderSolvedOverlay() {
   for (INT c = 0; c < m_board.Columns(); ++c) {
     for (INT r = 0; r < m_board.Rows(); ++r) {
       const DWORD n = m_board.Index(c, r);
-      if (n < m_atlasTiles) RenderPiece(WORD(n), m_board.Centre(c, r), 1.0f, kWhite);
+      if (n < m_atlasTiles) RenderPiece(WORD(n), m_board.Centre(c, r), 1.0f, kOpaqueWhite);
     }
   }
 }

@@ -9,6 +9,7 @@
 #include "CParticules.h"
 #include "CPopupText.h"
 #include "CStringsManager.h"
+#include "GameColors.h"
 #include "GameSounds.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr DWORD kWhite = 0xFFFFFFFF;
 constexpr WCHAR kLineBreak = 10;
 constexpr const WCHAR* kMissingString = u"MISSING STRING !!!";
 // The charge bursts: where the dialog places the SOLVE and SKIP buttons, in screen fractions.
@@ -201,7 +201,7 @@ void MiniGamePrepareTutorialScene(WorldData* worldData, C3DObject* scene) {
   Matrix4* camera = MiniGameCamera(worldData);
   if (!scene || !camera) return;
   scene->UseOwnMatrix();
-  scene->SetColor(kWhite);
+  scene->SetColor(kOpaqueWhite);
   scene->SetMatrixPointer(camera);
 }
 
@@ -212,9 +212,7 @@ void MiniGameRenderFirstPage(WorldData* worldData, bool reward) {
   const GameState* state = worldData ? worldData->gameState : nullptr;
   const WCHAR* source = popup ? popup->GetSourceText() : nullptr;
   if (!font || !state || !source) return;
-  const CStringsManager* strings = world->GetStringsManager();
-  const SymbolCoder coder = strings ? SymbolCoder(strings->GetSymbols(), strings->GetSymbolCount()) : SymbolCoder(nullptr, 0);
-  const WCHAR dollar = coder.Coded(u'$');
+  const WCHAR dollar = WorldSymbolCoder(worldData).Coded(u'$');
   WCHAR* text = worldData->textBuffer;
   StrCopy(text, kWorldTextLength, source);
   for (WCHAR* c = text; *c; ++c) {
@@ -226,7 +224,7 @@ void MiniGameRenderFirstPage(WorldData* worldData, bool reward) {
     *c = kLineBreak;
   }
   const Vector3 origin = {0.0f, 0.0f, 0.0f};
-  font->Print(text, &origin, state->popupTextFlags, kWhite, state->gameTextSize[0], state->gameTextSize[1], nullptr,
+  font->Print(text, &origin, state->popupTextFlags, kOpaqueWhite, state->gameTextSize[0], state->gameTextSize[1], nullptr,
               nullptr, 0);
 }
 
@@ -276,7 +274,7 @@ bool MiniGamePlaySound(WorldData* worldData, WORD sound) {
 HRESULT MiniGameBuildStrip(C3DObject* mesh, const float (*points)[2], UINT count, float W, float H) {
   if (mesh->Create(1, count, count) < 0 || mesh->Lock() < 0) return RESULT_FAIL;
   for (UINT i = 0; i < count; ++i) {
-    mesh->SetVertex(i, points[i][0], points[i][1], 0.0f, kWhite, points[i][0] / W, points[i][1] / H, 0.0f, 0.0f,
+    mesh->SetVertex(i, points[i][0], points[i][1], 0.0f, kOpaqueWhite, points[i][0] / W, points[i][1] / H, 0.0f, 0.0f,
                     0.0f, 0);
   }
   mesh->SetGroup(0, 0, INT(count), 0, INT(count), INT(count) - 2, PRIMITIVE_TRIANGLE_STRIP, 0, -1);
@@ -292,10 +290,10 @@ void MiniGameSetTile(C3DObject* mesh, UINT column, UINT row, UINT columns, UINT 
   const UINT v = 4 * group;
   const float u0 = uvMin.x + float(column) * du, u1 = uvMin.x + float(column + 1) * du;
   const float v0 = uvMin.y + float(row) * dv, v1 = uvMin.y + float(row + 1) * dv;
-  mesh->SetVertex(v + 0, -hw, -hh, 0.0f, kWhite, u0, v0, 0.0f, 0.0f, 0.0f, 0);
-  mesh->SetVertex(v + 1, hw, -hh, 0.0f, kWhite, u1, v0, 0.0f, 0.0f, 0.0f, 0);
-  mesh->SetVertex(v + 2, -hw, hh, 0.0f, kWhite, u0, v1, 0.0f, 0.0f, 0.0f, 0);
-  mesh->SetVertex(v + 3, hw, hh, 0.0f, kWhite, u1, v1, 0.0f, 0.0f, 0.0f, 0);
+  mesh->SetVertex(v + 0, -hw, -hh, 0.0f, kOpaqueWhite, u0, v0, 0.0f, 0.0f, 0.0f, 0);
+  mesh->SetVertex(v + 1, hw, -hh, 0.0f, kOpaqueWhite, u1, v0, 0.0f, 0.0f, 0.0f, 0);
+  mesh->SetVertex(v + 2, -hw, hh, 0.0f, kOpaqueWhite, u0, v1, 0.0f, 0.0f, 0.0f, 0);
+  mesh->SetVertex(v + 3, hw, hh, 0.0f, kOpaqueWhite, u1, v1, 0.0f, 0.0f, 0.0f, 0);
   mesh->SetGroup(group, INT(v), 4, INT(v), 4, 2, PRIMITIVE_TRIANGLE_STRIP, 1, -1);
   mesh->FillIndexRange(v, 4);
 }

@@ -3,26 +3,43 @@
 #include <cstring>
 
 #include "AutoLoad.h"
+#include "C3DEngine.h"
 #include "C3DObject.h"
+#include "C3DObjectRawBuffer.h"
 #include "C3DTexture.h"
 #include "CBorders.h"
 #include "CGameWorld.h"
 #include "CHint.h"
 #include "CStreamMemory.h"
+#include "GameColors.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
+#include "LevelFieldLimits.h"
 #include "MiniGameCommon.h"
 #include "OrvaneResult.h"
 #include "OrvaneStrings.h"
 #include "SaveFields.h"
+#include "WorldAccess.h"
 #include "WorldData.h"
+#include "WorldObjects.h"
 
 namespace {
 
-constexpr DWORD kWhite = 0xFFFFFFFF;
 constexpr DWORD kLayerKindButton = 4;
 constexpr DWORD kLayerKindBackground = 11;
 constexpr DWORD kLayerKindForeground = 12;
+// How the board's meshes are made, by BoardMesh, and its textures.
+struct MeshMaking {
+  DWORD kind, options;
+};
+constexpr MeshMaking kBoardMeshMaking[] = {{0x28010, 0x20C29}, {0x8010, 0xC29}};
+constexpr DWORD kBoardTextureFlags = 1, kBoardTextureFormat = 0x52;
+
+// A copy of the level base's block, put back when the rest of a mini-game's block is refused.
+struct LevelBlockCopy {
+  C3DObjectRawBuffer bytes;
+  bool kept = false;
+};
 
 }  // namespace
 
@@ -32,6 +49,70 @@ ScreenLayeredLevelMiniGame::ScreenLayeredLevelMiniGame(WorldData* worldData, WOR
       m_buttonCount(buttonCount < kMiniGameMaxButtons ? buttonCount : kMiniGameMaxButtons),
       m_tutorial(tutorial) {}
 
+void ScreenLayeredLevelMiniGame::KeepBoardMesh(C3DObject** mesh, BoardMesh kind) {
+  m_boardMeshes.push_back(KeptMesh{mesh, kind});
+}
+
+void ScreenLayeredLevelMiniGame::KeepBoardTexture(C3DTexture** texture) { m_boardTextures.push_back(texture); }
+
+HRESULT ScreenLayeredLevelMiniGame::Load() {
+  if (ScreenLayeredLevelBase::Load() < 0) return RESULT_FAIL;
+  C3DEngine* engine = WorldEngine(m_pWorldData);
+  if (!engine) return RESULT_FAIL;
+  bool made = true;
+  for (const KeptMesh& kept : m_boardMeshes) {
+    const MeshMaking& making = kBoardMeshMaking[size_t(kept.kind)];
+    if (!*kept.mesh) *kept.mesh = engine->CreateObject(making.kind, making.options);
+    made = made && *kept.mesh;
+  }
+  for (C3DTexture** texture : m_boardTextures) {
+    if (!*texture) *texture = engine->CreateTexture(kBoardTextureFlags, kBoardTextureFormat);
+    made = made && *texture;
+  }
+  return made ? RESULT_OK : RESULT_FAIL;
+}
+
+HRESULT ScreenLayeredLevelMiniGame::Unload() {
+  for (const KeptMesh& kept : m_boardMeshes) DeleteWorldObject(m_pWorldData, *kept.mesh);
+  for (C3DTexture** texture : m_boardTextures) DeleteWorldTexture(m_pWorldData, *texture);
+  UnloadBoard();
+  return ScreenLayeredLevelBase::Unload() < 0 ? RESULT_FAIL : RESULT_OK;
+}
+
+HRESULT ScreenLayeredLevelMiniGame::SaveState(CStream* stream) {
+  if (ScreenLayeredLevelBase::SaveState(stream) < 0) return RESULT_FAIL;
+  return WriteBoardState(stream) && WriteButtonsAndCharges(stream) ? RESULT_OK : RESULT_FAIL;
+}
+
+HRESULT ScreenLayeredLevelMiniGame::LoadState(CStream* stream, DWORD version) {
+  // The level base's block is read first, after a copy of the current one is kept.
+  LevelBlockCopy before;
+  before.kept = ScreenLayeredLevelBase::SaveState(&before.bytes) >= 0;
+  if (ScreenLayeredLevelBase::LoadState(stream, version) < 0) return RESULT_FAIL;
+  BYTE buttons[kMiniGameMaxButtons];
+  float solve = 0.0f, skip = 0.0f;
+  const std::function<void()> take = ReadBoardState(stream);
+  if (!take || !ReadButtonsAndCharges(stream, buttons, &solve, &skip)) {
+    if (before.kept) {
+      CStreamMemory back(STREAM_READ, static_cast<const void*>(before.bytes.Bytes()), before.bytes.Size());
+      if (back.Open() >= 0) ScreenLayeredLevelBase::LoadState(&back, version);
+    }
+    return RESULT_FAIL;
+  }
+  SetButtonsAndCharges(buttons, solve, skip);
+  take();
+  return RESULT_OK;
+}
+
+HRESULT ScreenLayeredLevelMiniGame::CheckBoardLayer(const char* reader, DWORD layer, const char* field,
+                                                    const char* boxField) {
+  if (m_paramCount == 0) return RESULT_OK;
+  const FieldPlace level{reader, "level", m_screenIndex, nullptr, 0};
+  if (layer >= m_layerCount) return RefuseField(m_pWorldData, level, field, "is not a layer");
+  if (const char* reason = BoardBoxRefusal(m_pLayers[layer].box)) return RefuseField(m_pWorldData, level, boxField, reason);
+  return RESULT_OK;
+}
+
 HRESULT ScreenLayeredLevelMiniGame::LoadReleaseModel() {
   if (ScreenLayeredLevelBase::LoadReleaseModel() < 0) return RESULT_FAIL;
   if (BuildBoard() < 0) return RESULT_FAIL;
@@ -40,6 +121,12 @@ HRESULT ScreenLayeredLevelMiniGame::LoadReleaseModel() {
 
 HRESULT ScreenLayeredLevelMiniGame::UnloadReleaseModel() {
   if (ScreenLayeredLevelBase::UnloadReleaseModel() < 0) return RESULT_FAIL;
+  for (const KeptMesh& kept : m_boardMeshes) {
+    if (*kept.mesh) (*kept.mesh)->Release();
+  }
+  for (C3DTexture** texture : m_boardTextures) {
+    if (*texture) (*texture)->Release();
+  }
   ReleaseBoard();
   MiniGameUnloadButtonTexture(m_pWorldData);
   return RESULT_OK;
@@ -53,6 +140,14 @@ void ScreenLayeredLevelMiniGame::Update() {
   UpdateBoard();
 }
 
+void ScreenLayeredLevelMiniGame::Render() {
+  if (!MiniGameCamera(m_pWorldData) || !GetCurrentLevelParam()) return;
+  RenderBackgroundLayers();
+  RenderBoard();
+  RenderSceneLayers();
+  RenderBordersAndButtons();
+}
+
 HRESULT ScreenLayeredLevelMiniGame::EnterMode(INT mode) {
   if (ScreenLayeredLevelBase::EnterMode(mode) < 0) return RESULT_FAIL;
   m_paramFinished = 0;
@@ -62,6 +157,43 @@ HRESULT ScreenLayeredLevelMiniGame::EnterMode(INT mode) {
 }
 
 void ScreenLayeredLevelMiniGame::OnLeaveParam() { MiniGameLeaveParam(this); }
+
+HRESULT ScreenLayeredLevelMiniGame::OnMouseDown(float x, float y) {
+  if (m_mode == kLevelModeFree || !TakesDrag()) return RESULT_FAIL;
+  const Vector3 p = MiniGameBoardPoint(m_pWorldData, x, y);
+  PressBoard(p);
+  m_lastPointer = p;
+  return RESULT_FAIL;
+}
+
+HRESULT ScreenLayeredLevelMiniGame::OnMouseMove(float x, float y, const float*) {
+  if (m_mode == kLevelModeFree || !TakesDrag()) return RESULT_FAIL;
+  const Vector3 p = MiniGameBoardPoint(m_pWorldData, x, y);
+  const float dx = p.x - m_lastPointer.x;
+  const float dy = p.y - m_lastPointer.y;
+  m_lastPointer = p;
+  DragBoard(dx, dy);
+  return RESULT_FAIL;
+}
+
+HRESULT ScreenLayeredLevelMiniGame::OnMouseUp(float, float) {
+  if (m_mode == kLevelModeFree || !TakesDrag()) return RESULT_FAIL;
+  DropBoard();
+  ClearDrag();
+  m_lastPointer = Vector3{0.0f, 0.0f, 0.0f};
+  return RESULT_FAIL;
+}
+
+HRESULT ScreenLayeredLevelMiniGame::OnClick(float x, float y) {
+  if (ClickTakenByStarOrArrow(x, y)) return RESULT_OK;
+  if (m_mode == kLevelModeFree || !TakesClick()) return RESULT_FAIL;
+  // The press before this click may have started a drag; a click ends it.
+  ClearDrag();
+  OnScreenButton(ClickedScreenButton());
+  return ClickBoard(x, y);
+}
+
+HRESULT ScreenLayeredLevelMiniGame::ClickBoard(float, float) { return RESULT_FAIL; }
 
 void ScreenLayeredLevelMiniGame::ResetScreenButtons(bool resetCharges) {
   m_screenButtons[kMiniGameRestart] = 1;
@@ -179,7 +311,7 @@ void ScreenLayeredLevelMiniGame::RenderLayer(DWORD layer) {
 void ScreenLayeredLevelMiniGame::RenderBackgroundLayers() {
   if (m_pSceneObject) {
     m_pSceneObject->UseOwnMatrix();
-    m_pSceneObject->SetColor(kWhite);
+    m_pSceneObject->SetColor(kOpaqueWhite);
   }
   const DWORD layers = VisitedLayerCount();
   for (DWORD i = 0; i < layers; ++i) {
@@ -223,17 +355,6 @@ void ScreenLayeredLevelMiniGame::SetButtonsAndCharges(const BYTE* buttons, float
   if (!state) return;
   state->solveCountdown = solve;
   state->skipCountdown = skip;
-}
-
-HRESULT ScreenLayeredLevelMiniGame::LoadLevelBlock(CStream* stream, DWORD version, LevelBlockCopy* copy) {
-  copy->kept = ScreenLayeredLevelBase::SaveState(&copy->bytes) >= 0;
-  return ScreenLayeredLevelBase::LoadState(stream, version) < 0 ? RESULT_FAIL : RESULT_OK;
-}
-
-void ScreenLayeredLevelMiniGame::RestoreLevelBlock(LevelBlockCopy* copy, DWORD version) {
-  if (!copy->kept) return;
-  CStreamMemory back(STREAM_READ, static_cast<const void*>(copy->bytes.Bytes()), copy->bytes.Size());
-  if (back.Open() >= 0) ScreenLayeredLevelBase::LoadState(&back, version);
 }
 
 bool ScreenLayeredLevelMiniGame::WriteButtonsAndCharges(CStream* stream) const {

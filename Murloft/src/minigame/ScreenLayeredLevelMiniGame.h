@@ -1,10 +1,14 @@
-// The level base of the four mini-games: the load and unload of their models around the board's
-// own meshes and textures and the dialog's games-button texture, the entry of a mode, the frame's
-// borders and charges, the screen buttons (their bytes, clicks, drawing and the end their saved
-// blocks share with the two charges), the end of a param, and their tutorial pages as a table.
+// The level base of the four mini-games: the making and deleting of the board's meshes and
+// textures, the load and unload of their models around them and the dialog's games-button texture,
+// the entry of a mode, the frame's borders and charges, the screen buttons (their bytes, clicks,
+// drawing), the state block around the board's own part (the level base's block before it, the
+// button bytes and the two charges after it), the end of a param, and their tutorial pages as a
+// table.
 #pragma once
 
-#include "C3DObjectRawBuffer.h"
+#include <functional>
+#include <vector>
+
 #include "ScreenLayeredLevelBase.h"
 
 class C3DTexture;
@@ -42,9 +46,24 @@ class ScreenLayeredLevelMiniGame : public ScreenLayeredLevelBase {
   ScreenLayeredLevelMiniGame(WorldData* worldData, WORD screenIndex, UINT buttonCount,
                              const MiniGameTutorial& tutorial);
 
+  // ---- The layered screen ----
+  // The level base's, then the board's meshes and textures (KeepBoardMesh, KeepBoardTexture) that
+  // are not made yet, in the order they were kept.
+  HRESULT Load() override;
+  // The board's meshes and textures deleted, the game's own (UnloadBoard), then the level base's.
+  HRESULT Unload() override;
+  // The level base's block, the board's part (WriteBoardState), one byte a screen button, then the
+  // SOLVE and SKIP countdowns (0 without a game state).
+  HRESULT SaveState(CStream* stream) override;
+  // The mirror: the level base's block, then the board's part (ReadBoardState) and the buttons and
+  // countdowns. A part the board refuses or a short block fails with 0x80000001, the level base's
+  // block put back from a copy and the rest of the previous state kept; else the buttons and
+  // countdowns are taken, then the board's part.
+  HRESULT LoadState(CStream* stream, DWORD version) override;
   // The level base's models, the board (BuildBoard), then the dialog's games-button texture.
   HRESULT LoadReleaseModel() override;
-  // The level base's models, the board's contents (ReleaseBoard), then the games-button texture.
+  // The level base's models, the contents of the board's meshes and textures and the game's own
+  // (ReleaseBoard), then the games-button texture.
   HRESULT UnloadReleaseModel() override;
 
   // The board's meshes and textures for the current param; 0x80000001 when a part of it cannot be
@@ -54,6 +73,9 @@ class ScreenLayeredLevelMiniGame : public ScreenLayeredLevelBase {
   // ---- Frame and params ----
   // The borders, the SOLVE and SKIP charges, then the board's own frame (UpdateBoard).
   void Update() override;
+  // With a camera and a current param: the background layers, the board (RenderBoard), the other
+  // scene layers, then the borders and buttons.
+  void Render() override;
   // The level base's, then the param not finished, the board started (StartBoard), both countdowns
   // reloaded and the games-button texture. 0 or 0x80000001.
   HRESULT EnterMode(INT mode) override;
@@ -61,6 +83,19 @@ class ScreenLayeredLevelMiniGame : public ScreenLayeredLevelBase {
   void OnLeaveParam() override;
   // One byte per screen button id below the game's count: set, the button shows outside mode 6.
   BYTE* GetButtons() { return m_screenButtons; }
+
+  // ---- Pointer (the free mode leaves the board alone) ----
+  // While the board takes a drag (TakesDrag): the press with its board point (PressBoard), a move
+  // with how far the board point went since the last one (DragBoard), the release (DropBoard)
+  // followed by the drag's end (ClearDrag). 0x80000001.
+  HRESULT OnMouseDown(float x, float y) override;
+  HRESULT OnMouseMove(float x, float y, const float* movement) override;
+  HRESULT OnMouseUp(float x, float y) override;
+  // 0 when the current star or an arrow took the click. Else, while the board takes a click
+  // (TakesClick): the drag's end, the shown screen button clicked in this frame to the game
+  // (OnScreenButton, -1: none), then the click to the board (ClickBoard) and its answer;
+  // otherwise 0x80000001.
+  HRESULT OnClick(float x, float y) override;
 
   // ---- Tutorial pages, from the game's table ----
   INT GetTutorialContext() override { return m_tutorial.context; }
@@ -74,13 +109,34 @@ class ScreenLayeredLevelMiniGame : public ScreenLayeredLevelBase {
  protected:
   // The hints the current param's board gives when it is solved; 0 without a param.
   virtual WORD HintReward() = 0;
-  // The contents of the board's meshes and textures let go, kept for the next BuildBoard.
+  // What the game keeps of the board it built forgotten, once the contents of the board's meshes and
+  // textures are let go (kept for the next BuildBoard).
   virtual void ReleaseBoard() = 0;
+  // What the game keeps beyond the board's meshes and textures let go, before the level base's
+  // Unload.
+  virtual void UnloadBoard() = 0;
+  // The board's part of the state block.
+  virtual bool WriteBoardState(CStream* stream) = 0;
+  // Its reading and checking; a short read or a part the board refuses answers an empty function,
+  // else the one that puts what was read on the board.
+  virtual std::function<void()> ReadBoardState(CStream* stream) = 0;
   // The board of the current param made ready when a mode is entered (built when it was built for
   // another param, set up afresh, the charges reset). 0 or 0x80000001.
   virtual HRESULT StartBoard() = 0;
   // The board's own part of a frame, after the charges.
   virtual void UpdateBoard() {}
+  // The board's drawing, over the background layers and under the others.
+  virtual void RenderBoard() {}
+  // The board's part of the pointer (see OnMouseDown and OnClick); a board without a drag has
+  // none of it, and a click beside the screen buttons does nothing there.
+  virtual bool TakesDrag() { return false; }
+  virtual void PressBoard(const Vector3&) {}
+  virtual void DragBoard(float, float) {}
+  virtual void DropBoard() {}
+  virtual void ClearDrag() {}
+  virtual bool TakesClick() = 0;
+  virtual void OnScreenButton(INT button) = 0;
+  virtual HRESULT ClickBoard(float x, float y);
 
   // ---- Screen buttons and charges ----
   // Restart shown in place of its other face; resetCharges shows both charging faces too.
@@ -89,25 +145,20 @@ class ScreenLayeredLevelMiniGame : public ScreenLayeredLevelBase {
   INT ClickedScreenButton();
   // The current star, then in the free mode an arrow: whether one of them took the click.
   bool ClickTakenByStarOrArrow(float x, float y);
-  // One byte a screen button, then the SOLVE and SKIP countdowns (0 without a game state).
-  bool WriteButtonsAndCharges(CStream* stream) const;
-  // Their reading into buttons (kMiniGameMaxButtons bytes); SetButtonsAndCharges takes them once
-  // the block is taken, the two countdowns into the game state.
-  bool ReadButtonsAndCharges(CStream* stream, BYTE* buttons, float* solve, float* skip) const;
-  void SetButtonsAndCharges(const BYTE* buttons, float solve, float skip);
-  // A mini-game's block begins with the level base's: it is read after a copy of the current one
-  // is kept, and the copy goes back when the rest of the block is refused.
-  struct LevelBlockCopy {
-    C3DObjectRawBuffer bytes;
-    bool kept = false;
-  };
-  HRESULT LoadLevelBlock(CStream* stream, DWORD version, LevelBlockCopy* copy);
-  void RestoreLevelBlock(LevelBlockCopy* copy, DWORD version);
   // The current tutorial page drawn from the game's table, the scene prepared first. False when
   // there is a game state and the page is not in the table, for the game to draw it itself.
   bool RenderTablePage();
 
   // ---- Board meshes ----
+  // What a board mesh holds: one group a piece, or one flat strip (a frame, a board quad).
+  enum class BoardMesh { kPieces, kFlat };
+  // A mesh or texture of the game's that Load makes, UnloadReleaseModel empties and Unload deletes
+  // (the pointer nulled); the game keeps them in its constructor.
+  void KeepBoardMesh(C3DObject** mesh, BoardMesh kind);
+  void KeepBoardTexture(C3DTexture** texture);
+  // The level file's board layer (field) must be one of the level's layers with a box a board can
+  // stand in; checked when the level has params. 0, or the refusal logged (0x80000001).
+  HRESULT CheckBoardLayer(const char* reader, DWORD layer, const char* field, const char* boxField);
   // The frame, a strip between the whole background and the board's box that hides what a piece
   // draws outside it, and the board, the quad over the box; both textured by the scene's frame
   // group (which the scene has).
@@ -131,8 +182,21 @@ class ScreenLayeredLevelMiniGame : public ScreenLayeredLevelBase {
   void RenderBordersAndButtons();
 
   BYTE m_screenButtons[kMiniGameMaxButtons] = {};
+  // The board's drag so far, and the board point of the last press or move (0 after a release).
+  Vector3 m_dragOffset = {0.0f, 0.0f, 0.0f};
+  Vector3 m_lastPointer = {0.0f, 0.0f, 0.0f};
 
  private:
+  bool WriteButtonsAndCharges(CStream* stream) const;
+  bool ReadButtonsAndCharges(CStream* stream, BYTE* buttons, float* solve, float* skip) const;
+  void SetButtonsAndCharges(const BYTE* buttons, float solve, float skip);
+
+  struct KeptMesh {
+    C3DObject** mesh;
+    BoardMesh kind;
+  };
   const UINT m_buttonCount;
   const MiniGameTutorial& m_tutorial;
+  std::vector<KeptMesh> m_boardMeshes;
+  std::vector<C3DTexture**> m_boardTextures;
 };

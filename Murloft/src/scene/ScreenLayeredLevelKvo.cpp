@@ -16,6 +16,7 @@
 #include "ScreenLayeredTooltipBase.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
+#include "WorldObjects.h"
 
 namespace {
 
@@ -94,8 +95,7 @@ void ScreenLayeredLevelKvo::FreeSceneParams() {
 HRESULT ScreenLayeredLevelKvo::Unload() {
   FreeSceneParams();
   if (ScreenLayeredLevelBase::Unload() < 0) return RESULT_FAIL;
-  if (C3DEngine* engine = WorldEngine(m_pWorldData)) engine->DeleteObject(m_pSilhouetteObject);
-  m_pSilhouetteObject = nullptr;
+  DeleteWorldObject(m_pWorldData, m_pSilhouetteObject);
   m_pictureSizes.clear();
   m_pickMasks.clear();
   m_pActiveInventory = nullptr;

@@ -57,8 +57,7 @@ void WrapQuizText(WorldData* wd, INT index, WCHAR* buffer, float width) {
   const WCHAR* text = strings && index >= 0 ? strings->GetGameString(DWORD(index)) : nullptr;
   WCHAR* scratch = wd->textBuffer;
   StrCopy(scratch, kWorldTextLength, text ? text : kMissingGameString);
-  const SymbolCoder coder =
-      strings ? SymbolCoder(strings->GetSymbols(), strings->GetSymbolCount()) : SymbolCoder(nullptr, 0);
+  const SymbolCoder coder = WorldSymbolCoder(wd);
   const WCHAR bar = coder.Coded(u'|');
   for (WCHAR* c = scratch; *c; ++c) {
     if (*c == bar) *c = 10;

@@ -20,6 +20,7 @@
 #include "CScreenLayeredTimer.h"
 #include "CStringsManager.h"
 #include "CToolbar.h"
+#include "GameColors.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
 #include "LayerChannels.h"
@@ -37,7 +38,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
 constexpr INT kFree = INT(kLevelModeFree);
-constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
 
 // Overlay colours.
 constexpr DWORD kOverlayOther = 0xFF808080;
@@ -417,44 +417,17 @@ void ScreenLayeredLevelKvo::RenderTutorialPage() {
 }
 
 void ScreenLayeredLevelKvo::RenderSwitchPage() {
-  CGameWorld* world = GameWorldOf(m_pWorldData);
-  const GameState* state = m_pWorldData->gameState;
   CToolbar* toolbar = Toolbar();
   const float H = float(m_pWorldData->virtualHeight);
-  CPopupText* popup = world->GetTutorialPopup();
-  COrvaneFont* font = world->GetFont();
   if (toolbar) toolbar->RenderSwitchAt(0.15f * H, true);
-  const WCHAR* text = popup ? popup->GetPageText() : nullptr;
-  const CStringsManager* strings = world->GetStringsManager();
-  const SymbolCoder coder =
-      strings ? SymbolCoder(strings->GetSymbols(), strings->GetSymbolCount()) : SymbolCoder(nullptr, 0);
-  const WCHAR dollar = coder.Coded(u'$');
-  if (font && text) {
+  WCHAR dollar;
+  if (WCHAR* copy = CopyTutorialPageText(&dollar)) {
     // The text up to the first '$' above, after the last one below.
-    WCHAR* copy = m_pWorldData->textBuffer;
-    StrCopy(copy, kWorldTextLength, text);
-    WCHAR* last = nullptr;
-    for (WCHAR* c = copy; *c; ++c) {
-      if (*c == dollar) last = c;
-    }
-    WCHAR* first = nullptr;
-    for (WCHAR* c = copy; *c; ++c) {
-      if (*c == dollar) {
-        first = c;
-        break;
-      }
-    }
-    const WCHAR* after = last ? last + 1 : nullptr;
-    if (first) *first = 0;
-    const Vector3 top = {0.0f, 0.25f * H, 0.0f};
-    font->Print(copy, &top, kTextScreenCentreX, state->gameTextColor, state->gameTextSize[0],
-                state->gameTextSize[1], nullptr, nullptr, 0);
+    const WCHAR* after = nullptr;
+    for (WCHAR* rest = CutAtSeparator(copy, dollar); rest; rest = CutAtSeparator(rest, dollar)) after = rest;
+    PrintTutorialLine(copy, 0.25f * H);
     if (toolbar) toolbar->RenderSwitchAt(0.5f * H, false);
-    if (after) {
-      const Vector3 below = {0.0f, 0.6f * H, 0.0f};
-      font->Print(after, &below, kTextScreenCentreX, state->gameTextColor, state->gameTextSize[0],
-                  state->gameTextSize[1], nullptr, nullptr, 0);
-    }
+    if (after) PrintTutorialLine(after, 0.6f * H);
     return;
   }
   if (toolbar) toolbar->RenderSwitchAt(0.5f * H, false);

@@ -6,7 +6,6 @@
 #include <new>
 
 #include "AutoLoad.h"
-#include "C3DEngine.h"
 #include "C3DObject.h"
 #include "C3DObjectModifier.h"
 #include "C3DTexture.h"
@@ -26,8 +25,6 @@
 
 namespace {
 
-constexpr DWORD kTargetTextureFlags = 1;
-constexpr DWORD kTargetTextureFormat = 0x52;
 constexpr const char* kReader = "ScreenLayeredLevelShoot::ReadReleaseData";
 
 bool ReadSlot(CStream* s, ShootSlot* slot) {
@@ -59,29 +56,17 @@ constexpr MiniGameTutorial kShootTutorial = {
 ScreenLayeredLevelShoot::ScreenLayeredLevelShoot(WorldData* worldData, WORD screenIndex)
     : ScreenLayeredLevelMiniGame(worldData, screenIndex, kShootButtonCount, kShootTutorial) {
   m_typeCode = kScreenTypeGallery;
+  KeepBoardTexture(&m_pTargetTexture);
 }
 
 ScreenLayeredLevelShoot::~ScreenLayeredLevelShoot() { FreeParamArrays(); }
 
-HRESULT ScreenLayeredLevelShoot::Load() {
-  if (ScreenLayeredLevelBase::Load() < 0) return RESULT_FAIL;
-  C3DEngine* engine = WorldEngine(m_pWorldData);
-  if (!engine) return RESULT_FAIL;
-  if (!m_pTargetTexture) m_pTargetTexture = engine->CreateTexture(kTargetTextureFlags, kTargetTextureFormat);
-  return m_pTargetTexture ? RESULT_OK : RESULT_FAIL;
-}
-
-HRESULT ScreenLayeredLevelShoot::Unload() {
-  if (C3DEngine* engine = WorldEngine(m_pWorldData)) {
-    if (m_pTargetTexture) engine->DeleteTexture(m_pTargetTexture, 1);
-  }
-  m_pTargetTexture = nullptr;
+void ScreenLayeredLevelShoot::UnloadBoard() {
   m_slots.clear();
   m_targets.clear();
   FreeParamArrays();
   m_scorePopups.clear();
   m_boardParam = -1;
-  return ScreenLayeredLevelBase::Unload() < 0 ? RESULT_FAIL : RESULT_OK;
 }
 
 void ScreenLayeredLevelShoot::FreeParamArrays() {
@@ -98,7 +83,6 @@ void ScreenLayeredLevelShoot::FreeParamArrays() {
 }
 
 void ScreenLayeredLevelShoot::ReleaseBoard() {
-  if (m_pTargetTexture) m_pTargetTexture->Release();
   m_scorePopups.clear();
   m_boardParam = -1;
 }
@@ -288,23 +272,17 @@ HRESULT ScreenLayeredLevelShoot::BuildBoard() {
 
 // ---- The state block ----
 
-HRESULT ScreenLayeredLevelShoot::SaveState(CStream* stream) {
-  if (ScreenLayeredLevelBase::SaveState(stream) < 0) return RESULT_FAIL;
+bool ScreenLayeredLevelShoot::WriteBoardState(CStream* stream) {
   const ShootParam* p = GetCurrentShootParam();
   const DWORD count = SlotCount();
   for (DWORD i = 0; i < count; ++i) {
-    if (!WriteSlot(stream, i < m_slots.size() ? m_slots[i] : ShootSlot())) return RESULT_FAIL;
+    if (!WriteSlot(stream, i < m_slots.size() ? m_slots[i] : ShootSlot())) return false;
   }
   const TextItem lose = p ? p->loseText : TextItem{kNoText, 0, 0, 0};
-  if (!WriteInt(stream, m_score) || !WriteByte(stream, m_solved) || !WriteTextItem(stream, lose)) return RESULT_FAIL;
-  return WriteButtonsAndCharges(stream) ? RESULT_OK : RESULT_FAIL;
+  return WriteInt(stream, m_score) && WriteByte(stream, m_solved) && WriteTextItem(stream, lose);
 }
 
-HRESULT ScreenLayeredLevelShoot::LoadState(CStream* stream, DWORD version) {
-  // A refused block of this kind puts the level base's block back from a copy.
-  LevelBlockCopy before;
-  if (LoadLevelBlock(stream, version, &before) < 0) return RESULT_FAIL;
-
+std::function<void()> ScreenLayeredLevelShoot::ReadBoardState(CStream* stream) {
   ShootParam* p = GetCurrentShootParam();
   const DWORD count = SlotCount();
   const DWORD targets = DWORD(m_targets.size());
@@ -312,8 +290,6 @@ HRESULT ScreenLayeredLevelShoot::LoadState(CStream* stream, DWORD version) {
   INT score = 0;
   BYTE solved = 0;
   TextItem lose = {};
-  BYTE buttons[kMiniGameMaxButtons];
-  float solve = 0.0f, skip = 0.0f;
   bool ok = BytesFit(count, kShootSlotBytes, StreamBytesLeft(stream));
   if (ok) {
     slots.resize(count);
@@ -323,18 +299,14 @@ HRESULT ScreenLayeredLevelShoot::LoadState(CStream* stream, DWORD version) {
       if (!ok) break;
     }
   }
-  ok = ok && ReadInt(stream, &score) && ReadByte(stream, &solved) && ReadTextItem(stream, &lose) &&
-       ReadButtonsAndCharges(stream, buttons, &solve, &skip);
-  if (!ok) {
-    RestoreLevelBlock(&before, version);
-    return RESULT_FAIL;
-  }
-  m_slots.swap(slots);
-  m_score = score;
-  m_solved = solved;
-  if (p) p->loseText = lose;
-  SetButtonsAndCharges(buttons, solve, skip);
-  // Popups on their way are not kept.
-  m_scorePopups.clear();
-  return RESULT_OK;
+  ok = ok && ReadInt(stream, &score) && ReadByte(stream, &solved) && ReadTextItem(stream, &lose);
+  if (!ok) return {};
+  return [this, p, slots, score, solved, lose]() mutable {
+    m_slots.swap(slots);
+    m_score = score;
+    m_solved = solved;
+    if (p) p->loseText = lose;
+    // Popups on their way are not kept.
+    m_scorePopups.clear();
+  };
 }

@@ -114,18 +114,7 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
   ScreenLayeredLevelShoot(WorldData* worldData, WORD screenIndex);
   ~ScreenLayeredLevelShoot() override;
 
-  // ---- The layered screen ----
-  // The level base's, then the empty target texture.
-  HRESULT Load() override;
-  // The target texture, the slots, targets and every param's arrays, the popups, then the level
-  // base's Unload.
-  HRESULT Unload() override;
-  // The level base's block, then the slots, score, solved, the lose text, the button bytes and
-  // the two countdowns.
-  HRESULT SaveState(CStream* stream) override;
-  // The mirror. A slot target neither empty nor a target, a slot state outside 0 to 3 or a short
-  // block fail with 0x80000001 and keep the previous state.
-  HRESULT LoadState(CStream* stream, DWORD version) override;
+  // ---- The layered screen (the target texture is the mini-games' base's to make and delete) ----
   // The level base's reader, then the targets, the score's place and each param. A short read, more
   // targets than layers, a target's layer past the layers, a target type or tutorial target out of
   // range, or a level that spawns without an enabled target fail with 0x80000001 (logged).
@@ -135,8 +124,6 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
   void Render() override;
   // The end of a solved param, spawns, the slots' fades, the popups landing. 0.
   INT UpdateGame() override;
-  // 0 when a star, an arrow or a target took the click, else 0x80000001.
-  HRESULT OnClick(float x, float y) override;
 
   // ---- The world's questions ----
   INT GetZoomMode() override { return 1; }
@@ -200,8 +187,15 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
  private:
   // The tests' look at the screen's state, meshes and pictures.
   friend struct ShootInspect;
-  // The contents of the board's meshes and textures go; BuildBoard makes them again.
+  // The popups and the board's build forgotten; BuildBoard makes it again.
   void ReleaseBoard() override;
+  // The slots, targets and every param's arrays, and the popups.
+  void UnloadBoard() override;
+  // The board's part of the state block: the slots, score, solved and the lose text.
+  bool WriteBoardState(CStream* stream) override;
+  // A slot target neither empty nor a target, a slot state outside 0 to 3 or a short block are
+  // refused.
+  std::function<void()> ReadBoardState(CStream* stream) override;
   // The board of the current param (built when it was built for another), then a full reset. 0 or
   // 0x80000001.
   HRESULT StartBoard() override;
@@ -216,8 +210,12 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
   void UpdateSlot(ShootSlot& slot, DWORD index, float dt);
   // One try to place a target: true when it stood.
   bool PlaceTarget();
-  // The shown screen button clicked in this frame (-1: none).
-  void OnScreenButton(INT button);
+  // ---- The board's part of the click, until the param is solved ----
+  bool TakesClick() override { return !m_solved; }
+  void OnScreenButton(INT button) override;
+  // The target under the click hit (its points, its burst, its sound): 0; else the miss sound
+  // and 0x80000001.
+  HRESULT ClickBoard(float x, float y) override;
   void RenderLayerAt(C3DObject* mesh, DWORD layer, const Vector3& at, DWORD color);
   void RenderTypePage(INT type);
   // The page of the i-th type with a tutorial text: its type, or -1.

@@ -256,10 +256,7 @@ void ScreenLayeredLevelShoot::OnScreenButton(INT button) {
   }
 }
 
-HRESULT ScreenLayeredLevelShoot::OnClick(float x, float y) {
-  if (ClickTakenByStarOrArrow(x, y)) return RESULT_OK;
-  if (m_mode == kLevelModeFree || m_solved) return RESULT_FAIL;
-  OnScreenButton(ClickedScreenButton());
+HRESULT ScreenLayeredLevelShoot::ClickBoard(float x, float y) {
   const ShootParam* p = GetCurrentShootParam();
   if (!p) return RESULT_FAIL;
   const Matrix4* camera = MiniGameCamera(m_pWorldData);

@@ -4,23 +4,18 @@
 #include "C3DObject.h"
 #include "CGameWorld.h"
 #include "CHint.h"
-#include "COrvaneFont.h"
-#include "CPopupText.h"
-#include "CStringsManager.h"
+#include "GameColors.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
 #include "MiniGameCommon.h"
 #include "OrvaneFormat.h"
 #include "OrvaneResult.h"
-#include "OrvaneStrings.h"
-#include "PopupTextFormat.h"
 #include "ScreenLayeredLevelShoot.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
 
 namespace {
 
-constexpr DWORD kWhite = 0xFFFFFFFF;
 constexpr DWORD kLayerKindBackground = 11;
 constexpr DWORD kLayerKindBackdrop = 13;
 // The score's text flags: centred on its point both ways.
@@ -28,7 +23,6 @@ constexpr DWORD kScoreTextFlags = 3;
 constexpr DWORD kScoringColor = 0xFF00FF00;
 constexpr DWORD kLosingColor = 0xFFFF0000;
 constexpr DWORD kHitColor = 0xFFFF9600;
-constexpr WCHAR kSeparator = u'$';
 
 }  // namespace
 
@@ -51,7 +45,7 @@ void ScreenLayeredLevelShoot::Render() {
   for (DWORD i = 0; i < layers; ++i) {
     const DWORD kind = m_pLayers[i].kind;
     if (kind == kLayerKindBackground || kind == kLayerKindBackdrop)
-      RenderLayerAt(m_pSceneObject, i, m_pLayers[i].drawPos, kWhite);
+      RenderLayerAt(m_pSceneObject, i, m_pLayers[i].drawPos, kOpaqueWhite);
   }
   for (DWORD i = 0; i < m_slots.size(); ++i) {
     const ShootSlot& slot = m_slots[i];
@@ -64,7 +58,7 @@ void ScreenLayeredLevelShoot::Render() {
   WCHAR text[64];
   FormatString(text, 64, u"%d/%d", m_score, p->goalScore);
   CGameWorld* world = GameWorldOf(m_pWorldData);
-  const DWORD color = world ? world->GetTextColor() : kWhite;
+  const DWORD color = world ? world->GetTextColor() : kOpaqueWhite;
   // The timer text size carries the softened scale already.
   MiniGamePrintText(m_pWorldData, text, Vector3{at.x, at.y, 0.0f}, kScoreTextFlags, color, state->timerTextSize[0],
                     state->timerTextSize[1]);
@@ -170,33 +164,15 @@ void ScreenLayeredLevelShoot::RenderTypePage(INT type) {
   const float W = float(wd->virtualWidth), H = float(wd->virtualHeight);
   if (t.tutorialTarget < m_targets.size()) {
     const Vector3 at = MiniGameBoardPoint(wd, 0.5f * W, 0.25f * H);
-    RenderLayerAt(m_pSceneObject, m_targets[t.tutorialTarget].layer, at, kWhite);
+    RenderLayerAt(m_pSceneObject, m_targets[t.tutorialTarget].layer, at, kOpaqueWhite);
   }
-  CGameWorld* world = GameWorldOf(wd);
-  CPopupText* popup = world ? world->GetTutorialPopup() : nullptr;
-  COrvaneFont* font = world ? world->GetFont() : nullptr;
-  const WCHAR* text = popup ? popup->GetPageText() : nullptr;
-  if (!font || !text) return;
-  const CStringsManager* strings = world->GetStringsManager();
-  const SymbolCoder coder = strings ? SymbolCoder(strings->GetSymbols(), strings->GetSymbolCount()) : SymbolCoder(nullptr, 0);
-  const WCHAR separator = coder.Coded(kSeparator);
-  WCHAR* copy = wd->textBuffer;
-  StrCopy(copy, kWorldTextLength, text);
-  WCHAR* second = nullptr;
-  for (WCHAR* c = copy; *c; ++c) {
-    if (*c != separator) continue;
-    *c = 0;
-    second = c + 1;
-    break;
-  }
+  WCHAR separator;
+  WCHAR* copy = CopyTutorialPageText(&separator);
+  if (!copy) return;
+  const WCHAR* second = CutAtSeparator(copy, separator);
   const bool escapes = t.escapePoints != 0;
-  const Vector3 first = {0.0f, (escapes ? 0.075f : 0.15f) * H, 0.0f};
-  font->Print(copy, &first, kTextScreenCentreX, state->gameTextColor, state->gameTextSize[0], state->gameTextSize[1],
-              nullptr, nullptr, 0);
-  if (!escapes || !second) return;
-  const Vector3 below = {0.0f, 0.225f * H, 0.0f};
-  font->Print(second, &below, kTextScreenCentreX, state->gameTextColor, state->gameTextSize[0], state->gameTextSize[1],
-              nullptr, nullptr, 0);
+  PrintTutorialLine(copy, (escapes ? 0.075f : 0.15f) * H);
+  if (escapes && second) PrintTutorialLine(second, 0.225f * H);
 }
 
 void ScreenLayeredLevelShoot::RenderTutorialPage() {

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "C3DEngine.h"
 #include "C3DObject.h"
 #include "C3DObjectModifier.h"
 #include "C3DTexture.h"
@@ -22,12 +21,6 @@
 
 namespace {
 
-constexpr DWORD kPiecesKind = 0x28010;
-constexpr DWORD kPiecesOptions = 0x20C29;
-constexpr DWORD kBoardKind = 0x8010;
-constexpr DWORD kBoardOptions = 0xC29;
-constexpr DWORD kTilesTextureFlags = 1;
-constexpr DWORD kTilesTextureFormat = 0x52;
 constexpr INT kCullBack = 1;
 
 bool ReadShort(CStream* s, SHORT* value) {
@@ -73,6 +66,9 @@ constexpr MiniGameTutorial kSlidingTutorial = {
 ScreenLayeredLevelSliding::ScreenLayeredLevelSliding(WorldData* worldData, WORD screenIndex)
     : ScreenLayeredLevelMiniGame(worldData, screenIndex, kSlidingButtonCount, kSlidingTutorial) {
   m_typeCode = kScreenTypeSlidingBlocks;
+  KeepBoardMesh(&m_pPiecesObject, BoardMesh::kPieces);
+  KeepBoardMesh(&m_pBoardObject, BoardMesh::kFlat);
+  KeepBoardTexture(&m_pTilesTexture);
 }
 
 ScreenLayeredLevelSliding::~ScreenLayeredLevelSliding() = default;
@@ -86,38 +82,13 @@ HRESULT ScreenLayeredLevelSliding::AllocateParamRecords() {
   return RESULT_OK;
 }
 
-HRESULT ScreenLayeredLevelSliding::Load() {
-  if (ScreenLayeredLevelBase::Load() < 0) return RESULT_FAIL;
-  C3DEngine* engine = WorldEngine(m_pWorldData);
-  if (!engine) return RESULT_FAIL;
-  if (!m_pPiecesObject) m_pPiecesObject = engine->CreateObject(kPiecesKind, kPiecesOptions);
-  if (!m_pBoardObject) m_pBoardObject = engine->CreateObject(kBoardKind, kBoardOptions);
-  if (!m_pTilesTexture) m_pTilesTexture = engine->CreateTexture(kTilesTextureFlags, kTilesTextureFormat);
-  return m_pPiecesObject && m_pBoardObject && m_pTilesTexture ? RESULT_OK : RESULT_FAIL;
-}
-
-HRESULT ScreenLayeredLevelSliding::Unload() {
-  if (C3DEngine* engine = WorldEngine(m_pWorldData)) {
-    for (C3DObject** mesh : {&m_pPiecesObject, &m_pBoardObject}) {
-      if (*mesh) engine->DeleteObject(*mesh);
-      *mesh = nullptr;
-    }
-    if (m_pTilesTexture) engine->DeleteTexture(m_pTilesTexture, 1);
-    m_pTilesTexture = nullptr;
-  }
+void ScreenLayeredLevelSliding::UnloadBoard() {
   m_board.Configure(0, 0, nullptr);
   m_layouts.clear();
   m_tileGroups = 0;
-  return ScreenLayeredLevelBase::Unload() < 0 ? RESULT_FAIL : RESULT_OK;
 }
 
-void ScreenLayeredLevelSliding::ReleaseBoard() {
-  for (C3DObject* mesh : {m_pPiecesObject, m_pBoardObject}) {
-    if (mesh) mesh->Release();
-  }
-  if (m_pTilesTexture) m_pTilesTexture->Release();
-  m_tileGroups = 0;
-}
+void ScreenLayeredLevelSliding::ReleaseBoard() { m_tileGroups = 0; }
 
 void ScreenLayeredLevelSliding::PreloadSounds() {
   ScreenLayeredLevelBase::PreloadSounds();
@@ -141,12 +112,9 @@ HRESULT ScreenLayeredLevelSliding::Refuse(const char* where, DWORD param, const 
 HRESULT ScreenLayeredLevelSliding::ReadReleaseData(CStream* stream) {
   if (ScreenLayeredLevelBase::ReadReleaseData(stream) < 0) return RESULT_FAIL;
   if (!ReadDword(stream, &m_frameGroup) || !ReadDword(stream, &m_boardLayer)) return RESULT_FAIL;
-  if (m_paramCount > 0) {
-    const FieldPlace level{"ScreenLayeredLevelSliding::ReadReleaseData", "level", m_screenIndex, nullptr, 0};
-    if (m_boardLayer >= m_layerCount) return RefuseField(m_pWorldData, level, "boardLayer", "is not a layer");
-    if (const char* reason = BoardBoxRefusal(m_pLayers[m_boardLayer].box))
-      return RefuseField(m_pWorldData, level, "the board layer's box", reason);
-  }
+  if (CheckBoardLayer("ScreenLayeredLevelSliding::ReadReleaseData", m_boardLayer, "boardLayer",
+                      "the board layer's box") < 0)
+    return RESULT_FAIL;
   if (m_layouts.size() != m_paramCount) {
     m_board.Configure(0, 0, nullptr);
     m_layouts.assign(m_paramCount, SlidingLayout());
@@ -283,25 +251,19 @@ HRESULT ScreenLayeredLevelSliding::BuildBoard() {
 
 // ---- The state block ----
 
-HRESULT ScreenLayeredLevelSliding::SaveState(CStream* stream) {
-  if (ScreenLayeredLevelBase::SaveState(stream) < 0) return RESULT_FAIL;
+bool ScreenLayeredLevelSliding::WriteBoardState(CStream* stream) {
   const SlidingParam* p = GetCurrentSlidingParam();
   const DWORD count = p ? DWORD(p->columns) * DWORD(p->rows) : 0;
   for (DWORD i = 0; i < count; ++i) {
     const SlidingCell cell = i < m_board.CellCount() ? m_board.Cells()[i] : kSlidingEmptyCell;
-    if (!WriteCell(stream, cell)) return RESULT_FAIL;
+    if (!WriteCell(stream, cell)) return false;
   }
   // A skip is not kept: the file holds finished only for a solved board; play goes on as it was.
   const BYTE finished = m_finished && m_solved ? 1 : 0;
-  if (!WriteByte(stream, m_usedSolve) || !WriteByte(stream, finished)) return RESULT_FAIL;
-  return WriteButtonsAndCharges(stream) ? RESULT_OK : RESULT_FAIL;
+  return WriteByte(stream, m_usedSolve) && WriteByte(stream, finished);
 }
 
-HRESULT ScreenLayeredLevelSliding::LoadState(CStream* stream, DWORD version) {
-  // The level base's block is read first; a refused block of this kind puts it back from a copy.
-  LevelBlockCopy before;
-  if (LoadLevelBlock(stream, version, &before) < 0) return RESULT_FAIL;
-
+std::function<void()> ScreenLayeredLevelSliding::ReadBoardState(CStream* stream) {
   const SlidingParam* p = GetCurrentSlidingParam();
   const SlidingLayout* layout = GetLayout(m_currentParam);
   const INT columns = p ? p->columns : 0, rows = p ? p->rows : 0;
@@ -309,27 +271,22 @@ HRESULT ScreenLayeredLevelSliding::LoadState(CStream* stream, DWORD version) {
   const UINT types = layout ? UINT(layout->types.size()) : 0;
   std::vector<SlidingCell> cells;
   BYTE usedSolve = 0, finished = 0;
-  BYTE buttons[kMiniGameMaxButtons];
-  float solve = 0.0f, skip = 0.0f;
   bool refused = false;
-  bool ok = ReadCells(stream, DWORD(columns) * DWORD(rows), columns, rows, tiles, types, &cells, &refused) &&
-            ReadByte(stream, &usedSolve) && ReadByte(stream, &finished);
-  ok = ok && ReadButtonsAndCharges(stream, buttons, &solve, &skip);
+  const bool ok = ReadCells(stream, DWORD(columns) * DWORD(rows), columns, rows, tiles, types, &cells, &refused) &&
+                  ReadByte(stream, &usedSolve) && ReadByte(stream, &finished);
   if (!ok) {
     if (refused) Refuse("LoadState", m_currentParam, "a cell with a tile, block type or anchor off the board");
-    RestoreLevelBlock(&before, version);
-    return RESULT_FAIL;
+    return {};
   }
-
-  ConfigureBoard();
-  m_board.SetCells(cells);
-  m_usedSolve = usedSolve;
-  m_finished = finished;
-  SetButtonsAndCharges(buttons, solve, skip);
-  // solved is not stored; the board tells it, so that a board saved during its exit neither
-  // takes drags nor pays its hints twice.
-  m_solved = IsBoardSolved() ? 1 : 0;
-  m_progress = 0.0f;
-  ClearDrag();
-  return RESULT_OK;
+  return [this, cells, usedSolve, finished]() {
+    ConfigureBoard();
+    m_board.SetCells(cells);
+    m_usedSolve = usedSolve;
+    m_finished = finished;
+    // solved is not stored; the board tells it, so that a board saved during its exit neither
+    // takes drags nor pays its hints twice.
+    m_solved = IsBoardSolved() ? 1 : 0;
+    m_progress = 0.0f;
+    ClearDrag();
+  };
 }

@@ -63,17 +63,8 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
   ScreenLayeredLevelSliding(WorldData* worldData, WORD screenIndex);
   ~ScreenLayeredLevelSliding() override;
 
-  // ---- The layered screen ----
-  // The level base's, then the pieces and board meshes and the tiles texture.
-  HRESULT Load() override;
-  // The meshes and the texture, every param's layouts and the board, then the level base's.
-  HRESULT Unload() override;
-  // The level base's block, then the current param's cells, usedSolve, finished (kept only when
-  // solved too: a skip is not saved), the six button bytes and the two countdowns.
-  HRESULT SaveState(CStream* stream) override;
-  // The mirror. A short block, or a cell that could not stand on the board, fails with
-  // 0x80000001 and keeps the previous state.
-  HRESULT LoadState(CStream* stream, DWORD version) override;
+  // ---- The layered screen (the pieces and board meshes and the tiles texture are the mini-games'
+  // base's to make and delete) ----
   // The level base's reader, then u32 frame group, u32 board layer and per param its tile map,
   // block types, board size, both layouts with their exits, the tiles picture name, next param,
   // next level, a reserved word and three u16 (click sound, solved sound, hint reward). A short
@@ -82,16 +73,8 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
   HRESULT ReadReleaseData(CStream* stream) override;
 
   // ---- Frame ----
-  void Render() override;
   // The solved key blocks' exit, then, once finished, the way out of the param. 0.
   INT UpdateGame() override;
-
-  // ---- Pointer ----
-  HRESULT OnMouseDown(float x, float y) override;
-  HRESULT OnMouseMove(float x, float y, const float* movement) override;
-  HRESULT OnMouseUp(float x, float y) override;
-  // 0 when a star or an arrow took the click, else 0x80000001.
-  HRESULT OnClick(float x, float y) override;
 
   // ---- The world's questions ----
   bool CanZoom() override { return true; }
@@ -136,8 +119,15 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
  private:
   // The tests' look at the screen's state, meshes and pictures.
   friend struct SlidingInspect;
-  // The contents of the board's meshes and textures go; BuildBoard makes them again.
+  // The board's build forgotten; BuildBoard makes it again.
   void ReleaseBoard() override;
+  // Every param's layouts and the board.
+  void UnloadBoard() override;
+  // The board's part of the state block: the cells of the current param, used SOLVE and finished
+  // (kept only for a solved board).
+  bool WriteBoardState(CStream* stream) override;
+  // A short block, or a cell that could not stand on the board (logged), is refused.
+  std::function<void()> ReadBoardState(CStream* stream) override;
   // Layout A on the board with the charges reset, then the meshes rebuilt. 0 or 0x80000001.
   HRESULT StartBoard() override;
   WORD HintReward() override;
@@ -149,10 +139,20 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
   void ConfigureBoard();
   void PlayClickSound();
   void PlaySolvedSound();
-  void ClearDrag();
-  // The shown screen button clicked in this frame (-1: none).
-  void OnScreenButton(INT button);
-  void RenderPieces();
+  // ---- The board's part of the pointer, until the board is solved ----
+  bool TakesDrag() override { return !m_solved; }
+  // The block pressed, with the room it has to move along each axis.
+  void PressBoard(const Vector3& p) override;
+  // The block follows the pointer along one axis, within its room.
+  void DragBoard(float dx, float dy) override;
+  // The block moved by the whole cells of the drag, the click sound, and the solved test.
+  void DropBoard() override;
+  void ClearDrag() override;
+  // A click moves no block: only the screen buttons take it.
+  bool TakesClick() override { return !m_solved; }
+  void OnScreenButton(INT button) override;
+  // The blocks, the dragged one following the pointer and the solved key blocks on their way out.
+  void RenderBoard() override;
   // Logs a refused level file or profile with its reason; 0x80000001.
   HRESULT Refuse(const char* where, DWORD param, const char* reason);
 
@@ -170,8 +170,6 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
   BYTE m_solved = 0;
   INT m_dragCellH = -1;
   INT m_dragCellV = -1;
-  Vector3 m_dragOffset = {0.0f, 0.0f, 0.0f};
-  Vector3 m_lastPointer = {0.0f, 0.0f, 0.0f};
   float m_rangeMin[2] = {0.0f, 0.0f};
   float m_rangeMax[2] = {0.0f, 0.0f};
   // The groups the tiles mesh was built with.

@@ -113,10 +113,8 @@ void ScreenLayeredLevelSliding::GetMoveRange(INT column, INT row) {
   m_rangeMax[1] = float(range.maxY) * m_cellHeight;
 }
 
-HRESULT ScreenLayeredLevelSliding::OnMouseDown(float x, float y) {
-  if (m_mode == kLevelModeFree || m_solved) return RESULT_FAIL;
+void ScreenLayeredLevelSliding::PressBoard(const Vector3& p) {
   ClearDrag();
-  const Vector3 p = MiniGameBoardPoint(m_pWorldData, x, y);
   INT column, row;
   if (MiniGameHitCell(Grid(), p.x, p.y, &column, &row) && m_board.At(column, row)->tile != -1) {
     GetMoveRange(column, row);
@@ -124,17 +122,10 @@ HRESULT ScreenLayeredLevelSliding::OnMouseDown(float x, float y) {
     if (m_rangeMin[0] != 0.0f || m_rangeMax[0] != 0.0f) m_dragCellH = cell;
     if (m_rangeMin[1] != 0.0f || m_rangeMax[1] != 0.0f) m_dragCellV = cell;
   }
-  m_lastPointer = p;
-  return RESULT_FAIL;
 }
 
-HRESULT ScreenLayeredLevelSliding::OnMouseMove(float x, float y, const float*) {
-  if (m_mode == kLevelModeFree || m_solved) return RESULT_FAIL;
-  const Vector3 p = MiniGameBoardPoint(m_pWorldData, x, y);
-  const float dx = p.x - m_lastPointer.x;
-  const float dy = p.y - m_lastPointer.y;
-  m_lastPointer = p;
-  if (m_dragCellH == -1 && m_dragCellV == -1) return RESULT_FAIL;
+void ScreenLayeredLevelSliding::DragBoard(float dx, float dy) {
+  if (m_dragCellH == -1 && m_dragCellV == -1) return;
   const INT dragCell = m_dragCellH != -1 ? m_dragCellH : m_dragCellV;
   const SlidingCell& cell = m_board.Cells()[size_t(dragCell)];
   const SlidingBlockType* type = m_board.TypeOf(cell);
@@ -148,11 +139,9 @@ HRESULT ScreenLayeredLevelSliding::OnMouseMove(float x, float y, const float*) {
     m_dragCellH = -1;
     m_dragOffset.y = std::fmax(m_rangeMin[1], std::fmin(m_rangeMax[1], m_dragOffset.y + dy));
   }
-  return RESULT_FAIL;
 }
 
-HRESULT ScreenLayeredLevelSliding::OnMouseUp(float, float) {
-  if (m_mode == kLevelModeFree || m_solved) return RESULT_FAIL;
+void ScreenLayeredLevelSliding::DropBoard() {
   const INT dragCell = m_dragCellH != -1 ? m_dragCellH : m_dragCellV;
   if (dragCell != -1) {
     INT dr = MiniGameSnapCells(m_dragOffset.y, m_cellHeight);
@@ -166,8 +155,6 @@ HRESULT ScreenLayeredLevelSliding::OnMouseUp(float, float) {
       if (m_solved) OnBoardSolved(!m_usedSolve);
     }
   }
-  ClearDrag();
-  return RESULT_FAIL;
 }
 
 void ScreenLayeredLevelSliding::OnScreenButton(INT button) {
@@ -192,15 +179,6 @@ void ScreenLayeredLevelSliding::OnScreenButton(INT button) {
     default:
       break;
   }
-}
-
-HRESULT ScreenLayeredLevelSliding::OnClick(float x, float y) {
-  if (ClickTakenByStarOrArrow(x, y)) return RESULT_OK;
-  if (m_mode == kLevelModeFree || m_solved) return RESULT_FAIL;
-  // The press before this click may have picked a block; a click moves none.
-  ClearDrag();
-  OnScreenButton(ClickedScreenButton());
-  return RESULT_FAIL;
 }
 
 // ---- Tutorial pages ----

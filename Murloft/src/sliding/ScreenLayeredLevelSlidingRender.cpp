@@ -1,19 +1,14 @@
 // The sliding-block screen's drawing: the layers, the pieces (the dragged block following the
 // pointer, the solved key blocks sliding out and fading), the buttons and the solved overlay.
 #include "C3DObject.h"
+#include "GameColors.h"
 #include "GameState.h"
 #include "MiniGameCommon.h"
 #include "ScreenLayeredLevelSliding.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
 
-namespace {
-
-constexpr DWORD kWhite = 0xFFFFFFFF;
-
-}  // namespace
-
-void ScreenLayeredLevelSliding::RenderPieces() {
+void ScreenLayeredLevelSliding::RenderBoard() {
   Matrix4* camera = MiniGameCamera(m_pWorldData);
   if (!m_pPiecesObject || !camera || m_tileGroups == 0) return;
   const INT columns = m_board.Columns(), rows = m_board.Rows();
@@ -52,7 +47,7 @@ void ScreenLayeredLevelSliding::RenderPieces() {
         at.x += m_dragOffset.x;
         at.y += m_dragOffset.y;
       }
-      DWORD color = kWhite;
+      DWORD color = kOpaqueWhite;
       if (m_solved && key) {
         at.x += exitX;
         at.y += exitY;
@@ -65,15 +60,6 @@ void ScreenLayeredLevelSliding::RenderPieces() {
       m_pPiecesObject->RenderGroup(UINT(cell.tile));
     }
   }
-}
-
-void ScreenLayeredLevelSliding::Render() {
-  Matrix4* camera = MiniGameCamera(m_pWorldData);
-  if (!camera || !GetCurrentSlidingParam()) return;
-  RenderBackgroundLayers();
-  RenderPieces();
-  RenderSceneLayers();
-  RenderBordersAndButtons();
 }
 
 void ScreenLayeredLevelSliding::RenderSolvedOverlay() { RenderOnCamera(m_pBoardObject); }
