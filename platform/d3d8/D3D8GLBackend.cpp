@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -336,7 +337,8 @@ class D3D8GLBackend : public D3D8Backend {
   void ApplyScissor(bool on, const GLint box[4]);
   void ScissorOff();
   bool scissorOn_ = false;
-  GLint scissorBox_[4] = {};
+  // The box last sent; none at first.
+  GLint scissorBox_[4] = {-1, -1, -1, -1};
   // A colour clear of the whole target waits for the frame's next draw, which makes it needless
   // when it covers the target; anything else that reads or shows the target makes it first.
   bool clearPending_ = false;
@@ -789,6 +791,8 @@ void D3D8GLBackend::ClearNow(const D3DRECT* rects, DWORD count, DWORD flags, D3D
       glClear(bits);
     }
     glDisable(GL_SCISSOR_TEST);
+    // The next draw that trims sets its own box again.
+    std::fill(std::begin(scissorBox_), std::end(scissorBox_), -1);
   }
   if (!applied_) return;
   if ((flags & D3DCLEAR_TARGET) && colourMask != 0xF)

@@ -1,5 +1,6 @@
 #include <GL/glew.h>
 
+#include <cmath>
 #include <functional>
 
 #include "D3D8TestDevice.h"
@@ -100,32 +101,43 @@ class DrawTest : public GLDeviceTest {
     IDirect3DTexture8* clear = picture(0, 0, 0, 0);
     IDirect3DTexture8* backdrop =
         Texture(D3DFMT_X8R8G8B8, kWidth, kHeight, [](UINT x, UINT y) { return (x * 4) << 16 | (y * 5) << 8 | ((x ^ y) & 255); });
-    struct {
+    // How the picture's fragments reach the target.
+    enum Mode { kOver, kAlphaTest, kAdded };
+    struct Case {
       const char* what;
       IDirect3DTexture8* texture;
       float x0, y0, x1, y1, u0, v0, u1, v1;
       DWORD filter;
-      bool alphaTest;
+      Mode mode;
+      // Radians the quad is turned by about its centre; the rhw of its right-hand corners.
+      float turn;
+      float rightRhw;
       bool trimmed;
-    } cases[] = {
-        {"texel for pixel", middle, 5, 3, 37, 35, 0, 0, 1, 1, D3DTEXF_POINT, false, true},
-        {"magnified", middle, 0, 0, 64, 48, 0, 0, 1, 1, D3DTEXF_LINEAR, false, true},
-        {"minified", middle, 10, 10, 26, 26, 0, 0, 1, 1, D3DTEXF_LINEAR, false, true},
-        {"turned over both ways", middle, 2, 2, 50, 40, 1, 1, 0, 0, D3DTEXF_LINEAR, false, true},
-        {"between pixels", middle, 3.3f, 2.7f, 45.6f, 41.2f, 0, 0, 1, 1, D3DTEXF_LINEAR, false, true},
-        {"part of the texture", middle, 0, 0, 64, 48, 0.1f, 0.2f, 0.9f, 0.8f, D3DTEXF_LINEAR, false, true},
-        {"the alpha test drops clear texels", middle, 0, 0, 64, 48, 0, 0, 1, 1, D3DTEXF_LINEAR, true, true},
+    };
+    const Case cases[] = {
+        {"texel for pixel", middle, 5, 3, 37, 35, 0, 0, 1, 1, D3DTEXF_POINT, kOver, 0, 1, true},
+        {"magnified", middle, 0, 0, 64, 48, 0, 0, 1, 1, D3DTEXF_LINEAR, kOver, 0, 1, true},
+        {"minified", middle, 10, 10, 26, 26, 0, 0, 1, 1, D3DTEXF_LINEAR, kOver, 0, 1, true},
+        {"turned over both ways", middle, 2, 2, 50, 40, 1, 1, 0, 0, D3DTEXF_LINEAR, kOver, 0, 1, true},
+        {"between pixels", middle, 3.3f, 2.7f, 45.6f, 41.2f, 0, 0, 1, 1, D3DTEXF_LINEAR, kOver, 0, 1, true},
+        {"part of the texture", middle, 0, 0, 64, 48, 0.1f, 0.2f, 0.9f, 0.8f, D3DTEXF_LINEAR, kOver, 0, 1, true},
+        {"the alpha test drops clear texels", middle, 0, 0, 64, 48, 0, 0, 1, 1, D3DTEXF_LINEAR, kAlphaTest, 0, 1,
+         true},
         {"a box at the texture's corner, clamped past it", corner, 8, 4, 56, 44, -0.5f, -0.5f, 1.5f, 1.5f,
-         D3DTEXF_LINEAR, false, true},
-        {"nothing visible", clear, 0, 0, 64, 48, 0, 0, 1, 1, D3DTEXF_LINEAR, false, true},
+         D3DTEXF_LINEAR, kOver, 0, 1, true},
+        {"nothing visible", clear, 0, 0, 64, 48, 0, 0, 1, 1, D3DTEXF_LINEAR, kOver, 0, 1, true},
+        {"nothing visible, alpha tested", clear, 0, 0, 64, 48, 0, 0, 1, 1, D3DTEXF_POINT, kAlphaTest, 0, 1, true},
+        // Drawn whole: the quad is not upright, is seen in perspective, or its clear texels add
+        // their colour.
+        {"turned", middle, 6, 4, 58, 44, 0, 0, 1, 1, D3DTEXF_LINEAR, kOver, 0.3f, 1, false},
+        {"in perspective", middle, 0, 0, 64, 48, 0, 0, 1, 1, D3DTEXF_LINEAR, kOver, 0, 0.25f, false},
+        {"added to the target", middle, 0, 0, 64, 48, 0, 0, 1, 1, D3DTEXF_LINEAR, kAdded, 0, 1, false},
     };
     device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
     device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
     device->SetRenderState(D3DRS_ALPHAREF, 0);
-    auto draw = [&](const auto& c, bool passOn) {
+    auto draw = [&](const Case& c, bool passOn) {
       device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
       device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
       device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
@@ -137,8 +149,10 @@ class DrawTest : public GLDeviceTest {
       device->SetTexture(0, c.texture);
       device->SetTextureStageState(0, D3DTSS_MAGFILTER, c.filter);
       device->SetTextureStageState(0, D3DTSS_MINFILTER, c.filter);
-      device->SetRenderState(D3DRS_ALPHABLENDENABLE, c.alphaTest ? FALSE : TRUE);
-      device->SetRenderState(D3DRS_ALPHATESTENABLE, c.alphaTest ? TRUE : FALSE);
+      device->SetRenderState(D3DRS_ALPHABLENDENABLE, c.mode == kAlphaTest ? FALSE : TRUE);
+      device->SetRenderState(D3DRS_ALPHATESTENABLE, c.mode == kAlphaTest ? TRUE : FALSE);
+      device->SetRenderState(D3DRS_SRCBLEND, c.mode == kAdded ? D3DBLEND_ONE : D3DBLEND_SRCALPHA);
+      device->SetRenderState(D3DRS_DESTBLEND, c.mode == kAdded ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA);
       Stage(D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE,
             D3DTA_CURRENT);
       device->SetTextureStageState(1, D3DTSS_COLOROP, passOn ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE);
@@ -146,25 +160,44 @@ class DrawTest : public GLDeviceTest {
       device->SetTextureStageState(1, D3DTSS_ALPHAOP, passOn ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE);
       device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
       const DWORD colour = 0xE0F0E0D0u;
-      ScreenVertex v[4] = {{c.x0 - 0.5f, c.y0 - 0.5f, 0.5f, 1, colour, c.u0, c.v0},
-                           {c.x1 - 0.5f, c.y0 - 0.5f, 0.5f, 1, colour, c.u1, c.v0},
-                           {c.x0 - 0.5f, c.y1 - 0.5f, 0.5f, 1, colour, c.u0, c.v1},
-                           {c.x1 - 0.5f, c.y1 - 0.5f, 0.5f, 1, colour, c.u1, c.v1}};
+      const float cx = (c.x0 + c.x1) / 2, cy = (c.y0 + c.y1) / 2;
+      const float cosine = std::cos(c.turn), sine = std::sin(c.turn);
+      ScreenVertex v[4] = {{c.x0, c.y0, 0.5f, 1, colour, c.u0, c.v0},
+                           {c.x1, c.y0, 0.5f, c.rightRhw, colour, c.u1, c.v0},
+                           {c.x0, c.y1, 0.5f, 1, colour, c.u0, c.v1},
+                           {c.x1, c.y1, 0.5f, c.rightRhw, colour, c.u1, c.v1}};
+      for (ScreenVertex& corner : v) {
+        const float dx = corner.x - cx, dy = corner.y - cy;
+        corner.x = cx + dx * cosine - dy * sine - 0.5f;
+        corner.y = cy + dx * sine + dy * cosine - 0.5f;
+      }
       EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex)), D3D_OK);
       EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE, c.trimmed && !passOn);
       return BackBuffer();
     };
+    auto differing = [](const std::vector<DWORD>& a, const std::vector<DWORD>& b) {
+      EXPECT_EQ(a.size(), b.size());
+      size_t count = 0;
+      for (size_t i = 0; i < a.size() && i < b.size(); ++i) count += a[i] != b[i];
+      return count;
+    };
     GLint target = -1;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     ASSERT_EQ(target == 0, inWindow) << "rows are stored the other way";
-    for (const auto& c : cases) {
+    for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
       const std::vector<DWORD> reference = draw(c, true);
-      const std::vector<DWORD> trimmed = draw(c, false);
-      ASSERT_EQ(trimmed.size(), reference.size());
-      size_t differing = 0;
-      for (size_t i = 0; i < reference.size(); ++i) differing += reference[i] != trimmed[i];
-      EXPECT_EQ(differing, 0u) << "pixels that differ";
+      EXPECT_EQ(differing(draw(c, false), reference), 0u) << "pixels that differ";
+    }
+    {
+      // A clear of a part of the target between two draws trimmed alike leaves the second one its
+      // box.
+      SCOPED_TRACE("a clear of a rectangle between");
+      const std::vector<DWORD> reference = draw(cases[1], true);
+      draw(cases[1], false);
+      const D3DRECT corner = {0, 0, 2, 2};
+      device->Clear(1, &corner, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0);
+      EXPECT_EQ(differing(draw(cases[1], false), reference), 0u) << "pixels that differ";
     }
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
