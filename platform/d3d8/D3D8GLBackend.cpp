@@ -404,8 +404,8 @@ class D3D8GLBackend : public D3D8Backend {
     D3DVIEWPORT8 viewport;
   } last_;
   // Switches the draws flip often, -1 where unknown.
-  enum Switched { kLighting, kColourSum, kColourMaterial, kBlend, kSwitched };
-  signed char switched_[kSwitched] = {-1, -1, -1, -1};
+  enum Switched { kLighting, kColourSum, kColourMaterial, kBlend, kAlphaTest, kSwitched };
+  signed char switched_[kSwitched] = {-1, -1, -1, -1, -1};
   signed char unitTexturing_[D3D8_STAGE_COUNT] = {};
   // Client arrays: -1 unknown, 0 off (with the constant value set), 1 on.
   enum ClientArray { kNormalArray, kColourArray, kSecondaryArray, kFogArray, kClientArrays };
@@ -817,10 +817,10 @@ void D3D8GLBackend::ApplyRenderStates(const D3D8DeviceState& s, const D3D8Vertex
     glDepthFunc(CompareFunction(rs[D3DRS_ZFUNC]));
     glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
   }
-  if (changed({D3DRS_ALPHATESTENABLE, D3DRS_ALPHAFUNC, D3DRS_ALPHAREF})) {
-    Enable(GL_ALPHA_TEST, rs[D3DRS_ALPHATESTENABLE] != 0);
+  // An alpha test that lets every fragment through (all of them have an alpha of 1) is left off.
+  Switch(kAlphaTest, GL_ALPHA_TEST, rs[D3DRS_ALPHATESTENABLE] != 0 && !(opaque && AlphaTestPassesOne(rs)));
+  if (changed({D3DRS_ALPHAFUNC, D3DRS_ALPHAREF}))
     glAlphaFunc(CompareFunction(rs[D3DRS_ALPHAFUNC]), (rs[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
-  }
   Switch(kBlend, GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != 0 && !BlendCopiesSource(rs, opaque));
   if (changed({D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_BLENDOP})) {
     DWORD src = rs[D3DRS_SRCBLEND], dst = rs[D3DRS_DESTBLEND];

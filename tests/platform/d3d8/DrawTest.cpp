@@ -465,6 +465,47 @@ TEST_F(DrawTest, BlendingThatChangesNoPixelIsLeftOff) {
   EXPECT_EQ(Raw(1, 1) | 0xFF000000u, 0xFF306090u);
 }
 
+TEST_F(DrawTest, AnAlphaTestThatDropsNoFragmentIsLeftOff) {
+  // Over a backdrop: where every fragment's alpha is 1 and the test lets 1 through, the draw lands
+  // whole with the test left off; otherwise the test runs and drops what it drops.
+  IDirect3DTexture8* solid = Solid(0xFF306090u);
+  IDirect3DTexture8* holed = Texture(D3DFMT_A8R8G8B8, 4, 4, [](UINT x, UINT) { return x == 2 ? 0x40306090u : 0xFF306090u; });
+  struct {
+    const char* what;
+    IDirect3DTexture8* texture;
+    DWORD vertexAlpha, func, ref;
+    bool tests;
+    // Whether pixel 1 (opaque) and pixel 2 (the holed texture's translucent one) are drawn.
+    bool drawsOne, drawsTwo;
+  } cases[] = {
+      {"opaque, greater than half", solid, 0xFF, D3DCMP_GREATER, 0x80, false, true, true},
+      {"opaque, greater or equal to one", solid, 0xFF, D3DCMP_GREATEREQUAL, 0xFF, false, true, true},
+      {"opaque, not equal to 0", solid, 0xFF, D3DCMP_NOTEQUAL, 0x00, false, true, true},
+      {"opaque, but only one drops", solid, 0xFF, D3DCMP_LESS, 0xFF, true, false, false},
+      {"opaque, equal to half", solid, 0xFF, D3DCMP_EQUAL, 0x80, true, false, false},
+      {"a translucent texel", holed, 0xFF, D3DCMP_GREATER, 0x80, true, true, false},
+      {"translucent vertices", solid, 0x40, D3DCMP_GREATER, 0x80, true, false, false},
+  };
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+  device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+  Stage(D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+        D3DTA_CURRENT);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    device->SetTexture(0, c.texture);
+    device->SetRenderState(D3DRS_ALPHAFUNC, c.func);
+    device->SetRenderState(D3DRS_ALPHAREF, c.ref);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFC02010u, 1.0f, 0);
+    ASSERT_EQ(Quad(0, 0, 4, 4, c.vertexAlpha << 24 | 0xFFFFFFu), D3D_OK);
+    EXPECT_EQ(glIsEnabled(GL_ALPHA_TEST) == GL_TRUE, c.tests);
+    EXPECT_EQ(Raw(1, 1) | 0xFF000000u, c.drawsOne ? 0xFF306090u : 0xFFC02010u);
+    EXPECT_EQ(Raw(2, 1) | 0xFF000000u, c.drawsTwo ? 0xFF306090u : 0xFFC02010u);
+  }
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+}
+
 TEST_F(DrawTest, AlphaBlendingAndAlphaTest) {
   struct {
     DWORD src, dest;
