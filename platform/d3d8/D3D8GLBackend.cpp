@@ -308,11 +308,15 @@ class D3D8GLBackend : public D3D8Backend {
   // first stage alone, its alpha from opaque texels, vertex colours, white or the texture factor.
   // Blending the source over the destination by that alpha is then the source as it stands.
   bool OpaqueFragments(const D3D8DeviceState& s, const D3D8VertexLayout& layout, const D3D8DrawCall& draw) const;
-  // Whether the draw writes every pixel of the target with a colour of its own, whatever the pixel
-  // held: one quad over the whole viewport, which is the whole target, nothing tested, blended
-  // with the destination or masked.
-  bool CoversTarget(const D3D8DeviceState& s, const D3D8VertexLayout& layout, const D3D8DrawCall& draw,
-                    bool opaque) const;
+  // Whether the draw writes every pixel it covers with a colour of its own, whatever the pixel
+  // held: one upright quad in a viewport that is the whole target, nothing tested, blended with
+  // the destination or masked. covered gets the pixels whose centres lie inside it by a margin
+  // the rasteriser's rounding keeps (right and bottom outside; empty when there are none).
+  bool OverwritesPixels(const D3D8DeviceState& s, const D3D8VertexLayout& layout, const D3D8DrawCall& draw,
+                        bool opaque, RECT* covered) const;
+  // The waiting colour clear, made for the target's pixels outside the box alone (the draw that
+  // follows writes those inside).
+  void MakePendingClearAround(const RECT& drawn);
   // A one-quad strip as it lands on the target: its corners where Direct3D puts them (pixel
   // centres on whole numbers), each one's vertex, w and place (bit 0 right, bit 1 bottom) on an
   // upright rectangle. False for any other draw, or a corner out of the depth range.
@@ -340,7 +344,7 @@ class D3D8GLBackend : public D3D8Backend {
   // The box last sent; none at first.
   GLint scissorBox_[4] = {-1, -1, -1, -1};
   // A colour clear of the whole target waits for the frame's next draw, which makes it needless
-  // when it covers the target; anything else that reads or shows the target makes it first.
+  // where that draw writes every pixel; anything else that reads or shows the target makes it first.
   bool clearPending_ = false;
   D3DCOLOR pendingColour_ = 0;
   void MakePendingClear();
@@ -752,6 +756,26 @@ void D3D8GLBackend::MakePendingClear() {
   ClearNow(&whole, 1, D3DCLEAR_TARGET, pendingColour_, 1.0f, 0);
 }
 
+void D3D8GLBackend::MakePendingClearAround(const RECT& drawn) {
+  if (drawn.right <= drawn.left || drawn.bottom <= drawn.top) {
+    MakePendingClear();
+    return;
+  }
+  clearPending_ = false;
+  const LONG w = LONG(width_), h = LONG(height_);
+  // Above, below, and either side between.
+  const D3DRECT around[4] = {{0, 0, w, drawn.top},
+                             {0, drawn.bottom, w, h},
+                             {0, drawn.top, drawn.left, drawn.bottom},
+                             {drawn.right, drawn.top, w, drawn.bottom}};
+  D3DRECT rects[4];
+  DWORD count = 0;
+  for (const D3DRECT& r : around) {
+    if (r.x2 > r.x1 && r.y2 > r.y1) rects[count++] = r;
+  }
+  if (count) ClearNow(rects, count, D3DCLEAR_TARGET, pendingColour_, 1.0f, 0);
+}
+
 void D3D8GLBackend::ClearNow(const D3DRECT* rects, DWORD count, DWORD flags, D3DCOLOR colour, float z,
                              DWORD stencil) {
   glBindFramebuffer(GL_FRAMEBUFFER, Target());
@@ -1152,8 +1176,8 @@ bool D3D8GLBackend::OpaqueFragments(const D3D8DeviceState& s, const D3D8VertexLa
   }
 }
 
-bool D3D8GLBackend::CoversTarget(const D3D8DeviceState& s, const D3D8VertexLayout& layout, const D3D8DrawCall& draw,
-                                 bool opaque) const {
+bool D3D8GLBackend::OverwritesPixels(const D3D8DeviceState& s, const D3D8VertexLayout& layout,
+                                     const D3D8DrawCall& draw, bool opaque, RECT* covered) const {
   const DWORD* rs = s.renderStates;
   const D3DVIEWPORT8& v = s.viewport;
   if (s.pixelShader || draw.type != D3DPT_TRIANGLESTRIP || draw.elementCount != 4) return false;
@@ -1174,10 +1198,18 @@ bool D3D8GLBackend::CoversTarget(const D3D8DeviceState& s, const D3D8VertexLayou
   const float turn = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
   const DWORD cull = rs[D3DRS_CULLMODE];
   if ((cull == D3DCULL_CCW && !(turn > 0.0f)) || (cull == D3DCULL_CW && !(turn < 0.0f)) || turn == 0.0f) return false;
-  // Every pixel centre inside, by a margin the rasteriser's rounding keeps.
+  // The pixel centres inside, by a margin the rasteriser's rounding keeps.
   constexpr float kMargin = 0.25f;
-  return left <= -kMargin && top <= -kMargin && right >= float(width_) - 1.0f + kMargin &&
-         bottom >= float(height_) - 1.0f + kMargin;
+  auto first = [](float edge) { return double(std::ceil(double(edge) + kMargin)); };
+  auto past = [](float edge) { return double(std::floor(double(edge) - kMargin)) + 1.0; };
+  const double x0 = std::max(first(left), 0.0), x1 = std::min(past(right), double(width_));
+  const double y0 = std::max(first(top), 0.0), y1 = std::min(past(bottom), double(height_));
+  if (x1 <= x0 || y1 <= y0) {
+    *covered = RECT{0, 0, 0, 0};
+  } else {
+    *covered = RECT{LONG(x0), LONG(y0), LONG(x1), LONG(y1)};
+  }
+  return true;
 }
 
 bool D3D8GLBackend::QuadOnTarget(const D3D8DeviceState& s, const D3D8VertexLayout& layout, const D3D8DrawCall& draw,
@@ -1567,8 +1599,9 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
   if (!D3D8DescribeFvf(draw.fvf, &layout)) return;
   const bool opaque = OpaqueFragments(s, layout, draw);
   if (clearPending_) {
-    if (CoversTarget(s, layout, draw, opaque)) {
-      clearPending_ = false;
+    RECT covered;
+    if (OverwritesPixels(s, layout, draw, opaque, &covered)) {
+      MakePendingClearAround(covered);
     } else {
       MakePendingClear();
     }

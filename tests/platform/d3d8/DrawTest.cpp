@@ -207,6 +207,55 @@ class DrawTest : public GLDeviceTest {
     EXPECT_EQ(Raw(kWidth - 1, kHeight - 1), 0xFF123456u);
   }
 
+  // A whole clear followed by an opaque quad over a part of the target, over a target filled
+  // before with another colour: the quad's pixels are its own and every other pixel is the
+  // clear's (which the layer makes only around the quad).
+  void ClearsAroundAnOpaqueQuad() {
+    constexpr DWORD kBefore = 0xFF804020u, kClear = 0xFF00FF40u, kQuad = 0xFF2040C0u;
+    struct {
+      const char* what;
+      float x0, y0, x1, y1;
+      // The pixels whose centres the quad holds.
+      UINT left, top, right, bottom;
+    } cases[] = {
+        {"inside the target", 8, 6, 40, 30, 8, 6, 40, 30},
+        {"between pixels", 8.3f, 6.6f, 40.2f, 30.7f, 8, 7, 40, 31},
+        {"past a corner", -10, -10, 30, 20, 0, 0, 30, 20},
+        {"past a side", 20, -5, 70, 60, 20, 0, kWidth, kHeight},
+        {"a row", 0, 10, 64, 11, 0, 10, kWidth, 11},
+        {"less than a pixel", 5.6f, 5.6f, 5.9f, 5.9f, 0, 0, 0, 0},
+        {"the whole target", 0, 0, 64, 48, 0, 0, kWidth, kHeight},
+    };
+    device->SetTexture(0, nullptr);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      // Two rectangles are cleared at once.
+      const D3DRECT halves[2] = {{0, 0, LONG(kWidth), LONG(kHeight) / 2}, {0, LONG(kHeight) / 2, LONG(kWidth), LONG(kHeight)}};
+      ASSERT_EQ(device->Clear(2, halves, D3DCLEAR_TARGET, kBefore, 1.0f, 0), D3D_OK);
+      ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0), D3D_OK);
+      ASSERT_EQ(Quad(c.x0, c.y0, c.x1, c.y1, kQuad), D3D_OK);
+      const std::vector<DWORD> all = BackBuffer();
+      ASSERT_EQ(all.size(), size_t(kWidth) * kHeight);
+      size_t wrong = 0;
+      for (UINT y = 0; y < kHeight; ++y) {
+        for (UINT x = 0; x < kWidth; ++x) {
+          const bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+          wrong += (all[size_t(y) * kWidth + x] | 0xFF000000u) != (inside ? kQuad : kClear);
+        }
+      }
+      EXPECT_EQ(wrong, 0u) << "pixels that differ";
+    }
+    // A clear of rectangles after one made around a quad reaches only its own.
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(Quad(8, 6, 40, 30, kQuad), D3D_OK);
+    const D3DRECT corner = {0, 0, 2, 2};
+    ASSERT_EQ(device->Clear(1, &corner, D3DCLEAR_TARGET, kBefore, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(Raw(1, 1) | 0xFF000000u, kBefore);
+    EXPECT_EQ(Raw(2, 2) | 0xFF000000u, kClear);
+    EXPECT_EQ(Raw(8, 6) | 0xFF000000u, kQuad);
+  }
+
   std::vector<IDirect3DTexture8*> textures_;
 };
 
@@ -967,6 +1016,10 @@ class WindowDrawTest : public DrawTest {
 TEST_F(DrawTest, PixelsThatReadOnlyClearTexelsAreNotShaded) { DrawsOnlyPixelsThatReadVisibleTexels(false); }
 
 TEST_F(WindowDrawTest, PixelsThatReadOnlyClearTexelsAreNotShaded) { DrawsOnlyPixelsThatReadVisibleTexels(true); }
+
+TEST_F(DrawTest, AClearIsMadeAroundTheOpaqueQuadThatFollowsIt) { ClearsAroundAnOpaqueQuad(); }
+
+TEST_F(WindowDrawTest, AClearIsMadeAroundTheOpaqueQuadThatFollowsIt) { ClearsAroundAnOpaqueQuad(); }
 
 TEST_F(DrawTest, PointSpriteTexturesStandUpright) {
   IDirect3DTexture8* t = Texture(D3DFMT_A8R8G8B8, 1, 2, [](UINT, UINT y) { return y ? 0xFF0000FFu : 0xFFFF0000u; });
