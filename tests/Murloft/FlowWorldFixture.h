@@ -161,13 +161,26 @@ class FlowWorld : public SaveWorld {
   INT pressed = 5;
   CallLog* log = nullptr;
 
-  // The events raised to the process entry.
+  // The events raised to the process entry, and the state the world was in at each.
   static std::vector<DWORD>& Events() {
     static std::vector<DWORD> events;
     return events;
   }
+  static std::vector<ScreenState>& EventStates() {
+    static std::vector<ScreenState> states;
+    return states;
+  }
+  static FlowWorld*& Current() {
+    static FlowWorld* world = nullptr;
+    return world;
+  }
+  // The states the camera was reset in.
+  std::vector<ScreenState> cameraStates;
 
-  void ResetCameraView() override { log->Add("World ResetCameraView"); }
+  void ResetCameraView() override {
+    log->Add("World ResetCameraView");
+    cameraStates.push_back(m_screenState);
+  }
   void SetViewOffset(const Vector3* offset) override {
     for (int i = 0; i < 3; ++i) GetGameState()->viewOffset[i] = (&offset->x)[i];
   }
@@ -210,9 +223,11 @@ class FlowWorld : public SaveWorld {
     std::u16string path = Utf8ToWide((folder + "/").c_str());
     LoadOptions(u"Murloft", path.c_str(), 0, 0);
     SetIdentity(0x44422, u"Murloft", u"Murloft", m_dataPath, 0);
+    Current() = this;
     SetWorldEventCallback(
         [](DWORD event, HWND) -> HRESULT {
           Events().push_back(event);
+          if (Current()) EventStates().push_back(Current()->m_screenState);
           return RESULT_OK;
         });
   }
@@ -249,8 +264,10 @@ class FlowTest : public SaveTest {
     }
     world.SetPopups(popups[0].get(), popups[1].get(), popups[2].get(), popups[3].get());
     FlowWorld::Events().clear();
+    FlowWorld::EventStates().clear();
   }
   void TearDown() override {
+    FlowWorld::Current() = nullptr;
     Win32TestKeys() = Win32FakeKeys();
     world.SetDialog(nullptr);
     world.SetPopups(nullptr, nullptr, nullptr, nullptr);
@@ -260,10 +277,16 @@ class FlowTest : public SaveTest {
     for (auto& p : popups) p->Unload();
   }
 
-  // One frame: Update, then Render (where a pending state is entered).
+  // One frame: Update and Render, then what the frame led to (the next frame's first step, where
+  // a pending state is entered).
   void Frame() {
     world.Update();
+    Draw();
+  }
+  // The drawing alone, and what it led to.
+  void Draw() {
     world.Render();
+    world.EnterDrawnFrame();
   }
   CPopupText* InGame() { return popups[2].get(); }
   // A popup showing the first of these pages ('#' separates them).

@@ -3,11 +3,15 @@
 // deferred level switch, the tutorial offered in play, and the opening of web pages.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "FlowWorldFixture.h"
 #include "ShellRecorder.h"
+#include "WorldMessage.h"
 #include "shell/Shell.h"
+#include "win32/Win32Messages.h"
 
 namespace {
 
@@ -58,7 +62,7 @@ TEST_F(States, ThePopupAndDialogStatesFollowTheirButtonTheFadeAndTheBusyWords) {
     if (c.pending != kNoPendingState) {
       EXPECT_EQ(world.m_levelBusy, 0) << c.what << ": a change clears both busy words";
       EXPECT_EQ(world.m_tooltipsBusy, 0) << c.what;
-      world.Render();
+      Draw();
       EXPECT_EQ(world.GetScreenState(), c.pending) << c.what;
       EXPECT_EQ(world.GetPreviousState(), c.state) << c.what;
       EXPECT_EQ(world.m_pendingState, kNoPendingState) << c.what;
@@ -128,7 +132,7 @@ TEST_F(States, TwoDeferredChangesInAFrameGiveTheLastAndCtrlInDeveloperModeChange
   world.GoToState(ScreenState::kOpenCredits, true);
   world.GoToState(ScreenState::kOpenLegals, true);
   EXPECT_EQ(world.GetScreenState(), ScreenState::kMenu);
-  world.Render();
+  Draw();
   EXPECT_EQ(world.GetScreenState(), ScreenState::kOpenLegals);
   EXPECT_EQ(world.GetPreviousState(), ScreenState::kMenu) << "one change only";
 
@@ -175,6 +179,15 @@ TEST_F(States, LosingTheFocusInPlayPausesOncePerLossAndStopsTheFrameUnlessAFadeR
   world.Update();
   EXPECT_EQ(world.m_pendingState, ScreenState::kLevelPlay) << "a fade keeps the frame going";
   world.SetScreenshot(nullptr);
+
+  // The frame is drawn all the same, and the load its drawing goes on from is made for it.
+  world.m_screenState = ScreenState::kChooseMenu;
+  world.m_pendingState = kNoPendingState;
+  Draw();
+  FlowWorld::EventStates().clear();
+  world.Update();
+  EXPECT_EQ(FlowWorld::EventStates(), std::vector<ScreenState>(2, ScreenState::kChooseMenu));
+  EXPECT_EQ(world.m_pendingState, ScreenState::kMenuShift);
 }
 
 TEST_F(States, TheOutroDialogLeadsToTheMainMenuOrOneOfTheScoringQuestions) {
@@ -257,7 +270,7 @@ TEST_F(States, PlayOffersTheTutorialOfAnUnseenContextOnlyAndNotInABonusReplay) {
     world.m_screenState = ScreenState::kLevelPlay;
     world.m_pendingState = kNoPendingState;
     log.calls.clear();
-    world.Render();
+    Frame();
     EXPECT_EQ(world.GetScreenState(), c.offered ? ScreenState::kTutorial : ScreenState::kLevelPlay) << c.context << " " << c.mode;
     EXPECT_EQ(log.Has("Level0 OpenTutorialPages " + std::to_string(c.context)), c.offered) << c.context;
   }
@@ -266,7 +279,7 @@ TEST_F(States, PlayOffersTheTutorialOfAnUnseenContextOnlyAndNotInABonusReplay) {
   gs->profileSlots[0].tutorialFlags[2] = 0;
   levels[0]->PushPopupText(5);
   world.m_screenState = ScreenState::kLevelPlay;
-  world.Render();
+  Frame();
   EXPECT_EQ(world.GetScreenState(), ScreenState::kInGameText) << "a pending text comes before the tutorial";
   EXPECT_EQ(levels[0]->GetPendingTextCount(), 0u);
   EXPECT_FALSE(InGame()->IsIdle());
@@ -300,16 +313,143 @@ TEST_F(States, TheMainMenuCarriesOutItsDialogsActions) {
     world.m_screenState = ScreenState::kMenu;
     world.m_pendingState = kNoPendingState;
     dialog->action = c.action;
-    world.Render();
+    Draw();
     EXPECT_EQ(world.GetScreenState(), c.pending != kNoPendingState ? c.pending : ScreenState::kMenu) << c.action;
   }
   // Without the pages the main menu comes back.
+  dialog->action = kActionNone;
   world.m_screenState = ScreenState::kOpenCredits;
-  world.Render();
+  Frame();
   EXPECT_EQ(world.GetScreenState(), ScreenState::kMenu);
   world.m_screenState = ScreenState::kOpenMoreGames;
-  world.Render();
+  Frame();
   EXPECT_EQ(world.GetScreenState(), ScreenState::kMenu) << "no more-games page can be opened";
+}
+
+// Every state's drawing leaves the state, the previous one and the pending one as it found them;
+// what it finds (a change, a level to enter, a page to close) is entered after it, a level in the
+// state that shows it, and a state pending before the drawing is entered over its capture.
+TEST_F(States, DrawingChangesNoStateAndWhatItFindsIsEnteredAfterIt) {
+  using S = ScreenState;
+  struct Case {
+    S state;
+    std::function<void()> arrange;
+    S after;        // once the drawn frame is entered
+    bool deferred;  // the change found waits for the frame's capture
+  } found[] = {
+      {S::kMainMenu, [] {}, S::kChooseMenu, false},
+      {S::kMenu, [this] { dialog->action = kActionCredits; }, S::kOpenCredits, true},
+      {S::kMoreGames, [this] { world.pressed = 999; }, S::kMenu, true},
+      {S::kMoreBonus, [this] { world.pressed = 998; }, S::kMenu, true},
+      {S::kStoryEnd, [] {}, S::kOutroSetUp, false},
+      {S::kWaitingFadeIn, [] {}, S::kWaitingEnter, false},
+      {S::kWaitingEnter, [this] { world.m_nextLevel = 1; }, S::kWaiting, false},
+      {S::kEnterWithoutText, [this] { world.m_nextLevel = 1; }, S::kLevelPlay, false},
+      {S::kPause, [this] { dialog->action = kActionMoreBonus; }, S::kOpenMoreBonus, true},
+  };
+  const S marker = S::kThirdLogo;
+  for (INT number = INT(S::kDeveloperReload); number <= INT(S::kTutorial); ++number) {
+    const S state = S(number);
+    if (GroupOf(state) == StateGroup::kNone && state != S::kDeveloperReload) continue;
+    const Case* c = nullptr;
+    for (const Case& f : found) c = f.state == state ? &f : c;
+    for (const S pending : {kNoPendingState, S::kLevelPlay}) {
+      world.m_screenState = state;
+      world.m_previousState = marker;
+      world.m_pendingState = pending;
+      world.m_currentLevel = kNoLevel;
+      world.m_nextLevel = kNoLevel;
+      world.pressed = kNone;
+      dialog->action = kActionNone;
+      world.cameraStates.clear();
+      FlowWorld::EventStates().clear();
+      log.calls.clear();
+      if (c) c->arrange();
+      world.Render();
+      EXPECT_EQ(world.GetScreenState(), state) << state << " drawn";
+      EXPECT_EQ(world.GetPreviousState(), marker) << state << " drawn";
+      EXPECT_EQ(world.m_pendingState, pending) << state << " drawn";
+      EXPECT_TRUE(FlowWorld::EventStates().empty()) << state << ": no load while drawn";
+      EXPECT_FALSE(log.Has("Dialog BuildDialog 0")) << state << ": no page closed while drawn";
+      world.EnterDrawnFrame();
+      const S after = c ? c->after : state;
+      if (pending == kNoPendingState) {
+        EXPECT_EQ(world.GetScreenState(), after) << state;
+        EXPECT_EQ(world.GetPreviousState(), after != state ? state : marker) << state << ": one change, from the state drawn";
+      } else if (c && c->deferred) {
+        EXPECT_EQ(world.GetScreenState(), after) << state << ": the change found replaces the one pending";
+        EXPECT_EQ(world.GetPreviousState(), state) << state;
+      } else {
+        EXPECT_EQ(world.GetScreenState(), pending) << state << ": the pending state comes after the change found";
+        EXPECT_EQ(world.GetPreviousState(), after) << state;
+      }
+      EXPECT_EQ(world.m_pendingState, kNoPendingState) << state;
+      const bool entered = state == S::kWaitingEnter || state == S::kEnterWithoutText;
+      const std::vector<S> camera = entered ? std::vector<S>(1, after) : std::vector<S>();
+      const std::vector<S> events = entered ? std::vector<S>(2, after) : std::vector<S>();
+      EXPECT_EQ(world.cameraStates, camera) << state;
+      EXPECT_EQ(FlowWorld::EventStates(), events) << state;
+      const bool closed = state == S::kMoreGames || state == S::kMoreBonus;
+      EXPECT_EQ(log.Has("Dialog BuildDialog 0"), closed) << state;
+    }
+  }
+}
+
+// The next update, or a message before it, enters what the drawn frame found before anything
+// else: the update makes the new state's own steps, the message meets the new state.
+TEST_F(States, TheNextUpdateOrMessageEntersTheDrawnFrameFirst) {
+  world.m_screenState = ScreenState::kStoryEnd;
+  world.Render();
+  world.Update();
+  EXPECT_EQ(world.GetScreenState(), ScreenState::kOutroSetUp);
+  EXPECT_EQ(world.GetPreviousState(), ScreenState::kStoryEnd);
+  EXPECT_EQ(FlowWorld::EventStates(), std::vector<ScreenState>(2, ScreenState::kOutroSetUp))
+      << "the outro scene is loaded by the update that enters its set-up";
+
+  // In developer mode Escape leaves a page for the main menu, and in the main menu steps back.
+  gs->developer = 1;
+  world.m_screenState = ScreenState::kMoreGames;
+  world.m_pendingState = kNoPendingState;
+  world.pressed = 999;
+  world.Render();
+  world.pressed = kNone;
+  log.calls.clear();
+  WorldMessage escape{nullptr, WM_KEYDOWN, VK_ESCAPE, 0, {0, 0, 0}};
+  world.OnMessage(&escape);
+  EXPECT_EQ(world.GetScreenState(), ScreenState::kMenu) << "the key meets the main menu the closed page led to";
+  EXPECT_EQ(world.m_pendingState, kNoPendingState);
+  EXPECT_TRUE(log.Has("Dialog BuildDialog 0")) << "the page was closed first";
+}
+
+// The loads the drawing of a state shows come in the state's update: the level loading chooses
+// the entry without a waiting text, which follows the loading frame.
+TEST_F(States, TheLevelLoadingChoosesTheEntryInItsUpdateAndEntersItAfterTheLoadingFrame) {
+  world.m_screenState = ScreenState::kLevelLoading;
+  world.m_nextLevel = 1;
+  world.Update();
+  EXPECT_EQ(world.GetScreenState(), ScreenState::kLevelLoading) << "the loading frame is drawn first";
+  EXPECT_EQ(world.m_pendingState, kNoPendingState);
+  Draw();
+  EXPECT_EQ(world.GetScreenState(), ScreenState::kEnterWithoutText);
+  EXPECT_EQ(world.GetPreviousState(), ScreenState::kLevelLoading);
+  Frame();
+  EXPECT_EQ(world.GetScreenState(), ScreenState::kLevelPlay);
+  EXPECT_EQ(world.cameraStates, std::vector<ScreenState>{ScreenState::kLevelPlay});
+  EXPECT_EQ(world.GetCurrentLevel(), 1);
+}
+
+// A frame may go undrawn: the load a state's drawing goes on from is made once for each frame
+// drawn, and what it asks waits for that frame.
+TEST_F(States, TheMenuSceneIsChosenOnceForEachFrameDrawn) {
+  world.m_screenState = ScreenState::kChooseMenu;
+  world.Update();
+  world.Update();
+  EXPECT_EQ(FlowWorld::EventStates(), std::vector<ScreenState>(2, ScreenState::kChooseMenu)) << "one load";
+  EXPECT_EQ(world.m_pendingState, ScreenState::kMenuShift);
+  EXPECT_EQ(world.GetScreenState(), ScreenState::kChooseMenu);
+  Draw();
+  EXPECT_EQ(world.GetScreenState(), ScreenState::kMenuShift);
+  EXPECT_EQ(world.GetPreviousState(), ScreenState::kChooseMenu);
 }
 
 TEST_F(States, AWebAddressIsKeptUntilThePlayerConfirmsAndOneThatDoesNotFitIsRefused) {

@@ -214,7 +214,7 @@ TEST_F(Match3Game, TheDemoChaptersBoardPlaysFromItsDealToTheNextLevel) {
   EXPECT_EQ(p->rows, 8);
   EXPECT_EQ(p->kindCount, 5);
   EXPECT_EQ(p->atlasColumns * p->atlasRows, 8);
-  EXPECT_EQ(p->goalScore, 300);
+  EXPECT_EQ(p->goalScore, 500);
   EXPECT_NE(p->nextLevel, -1);
   EXPECT_EQ(Inspect(level).GetPiecesMesh()->GetGroupCount(), 8u);
   EXPECT_TRUE(level->IsCameraFixed());

@@ -72,6 +72,11 @@ class Pages : public PlayTest {
     *text = out.data();
     return r;
   }
+  // A frame's drawing, then what it led to (a link clicked is opened after the drawing).
+  void DrawFrame() {
+    world->Render();
+    world->EnterDrawnFrame();
+  }
   std::vector<LegalLine*> LegalList() {
     std::vector<LegalLine*> lines;
     LegalLines& list = world->GetLegalLines();
@@ -321,18 +326,18 @@ TEST_F(Pages, AClickedLinkOpensItsAddressWhenLinksAreOn) {
   wd->pointerPosition[0] = 1024.0f * 0.1f + link->width / 2.0f;
   wd->pointerPosition[1] = link->height / 2.0f;
   state->links = 1;
-  world->RenderTextPages(world->GetScreenState());
+  DrawFrame();
   EXPECT_EQ(world->CountCalls("OpenUrl"), 0) << "hovered, not released";
   wd->buttonsReleased[0] = 1;
-  world->RenderTextPages(world->GetScreenState());
+  DrawFrame();
   EXPECT_EQ(world->CountCalls("OpenUrl https://example.org/legal"), 1);
   state->links = 0;
-  world->RenderTextPages(world->GetScreenState());
+  DrawFrame();
   EXPECT_EQ(world->CountCalls("OpenUrl"), 1);
   // The plain line below it opens nothing.
   state->links = 1;
   wd->pointerPosition[1] = link->height * 1.5f;
-  world->RenderTextPages(world->GetScreenState());
+  DrawFrame();
   EXPECT_EQ(world->CountCalls("OpenUrl"), 1);
 }
 
@@ -342,17 +347,20 @@ TEST_F(Pages, TheOpeningStatesLoadThePageOrReturnToTheMenu) {
   Events().clear();
   world->m_screenState = ScreenState::kOpenCredits;
   world->m_pScreenshot->SetAlpha(0.5f);
-  world->RenderTextPages(world->GetScreenState());
+  world->PrepareDrawing();
   EXPECT_EQ(world->CountCalls("GoToState"), 0) << "the cross-fade ends first";
   world->m_pScreenshot->SetAlpha(0.0f);
-  world->RenderTextPages(world->GetScreenState());
+  world->PrepareDrawing();
   EXPECT_EQ(world->calls.back(), "GoToState 17 1");
   EXPECT_NE(world->GetCreditsText(), nullptr);
 
+  // An opening runs once for each frame drawn; the fade from the frame's capture has ended.
+  world->Render();
+  world->m_pScreenshot->SetAlpha(0.0f);
   world->calls.clear();
   world->m_pendingState = kNoPendingState;
   world->m_screenState = ScreenState::kOpenLegals;
-  world->RenderTextPages(world->GetScreenState());
+  world->PrepareDrawing();
   EXPECT_EQ(world->calls, (std::vector<std::string>{"GoToState 19 1", "GoToState 10 1"}))
       << "no legal file in either language";
   EXPECT_EQ(Events(), (std::vector<DWORD>{16, 17}));

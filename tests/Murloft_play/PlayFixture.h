@@ -81,6 +81,7 @@ class PlayWorld : public RecordingGameWorld {
     for (DWORD i = 0; m_pTooltips && i < m_tooltipCount; ++i) m_pTooltips[i] = nullptr;
   }
 
+  using CMurloftWorld::PrepareDrawing;
   using CMurloftWorld::m_askedLanguage;
   using CMurloftWorld::m_autoCenterPan;
   using CMurloftWorld::m_autoCenterProgress;

@@ -12,6 +12,7 @@
 #include "CPopupText.h"
 #include "DialogInspect.h"
 #include "GameState.h"
+#include "GameWorldAccess.h"
 #include "ScreenLayeredLevelBase.h"
 #include "ScreenLayeredLevelKvo.h"
 #include "WorldData.h"
@@ -39,8 +40,6 @@ constexpr int kSkipAgainFrames = 90;
 constexpr float kRestX = 1020, kRestY = 764;
 // An empty place of the room (the play-through's own).
 constexpr float kRoomMissX = 440, kRoomMissY = 377;
-// The navigation's close button (MENU_DIALOG NAV_CLOSE_BUTTON_POS_X and _Y).
-constexpr float kCloseX = 944, kCloseY = 688;
 constexpr float kReferenceWidth = 1024, kReferenceHeight = 768;
 
 bool IsPageState(ScreenState state) {
@@ -97,15 +96,15 @@ class ChapterPlayer {
       } else if (state == ScreenState::kOutro) {
         storyDone_ = true;
         Visit("outro");
-        ClickAt(kCloseX, kCloseY);
+        ClickClose();
       } else if (state == ScreenState::kCredits) {
         ShowCredits();
         creditsDone_ = true;
-        ClickAt(kCloseX, kCloseY);
+        ClickClose();
       } else if (state == ScreenState::kLegals) {
         Visit("legal");
         legalsDone_ = true;
-        ClickAt(kCloseX, kCloseY);
+        ClickClose();
       } else {
         Frame();
       }
@@ -137,6 +136,12 @@ class ChapterPlayer {
     Frame();
   }
   // A click at a place of the reference screen.
+  // The navigation's close button, where the chapter's settings put it.
+  void ClickClose() {
+    ClickAt(SettingFloat(data_->gameSettings, u"MENU_DIALOG", u"NAV_CLOSE_BUTTON_POS_X", 944.0f),
+            SettingFloat(data_->gameSettings, u"MENU_DIALOG", u"NAV_CLOSE_BUTTON_POS_Y", 688.0f));
+  }
+
   void ClickAt(float x, float y) {
     Click(WORD(x * data_->virtualWidth / kReferenceWidth), WORD(y * data_->virtualHeight / kReferenceHeight));
   }

@@ -43,7 +43,7 @@ TEST(SceneScreens, TheQuizAnswersAreTheTextsBelowTheQuestionInReadingOrder) {
   p.Fill(717, 233, 818, 253, 0xF0F0F0); // right column, higher
   p.Fill(697, 425, 837, 445, 0xFF9600); // right column, lower: the chosen one, in orange
   p.Fill(198, 521, 314, 546, 0xF0F0F0); // left column
-  p.Fill(920, 660, 970, 710, 0x40A040); // the confirm button stays out
+  p.Fill(917, 623, 971, 677, 0x40A040); // the confirm button stays out
   const std::vector<PixelBox> answers = QuizAnswers(p.Image());
   ASSERT_EQ(answers.size(), 3u);
   EXPECT_EQ(answers[0].x0, 717);

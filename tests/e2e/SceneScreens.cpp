@@ -215,7 +215,8 @@ std::vector<PixelBox> QuizAnswers(const WindowImage& image) {
       if (run.y0 >= 0 && run.Width() > 0) answers.push_back(run);
       run = PixelBox{x1, -1, x0, -1};
     };
-    for (int y = h * 22 / 100; y < h * 85 / 100; ++y) {
+    // Below the question and above the navigation buttons' line (the next arrow's white glyph).
+    for (int y = h * 22 / 100; y < h * 80 / 100; ++y) {
       bool any = false;
       for (int x = x0; x < x1; ++x)
         if (Ink(image.At(x, y))) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "C3DMath.h"
@@ -189,7 +190,8 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   INT GetTooltipsBusy() const override { return m_tooltipsBusy; }
   INT GetLevelBusy() const override { return m_levelBusy; }
   ScreenState GetScreenState() const override { return m_screenState; }
-  ScreenState GetPendingState() const override { return m_pendingState; }
+  // The state to enter next, the one a drawn frame found included.
+  ScreenState GetPendingState() const override;
   INT GetObjectiveText() const override { return m_objectiveText; }
 
   HRESULT SelectLevel(INT level) override;
@@ -267,14 +269,23 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   CPopupText* GetInGamePopup() const { return m_pInGamePopup; }
 
   // ---- Screen states: the frame's update and drawing, the state changes and the level flow ----
-  // The frame: the common steps, then the current state's; the deferred level switch last.
+  // The frame: what the last drawn frame led to first (EnterDrawnFrame), the common steps, then
+  // the current state's and the deferred level switch; last the steps its drawing goes on from
+  // (PrepareDrawing).
   HRESULT Update() override;
-  // The current state's drawing; a pending state is entered at its end over a capture of the frame.
+  // The current state's drawing, which changes no state: what it finds (a change, the work a click
+  // or an entered level asks) waits for EnterDrawnFrame. With a change pending the frame is
+  // captured at its end, for the next state to fade in over.
   void Render() override;
-  // Immediate (or, in developer mode, with Ctrl held) or pending until the end of Render; both busy
-  // words and the frame's pointer presses are cleared either way. 0.
+  // Immediate (or, in developer mode, with Ctrl held) or pending until the end of the frame's
+  // drawing; both busy words and the frame's pointer presses are cleared either way. Called while
+  // the frame is drawn, the change is kept for EnterDrawnFrame. 0.
   virtual HRESULT GoToState(ScreenState state, bool deferred);
   virtual void ApplyPendingState();
+  // What the last drawn frame led to, before anything else sees the world (the next update or
+  // message): the work its drawing left, the change it found, then the pending state the frame was
+  // captured for. Nothing when no frame was drawn since.
+  void EnterDrawnFrame();
   // The main menu dialog, entered over the loading screen.
   void ShowMainMenu();
   // A new story from the virgin profile, the first level asked. 0 or 0x80000001; a data file that
@@ -360,8 +371,8 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   // The legal lines of the language, laid out. 0, or 0x80000001 when its file cannot be read.
   HRESULT Load_Legals(INT language);
   void ClearLegals();
-  // The pages' steps of the frame in the state given: the credits and legals for the update, their
-  // openings too for the drawing; other states do nothing.
+  // The pages' steps of the frame in the state given: the credits and legals for the update, the
+  // loading screen of their openings too for the drawing; other states do nothing.
   void UpdateTextPages(ScreenState state);
   void RenderTextPages(ScreenState state);
   // The credits text and the legal lines go (the world's unload).
@@ -439,6 +450,45 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   ScreenState m_screenState = ScreenState::kMainMenu;
   ScreenState m_previousState = ScreenState::kDeveloperReload;
   ScreenState m_pendingState = kNoPendingState;
+  // The frame's drawing runs; a drawn frame waits for EnterDrawnFrame, captured or not.
+  bool m_drawing = false;
+  bool m_frameDrawn = false;
+  bool m_frameCaptured = false;
+  // What the drawing found: an immediate change, a deferred one, the work it leaves for after it
+  // (bits of DrawnWork) and the address a click asked, kept whole (the page it came from may go
+  // before it is opened). EnterDrawnFrame enters and does them.
+  struct DrawnFinds {
+    bool change = false;
+    ScreenState state = kNoPendingState;
+    ScreenState pending = kNoPendingState;
+    DWORD work = 0;
+    std::u16string address;
+  };
+  DrawnFinds m_drawn;
+  // The immediate change a state's step asks while ChangesAfterDrawing is held, for after the
+  // frame's drawing; and whether such a step ran since the last drawing (it runs once a frame
+  // drawn: a frame may go undrawn).
+  bool m_afterDrawing = false;
+  bool m_changeAfterDrawing = false;
+  ScreenState m_stateAfterDrawing = kNoPendingState;
+  bool m_stepAwaitsDrawing = false;
+  // Held by the step of a state that its drawing goes on from (a load the drawing leads or
+  // follows).
+  class ChangesAfterDrawing {
+   public:
+    explicit ChangesAfterDrawing(CMurloftWorld* world) : world_(world) {
+      world_->m_afterDrawing = true;
+      world_->m_stepAwaitsDrawing = true;
+    }
+    ~ChangesAfterDrawing() { world_->m_afterDrawing = false; }
+    ChangesAfterDrawing(const ChangesAfterDrawing&) = delete;
+    ChangesAfterDrawing& operator=(const ChangesAfterDrawing&) = delete;
+
+   private:
+    CMurloftWorld* world_;
+  };
+  // Play in this frame shows no text and waits for no change: a quiz in progress is drawn.
+  bool m_quizMayRun = false;
   // This frame was cleared to opaque black: its black backdrop stands drawn already.
   bool m_frameBlack = false;
 
@@ -515,6 +565,36 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   // (ScreenState.h), one function a group.
   void UpdateState();
   void RenderState();
+  // The work a drawn frame leaves for after it.
+  enum DrawnWork : DWORD {
+    kWorkEnterLevel = 1,
+    kWorkCloseMorePage = 2,
+    kWorkCloseCredits = 4,
+    kWorkCloseLegals = 8,
+    kWorkNewGame = 16,
+    kWorkContinueGame = 32,
+    kWorkOpenAddress = 64,
+    kWorkTimeOut = 128,
+  };
+  // The state the frame ends in once EnterDrawnFrame has entered what is found and pending.
+  ScreenState StateAfterFrame() const;
+  void DoDrawnWork(DWORD work, const std::u16string& address, ScreenState drawn);
+  // The address a page's link or a menu button asks, opened (OpenUrl) after the frame's drawing.
+  void OpenUrlAfterDrawing(const WCHAR* address);
+  // The steps the frame's drawing goes on from, for the state it is drawn in, made once the rest
+  // of the update is done: the loads that lead a state's drawing (the logo, the menu scene, the
+  // language, the more pages, the pages' openings, the outro scene, the level loading's choice),
+  // the waiting text's step and play's offer of a text or tutorial.
+  void PrepareDrawing();
+  void ShowLogoOfState();
+  void ChooseMenuScene();
+  void ReloadLanguage();
+  void OpenMorePage();
+  void SetUpOutro();
+  void PrepareLevelLoading();
+  void OpenTextPage(ScreenState state);
+  // Play's offer of the next in-game text, else of the tutorial of an unseen context.
+  void OfferTextOrTutorial();
   void UpdateLogos();
   void UpdateMenus();
   void UpdateOutro();

@@ -226,6 +226,28 @@ void CMurloftWorld::ReleasePages() {
   ClearLegals();
 }
 
+void CMurloftWorld::OpenTextPage(ScreenState state) {
+  if (IsCrossFading()) return;
+  const ChangesAfterDrawing after(this);
+  const INT language = m_pStrings ? m_pStrings->GetLanguage() : kEnglish;
+  if (state == ScreenState::kOpenCredits) {
+    GoToState(ScreenState::kCredits, true);
+    if (LoadCredits(language) < 0 && LoadCredits(kEnglish) < 0) {
+      GoToState(ScreenState::kMenu, true);
+    } else if (m_pMenuDialog) {
+      m_pMenuDialog->LoadCreditsLogos();
+    }
+    return;
+  }
+  GoToState(ScreenState::kLegals, true);
+  RaiseWorldEvent(kWorldEventLoadStart);
+  if (Load_Legals(language) < 0 && Load_Legals(kEnglish) < 0) {
+    ClearLegals();
+    GoToState(ScreenState::kMenu, true);
+  }
+  RaiseWorldEvent(kWorldEventLoadEnd);
+}
+
 void CMurloftWorld::UpdateTextPages(ScreenState state) {
   WorldData* wd = m_pWorldData;
   GameState* gs = GetGameState();
@@ -263,28 +285,10 @@ void CMurloftWorld::RenderTextPages(ScreenState state) {
   GameState* gs = GetGameState();
   if (!gs) return;
   const bool fading = IsCrossFading();
-  const INT language = m_pStrings ? m_pStrings->GetLanguage() : kEnglish;
   switch (state) {
     case ScreenState::kOpenCredits:
-      if (m_pBackground) m_pBackground->RenderLoadingScreen();
-      if (fading) return;
-      GoToState(ScreenState::kCredits, true);
-      if (LoadCredits(language) < 0 && LoadCredits(kEnglish) < 0) {
-        GoToState(ScreenState::kMenu, true);
-      } else if (m_pMenuDialog) {
-        m_pMenuDialog->LoadCreditsLogos();
-      }
-      return;
     case ScreenState::kOpenLegals:
       if (m_pBackground) m_pBackground->RenderLoadingScreen();
-      if (fading) return;
-      GoToState(ScreenState::kLegals, true);
-      RaiseWorldEvent(kWorldEventLoadStart);
-      if (Load_Legals(language) < 0 && Load_Legals(kEnglish) < 0) {
-        ClearLegals();
-        GoToState(ScreenState::kMenu, true);
-      }
-      RaiseWorldEvent(kWorldEventLoadEnd);
       return;
     case ScreenState::kCredits:
     case ScreenState::kLegals:
@@ -313,10 +317,9 @@ void CMurloftWorld::RenderTextPages(ScreenState state) {
       if (rh > m_creditsScroll + height) draw(m_creditsScroll + loop);
     }
     if (m_creditsScroll < 0.0f || m_creditsScroll + height < rh) m_creditsRestart = false;
+    // The page drawn is captured before its text goes.
     if (!fading && (button == kNavigationClose || button == kNavigationCloseEx)) {
-      ReplayDialogClick();
-      if (m_pMenuDialog) m_pMenuDialog->UnloadCreditsLogos();
-      m_pCreditsText.reset();
+      m_drawn.work |= kWorkCloseCredits;
       GoToState(ScreenState::kMenu, true);
     }
     return;
@@ -336,11 +339,9 @@ void CMurloftWorld::RenderTextPages(ScreenState state) {
     }
     y += line->height;
   }
-  // The list may be cleared by what the address opens, so it is opened after the walk.
-  if (opened) OpenUrl(opened);
+  if (opened) OpenUrlAfterDrawing(opened);
   if (!fading && (button == kNavigationClose || button == kNavigationCloseEx)) {
-    ReplayDialogClick();
-    ClearLegals();
+    m_drawn.work |= kWorkCloseLegals;
     GoToState(ScreenState::kMenu, true);
   }
 }

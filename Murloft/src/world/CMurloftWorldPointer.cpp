@@ -283,6 +283,8 @@ void CMurloftWorld::OnTilt(float x, float y, float) {
 }
 
 HRESULT CMurloftWorld::OnMessage(WorldMessage* message) {
+  // The input after a frame meets the state that frame led to.
+  EnterDrawnFrame();
   const BYTE fullscreen = m_pWorldData->fullscreen;
   if (CManagedWorld::OnMessage(message) < 0) return RESULT_FAIL;
   if (m_pWorldData->fullscreen != fullscreen && m_pMenuDialog) m_pMenuDialog->OnDisplayModeChanged();

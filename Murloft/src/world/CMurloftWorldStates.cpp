@@ -69,7 +69,16 @@ HRESULT CMurloftWorld::GoToState(ScreenState state, bool deferred) {
   WorldData* wd = m_pWorldData;
   const GameState* gs = GetGameState();
   const bool controlHeld = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-  if (!deferred || (gs && gs->developer && controlHeld)) {
+  const bool immediate = !deferred || (gs && gs->developer && controlHeld);
+  if (m_drawing && immediate) {
+    m_drawn.change = true;
+    m_drawn.state = state;
+  } else if (m_drawing) {
+    m_drawn.pending = state;
+  } else if (m_afterDrawing && immediate) {
+    m_changeAfterDrawing = true;
+    m_stateAfterDrawing = state;
+  } else if (immediate) {
     m_previousState = m_screenState;
     m_screenState = state;
   } else {
@@ -87,6 +96,79 @@ void CMurloftWorld::ApplyPendingState() {
   m_previousState = m_screenState;
   m_screenState = m_pendingState;
   m_pendingState = kNoPendingState;
+}
+
+ScreenState CMurloftWorld::GetPendingState() const {
+  return m_drawn.pending != kNoPendingState ? m_drawn.pending : m_pendingState;
+}
+
+ScreenState CMurloftWorld::StateAfterFrame() const {
+  const ScreenState pending = GetPendingState();
+  if (pending != kNoPendingState) return pending;
+  if (m_drawn.change) return m_drawn.state;
+  return m_changeAfterDrawing ? m_stateAfterDrawing : m_screenState;
+}
+
+void CMurloftWorld::EnterDrawnFrame() {
+  if (!m_frameDrawn) return;
+  m_frameDrawn = false;
+  const ScreenState drawn = m_screenState;
+  const DrawnFinds found = std::move(m_drawn);
+  m_drawn = DrawnFinds();
+  if (m_changeAfterDrawing) {
+    m_changeAfterDrawing = false;
+    m_previousState = m_screenState;
+    m_screenState = m_stateAfterDrawing;
+  }
+  if (found.change) {
+    m_previousState = m_screenState;
+    m_screenState = found.state;
+  }
+  if (found.pending != kNoPendingState) m_pendingState = found.pending;
+  // A level is entered in the state that shows it: the camera it resets reads that state.
+  DoDrawnWork(found.work, found.address, drawn);
+  // A change the work asks for is captured at the end of the next frame's drawing.
+  if (m_frameCaptured && m_pendingState != kNoPendingState) ApplyPendingState();
+  m_frameCaptured = false;
+}
+
+void CMurloftWorld::DoDrawnWork(DWORD work, const std::u16string& address, ScreenState drawn) {
+  GameState* gs = GetGameState();
+  if (work & kWorkEnterLevel) {
+    RaiseWorldEvent(kWorldEventLoadStart);
+    EnterLevel(m_nextLevel);
+    RaiseWorldEvent(kWorldEventLoadEnd);
+    RestartFrameTimer();
+  }
+  if (work & kWorkCloseMorePage) {
+    ReplayDialogClick();
+    if (drawn == ScreenState::kMoreGames) {
+      CloseMoreGames();
+    } else {
+      CloseMoreBonus();
+    }
+    if (m_pMenuDialog) m_pMenuDialog->BuildDialog(kKindMainMenu);
+  }
+  if (work & kWorkCloseCredits) {
+    ReplayDialogClick();
+    if (m_pMenuDialog) m_pMenuDialog->UnloadCreditsLogos();
+    m_pCreditsText.reset();
+  }
+  // The address is opened before the page it was found on is cleared.
+  if (work & kWorkOpenAddress) {
+    if (drawn == ScreenState::kMenu) ReplayDialogClick();
+    if (gs && gs->links) OpenUrl(address.c_str());
+  }
+  if (work & kWorkCloseLegals) {
+    ReplayDialogClick();
+    ClearLegals();
+  }
+  if (work & kWorkNewGame) StartNewGame();
+  if (work & kWorkContinueGame) ContinueGame();
+  if (work & kWorkTimeOut) {
+    ReplayDialogClick();
+    OnTimeOut();
+  }
 }
 
 void CMurloftWorld::ShowMainMenu() {
@@ -177,6 +259,14 @@ void CMurloftWorld::OpenUrl(const WCHAR* address) {
   GoToState(ScreenState::kMenu, true);
 }
 
+void CMurloftWorld::OpenUrlAfterDrawing(const WCHAR* address) {
+  const size_t length = BoundedLength(address, kGameTextLength);
+  m_drawn.work |= kWorkOpenAddress;
+  m_drawn.address.assign(address, length);
+  // An address OpenUrl takes leads to the leave-the-game dialog, which fades in over this frame.
+  if (GetGameState()->links && length > 0 && length < size_t(kGameTextLength)) GoToState(ScreenState::kMenu, true);
+}
+
 void CMurloftWorld::OpenUrlAndQuit() {
   OpenUrl(nullptr);
   PostQuitMessage(0);
@@ -257,11 +347,16 @@ HRESULT CMurloftWorld::Update() {
   WorldData* wd = m_pWorldData;
   GameState* gs = GetGameState();
   if (!gs) return CManagedWorld::Update();
+  EnterDrawnFrame();
   if (!wd->focused) {
     if (!m_focusLossSeen && m_screenState == ScreenState::kLevelPlay) PauseGame();
     m_focusLossSeen = true;
-    // The driver has advanced the timer; a fade in progress still runs to its end.
-    if (!IsCrossFading()) return RESULT_OK;
+    // The driver has advanced the timer; a fade in progress still runs to its end. The frame is
+    // drawn all the same.
+    if (!IsCrossFading()) {
+      PrepareDrawing();
+      return RESULT_OK;
+    }
   } else {
     m_focusLossSeen = false;
   }
@@ -284,7 +379,51 @@ HRESULT CMurloftWorld::Update() {
     if (m_pBackground) m_pBackground->RandomizeLoading();
     GoToState(ScreenState::kLevelLoading, true);
   }
+  PrepareDrawing();
   return RESULT_OK;
+}
+
+void CMurloftWorld::PrepareDrawing() {
+  // Once for each frame drawn: a frame may go undrawn.
+  if (m_stepAwaitsDrawing) return;
+  switch (m_screenState) {
+    case ScreenState::kFirstLogo:
+    case ScreenState::kSecondLogo:
+    case ScreenState::kThirdLogo:
+    case ScreenState::kLastLogo:
+      ShowLogoOfState();
+      break;
+    case ScreenState::kChooseMenu:
+      ChooseMenuScene();
+      break;
+    case ScreenState::kLanguage:
+      ReloadLanguage();
+      break;
+    case ScreenState::kOpenMoreGames:
+    case ScreenState::kOpenMoreBonus:
+      OpenMorePage();
+      break;
+    case ScreenState::kOpenCredits:
+    case ScreenState::kOpenLegals:
+      OpenTextPage(m_screenState);
+      break;
+    case ScreenState::kOutroSetUp:
+      SetUpOutro();
+      break;
+    case ScreenState::kLevelLoading:
+      PrepareLevelLoading();
+      break;
+    case ScreenState::kWaitingFadeIn:
+    case ScreenState::kWaitingEnter:
+      if (m_pWaitingPopup) m_pWaitingPopup->Advance(kNoButtonPressed, 0.0f, true);
+      break;
+    case ScreenState::kLevelPlay:
+      // After the level switch: a text shown replaces the loading asked.
+      OfferTextOrTutorial();
+      break;
+    default:
+      break;
+  }
 }
 
 void CMurloftWorld::UpdateState() {
@@ -327,6 +466,16 @@ void CMurloftWorld::UpdateLogos() {
   if (!m_pBackground || m_pBackground->UpdateLogoTimer() == 1) GoToState(next, true);
 }
 
+void CMurloftWorld::ShowLogoOfState() {
+  CBackground* bg = m_pBackground;
+  if (!bg || !IsLogoState(m_screenState)) return;
+  const INT logo = LogoIndex(m_screenState);
+  INT splash = 0;
+  if (logo == 0 && bg->IsSplashPresent(1)) splash = 1;
+  if (logo == 1 && bg->IsSplashPresent(2)) splash = 2;
+  if (bg->ShowLogo(logo, splash) >= 0) RestartFrameTimer();
+}
+
 void CMurloftWorld::UpdateMenus() {
   switch (m_screenState) {
     case ScreenState::kMainMenu:
@@ -352,6 +501,44 @@ void CMurloftWorld::UpdateMenus() {
     default:
       break;
   }
+}
+
+void CMurloftWorld::ChooseMenuScene() {
+  const ChangesAfterDrawing after(this);
+  GameState* gs = GetGameState();
+  if (m_pBackground) m_pBackground->ReleaseLogo();
+  RaiseWorldEvent(kWorldEventLoadStart);
+  bool dated = false;
+  for (const ProfileSlot& slot : gs->profileSlots) dated = dated || slot.dateValid;
+  m_pActiveMenu = dated ? ActivateOutroMenu() : ActivateIntroMenu();
+  RaiseWorldEvent(kWorldEventLoadEnd);
+  GoToState(ScreenState::kMenuShift, true);
+  RestartFrameTimer();
+}
+
+void CMurloftWorld::ReloadLanguage() {
+  if (IsCrossFading()) return;
+  const ChangesAfterDrawing after(this);
+  if (OnRawLanguage(m_askedLanguage) < 0 && m_pStrings) {
+    // The language is not there after all: the one in effect comes back whole.
+    if (m_askedLanguage >= 0 && m_askedLanguage < kNoLanguage) m_pStrings->SetAvailable(m_askedLanguage, 0);
+    OnRawLanguage(m_pStrings->GetLanguage());
+  }
+  if (m_pStrings) m_askedLanguage = m_pStrings->GetLanguage();
+  GoToState(m_previousState, true);
+}
+
+void CMurloftWorld::OpenMorePage() {
+  if (IsCrossFading()) return;
+  const ChangesAfterDrawing after(this);
+  const bool games = m_screenState == ScreenState::kOpenMoreGames;
+  GoToState(games ? ScreenState::kMoreGames : ScreenState::kMoreBonus, true);
+  RaiseWorldEvent(kWorldEventLoadStart);
+  const INT language = m_pStrings ? m_pStrings->GetLanguage() : 0;
+  const bool opened = games ? (OpenMoreGames(language) >= 0 || OpenMoreGames(0) >= 0)
+                            : (OpenMoreBonus(language) >= 0 || OpenMoreBonus(0) >= 0);
+  if (!opened) GoToState(ScreenState::kMenu, true);
+  RaiseWorldEvent(kWorldEventLoadEnd);
 }
 
 void CMurloftWorld::UpdateOutro() {
@@ -399,6 +586,21 @@ void CMurloftWorld::UpdateOutro() {
     default:
       break;
   }
+}
+
+void CMurloftWorld::SetUpOutro() {
+  const ChangesAfterDrawing after(this);
+  RaiseWorldEvent(kWorldEventLoadStart);
+  m_pActiveMenu = ActivateOutroMenu();
+  RaiseWorldEvent(kWorldEventLoadEnd);
+  // The set-up frame draws the scene's zoom-out before either state follows.
+  if (m_pInGamePopup && !m_pInGamePopup->IsIdle()) {
+    GoToState(ScreenState::kEndText, true);
+  } else {
+    ViewOffsetFromPointer(true);
+    GoToState(ScreenState::kOutroZoom, false);
+  }
+  RestartFrameTimer();
 }
 
 void CMurloftWorld::UpdateLevelStates() {
@@ -607,16 +809,19 @@ void CMurloftWorld::Render() {
     CManagedWorld::Render();
     return;
   }
+  // Drawn again before the world moved on: this drawing finds its own changes.
+  if (m_frameDrawn) m_drawn = DrawnFinds();
+  m_drawing = true;
   m_frameBlack = OpenFrame();
   RenderState();
-  if (m_pendingState != kNoPendingState) {
+  m_frameCaptured = GetPendingState() != kNoPendingState;
+  if (m_frameCaptured) {
     if (m_pScreenshot) m_pScreenshot->Capture(0, 0, 0, 0);
-    ApplyPendingState();
   } else if (m_pScreenshot) {
     m_pScreenshot->Render();
   }
   if (m_pTouchScreen) m_pTouchScreen->Render();
-  if (m_screenState == ScreenState::kOutroSetUp) {
+  if (StateAfterFrame() == ScreenState::kOutroSetUp) {
     // The end text shows at once over the loading screen.
     if (m_pScreenshot) m_pScreenshot->SetAlpha(0.0f);
     if (m_pInGamePopup) {
@@ -632,6 +837,9 @@ void CMurloftWorld::Render() {
   }
   RenderDeveloperOverlay();
   CManagedWorld::Render();
+  m_drawing = false;
+  m_frameDrawn = true;
+  m_stepAwaitsDrawing = false;
 }
 
 // What an opaque black or abuse colour drawn over the whole screen hides is not drawn; a black the
@@ -694,18 +902,10 @@ void CMurloftWorld::RenderState() {
 }
 
 void CMurloftWorld::RenderLogos() {
-  CBackground* bg = m_pBackground;
-  if (!bg) return;
-  const INT logo = LogoIndex(m_screenState);
-  INT splash = 0;
-  if (logo == 0 && bg->IsSplashPresent(1)) splash = 1;
-  if (logo == 1 && bg->IsSplashPresent(2)) splash = 2;
-  if (bg->ShowLogo(logo, splash) >= 0) RestartFrameTimer();
-  bg->RenderLogo();
+  if (m_pBackground) m_pBackground->RenderLogo();
 }
 
 void CMurloftWorld::RenderMenus() {
-  GameState* gs = GetGameState();
   CBackground* bg = m_pBackground;
   switch (m_screenState) {
     case ScreenState::kMainMenu:
@@ -713,19 +913,10 @@ void CMurloftWorld::RenderMenus() {
       DrawLoadingScreen();
       if (!IsCrossFading()) GoToState(ScreenState::kChooseMenu, false);
       break;
-    case ScreenState::kChooseMenu: {
+    case ScreenState::kChooseMenu:
       DrawScreenshotUnderBlack();
-      if (bg) bg->ReleaseLogo();
       DrawLoadingScreen();
-      RaiseWorldEvent(kWorldEventLoadStart);
-      bool dated = false;
-      for (const ProfileSlot& slot : gs->profileSlots) dated = dated || slot.dateValid;
-      m_pActiveMenu = dated ? ActivateOutroMenu() : ActivateIntroMenu();
-      RaiseWorldEvent(kWorldEventLoadEnd);
-      GoToState(ScreenState::kMenuShift, true);
-      RestartFrameTimer();
       break;
-    }
     case ScreenState::kMenuShift:
       if (m_pActiveMenu) m_pActiveMenu->RenderShifted();
       break;
@@ -735,30 +926,12 @@ void CMurloftWorld::RenderMenus() {
     case ScreenState::kLanguage:
       DrawScreenshotUnderBlack();
       DrawLoadingScreen();
-      if (IsCrossFading()) break;
-      if (OnRawLanguage(m_askedLanguage) < 0 && m_pStrings) {
-        // The language is not there after all: the one in effect comes back whole.
-        if (m_askedLanguage >= 0 && m_askedLanguage < kNoLanguage) m_pStrings->SetAvailable(m_askedLanguage, 0);
-        OnRawLanguage(m_pStrings->GetLanguage());
-      }
-      if (m_pStrings) m_askedLanguage = m_pStrings->GetLanguage();
-      GoToState(m_previousState, true);
       break;
     case ScreenState::kOpenMoreGames:
-    case ScreenState::kOpenMoreBonus: {
-      const bool games = m_screenState == ScreenState::kOpenMoreGames;
+    case ScreenState::kOpenMoreBonus:
       if (m_pActiveMenu) m_pActiveMenu->RenderAtCamera(true, true);
       if (bg) bg->Render(false, true, false, false);
-      if (IsCrossFading()) break;
-      GoToState(games ? ScreenState::kMoreGames : ScreenState::kMoreBonus, true);
-      RaiseWorldEvent(kWorldEventLoadStart);
-      const INT language = m_pStrings ? m_pStrings->GetLanguage() : 0;
-      const bool opened = games ? (OpenMoreGames(language) >= 0 || OpenMoreGames(0) >= 0)
-                                : (OpenMoreBonus(language) >= 0 || OpenMoreBonus(0) >= 0);
-      if (!opened) GoToState(ScreenState::kMenu, true);
-      RaiseWorldEvent(kWorldEventLoadEnd);
       break;
-    }
     case ScreenState::kMoreGames:
     case ScreenState::kMoreBonus: {
       const bool games = m_screenState == ScreenState::kMoreGames;
@@ -766,13 +939,8 @@ void CMurloftWorld::RenderMenus() {
       if (games && m_pMoreGames) m_pMoreGames->Render();
       if (!games && m_pMoreBonus) m_pMoreBonus->Render();
       if (!IsClose(GetPressedButton()) || IsCrossFading()) break;
-      ReplayDialogClick();
-      if (games) {
-        CloseMoreGames();
-      } else {
-        CloseMoreBonus();
-      }
-      if (m_pMenuDialog) m_pMenuDialog->BuildDialog(kKindMainMenu);
+      // The page drawn is captured before it closes.
+      m_drawn.work |= kWorkCloseMorePage;
       GoToState(ScreenState::kMenu, true);
       break;
     }
@@ -791,17 +959,7 @@ void CMurloftWorld::RenderOutro() {
     case ScreenState::kOutroSetUp:
       DrawScreenshotUnderBlack();
       DrawLoadingScreen();
-      RaiseWorldEvent(kWorldEventLoadStart);
-      m_pActiveMenu = ActivateOutroMenu();
-      RaiseWorldEvent(kWorldEventLoadEnd);
-      if (m_pInGamePopup && !m_pInGamePopup->IsIdle()) {
-        GoToState(ScreenState::kEndText, true);
-      } else {
-        ViewOffsetFromPointer(true);
-        GoToState(ScreenState::kOutroZoom, false);
-      }
       if (m_pActiveMenu) m_pActiveMenu->RenderZoomOut();
-      RestartFrameTimer();
       break;
     case ScreenState::kEndText:
       RenderInGameText();
@@ -836,7 +994,6 @@ void CMurloftWorld::RenderLevelStates() {
     case ScreenState::kWaitingFadeIn:
     case ScreenState::kWaitingEnter:
       if (m_pWaitingPopup) {
-        m_pWaitingPopup->Advance(kNoButtonPressed, 0.0f, true);
         m_pWaitingPopup->RenderHighlight(true, false, true);
         m_pWaitingPopup->Render();
       }
@@ -846,10 +1003,7 @@ void CMurloftWorld::RenderLevelStates() {
         break;
       }
       GoToState(ScreenState::kWaiting, false);
-      RaiseWorldEvent(kWorldEventLoadStart);
-      EnterLevel(m_nextLevel);
-      RaiseWorldEvent(kWorldEventLoadEnd);
-      RestartFrameTimer();
+      m_drawn.work |= kWorkEnterLevel;
       break;
     case ScreenState::kWaiting:
       if (m_pWaitingPopup) {
@@ -857,7 +1011,7 @@ void CMurloftWorld::RenderLevelStates() {
         m_pWaitingPopup->Render();
       }
       RenderDialogButtons();
-      if (m_pendingState != kNoPendingState) RestartFrameTimer();
+      if (GetPendingState() != kNoPendingState) RestartFrameTimer();
       break;
     case ScreenState::kEnterWithoutText:
       if (m_askedParam == -1) {
@@ -867,10 +1021,7 @@ void CMurloftWorld::RenderLevelStates() {
         DrawScreenshot();
       }
       GoToState(ScreenState::kLevelPlay, false);
-      RaiseWorldEvent(kWorldEventLoadStart);
-      EnterLevel(m_nextLevel);
-      RaiseWorldEvent(kWorldEventLoadEnd);
-      RestartFrameTimer();
+      m_drawn.work |= kWorkEnterLevel;
       break;
     case ScreenState::kInGameText:
       RenderInGameText();
@@ -933,10 +1084,10 @@ void CMurloftWorld::RenderMainMenu() {
       GoToState(ScreenState::kOpenMoreGames, true);
       return;
     case kActionNewGame:
-      StartNewGame();
+      m_drawn.work |= kWorkNewGame;
       return;
     case kActionContinueGame:
-      ContinueGame();
+      m_drawn.work |= kWorkContinueGame;
       return;
     case kActionMoreBonus:
       ShowMoreBonus();
@@ -954,19 +1105,19 @@ void CMurloftWorld::RenderMainMenu() {
   if (button == kScreenCollection) address = gs->webSiteAddress;
   if (button == kScreenFirstSocial) address = gs->firstSocialPage;
   if (button == kScreenSecondSocial) address = gs->secondSocialPage;
-  if (!address) return;
-  ReplayDialogClick();
-  if (gs->links) OpenUrl(address);
+  if (address) OpenUrlAfterDrawing(address);
 }
 
 void CMurloftWorld::RenderLevelLoading() {
   // Without an asked param the loading screen's black comes over the screenshot in every case.
   const bool loading = m_askedParam == -1;
   if (m_pScreenshot && !(loading && m_pBackground && m_pBackground->IsBlackOpaque())) m_pScreenshot->DrawWithAlpha(255);
-  if (IsCrossFading() && loading) {
-    DrawLoadingScreen();
-    return;
-  }
+  if (loading) DrawLoadingScreen();
+}
+
+void CMurloftWorld::PrepareLevelLoading() {
+  if (IsCrossFading() && m_askedParam == -1) return;
+  const ChangesAfterDrawing after(this);
   ScreenLayeredLevelBase* current = GetLevel(m_currentLevel);
   if (current && (m_nextLevel != m_currentLevel || m_askedParam != -1)) current->ResetParam();
   ScreenLayeredLevelBase* next = GetLevel(m_nextLevel);
@@ -983,7 +1134,6 @@ void CMurloftWorld::RenderLevelLoading() {
   } else {
     GoToState(ScreenState::kEnterWithoutText, false);
   }
-  if (loading) DrawLoadingScreen();
 }
 
 void CMurloftWorld::RenderLevelPlay() {
@@ -1004,10 +1154,7 @@ void CMurloftWorld::RenderLevelPlay() {
       m_pMenuDialog->RenderScreenButtons();
     }
     m_pCountdown->RenderText();
-    if (button == kScreenRetry) {
-      ReplayDialogClick();
-      OnTimeOut();
-    }
+    if (button == kScreenRetry) m_drawn.work |= kWorkTimeOut;
   }
   if (m_pHint && !m_pHint->IsSpriteOnTop()) m_pHint->RenderSprite();
   if (m_pToolbar && !level->IsToolbarSuppressed()) {
@@ -1024,30 +1171,32 @@ void CMurloftWorld::RenderLevelPlay() {
   if (m_pHint && m_pHint->IsSpriteOnTop()) m_pHint->RenderSprite();
   if (m_pParticules) m_pParticules->RenderKinds(kOtherParticles);
 
-  const bool scene = GetLevelTypeCode(m_currentLevel) == kScreenTypeScene;
-  const bool quiz = scene && level->GetMode() == kSearchModeQuiz;
-  const bool free = !m_levelBusy && !m_tooltipsBusy && m_pendingState != ScreenState::kTutorial;
-  HRESULT text = RESULT_FAIL;
-  if (free) {
-    m_previousState = ScreenState::kDeveloperReload;
-    text = ShowNextInGameText(ScreenState::kInGameText);
+  const bool quiz = GetLevelTypeCode(m_currentLevel) == kScreenTypeScene && level->GetMode() == kSearchModeQuiz;
+  if (!quiz) return;
+  if (m_quizMayRun && !IsCrossFading()) {
+    RunSceneQuiz(m_currentLevel);
+  } else if (m_pBackground) {
+    m_pBackground->RenderFade(255);
   }
-  if (quiz) {
-    if (free && text < 0 && m_pendingState == kNoPendingState && !IsCrossFading()) {
-      RunSceneQuiz(m_currentLevel);
-    } else if (m_pBackground) {
-      m_pBackground->RenderFade(255);
-    }
-  }
-  if (free && text < 0 && GetGameState()->gameMode != kGameModeBonusReplay && !level->IsMenubarSuppressed()) {
-    const INT context = level->GetTutorialContext();
-    if (!HasSeenTutorial(context)) ShowTutorial(DWORD(context));
-  }
+}
+
+void CMurloftWorld::OfferTextOrTutorial() {
+  const ChangesAfterDrawing after(this);
+  m_quizMayRun = false;
+  ScreenLayeredLevelBase* level = GetLevel(m_currentLevel);
+  if (!level || m_levelBusy || m_tooltipsBusy || m_pendingState == ScreenState::kTutorial) return;
+  m_previousState = ScreenState::kDeveloperReload;
+  if (ShowNextInGameText(ScreenState::kInGameText) >= 0) return;
+  // The quiz is drawn unless a change waits; the tutorial offered now shows over it.
+  m_quizMayRun = m_pendingState == kNoPendingState;
+  if (GetGameState()->gameMode == kGameModeBonusReplay || level->IsMenubarSuppressed()) return;
+  const INT context = level->GetTutorialContext();
+  if (!HasSeenTutorial(context)) ShowTutorial(DWORD(context));
 }
 
 void CMurloftWorld::RenderDeveloperOverlay() {
   const GameState* gs = GetGameState();
-  if (!gs->developer || !gs->overlay || m_screenState != ScreenState::kLevelPlay || !m_pFont) return;
+  if (!gs->developer || !gs->overlay || StateAfterFrame() != ScreenState::kLevelPlay || !m_pFont) return;
   const WorldData* wd = m_pWorldData;
   const float* size = CManagedWorld::GetGameTextSize();
   auto kind = [this](INT index, ScreenLayeredLevelBase* level) -> const WCHAR* {
