@@ -10,6 +10,11 @@ namespace {
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
 
+// The hash of a name's beginnings, a character at a time: the value after n characters is the
+// hash of the first n.
+constexpr uint64_t kHashStart = 0xcbf29ce484222325ull;
+inline uint64_t HashNext(uint64_t hash, char c) { return (hash ^ uint8_t(c)) * 0x100000001b3ull; }
+
 // A count entry is named "*=" and a decimal number (read as "%d" reads it). Returns false for
 // any other name.
 bool ReadCountEntry(const char* name, DWORD length, long long* count) {
@@ -121,6 +126,20 @@ bool PackDirectory::Read(FILE* file, DWORD directoryOffset) {
     int c = entryNames_[a].compare(entryNames_[b]);
     return c < 0 || (c == 0 && a < b);
   });
+  // Every beginning of every name, the whole name too, sets two bits of the filter.
+  size_t bits = 64;
+  while (bits < 8 * names_.size()) bits *= 2;
+  beginnings_.assign(bits / 64, 0);
+  beginningMask_ = bits - 1;
+  for (std::string_view name : entryNames_) {
+    uint64_t hash = kHashStart;
+    for (char c : name) {
+      hash = HashNext(hash, c);
+      const uint64_t a = hash & beginningMask_, b = (hash >> 32) & beginningMask_;
+      beginnings_[a / 64] |= uint64_t(1) << (a % 64);
+      beginnings_[b / 64] |= uint64_t(1) << (b % 64);
+    }
+  }
   runMinimum_.assign(1, sorted_);
   for (size_t width = 2; width <= n; width *= 2) {
     const std::vector<UINT>& half = runMinimum_.back();
@@ -137,9 +156,18 @@ UINT PackDirectory::FirstInWalk(size_t from, size_t to) const {
   return std::min(runMinimum_[level][from], runMinimum_[level][to - (size_t(1) << level)]);
 }
 
+bool PackDirectory::MayBegin(std::string_view folded) const {
+  if (beginnings_.empty()) return false;
+  uint64_t hash = kHashStart;
+  for (char c : folded) hash = HashNext(hash, c);
+  const uint64_t a = hash & beginningMask_, b = (hash >> 32) & beginningMask_;
+  return (beginnings_[a / 64] >> (a % 64) & 1) && (beginnings_[b / 64] >> (b % 64) & 1);
+}
+
 const PackDirectory::Entry* PackDirectory::Find(std::string_view folded) const {
   auto whole = whole_.find(folded);
   if (whole != whole_.end()) return &entries_[whole->second];
+  if (!MayBegin(folded)) return nullptr;
   // No name equals the wanted one, so every name in the run that begins with it is longer.
   auto begins = [&](UINT i) { return entryNames_[i].substr(0, folded.size()) == folded; };
   auto first = std::lower_bound(sorted_.begin(), sorted_.end(), folded,

@@ -1,7 +1,9 @@
 // The entries of one pack's directory, read once in the order the lookup walks them, with an
-// index by folded name and a sorted list that answers the first-prefix rule without a walk.
+// index by folded name, a sorted list that answers the first-prefix rule without a walk, and a
+// filter of every name's beginnings that turns most names no entry begins with away at once.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -41,6 +43,8 @@ class PackDirectory {
   // The least walk position among sorted_[from, to), from a table of minimums over runs of
   // 2^k sorted places.
   UINT FirstInWalk(size_t from, size_t to) const;
+  // Whether some entry's name may begin with (or be) the folded name: false means none does.
+  bool MayBegin(std::string_view folded) const;
 
   std::string names_;          // the folded names, one after another
   std::vector<Entry> entries_;  // walk order
@@ -48,6 +52,9 @@ class PackDirectory {
   std::unordered_map<std::string_view, UINT> whole_;  // folded name -> first walk position
   std::vector<UINT> sorted_;                          // walk positions by name, then position
   std::vector<std::vector<UINT>> runMinimum_;
+  // Two bits for the hash of each beginning of each name (about eight bits a beginning).
+  std::vector<uint64_t> beginnings_;
+  uint64_t beginningMask_ = 0;
 };
 
 template <typename Visit>

@@ -1,5 +1,6 @@
 #include "C3DTextureDX81.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -15,6 +16,8 @@ namespace {
 constexpr DWORD kOptionAlpha = 0x8;
 constexpr DWORD kOptionObjectColour = 0x20000;
 constexpr DWORD kCopyFilter = D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER;
+// About how many bytes of texels one lock of an image's upload covers.
+constexpr size_t kBandBytes = 256 * 1024;
 
 // The texture format of a source bit depth; D3DFMT_UNKNOWN for one that is refused.
 D3DFORMAT FormatOfDepth(BYTE bitsPerPixel) {
@@ -181,16 +184,24 @@ DWORD C3DTextureDX81::GetPixel(float u, float v) {
 }
 
 HRESULT C3DTextureDX81::WritePixels(WORD width, WORD height, BYTE bitsPerPixel, const void* pixels) {
-  D3DLOCKED_RECT locked;
-  if (m_pTexture->LockRect(0, &locked, nullptr, 0) < 0) return RESULT_FAIL;
   const size_t sourcePitch = size_t(width) * (bitsPerPixel / 8);
   const BYTE* source = static_cast<const BYTE*>(pixels);
-  BYTE* texels = static_cast<BYTE*>(locked.pBits);
-  // The image is stored bottom row first: its last row is the texture's top row.
-  for (UINT row = 0; row < height; ++row)
-    ConvertRow(source + size_t(height - 1 - row) * sourcePitch, texels + size_t(row) * size_t(locked.Pitch), width,
-               bitsPerPixel);
-  return m_pTexture->UnlockRect(0) < 0 ? RESULT_FAIL : RESULT_OK;
+  // A band of rows at a time, each overwritten whole: the device needs no copy of the whole
+  // level beside the image while it takes the texels.
+  const UINT bandRows = std::max<UINT>(1, UINT(kBandBytes / (size_t(width) * 4)));
+  for (UINT top = 0; top < height; top += bandRows) {
+    const UINT bottom = std::min<UINT>(top + bandRows, height);
+    const RECT band = {0, LONG(top), LONG(width), LONG(bottom)};
+    D3DLOCKED_RECT locked;
+    if (m_pTexture->LockRect(0, &locked, &band, D3DLOCK_DISCARD) < 0) return RESULT_FAIL;
+    BYTE* texels = static_cast<BYTE*>(locked.pBits);
+    // The image is stored bottom row first: its last row is the texture's top row.
+    for (UINT row = top; row < bottom; ++row)
+      ConvertRow(source + size_t(height - 1 - row) * sourcePitch, texels + size_t(row - top) * size_t(locked.Pitch),
+                 width, bitsPerPixel);
+    if (m_pTexture->UnlockRect(0) < 0) return RESULT_FAIL;
+  }
+  return RESULT_OK;
 }
 
 HRESULT C3DTextureDX81::Create(WORD width, WORD height, BYTE bitsPerPixel, const void* pixels, const WCHAR* name) {

@@ -3,10 +3,10 @@
 // advances the same lives and alphas in an array.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <vector>
 
+#include "../Paired.h"
 #include "CParticulesBase.h"
 #include "OrvaneResult.h"
 #include "TestRenderer.h"
@@ -114,7 +114,8 @@ void BM_PlainLoopUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainLoopUpdate);
 
-// Both in the same iteration; "ratio" is the particles' update time over the plain loop's.
+// Both in turn, on the thread's processor clock (Paired.h): "ratio" is the median over the rounds
+// of the particles' update time over the plain loop's.
 void BM_ParticlesUpdateOverPlainLoop(benchmark::State& state) {
   ParticleFrame frame;
   if (!frame.ok) {
@@ -122,20 +123,9 @@ void BM_ParticlesUpdateOverPlainLoop(benchmark::State& state) {
     return;
   }
   PlainLoop plain;
-  using Clock = std::chrono::steady_clock;
-  double particles = 0, loop = 0;
-  for (auto _ : state) {
-    Clock::time_point a = Clock::now();
-    frame.particles.Update();
-    Clock::time_point b = Clock::now();
-    plain.Update();
-    Clock::time_point c = Clock::now();
-    particles += std::chrono::duration<double>(b - a).count();
-    loop += std::chrono::duration<double>(c - b).count();
-  }
-  state.counters["ratio"] = loop > 0 ? particles / loop : 0;
+  paired::Run(state, "particles", [&] { frame.particles.Update(); }, [&] { plain.Update(); });
 }
-BENCHMARK(BM_ParticlesUpdateOverPlainLoop);
+BENCHMARK(BM_ParticlesUpdateOverPlainLoop)->Iterations(2000);
 
 }  // namespace
 

@@ -4,11 +4,11 @@
 // of the same bytes.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "../Paired.h"
 #include "RiffBuilder.h"
 #include "CAudioEngineDX81.h"
 #include "CAudioObject.h"
@@ -85,30 +85,25 @@ std::vector<std::vector<int16_t>> PlainStreams() {
   return streams;
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// "ratio" is the engine's mix time over the plain sum's.
+// Both in turn, on the thread's processor clock (Paired.h): "ratio" is the median over the rounds
+// of the engine's mix time over the plain sum's.
 void BM_Engine32SoundsOverPlainSum(benchmark::State& state) {
   EngineSounds sounds;
   const std::vector<std::vector<int16_t>> streams = PlainStreams();
   std::vector<int16_t> out(2 * DSOUND_MIX_RATE);
-  using Clock = std::chrono::steady_clock;
-  double mix = 0, sum = 0;
-  for (auto _ : state) {
-    Clock::time_point a = Clock::now();
-    sounds.MixOneSecond(out.data());
-    benchmark::DoNotOptimize(out.data());
-    Clock::time_point b = Clock::now();
-    SumOneSecond(streams, out.data());
-    benchmark::DoNotOptimize(out.data());
-    Clock::time_point c = Clock::now();
-    mix += Seconds(b - a);
-    sum += Seconds(c - b);
-  }
-  state.counters["ratio"] = sum > 0 ? mix / sum : 0;
-  state.counters["realtime_share"] = mix / double(state.iterations());
+  paired::Run(
+      state, "mix",
+      [&] {
+        sounds.MixOneSecond(out.data());
+        benchmark::DoNotOptimize(out.data());
+      },
+      [&] {
+        SumOneSecond(streams, out.data());
+        benchmark::DoNotOptimize(out.data());
+      });
+  state.counters["realtime_share"] = state.counters["mix_ms"] / 1000.0;
 }
-BENCHMARK(BM_Engine32SoundsOverPlainSum)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Engine32SoundsOverPlainSum)->Iterations(400)->Unit(benchmark::kMillisecond);
 
 // Loading one second of 44,100 Hz stereo from a WAV block, beside a copy of its bytes.
 void BM_LoadWaveOverCopy(benchmark::State& state) {
@@ -116,22 +111,15 @@ void BM_LoadWaveOverCopy(benchmark::State& state) {
   const std::vector<uint8_t> wave = OneSecondWave(1);
   std::vector<uint8_t> copy(wave.size());
   CAudioObject* o = sounds.Engine()->CreateAudioObject(0, 0);
-  using Clock = std::chrono::steady_clock;
-  double load = 0, plain = 0;
-  for (auto _ : state) {
-    Clock::time_point a = Clock::now();
-    o->MakeAudioFromAddress(wave.data(), DWORD(wave.size()), nullptr);
-    Clock::time_point b = Clock::now();
-    memcpy(copy.data(), wave.data(), wave.size());
-    benchmark::DoNotOptimize(copy.data());
-    Clock::time_point c = Clock::now();
-    load += Seconds(b - a);
-    plain += Seconds(c - b);
-  }
-  state.counters["ratio"] = plain > 0 ? load / plain : 0;
+  paired::Run(
+      state, "load", [&] { o->MakeAudioFromAddress(wave.data(), DWORD(wave.size()), nullptr); },
+      [&] {
+        memcpy(copy.data(), wave.data(), wave.size());
+        benchmark::DoNotOptimize(copy.data());
+      });
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(wave.size()));
 }
-BENCHMARK(BM_LoadWaveOverCopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadWaveOverCopy)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

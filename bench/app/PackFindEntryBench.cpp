@@ -2,13 +2,13 @@
 // places as the baseline, and the walk of the whole directory that the index stands in for.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "../Paired.h"
 #include "OrvaneBytes.h"
 #include "OrvaneStrings.h"
 #include "PackFile.h"
@@ -94,30 +94,26 @@ void BM_UnorderedMapBaseline(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// Both in the same iteration, in rounds long enough for the clock: "ratio" is the lookup's time
-// over the hash map's, "walk_ratio" the directory walk's over the hash map's.
+// Both in turn, on the thread's processor clock (Paired.h), in rounds of many lookups: "ratio" is
+// the median over the rounds of the lookup's time over the hash map's, "walk_ratio" a directory
+// walk's (the median of a few) over the hash map's lookup.
 void BM_PackFindEntryOverHashMap(benchmark::State& state) {
-  constexpr int kRounds = 64;
+  constexpr int kLookups = 256;
   PackFixture& f = Fixture();
   std::u16string name = WantedName(int(state.range(0)));
-  using Clock = std::chrono::steady_clock;
-  double lookup = 0, walk = 0, map = 0;
-  for (auto _ : state) {
-    Clock::time_point a = Clock::now();
-    for (int i = 0; i < kRounds; ++i) benchmark::DoNotOptimize(PackFindEntry(name.c_str(), &f.handle));
-    Clock::time_point b = Clock::now();
-    for (int i = 0; i < kRounds; ++i) HashMapLookup(f, name);
-    Clock::time_point c = Clock::now();
-    benchmark::DoNotOptimize(PackFindEntryByWalk(name.c_str(), &f.handle));
-    Clock::time_point d = Clock::now();
-    lookup += Seconds(b - a);
-    map += Seconds(c - b);
-    walk += Seconds(d - c) * kRounds;
-  }
-  state.counters["ratio"] = map > 0 ? lookup / map : 0;
-  state.counters["walk_ratio"] = map > 0 ? walk / map : 0;
+  paired::Run(
+      state, "lookup",
+      [&] {
+        for (int i = 0; i < kLookups; ++i) benchmark::DoNotOptimize(PackFindEntry(name.c_str(), &f.handle));
+      },
+      [&] {
+        for (int i = 0; i < kLookups; ++i) HashMapLookup(f, name);
+      });
+  auto walk = [&] { benchmark::DoNotOptimize(PackFindEntryByWalk(name.c_str(), &f.handle)); };
+  std::vector<double> walks;
+  for (int i = 0; i < 5; ++i) walks.push_back(paired::Time(walk));
+  const double map = state.counters["plain_ms"] / 1000.0 / kLookups;
+  state.counters["walk_ratio"] = map > 0 ? paired::Median(walks) / map : 0;
 }
 
 }  // namespace
@@ -125,6 +121,6 @@ void BM_PackFindEntryOverHashMap(benchmark::State& state) {
 // Entry positions: the first, the middle, the last, and a name that is not there.
 BENCHMARK(BM_PackFindEntry)->Arg(0)->Arg(kEntries / 2)->Arg(kEntries - 1)->Arg(-1);
 BENCHMARK(BM_UnorderedMapBaseline)->Arg(0)->Arg(kEntries / 2)->Arg(kEntries - 1)->Arg(-1);
-BENCHMARK(BM_PackFindEntryOverHashMap)->Arg(0)->Arg(kEntries / 2)->Arg(kEntries - 1)->Arg(-1);
+BENCHMARK(BM_PackFindEntryOverHashMap)->Arg(0)->Arg(kEntries / 2)->Arg(kEntries - 1)->Arg(-1)->Iterations(2000);
 
 BENCHMARK_MAIN();

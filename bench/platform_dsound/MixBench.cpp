@@ -2,11 +2,11 @@
 // saturation), beside a plain loop that sums 32 ready-made streams of the same length.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "../Paired.h"
 #include "dsound/DSound.h"
 #include "dsound/DSoundTestSeam.h"
 
@@ -115,29 +115,26 @@ void BM_PlainSum32Streams(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainSum32Streams)->Unit(benchmark::kMillisecond);
 
-// Both in the same iteration; "ratio" is the mixer's time over the plain sum's, and
-// "realtime_share" the part of one second of real time that the mixer needs.
+// Both in turn, on the thread's processor clock (Paired.h): "ratio" is the median over the rounds
+// of the mixer's time over the plain sum's, and "realtime_share" the part of one second of real time that the mixer
+// needs.
 void BM_MixerOverPlainSum(benchmark::State& state) {
   Voices voices;
   Streams streams;
   std::vector<int16_t> out(2 * DSOUND_MIX_RATE);
-  using Clock = std::chrono::steady_clock;
-  double mixSeconds = 0, sumSeconds = 0;
-  for (auto _ : state) {
-    Clock::time_point a = Clock::now();
-    voices.MixOneSecond(out.data());
-    benchmark::DoNotOptimize(out.data());
-    Clock::time_point b = Clock::now();
-    streams.SumOneSecond(out.data());
-    benchmark::DoNotOptimize(out.data());
-    Clock::time_point c = Clock::now();
-    mixSeconds += std::chrono::duration<double>(b - a).count();
-    sumSeconds += std::chrono::duration<double>(c - b).count();
-  }
-  state.counters["ratio"] = sumSeconds > 0 ? mixSeconds / sumSeconds : 0;
-  state.counters["realtime_share"] = mixSeconds / double(state.iterations());
+  paired::Run(
+      state, "mix",
+      [&] {
+        voices.MixOneSecond(out.data());
+        benchmark::DoNotOptimize(out.data());
+      },
+      [&] {
+        streams.SumOneSecond(out.data());
+        benchmark::DoNotOptimize(out.data());
+      });
+  state.counters["realtime_share"] = state.counters["mix_ms"] / 1000.0;
 }
-BENCHMARK(BM_MixerOverPlainSum)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixerOverPlainSum)->Iterations(400)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

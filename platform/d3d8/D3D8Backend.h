@@ -46,9 +46,13 @@ class D3D8Backend {
   virtual HRESULT ReadBackBuffer(BYTE* pixels, UINT pitch) = 0;
   virtual HRESULT WriteBackBuffer(const BYTE* pixels, UINT pitch) = 0;
 
-  // A texture level's host copy changed inside rect (in texels). A back end that then holds
-  // every level may drop the host copy (D3D8Texture::DropHostCopy).
+  // A texture level's host copy changed inside rect (in texels), or, where the lock had the
+  // rectangle alone (D3D8Texture::Staging), that rectangle was written. A back end that then
+  // holds every level may drop the host copy (D3D8Texture::DropHostCopy).
   virtual void TextureChanged(D3D8Texture* texture, UINT level, const RECT& rect) = 0;
+  // Textures made for this back end start without a host copy: it holds their texels (zeros
+  // until written) and takes each write as a rectangle.
+  virtual bool StreamsTextures() const { return false; }
   // Reads every level of a texture whose host copy was dropped back into it (allocated).
   virtual bool ReadTexture(D3D8Texture* texture) = 0;
   virtual void TextureDestroyed(D3D8Texture* texture) = 0;

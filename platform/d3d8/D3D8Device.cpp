@@ -173,6 +173,8 @@ void D3D8Device::TextureChanged(D3D8Texture* texture, UINT level, const RECT& re
 
 bool D3D8Device::ReadTexture(D3D8Texture* texture) { return backend_->ReadTexture(texture); }
 
+bool D3D8Device::StreamsTextures() const { return backend_->StreamsTextures(); }
+
 void D3D8Device::SimulateLoss(UINT lostAnswers) {
   lost_ = true;
   lostAnswers_ = lostAnswers;
@@ -312,8 +314,8 @@ HRESULT D3D8Device::LockBackBuffer(D3DLOCKED_RECT* locked, const RECT* rect, DWO
   if (r < 0) return r;
   D3DFORMAT format = parameters_.BackBufferFormat;
   UINT bytes = D3D8FormatBytes(format);
-  backBufferCopy_.resize(size_t(w) * h * bytes);
   if (format == D3DFMT_R5G6B5) {
+    backBufferCopy_.resize(size_t(w) * h * bytes);
     for (size_t i = 0; i < size_t(w) * h; ++i) {
       DWORD c;
       std::memcpy(&c, &argb[i * 4], 4);

@@ -53,6 +53,8 @@ class D3D8Device : public IDirect3DDevice8 {
   void TextureChanged(D3D8Texture* texture, UINT level, const RECT& rect);
   // Fills a texture's host copy (allocated) from the back end's; false when that cannot be done.
   bool ReadTexture(D3D8Texture* texture);
+  // The back end takes texture levels a rectangle at a time, without a host copy.
+  bool StreamsTextures() const;
   bool Scripted(const char* call, HRESULT* answer);
   HRESULT GetBackBufferDesc(D3DSURFACE_DESC* desc);
   HRESULT LockBackBuffer(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);

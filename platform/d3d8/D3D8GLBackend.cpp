@@ -116,20 +116,42 @@ TextureFormat GLFormatOf(D3DFORMAT f) {
   }
 }
 
-// Whether every texel of the host copy has an alpha of 255 (or the format has no alpha).
+// Where a format keeps its alpha: bytes a texel and the alpha's byte in it; false without alpha.
+bool AlphaByte(D3DFORMAT format, size_t* bytes, size_t* at) {
+  switch (format) {
+    case D3DFMT_A8R8G8B8: *bytes = 4; *at = 3; return true;
+    case D3DFMT_A8L8: *bytes = 2; *at = 1; return true;
+    default: return false;
+  }
+}
+
+// Whether every one of count texels has an alpha of 255 (or the format has no alpha).
+bool TexelsOpaque(D3DFORMAT format, const BYTE* texels, size_t count) {
+  size_t bytes, at;
+  if (!AlphaByte(format, &bytes, &at)) return true;
+  for (size_t i = at; i < count * bytes; i += bytes) {
+    if (texels[i] != 0xFF) return false;
+  }
+  return true;
+}
+
+// The same for every texel of the host copy.
 bool TexelsOpaque(const D3D8Texture& t) {
   if (!t.HasHostCopy()) return false;
-  size_t bytes, at;
-  switch (t.Format()) {
-    case D3DFMT_A8R8G8B8: bytes = 4; at = 3; break;
-    case D3DFMT_A8L8: bytes = 2; at = 1; break;
-    default: return true;
-  }
+  const UINT texel = D3D8FormatBytes(t.Format());
   for (UINT level = 0; level < t.Levels(); ++level) {
     const std::vector<BYTE>& texels = t.LevelData(level).bytes;
-    for (size_t i = at; i < texels.size(); i += bytes) {
-      if (texels[i] != 0xFF) return false;
-    }
+    if (!TexelsOpaque(t.Format(), texels.data(), texels.size() / texel)) return false;
+  }
+  return true;
+}
+
+// The same for a texture without its host copy, from the rows of each level known to be opaque.
+bool RowsOpaque(const D3D8Texture& t) {
+  size_t bytes, at;
+  if (!AlphaByte(t.Format(), &bytes, &at)) return true;
+  for (UINT level = 0; level < t.Levels(); ++level) {
+    if (t.LevelData(level).opaqueRows < t.LevelData(level).height) return false;
   }
   return true;
 }
@@ -267,6 +289,7 @@ class D3D8GLBackend : public D3D8Backend {
   HRESULT ReadBackBuffer(BYTE* pixels, UINT pitch) override;
   HRESULT WriteBackBuffer(const BYTE* pixels, UINT pitch) override;
   void TextureChanged(D3D8Texture* texture, UINT level, const RECT& rect) override;
+  bool StreamsTextures() const override { return true; }
   bool ReadTexture(D3D8Texture* texture) override;
   void TextureDestroyed(D3D8Texture* texture) override;
   HRESULT CreatePixelShader(DWORD handle, const DWORD* tokens, size_t count) override;
@@ -356,7 +379,12 @@ class D3D8GLBackend : public D3D8Backend {
   void ApplySampler(D3D8Texture* texture, const DWORD* stage);
   void BindTexture(UINT unit, GLuint name);
   GLuint TextureName(D3D8Texture* texture, UINT unit);
-  void UploadLevel(D3D8Texture* texture, UINT level, const RECT& rect);
+  // The rectangle of a level from texels whose rows are rowLength texels apart, the first
+  // texel at the rectangle's corner.
+  void UploadRect(D3D8Texture* texture, UINT level, const RECT& rect, const BYTE* texels, UINT rowLength);
+  // Zeros in the rows of each level that no write reached (D3D8Texture::Level::definedRows).
+  void DefineRows(D3D8Texture* texture);
+  void DefineRows(D3D8Texture* texture, UINT level);
   // Shows the frame through the gamma ramp in the window's rectangle at (x, y), rows from the bottom.
   void PresentWithGamma(int x, int y, int width, int height);
   // Blacks the whole window under a picture that leaves bars, the frame's colour mask kept.
@@ -1115,7 +1143,10 @@ void D3D8GLBackend::ApplyTransforms(const D3D8DeviceState& s, bool transformed) 
 }
 
 GLuint D3D8GLBackend::TextureName(D3D8Texture* t, UINT unit) {
-  if (t->backendName) return t->backendName;
+  if (t->backendName) {
+    if (t->backendUndefined) DefineRows(t);
+    return t->backendName;
+  }
   GLuint name = 0;
   glGenTextures(1, &name);
   t->backendName = name;
@@ -1128,6 +1159,9 @@ GLuint D3D8GLBackend::TextureName(D3D8Texture* t, UINT unit) {
     glTexImage2D(GL_TEXTURE_2D, GLint(level), f.internal, GLsizei(l.width), GLsizei(l.height), 0, f.format, f.type,
                  l.bytes.empty() ? nullptr : l.bytes.data());
   }
+  // Without a host copy the texels come a rectangle at a time; rows none of them reach are made
+  // zeros before the texture is used.
+  t->backendUndefined = !t->HasHostCopy();
   t->backendOpaque = TexelsOpaque(*t);
   t->backendVisible = VisibleTexels(*t);
   // The context keeps the texels from here on, as long as the device lives.
@@ -1410,7 +1444,10 @@ void D3D8GLBackend::ScissorOff() {
 }
 
 bool D3D8GLBackend::ReadTexture(D3D8Texture* t) {
-  if (!t->backendName || !MakeCurrent()) return false;
+  // Never written: the zeros the caller allocated are its texels.
+  if (!t->backendName) return true;
+  if (!MakeCurrent()) return false;
+  if (t->backendUndefined) DefineRows(t);
   TextureFormat f = GLFormatOf(t->Format());
   BindTexture(activeUnit_, t->backendName);
   for (UINT level = 0; level < t->Levels(); ++level) {
@@ -1420,24 +1457,61 @@ bool D3D8GLBackend::ReadTexture(D3D8Texture* t) {
   return true;
 }
 
-void D3D8GLBackend::UploadLevel(D3D8Texture* t, UINT level, const RECT& r) {
-  const D3D8Texture::Level& l = t->LevelData(level);
+void D3D8GLBackend::UploadRect(D3D8Texture* t, UINT level, const RECT& r, const BYTE* texels, UINT rowLength) {
   TextureFormat f = GLFormatOf(t->Format());
   BindTexture(activeUnit_, t->backendName);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(l.width));
-  glPixelStorei(GL_UNPACK_SKIP_PIXELS, r.left);
-  glPixelStorei(GL_UNPACK_SKIP_ROWS, r.top);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(rowLength));
   glTexSubImage2D(GL_TEXTURE_2D, GLint(level), r.left, r.top, r.right - r.left, r.bottom - r.top, f.format, f.type,
-                  l.bytes.data());
+                  texels);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+}
+
+void D3D8GLBackend::DefineRows(D3D8Texture* t, UINT level) {
+  constexpr size_t kZeroBytes = 256 * 1024;
+  D3D8Texture::Level& l = t->MutableLevel(level);
+  if (l.definedRows >= l.height) return;
+  const UINT rows = std::max<UINT>(1, UINT(kZeroBytes / l.pitch));
+  const std::vector<BYTE> zeros(size_t(l.pitch) * std::min(rows, l.height - l.definedRows), 0);
+  for (UINT top = l.definedRows; top < l.height; top += rows) {
+    const RECT band = {0, LONG(top), LONG(l.width), LONG(std::min(top + rows, l.height))};
+    UploadRect(t, level, band, zeros.data(), l.width);
+  }
+  l.definedRows = l.height;
+}
+
+void D3D8GLBackend::DefineRows(D3D8Texture* t) {
+  for (UINT level = 0; level < t->Levels(); ++level) DefineRows(t, level);
+  t->backendUndefined = false;
 }
 
 void D3D8GLBackend::TextureChanged(D3D8Texture* texture, UINT level, const RECT& rect) {
   if (!MakeCurrent()) return;
+  if (const BYTE* staging = texture->Staging(level)) {
+    if (!texture->backendName) TextureName(texture, activeUnit_);
+    const UINT width = UINT(rect.right - rect.left);
+    D3D8Texture::Level& l = texture->MutableLevel(level);
+    // Bands from the top leave nothing undefined above them; any other rectangle has the rows
+    // below the written ones made zeros first.
+    const bool fullRows = rect.left == 0 && UINT(rect.right) == l.width;
+    if (fullRows && UINT(rect.top) <= l.definedRows) {
+      l.definedRows = std::max(l.definedRows, UINT(rect.bottom));
+    } else {
+      DefineRows(texture, level);
+    }
+    UploadRect(texture, level, rect, staging, width);
+    // The rows from the top known to be opaque stand for the texels, which have no host copy.
+    if (!TexelsOpaque(texture->Format(), staging, size_t(width) * UINT(rect.bottom - rect.top))) {
+      l.opaqueRows = std::min(l.opaqueRows, UINT(rect.top));
+    } else if (fullRows && UINT(rect.top) <= l.opaqueRows) {
+      l.opaqueRows = std::max(l.opaqueRows, UINT(rect.bottom));
+    }
+    texture->backendOpaque = RowsOpaque(*texture);
+    return;
+  }
   if (texture->backendName) {
-    UploadLevel(texture, level, rect);
+    const D3D8Texture::Level& l = texture->LevelData(level);
+    const UINT texel = D3D8FormatBytes(texture->Format());
+    UploadRect(texture, level, rect, l.bytes.data() + size_t(rect.top) * l.pitch + size_t(rect.left) * texel, l.width);
     texture->backendOpaque = TexelsOpaque(*texture);
     texture->backendVisible = VisibleTexels(*texture);
   } else if (texture->Pool() != D3DPOOL_SYSTEMMEM) {

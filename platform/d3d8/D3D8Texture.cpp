@@ -1,5 +1,8 @@
 #include "D3D8Texture.h"
 
+#include <cstring>
+#include <new>
+
 #include "D3D8Device.h"
 #include "D3D8Format.h"
 
@@ -70,6 +73,9 @@ bool D3D8Texture::Allocate(UINT width, UINT height, UINT levels) {
   if (levels == 0) levels = full;
   if (levels > full) return false;
   UINT bytes = D3D8FormatBytes(format_);
+  // A back end that takes the texels a rectangle at a time holds them from the first: no level
+  // needs its whole size in host memory while it is written.
+  hostCopy_ = !(pool_ != D3DPOOL_SYSTEMMEM && device_->StreamsTextures());
   levels_.resize(levels);
   UINT w = width, h = height;
   for (UINT i = 0; i < levels; ++i) {
@@ -77,7 +83,10 @@ bool D3D8Texture::Allocate(UINT width, UINT height, UINT levels) {
     l.width = w;
     l.height = h;
     l.pitch = w * bytes;
-    l.bytes.assign(size_t(l.pitch) * h, 0);
+    if (hostCopy_) l.bytes.assign(size_t(l.pitch) * h, 0);
+    l.untouchedFrom = 0;
+    l.opaqueRows = 0;
+    l.definedRows = 0;
     l.locked = false;
     l.lockFlags = 0;
     l.lockRect = RECT{0, 0, 0, 0};
@@ -145,6 +154,24 @@ HRESULT D3D8Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* re
   Level& l = levels_[level];
   RECT area;
   if (l.locked || !D3D8LockArea(rect, l.width, l.height, &area)) return D3DERR_INVALIDCALL;
+  const UINT texel = D3D8FormatBytes(format_);
+  // What the rectangle holds now is known without reading it back: zeros in rows never written,
+  // or nothing the caller reads, as it overwrites them all.
+  const bool known = (flags & D3DLOCK_DISCARD) || UINT(area.top) >= l.untouchedFrom;
+  if (!hostCopy_ && !(flags & D3DLOCK_READONLY) && known) {
+    const UINT pitch = UINT(area.right - area.left) * texel;
+    const size_t size = size_t(pitch) * UINT(area.bottom - area.top);
+    l.staging.reset(new (std::nothrow) BYTE[size]);
+    if (!l.staging) return E_OUTOFMEMORY;
+    // Rows never written read as zeros; an overwritten rectangle is not read.
+    if (!(flags & D3DLOCK_DISCARD)) std::memset(l.staging.get(), 0, size);
+    l.locked = true;
+    l.lockFlags = flags;
+    l.lockRect = area;
+    locked->Pitch = INT(pitch);
+    locked->pBits = l.staging.get();
+    return D3D_OK;
+  }
   if (!hostCopy_) {
     for (Level& each : levels_) each.bytes.assign(size_t(each.pitch) * each.height, 0);
     if (!device_->ReadTexture(this)) {
@@ -158,7 +185,7 @@ HRESULT D3D8Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* re
   l.lockFlags = flags;
   l.lockRect = area;
   locked->Pitch = INT(l.pitch);
-  locked->pBits = l.bytes.data() + size_t(area.top) * l.pitch + size_t(area.left) * D3D8FormatBytes(format_);
+  locked->pBits = l.bytes.data() + size_t(area.top) * l.pitch + size_t(area.left) * texel;
   return D3D_OK;
 }
 
@@ -166,7 +193,11 @@ HRESULT D3D8Texture::UnlockRect(UINT level) {
   if (level >= Levels() || !levels_[level].locked) return D3DERR_INVALIDCALL;
   Level& l = levels_[level];
   l.locked = false;
-  if (!(l.lockFlags & D3DLOCK_READONLY)) device_->TextureChanged(this, level, l.lockRect);
+  if (!(l.lockFlags & D3DLOCK_READONLY)) {
+    device_->TextureChanged(this, level, l.lockRect);
+    if (UINT(l.lockRect.bottom) > l.untouchedFrom) l.untouchedFrom = UINT(l.lockRect.bottom);
+  }
+  l.staging.reset();
   HRESULT scripted;
   if (device_->Scripted("Texture::UnlockRect", &scripted)) return scripted;
   return D3D_OK;

@@ -1,4 +1,5 @@
-// Textures with a host copy of every level in Direct3D's byte layout, and the surfaces that
+// Textures with a host copy of every level in Direct3D's byte layout (or, over a back end that
+// takes them a rectangle at a time, with only the rectangle locked now), and the surfaces that
 // stand for a texture level or for the back buffer.
 #pragma once
 
@@ -41,6 +42,15 @@ class D3D8Texture : public IDirect3DTexture8 {
     DWORD lockFlags;
     RECT lockRect;
     std::unique_ptr<D3D8Surface> surface;
+    // Rows above this one are opaque, as far as the back end knows from the writes it was given.
+    UINT opaqueRows;
+    // Rows from here down were never written since the texture was made: they hold zeros.
+    UINT untouchedFrom;
+    // The locked rectangle alone, while a lock of a texture without its host copy is out.
+    std::unique_ptr<BYTE[]> staging;
+    // Rows of the back end's texture above this one hold what was written (or zeros); those
+    // below were never written and are made zeros before the texture is drawn or read.
+    UINT definedRows;
   };
 
   D3D8Texture(D3D8Device* device, DWORD usage, D3DFORMAT format, D3DPOOL pool);
@@ -54,10 +64,15 @@ class D3D8Texture : public IDirect3DTexture8 {
   D3D8Device* Device() const { return device_; }
 
   // The levels' texels live here until the back end holds them all: a texture that no lock asked
-  // for again after that is then kept by the back end alone. A lock of a texture without its
-  // copy reads the texels back into it, and the copy stays from then on, as such a texture is
-  // likely locked again.
+  // for again after that is then kept by the back end alone. Over a back end that streams
+  // textures there is no host copy from the start: a lock of rows never written, or one that
+  // overwrites its whole rectangle (D3DLOCK_DISCARD), gets that rectangle alone, sent on at its
+  // unlock. Any other lock of a texture without its copy reads the texels back into it, and the
+  // copy stays from then on, as such a texture is likely locked again.
   bool HasHostCopy() const { return hostCopy_; }
+  // The rectangle of the lock now out on a level without the host copy, at the pitch of its own
+  // width; null when the level's lock uses the host copy.
+  const BYTE* Staging(UINT level) const { return levels_[level].staging.get(); }
   void DropHostCopy();
   Level& MutableLevel(UINT level) { return levels_[level]; }
 
@@ -68,9 +83,11 @@ class D3D8Texture : public IDirect3DTexture8 {
   // Every texel the back end holds has an alpha of 1 (or the format has none).
   bool backendOpaque = false;
   // The box of level 0 (right and bottom outside it) that holds every texel of the back end's
-  // whose alpha is not 0: all of the level unless the texture has one level and its texels were
-  // seen; empty when every texel is clear.
+  // whose alpha is not 0: all of the level unless the texture has one level of a format with
+  // alpha; empty when every texel is clear.
   RECT backendVisible = {};
+  // Some level has rows that no write reached and that the back end has not made zeros yet.
+  bool backendUndefined = false;
 
   ULONG AddRef() override;
   ULONG Release() override;

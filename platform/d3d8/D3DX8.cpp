@@ -1,5 +1,6 @@
 #include "D3DX8.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,8 @@
 namespace {
 
 constexpr long kMaxShaderFile = 1 << 20;
+// About how many bytes of the destination one lock of a surface copy covers.
+constexpr size_t kBandBytes = 256 * 1024;
 
 class D3DXBuffer : public ID3DXBuffer {
  public:
@@ -83,25 +86,62 @@ std::vector<Tap> Taps(UINT source, UINT dest, DWORD filter) {
   return taps;
 }
 
-HRESULT ReadSurface(IDirect3DSurface8* surface, const RECT* rect, std::vector<D3DCOLOR>* pixels, UINT* width,
-                    UINT* height) {
-  D3DSURFACE_DESC desc;
-  HRESULT r = surface->GetDesc(&desc);
-  if (r < 0) return r;
-  RECT area = rect ? *rect : RECT{0, 0, LONG(desc.Width), LONG(desc.Height)};
-  D3DLOCKED_RECT locked;
-  r = surface->LockRect(&locked, &area, D3DLOCK_READONLY);
-  if (r < 0) return r;
-  *width = UINT(area.right - area.left);
-  *height = UINT(area.bottom - area.top);
-  UINT bytes = D3D8FormatBytes(desc.Format);
-  pixels->resize(size_t(*width) * *height);
-  for (UINT y = 0; y < *height; ++y) {
-    const BYTE* row = static_cast<const BYTE*>(locked.pBits) + size_t(y) * locked.Pitch;
-    for (UINT x = 0; x < *width; ++x) (*pixels)[size_t(y) * *width + x] = D3D8ReadPixel(desc.Format, row + x * bytes);
+// The source of a surface copy, as colours: read from its lock while that is held, or, when the
+// copy goes onto the same surface, from a copy of it taken first.
+class SourcePixels {
+ public:
+  ~SourcePixels() { Close(); }
+
+  HRESULT Open(IDirect3DSurface8* surface, const RECT* rect, bool takeCopy, D3DCOLOR colorKey) {
+    D3DSURFACE_DESC desc;
+    HRESULT r = surface->GetDesc(&desc);
+    if (r < 0) return r;
+    RECT area = rect ? *rect : RECT{0, 0, LONG(desc.Width), LONG(desc.Height)};
+    D3DLOCKED_RECT locked;
+    r = surface->LockRect(&locked, &area, D3DLOCK_READONLY);
+    if (r < 0) return r;
+    surface_ = surface;
+    width_ = UINT(area.right - area.left);
+    height_ = UINT(area.bottom - area.top);
+    format_ = desc.Format;
+    bytes_ = D3D8FormatBytes(desc.Format);
+    bits_ = static_cast<const BYTE*>(locked.pBits);
+    pitch_ = size_t(locked.Pitch);
+    colorKey_ = colorKey;
+    if (!takeCopy) return D3D_OK;
+    copy_.resize(size_t(width_) * height_);
+    for (UINT y = 0; y < height_; ++y) {
+      for (UINT x = 0; x < width_; ++x) copy_[size_t(y) * width_ + x] = Read(x, y);
+    }
+    return Close();
   }
-  return surface->UnlockRect();
-}
+
+  HRESULT Close() {
+    if (!surface_) return D3D_OK;
+    IDirect3DSurface8* surface = surface_;
+    surface_ = nullptr;
+    bits_ = nullptr;
+    return surface->UnlockRect();
+  }
+
+  UINT Width() const { return width_; }
+  UINT Height() const { return height_; }
+  D3DCOLOR At(UINT x, UINT y) const { return bits_ ? Read(x, y) : copy_[size_t(y) * width_ + x]; }
+
+ private:
+  D3DCOLOR Read(UINT x, UINT y) const {
+    D3DCOLOR c = D3D8ReadPixel(format_, bits_ + size_t(y) * pitch_ + size_t(x) * bytes_);
+    return colorKey_ && c == colorKey_ ? 0 : c;
+  }
+
+  IDirect3DSurface8* surface_ = nullptr;
+  const BYTE* bits_ = nullptr;
+  size_t pitch_ = 0;
+  UINT width_ = 0, height_ = 0, bytes_ = 4;
+  D3DFORMAT format_ = D3DFMT_A8R8G8B8;
+  D3DCOLOR colorKey_ = 0;
+  std::vector<D3DCOLOR> copy_;
+};
 
 }  // namespace
 
@@ -153,45 +193,51 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface8* destSurface, const PALETTE
   DWORD kind = filter & 0xFF;
   if (kind < D3DX_FILTER_NONE || kind > D3DX_FILTER_BOX) return D3DERR_INVALIDCALL;
 
-  // The whole source is read first, so that a surface may be copied onto itself.
-  std::vector<D3DCOLOR> source;
-  UINT sw = 0, sh = 0;
-  HRESULT r = ReadSurface(srcSurface, srcRect, &source, &sw, &sh);
+  // A surface copied onto itself is read whole first; any other source is read as it is written.
+  SourcePixels source;
+  HRESULT r = source.Open(srcSurface, srcRect, srcSurface == destSurface, colorKey);
   if (r < 0) return r;
-  if (colorKey) {
-    for (auto& c : source) {
-      if (c == colorKey) c = 0;
-    }
-  }
+  const UINT sw = source.Width(), sh = source.Height();
 
   D3DSURFACE_DESC desc;
   r = destSurface->GetDesc(&desc);
   if (r < 0) return r;
   RECT area = destRect ? *destRect : RECT{0, 0, LONG(desc.Width), LONG(desc.Height)};
-  D3DLOCKED_RECT locked;
-  r = destSurface->LockRect(&locked, &area, 0);
-  if (r < 0) return r;
+  if (area.left < 0 || area.top < 0 || area.left >= area.right || area.top >= area.bottom) return D3DERR_INVALIDCALL;
   UINT dw = UINT(area.right - area.left), dh = UINT(area.bottom - area.top);
   UINT bytes = D3D8FormatBytes(desc.Format);
-  auto put = [&](UINT x, UINT y, D3DCOLOR c) {
-    D3D8WritePixel(desc.Format, c, static_cast<BYTE*>(locked.pBits) + size_t(y) * locked.Pitch + x * bytes);
-  };
-  if (kind == D3DX_FILTER_NONE || (dw == sw && dh == sh)) {
-    for (UINT y = 0; y < dh; ++y) {
-      for (UINT x = 0; x < dw; ++x) put(x, y, (x < sw && y < sh) ? source[size_t(y) * sw + x] : 0);
-    }
-  } else {
-    std::vector<Tap> columns = Taps(sw, dw, kind), rows = Taps(sh, dh, kind);
-    for (UINT y = 0; y < dh; ++y) {
+  const bool copy = kind == D3DX_FILTER_NONE || (dw == sw && dh == sh);
+  std::vector<Tap> columns, rows;
+  if (!copy) {
+    columns = Taps(sw, dw, kind);
+    rows = Taps(sh, dh, kind);
+  }
+  // Every texel of the rectangle is written, a band of rows at a time: the destination needs
+  // nothing read back and no copy of its whole surface.
+  const UINT bandRows = std::max<UINT>(1, UINT(kBandBytes / (size_t(dw) * bytes)));
+  for (UINT top = 0; top < dh; top += bandRows) {
+    const UINT bottom = std::min(top + bandRows, dh);
+    const RECT band = {area.left, LONG(area.top + top), area.right, LONG(area.top + bottom)};
+    D3DLOCKED_RECT locked;
+    r = destSurface->LockRect(&locked, &band, D3DLOCK_DISCARD);
+    if (r < 0) return r;
+    auto put = [&](UINT x, UINT y, D3DCOLOR c) {
+      D3D8WritePixel(desc.Format, c,
+                     static_cast<BYTE*>(locked.pBits) + size_t(y - top) * locked.Pitch + x * bytes);
+    };
+    for (UINT y = top; y < bottom; ++y) {
+      if (copy) {
+        for (UINT x = 0; x < dw; ++x) put(x, y, (x < sw && y < sh) ? source.At(x, y) : 0);
+        continue;
+      }
       const Tap& ty = rows[y];
       for (UINT x = 0; x < dw; ++x) {
         const Tap& tx = columns[x];
         float sum[4] = {0, 0, 0, 0};
         for (size_t j = 0; j < ty.weights.size(); ++j) {
-          const D3DCOLOR* row = &source[size_t(ty.first + j) * sw];
           for (size_t i = 0; i < tx.weights.size(); ++i) {
             float w = ty.weights[j] * tx.weights[i];
-            D3DCOLOR c = row[tx.first + i];
+            D3DCOLOR c = source.At(UINT(tx.first + i), UINT(ty.first + j));
             sum[0] += w * float(c >> 24);
             sum[1] += w * float((c >> 16) & 255);
             sum[2] += w * float((c >> 8) & 255);
@@ -206,8 +252,10 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface8* destSurface, const PALETTE
         put(x, y, D3DCOLOR_ARGB(ch[0], ch[1], ch[2], ch[3]));
       }
     }
+    r = destSurface->UnlockRect();
+    if (r < 0) return r;
   }
-  return destSurface->UnlockRect();
+  return source.Close();
 }
 
 HRESULT D3DXAssembleShader(const void* srcData, UINT srcDataLength, DWORD, ID3DXBuffer** constants,

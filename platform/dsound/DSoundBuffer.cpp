@@ -509,6 +509,30 @@ void MixStagedMono(const float* __restrict staged, float* __restrict mix, size_t
                    uint64_t step, float left, float right) {
   const Float4 gain = {left, right, left, right};
   size_t n = 0;
+  if (step == kOne / 2 && uint32_t(position) < 0x80000000u) {
+    // Half the mix rate: each source frame gives two output frames, at the fraction and half a
+    // frame on; three source frames are read for four output frames.
+    const float ta = float(uint32_t(position)) * (1.0f / 4294967296.0f);
+    const float tb = float(uint32_t(position) + 0x80000000u) * (1.0f / 4294967296.0f);
+    const Float4 t = {ta, tb, ta, tb};
+    const float* f = staged + (position >> 32);
+    for (; n + 4 <= count; n += 4) {
+      // The fourth lane is read but not used: it lies inside the staging, which mono frames
+      // fill to half at most.
+      Float4 three, sum01, sum23;
+      std::memcpy(&three, f + n / 2, sizeof three);
+      const Float4 from = __builtin_shufflevector(three, three, 0, 0, 1, 1);
+      const Float4 to = __builtin_shufflevector(three, three, 1, 1, 2, 2);
+      const Float4 m = from + (to - from) * t;
+      std::memcpy(&sum01, mix + 2 * n, sizeof sum01);
+      std::memcpy(&sum23, mix + 2 * n + 4, sizeof sum23);
+      sum01 += __builtin_shufflevector(m, m, 0, 0, 1, 1) * gain;
+      sum23 += __builtin_shufflevector(m, m, 2, 2, 3, 3) * gain;
+      std::memcpy(mix + 2 * n, &sum01, sizeof sum01);
+      std::memcpy(mix + 2 * n + 4, &sum23, sizeof sum23);
+    }
+    position += uint64_t(n) << 31;
+  }
   Unsigned4 fractions = FractionsFrom(position, step);
   const Unsigned4 advance = Unsigned4{} + uint32_t(4 * step);
   for (; n + 4 <= count; n += 4, fractions += advance) {

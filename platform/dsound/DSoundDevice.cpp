@@ -207,14 +207,24 @@ void DSoundDevice::Mix(int16_t* out, size_t frames) {
   const float kRound = 12582912.0f;
   const Float4 gain = {left, right, left, right};
   const float* mix = m_mix.data();
-  for (size_t i = 0; i < frames; i += 2) {
-    Float4 v = {};
-    std::memcpy(&v, mix + 2 * i, (i + 1 < frames ? 4 : 2) * sizeof(float));
+  auto convert = [&](Float4 v) {
     v *= gain;
     v = v > 32767.0f ? Float4{} + 32767.0f : v;
     v = v < -32768.0f ? Float4{} - 32768.0f : v;
-    const Short4 pair = __builtin_convertvector(__builtin_convertvector((v + kRound) - kRound, Int4), Short4);
-    std::memcpy(out + 2 * i, &pair, (i + 1 < frames ? 4 : 2) * sizeof(int16_t));
+    return __builtin_convertvector(__builtin_convertvector((v + kRound) - kRound, Int4), Short4);
+  };
+  size_t i = 0;
+  for (; i + 2 <= frames; i += 2) {
+    Float4 v;
+    std::memcpy(&v, mix + 2 * i, sizeof v);
+    const Short4 pair = convert(v);
+    std::memcpy(out + 2 * i, &pair, sizeof pair);
+  }
+  if (i < frames) {
+    // The last frame of an odd count, alone in its pair.
+    Float4 v = {mix[2 * i], mix[2 * i + 1], 0.0f, 0.0f};
+    const Short4 pair = convert(v);
+    std::memcpy(out + 2 * i, &pair, 2 * sizeof(int16_t));
   }
 }
 

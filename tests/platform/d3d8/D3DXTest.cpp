@@ -1,7 +1,9 @@
 #include "D3D8TestDevice.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "d3d8/D3D8Texture.h"
 #include "d3d8/D3DX8.h"
 
 namespace {
@@ -125,6 +127,57 @@ TEST_F(D3DXTest, CopiesConvertToTheDestinationFormatAndHonourTheColourKey) {
   std::vector<DWORD> keyed = Capture(kWidth, kHeight, D3DFMT_A8R8G8B8, D3DX_FILTER_POINT, 0xFF0000FFu);
   EXPECT_EQ(keyed.back(), 0u);
   EXPECT_EQ(keyed[0], 0xFFFF0000u);
+}
+
+TEST_F(D3DXTest, CopiesIntoATextureAgainAndAgainKeepNoCopyOfIt) {
+  // A screenshot taken into the same texture each time: the texture is overwritten whole, so
+  // nothing of it is read back or kept in host memory.
+  IDirect3DTexture8* t = nullptr;
+  ASSERT_EQ(D3DXCreateTexture(device, kWidth, kHeight, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+  IDirect3DSurface8* target = nullptr;
+  IDirect3DSurface8* level = nullptr;
+  ASSERT_EQ(device->GetRenderTarget(&target), D3D_OK);
+  ASSERT_EQ(t->GetSurfaceLevel(0, &level), D3D_OK);
+  const D3DCOLOR backdrops[] = {0xFF102030u, 0xFFA0B0C0u};
+  for (D3DCOLOR backdrop : backdrops) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, backdrop, 1.0f, 0);
+    D3DRECT dot = {3, 5, 4, 6};
+    device->Clear(1, &dot, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0);
+    ASSERT_EQ(D3DXLoadSurfaceFromSurface(level, nullptr, nullptr, target, nullptr, nullptr, D3DX_FILTER_NONE, 0),
+              D3D_OK);
+    EXPECT_FALSE(static_cast<D3D8Texture*>(t)->HasHostCopy());
+  }
+  level->Release();
+  target->Release();
+  std::vector<DWORD> p = Level0(t);
+  ASSERT_EQ(p.size(), size_t(kWidth) * kHeight);
+  EXPECT_EQ(p[0], backdrops[1]);
+  EXPECT_EQ(p[5 * kWidth + 3], 0xFF00FF00u);
+  EXPECT_EQ(p.back(), backdrops[1]);
+  EXPECT_EQ(t->Release(), 0u);
+}
+
+TEST_F(D3DXTest, ASurfaceCopiedOntoItselfReadsItsWholeSourceFirst) {
+  // Scaled up onto itself: every destination texel comes from the source as it was.
+  IDirect3DTexture8* t = nullptr;
+  ASSERT_EQ(D3DXCreateTexture(device, 8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  for (UINT y = 0; y < 8; ++y)
+    for (UINT x = 0; x < 8; ++x) {
+      const DWORD c = 0xFF000000u | (x < 4 && y < 4 ? 0xFF0000u : 0x0000FFu);
+      std::memcpy(static_cast<BYTE*>(locked.pBits) + size_t(y) * locked.Pitch + x * 4, &c, 4);
+    }
+  ASSERT_EQ(t->UnlockRect(0), D3D_OK);
+  IDirect3DSurface8* level = nullptr;
+  ASSERT_EQ(t->GetSurfaceLevel(0, &level), D3D_OK);
+  RECT corner = {0, 0, 4, 4};
+  ASSERT_EQ(D3DXLoadSurfaceFromSurface(level, nullptr, nullptr, level, nullptr, &corner, D3DX_FILTER_POINT, 0), D3D_OK);
+  level->Release();
+  std::vector<DWORD> p = Level0(t);
+  ASSERT_EQ(p.size(), 64u);
+  for (DWORD c : p) EXPECT_EQ(c, 0xFFFF0000u);
+  EXPECT_EQ(t->Release(), 0u);
 }
 
 TEST_F(D3DXTest, SurfaceCopyRefusesBadArguments) {

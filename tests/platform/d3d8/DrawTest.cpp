@@ -459,6 +459,81 @@ TEST_F(DrawTest, ATextureSentWholeKeepsNoCopyUntilALockReadsItBack) {
   }
 }
 
+TEST_F(DrawTest, ATextureWrittenInBandsOrOverwrittenNeverHoldsACopyOfItself) {
+  // Rows never written read as zeros and an overwritten rectangle needs nothing read back: such
+  // locks get their rectangle alone, at its own pitch, and the texture keeps no host copy.
+  constexpr UINT kSide = 16, kBand = 4;
+  IDirect3DTexture8* t = nullptr;
+  ASSERT_EQ(device->CreateTexture(kSide, kSide, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+  textures_.push_back(t);
+  auto* texture = static_cast<D3D8Texture*>(t);
+  EXPECT_FALSE(texture->HasHostCopy());
+  auto fill = [&](const RECT& r, DWORD flags, const std::function<DWORD(UINT, UINT)>& colour) {
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(t->LockRect(0, &locked, &r, flags), D3D_OK);
+    EXPECT_EQ(UINT(locked.Pitch), UINT(r.right - r.left) * 4);
+    for (LONG y = r.top; y < r.bottom; ++y)
+      for (LONG x = r.left; x < r.right; ++x) {
+        const DWORD c = colour(UINT(x), UINT(y));
+        std::memcpy(static_cast<BYTE*>(locked.pBits) + size_t(y - r.top) * locked.Pitch + size_t(x - r.left) * 4, &c, 4);
+      }
+    ASSERT_EQ(t->UnlockRect(0), D3D_OK);
+    EXPECT_FALSE(texture->HasHostCopy());
+  };
+  auto band = [](UINT x, UINT y) { return 0xFF000000u | (x * 16) << 16 | (y * 16) << 8; };
+  // The top band is drawn before the others are written: the rest of the texture is black.
+  fill(RECT{0, 0, LONG(kSide), LONG(kBand)}, 0, band);
+  device->SetTexture(0, t);
+  Stage(D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+        D3DTA_DIFFUSE, D3DTA_CURRENT);
+  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+  device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080u, 1.0f, 0);
+  ASSERT_EQ(Quad(0, 0, kSide, kSide, 0xFFFFFFFFu), D3D_OK);
+  EXPECT_EQ(Raw(3, 2), band(3, 2));
+  EXPECT_EQ(Raw(3, kBand) | 0xFF000000u, 0xFF808080u) << "transparent black below the written band";
+  EXPECT_TRUE(glIsEnabled(GL_BLEND)) << "rows not yet written are not opaque";
+  for (UINT top = kBand; top < kSide; top += kBand) fill(RECT{0, LONG(top), LONG(kSide), LONG(top + kBand)}, 0, band);
+  ASSERT_EQ(Quad(0, 0, kSide, kSide, 0xFFFFFFFFu), D3D_OK);
+  EXPECT_FALSE(glIsEnabled(GL_BLEND)) << "every texel written opaque";
+  EXPECT_EQ(Raw(9, 13), band(9, 13));
+  // A rectangle overwritten inside rows already written, one of its texels translucent.
+  fill(RECT{4, 4, 12, 8}, D3DLOCK_DISCARD, [](UINT x, UINT y) { return x == 5 && y == 6 ? 0x00FFFFFFu : 0xFF0000FFu; });
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080u, 1.0f, 0);
+  ASSERT_EQ(Quad(0, 0, kSide, kSide, 0xFFFFFFFFu), D3D_OK);
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  EXPECT_EQ(Raw(4, 4), 0xFF0000FFu);
+  EXPECT_EQ(Raw(5, 6) | 0xFF000000u, 0xFF808080u);
+  EXPECT_EQ(Raw(3, 4), band(3, 4)) << "beside the rectangle";
+  EXPECT_EQ(Raw(12, 7), band(12, 7));
+  // Any other lock of written rows reads them back, and the texture keeps that copy.
+  D3DLOCKED_RECT locked;
+  RECT row = {0, 8, LONG(kSide), 9};
+  ASSERT_EQ(t->LockRect(0, &locked, &row, 0), D3D_OK);
+  DWORD seen;
+  std::memcpy(&seen, static_cast<BYTE*>(locked.pBits) + 3 * 4, 4);
+  EXPECT_EQ(seen, band(3, 8));
+  ASSERT_EQ(t->UnlockRect(0), D3D_OK);
+  EXPECT_TRUE(texture->HasHostCopy());
+
+  // A first write inside a fresh texture: every texel around it is transparent black.
+  IDirect3DTexture8* inner = nullptr;
+  ASSERT_EQ(device->CreateTexture(kSide, kSide, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &inner), D3D_OK);
+  textures_.push_back(inner);
+  t = inner;
+  texture = static_cast<D3D8Texture*>(inner);
+  fill(RECT{6, 6, 8, 9}, 0, band);
+  device->SetTexture(0, inner);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080u, 1.0f, 0);
+  ASSERT_EQ(Quad(0, 0, kSide, kSide, 0xFFFFFFFFu), D3D_OK);
+  EXPECT_EQ(Raw(7, 8), band(7, 8));
+  for (const POINT& p : {POINT{5, 6}, POINT{8, 8}, POINT{7, 5}, POINT{7, 9}, POINT{0, 0}, POINT{15, 15}})
+    EXPECT_EQ(Raw(UINT(p.x), UINT(p.y)) | 0xFF000000u, 0xFF808080u) << p.x << ", " << p.y;
+}
+
 TEST_F(DrawTest, BlendingThatChangesNoPixelIsLeftOff) {
   // Over a backdrop, each draw either blends as asked or, where every fragment's alpha is 1 (or the
   // factors copy the source), lands as the source itself with the blend left off.
