@@ -156,35 +156,52 @@ bool RowsOpaque(const D3D8Texture& t) {
   return true;
 }
 
+// The box of the texels whose alpha is not 0 among width x height texels of a format with alpha,
+// rows pitch bytes apart, placed with their first at (x, y); empty when there are none.
+RECT VisibleIn(D3DFORMAT format, const BYTE* texels, UINT width, UINT height, size_t pitch, LONG x, LONG y) {
+  size_t bytes = 0, at = 0;
+  AlphaByte(format, &bytes, &at);
+  RECT box = {LONG(width), LONG(height), 0, 0};
+  for (UINT row = 0; row < height; ++row) {
+    const BYTE* alpha = texels + size_t(row) * pitch + at;
+    UINT first = 0;
+    while (first < width && alpha[size_t(first) * bytes] == 0) ++first;
+    if (first == width) continue;
+    UINT last = width - 1;
+    while (alpha[size_t(last) * bytes] == 0) --last;
+    box.left = std::min(box.left, LONG(first));
+    box.right = std::max(box.right, LONG(last) + 1);
+    box.top = std::min(box.top, LONG(row));
+    box.bottom = LONG(row) + 1;
+  }
+  if (box.right <= box.left) return RECT{0, 0, 0, 0};
+  return RECT{box.left + x, box.top + y, box.right + x, box.bottom + y};
+}
+
+// The smallest box holding both.
+RECT BoxAround(const RECT& a, const RECT& b) {
+  if (a.right <= a.left || a.bottom <= a.top) return b;
+  if (b.right <= b.left || b.bottom <= b.top) return a;
+  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+// Whether D3D8Texture::backendVisible can be narrower than the level: one level, with alpha.
+bool KeepsVisibleBox(const D3D8Texture& t) {
+  size_t bytes, at;
+  return t.Levels() == 1 && AlphaByte(t.Format(), &bytes, &at);
+}
+
 // The box of level 0 that holds every texel whose alpha is not 0 (D3D8Texture::backendVisible).
+// Without a host copy the level holds zeros until its rectangles come (TextureChanged adds each).
 RECT VisibleTexels(const D3D8Texture& t) {
   const D3D8Texture::Level& level = t.LevelData(0);
   const RECT all = {0, 0, LONG(level.width), LONG(level.height)};
-  if (!t.HasHostCopy() || t.Levels() != 1) return all;
-  size_t bytes, at;
-  switch (t.Format()) {
-    case D3DFMT_A8R8G8B8: bytes = 4; at = 3; break;
-    case D3DFMT_A8L8: bytes = 2; at = 1; break;
-    default: return all;
-  }
-  if (size_t(level.pitch) < size_t(level.width) * bytes ||
+  if (!KeepsVisibleBox(t)) return all;
+  if (!t.HasHostCopy()) return RECT{0, 0, 0, 0};
+  if (size_t(level.pitch) < size_t(level.width) * D3D8FormatBytes(t.Format()) ||
       level.bytes.size() < size_t(level.pitch) * level.height)
     return all;
-  RECT box = {LONG(level.width), LONG(level.height), 0, 0};
-  for (UINT y = 0; y < level.height; ++y) {
-    const BYTE* row = level.bytes.data() + size_t(y) * level.pitch + at;
-    UINT first = 0;
-    while (first < level.width && row[size_t(first) * bytes] == 0) ++first;
-    if (first == level.width) continue;
-    UINT last = level.width - 1;
-    while (row[size_t(last) * bytes] == 0) --last;
-    box.left = std::min(box.left, LONG(first));
-    box.right = std::max(box.right, LONG(last) + 1);
-    box.top = std::min(box.top, LONG(y));
-    box.bottom = LONG(y) + 1;
-  }
-  if (box.right <= box.left) return RECT{0, 0, 0, 0};
-  return box;
+  return VisibleIn(t.Format(), level.bytes.data(), level.width, level.height, level.pitch, 0, 0);
 }
 
 // The source over the destination by an alpha of 1, or one times the source and nothing of the
@@ -1506,6 +1523,11 @@ void D3D8GLBackend::TextureChanged(D3D8Texture* texture, UINT level, const RECT&
       l.opaqueRows = std::max(l.opaqueRows, UINT(rect.bottom));
     }
     texture->backendOpaque = RowsOpaque(*texture);
+    if (level == 0 && KeepsVisibleBox(*texture)) {
+      const RECT added = VisibleIn(texture->Format(), staging, width, UINT(rect.bottom - rect.top),
+                                   size_t(width) * D3D8FormatBytes(texture->Format()), rect.left, rect.top);
+      texture->backendVisible = BoxAround(texture->backendVisible, added);
+    }
     return;
   }
   if (texture->backendName) {

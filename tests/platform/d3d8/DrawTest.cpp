@@ -99,6 +99,21 @@ class DrawTest : public GLDeviceTest {
     IDirect3DTexture8* middle = picture(10, 8, 22, 20);
     IDirect3DTexture8* corner = picture(0, 20, 12, 32);
     IDirect3DTexture8* clear = picture(0, 0, 0, 0);
+    // Visible texels written later in a rectangle of their own, beside the first ones' box.
+    IDirect3DTexture8* grown = picture(10, 8, 22, 20);
+    {
+      const RECT later = {2, 25, 7, 30};
+      D3DLOCKED_RECT locked;
+      EXPECT_EQ(grown->LockRect(0, &locked, &later, D3DLOCK_DISCARD), D3D_OK);
+      for (LONG y = later.top; y < later.bottom; ++y) {
+        for (LONG x = later.left; x < later.right; ++x) {
+          const DWORD texel = 0xC0000000u | DWORD(x * 40) << 16 | DWORD(y * 8) << 8;
+          std::memcpy(static_cast<BYTE*>(locked.pBits) + size_t(y - later.top) * locked.Pitch + size_t(x - later.left) * 4,
+                      &texel, 4);
+        }
+      }
+      EXPECT_EQ(grown->UnlockRect(0), D3D_OK);
+    }
     IDirect3DTexture8* backdrop =
         Texture(D3DFMT_X8R8G8B8, kWidth, kHeight, [](UINT x, UINT y) { return (x * 4) << 16 | (y * 5) << 8 | ((x ^ y) & 255); });
     // How the picture's fragments reach the target.
@@ -126,6 +141,7 @@ class DrawTest : public GLDeviceTest {
         {"a box at the texture's corner, clamped past it", corner, 8, 4, 56, 44, -0.5f, -0.5f, 1.5f, 1.5f,
          D3DTEXF_LINEAR, kOver, 0, 1, true},
         {"nothing visible", clear, 0, 0, 64, 48, 0, 0, 1, 1, D3DTEXF_LINEAR, kOver, 0, 1, true},
+        {"texels written in two rectangles", grown, 0, 0, 64, 48, 0, 0, 1, 1, D3DTEXF_LINEAR, kOver, 0, 1, true},
         {"nothing visible, alpha tested", clear, 0, 0, 64, 48, 0, 0, 1, 1, D3DTEXF_POINT, kAlphaTest, 0, 1, true},
         // Drawn whole: the quad is not upright, is seen in perspective, or its clear texels add
         // their colour.
