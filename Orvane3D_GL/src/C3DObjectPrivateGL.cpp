@@ -27,6 +27,9 @@ constexpr DWORD kOptionWireframe = 0x4000;
 constexpr DWORD kOptionDepthTest = 0x8000;
 constexpr DWORD kOptionDepthWrite = 0x10000;
 constexpr DWORD kOptionObjectColor = 0x20000;
+// Groups of up to this many indices in the mesh colour are sent vertex by vertex: the driver
+// gathers a run of them into one draw, where client arrays cost it a draw each.
+constexpr int64_t kImmediateMostElements = 64;
 
 void ColorOf(DWORD argb, float out[4]) {
   out[0] = float((argb >> 16) & 0xFF) / 255.0f;
@@ -335,6 +338,13 @@ HRESULT C3DObjectPrivateGL::DrawBody(UINT group, const GroupRecord* record) {
     return RESULT_OK;
   }
   if (index->CheckGroup(record, C3DObjectIndexGL::ElementCount(record), m_storedVertices) < 0) return RESULT_FAIL;
+  if (DrawsInMeshColourImmediate(record)) {
+    float color[4];
+    ColorOf(m_color, color);
+    gl.Color(color);
+    DrawInMeshColourImmediate(record);
+    return RESULT_OK;
+  }
   UINT first = UINT(record->firstVertex);
   SetVertexArray(first);
   // The mesh colour stands for the vertex colours: their array stays off.
@@ -350,6 +360,33 @@ HRESULT C3DObjectPrivateGL::DrawBody(UINT group, const GroupRecord* record) {
   HRESULT drawn = index->DrawElements(record, m_storedVertices);
   if (!(m_renderOptions & kOptionObjectColor)) gl.ColorSetByDraw();
   return drawn;
+}
+
+bool C3DObjectPrivateGL::DrawsInMeshColourImmediate(const GroupRecord* group) const {
+  return (m_renderOptions & kOptionObjectColor) && !(m_renderOptions & kOptionTexture1) && m_pLayout->normal < 0 &&
+         C3DObjectIndexGL::ElementCount(group) <= kImmediateMostElements;
+}
+
+void C3DObjectPrivateGL::DrawInMeshColourImmediate(const GroupRecord* group) {
+  C3DObjectIndexGL* index = IndexGL();
+  const VertexLayout& layout = *m_pLayout;
+  const int64_t count = C3DObjectIndexGL::ElementCount(group);
+  // The vertices the arrays would give, and nothing else: the colour, the normal and, without
+  // a member of their own, the texture coordinates stay the current ones.
+  glBegin(GLPrimitiveMode(group->primitiveType));
+  for (int64_t k = 0; k < count; ++k) {
+    const UINT vertex = UINT(group->firstVertex + index->GetIndex(UINT(group->firstIndex + k)));
+    const BYTE* v = m_pVertices + size_t(vertex) * layout.stride;
+    if (layout.texCoord >= 0) {
+      float uv[2];
+      std::memcpy(uv, v + layout.texCoord, sizeof uv);
+      glTexCoord2f(uv[0], uv[1]);
+    }
+    float position[3];
+    std::memcpy(position, v + layout.position, sizeof position);
+    glVertex3f(position[0], position[1], position[2]);
+  }
+  glEnd();
 }
 
 HRESULT C3DObjectPrivateGL::DrawPass(UINT pass, bool withStates) {

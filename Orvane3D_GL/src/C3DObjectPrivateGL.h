@@ -1,7 +1,8 @@
 // The meshes of the OpenGL renderer: the vertices in a host array in the layout of the vertex kind,
 // one display list per group compiled when the mesh is committed, and drawing from that list or from
-// client vertex arrays with glDrawElements. Colours are kept as the bytes R, G, B, A and texture
-// coordinates as (u, 1 - v); every accessor converts on the way in and back on the way out.
+// client vertex arrays with glDrawElements (a small group in the mesh colour vertex by vertex).
+// Colours are kept as the bytes R, G, B, A and texture coordinates as (u, 1 - v); every accessor
+// converts on the way in and back on the way out.
 #pragma once
 
 #include "C3DObjectMemory.h"
@@ -64,8 +65,13 @@ class C3DObjectPrivateGL : public C3DObjectMemory {
   // the group table.
   const GroupRecord* PassGroup(UINT pass, UINT* group) const;
   HRESULT DrawPass(UINT pass, bool withStates);
-  // The display list of the group, or its arrays, the object colour and glDrawElements.
+  // The display list of the group, or its arrays, the object colour and glDrawElements; a small
+  // group in the object colour vertex by vertex instead (DrawInMeshColourImmediate).
   HRESULT DrawBody(UINT group, const GroupRecord* record);
+  // A group in the object colour, without normals and a second texture stage, of a few indices.
+  bool DrawsInMeshColourImmediate(const GroupRecord* group) const;
+  // glBegin, the position and texture coordinates of each index of a checked group, glEnd.
+  void DrawInMeshColourImmediate(const GroupRecord* group);
   void ApplyCullMode(INT cull);
   void ApplyTextures(UINT group);
   void TexturingOff();

@@ -168,7 +168,7 @@ TEST_F(GlMesh, AScreenQuadDrawsItsColourFromItsDisplayList) {
   EXPECT_EQ(w.renderer->DeleteObject(quad), RESULT_OK);
 }
 
-TEST_F(GlMesh, AnObjectColourMeshDrawsFromArraysInTheMeshColour) {
+TEST_F(GlMesh, AnObjectColourMeshDrawsWithoutAListInTheMeshColour) {
   C3DObject* quad = MakeScreenQuad(w.renderer, kScreenObjectColor, kDepth | 0x20000, {0, 0, 128, 96}, 0xFF808080);
   ASSERT_NE(quad, nullptr);
   EXPECT_TRUE(quad->GetKindFlags() & kObjectColorInUse);
@@ -186,6 +186,31 @@ TEST_F(GlMesh, AnObjectColourMeshDrawsFromArraysInTheMeshColour) {
   EXPECT_NE(IndexOf(plain)->GetList(0), 0u);
   EXPECT_EQ(Drawn(plain), 0x808080u);
   EXPECT_EQ(w.renderer->DeleteObject(plain), RESULT_OK);
+}
+
+TEST_F(GlMesh, ARunOfObjectColourQuadsInOneFrameDrawsEachInItsOwnColour) {
+  // Small groups in the mesh colour go vertex by vertex, which the driver may gather into one
+  // draw: each quad of the run keeps its own colour.
+  const DWORD colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+  std::vector<C3DObject*> quads;
+  for (int i = 0; i < 3; ++i) {
+    const float x = float(8 + 40 * i);
+    quads.push_back(MakeScreenQuad(w.renderer, kScreenObjectColor, kDepth | 0x20000, {x, 16, x + 32, 80}, 0xFF808080));
+    ASSERT_NE(quads.back(), nullptr);
+    quads.back()->SetColor(colours[i]);
+  }
+  w.renderer->ClearAll();
+  for (C3DObject* quad : quads) {
+    quad->Render();
+    EXPECT_EQ(GL(quad)->GetLastDrawResult(), RESULT_OK);
+  }
+  EXPECT_EQ(w.Pixel(20, 48) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(w.Pixel(60, 48) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(w.Pixel(100, 48) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(w.Pixel(44, 48) & 0xFFFFFF, 0u) << "between two of them";
+  EXPECT_EQ(w.Pixel(60, 90) & 0xFFFFFF, 0u) << "below them";
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  for (C3DObject* quad : quads) EXPECT_EQ(w.renderer->DeleteObject(quad), RESULT_OK);
 }
 
 TEST_F(GlMesh, AlphaOptionBlendsTheVertexAlpha) {
