@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -155,6 +156,54 @@ bool RowsOpaque(const D3D8Texture& t) {
   return true;
 }
 
+// The box of the texels whose alpha is not 0 among width x height texels of a format with alpha,
+// rows pitch bytes apart, placed with their first at (x, y); empty when there are none.
+RECT VisibleIn(D3DFORMAT format, const BYTE* texels, UINT width, UINT height, size_t pitch, LONG x, LONG y) {
+  size_t bytes = 0, at = 0;
+  AlphaByte(format, &bytes, &at);
+  RECT box = {LONG(width), LONG(height), 0, 0};
+  for (UINT row = 0; row < height; ++row) {
+    const BYTE* alpha = texels + size_t(row) * pitch + at;
+    UINT first = 0;
+    while (first < width && alpha[size_t(first) * bytes] == 0) ++first;
+    if (first == width) continue;
+    UINT last = width - 1;
+    while (alpha[size_t(last) * bytes] == 0) --last;
+    box.left = std::min(box.left, LONG(first));
+    box.right = std::max(box.right, LONG(last) + 1);
+    box.top = std::min(box.top, LONG(row));
+    box.bottom = LONG(row) + 1;
+  }
+  if (box.right <= box.left) return RECT{0, 0, 0, 0};
+  return RECT{box.left + x, box.top + y, box.right + x, box.bottom + y};
+}
+
+// The smallest box holding both.
+RECT BoxAround(const RECT& a, const RECT& b) {
+  if (a.right <= a.left || a.bottom <= a.top) return b;
+  if (b.right <= b.left || b.bottom <= b.top) return a;
+  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+// Whether D3D8Texture::backendVisible can be narrower than the level: one level, with alpha.
+bool KeepsVisibleBox(const D3D8Texture& t) {
+  size_t bytes, at;
+  return t.Levels() == 1 && AlphaByte(t.Format(), &bytes, &at);
+}
+
+// The box of level 0 that holds every texel whose alpha is not 0 (D3D8Texture::backendVisible).
+// Without a host copy the level holds zeros until its rectangles come (TextureChanged adds each).
+RECT VisibleTexels(const D3D8Texture& t) {
+  const D3D8Texture::Level& level = t.LevelData(0);
+  const RECT all = {0, 0, LONG(level.width), LONG(level.height)};
+  if (!KeepsVisibleBox(t)) return all;
+  if (!t.HasHostCopy()) return RECT{0, 0, 0, 0};
+  if (size_t(level.pitch) < size_t(level.width) * D3D8FormatBytes(t.Format()) ||
+      level.bytes.size() < size_t(level.pitch) * level.height)
+    return all;
+  return VisibleIn(t.Format(), level.bytes.data(), level.width, level.height, level.pitch, 0, 0);
+}
+
 // The source over the destination by an alpha of 1, or one times the source and nothing of the
 // destination, is the source: such a blend changes no pixel and is left off.
 bool BlendCopiesSource(const DWORD* rs, bool opaque) {
@@ -299,13 +348,43 @@ class D3D8GLBackend : public D3D8Backend {
   // first stage alone, its alpha from opaque texels, vertex colours, white or the texture factor.
   // Blending the source over the destination by that alpha is then the source as it stands.
   bool OpaqueFragments(const D3D8DeviceState& s, const D3D8VertexLayout& layout, const D3D8DrawCall& draw) const;
-  // Whether the draw writes every pixel of the target with a colour of its own, whatever the pixel
-  // held: one quad over the whole viewport, which is the whole target, nothing tested, blended
-  // with the destination or masked.
-  bool CoversTarget(const D3D8DeviceState& s, const D3D8VertexLayout& layout, const D3D8DrawCall& draw,
-                    bool opaque) const;
+  // Whether the draw writes every pixel it covers with a colour of its own, whatever the pixel
+  // held: one upright quad in a viewport that is the whole target, nothing tested, blended with
+  // the destination or masked. covered gets the pixels whose centres lie inside it by a margin
+  // the rasteriser's rounding keeps (right and bottom outside; empty when there are none).
+  bool OverwritesPixels(const D3D8DeviceState& s, const D3D8VertexLayout& layout, const D3D8DrawCall& draw,
+                        bool opaque, RECT* covered) const;
+  // The waiting colour clear, made for the target's pixels outside the box alone (the draw that
+  // follows writes those inside).
+  void MakePendingClearAround(const RECT& drawn);
+  // A one-quad strip as it lands on the target: its corners where Direct3D puts them (pixel
+  // centres on whole numbers), each one's vertex, w and place (bit 0 right, bit 1 bottom) on an
+  // upright rectangle. False for any other draw, or a corner out of the depth range.
+  struct ScreenQuad {
+    UINT index[4];
+    float x[4], y[4], w[4];
+    int corner[4];
+    float left, right, top, bottom;
+  };
+  bool QuadOnTarget(const D3D8DeviceState& s, const D3D8VertexLayout& layout, const D3D8DrawCall& draw,
+                    ScreenQuad* q) const;
+  // Whether a fragment whose texel has an alpha of 0 leaves every buffer as it was: the first
+  // stage alone gives it that alpha, and the alpha test drops it or the blend keeps the
+  // destination.
+  bool ClearTexelsChangeNothing(const D3D8DeviceState& s) const;
+  // The box of target pixels (GL's scissor box) outside which the draw's pixels read only clear
+  // texels: an upright quad whose texture coordinates follow its sides, over a texture whose
+  // visible texels lie in a smaller box. False when the box would be the whole target.
+  bool VisibleBox(const D3D8DeviceState& s, const D3D8VertexLayout& layout, const D3D8DrawCall& draw,
+                  GLint box[4]) const;
+  // The scissor test as a draw leaves it; clears and blits switch it off first.
+  void ApplyScissor(bool on, const GLint box[4]);
+  void ScissorOff();
+  bool scissorOn_ = false;
+  // The box last sent; none at first.
+  GLint scissorBox_[4] = {-1, -1, -1, -1};
   // A colour clear of the whole target waits for the frame's next draw, which makes it needless
-  // when it covers the target; anything else that reads or shows the target makes it first.
+  // where that draw writes every pixel; anything else that reads or shows the target makes it first.
   bool clearPending_ = false;
   D3DCOLOR pendingColour_ = 0;
   void MakePendingClear();
@@ -374,8 +453,8 @@ class D3D8GLBackend : public D3D8Backend {
     D3DVIEWPORT8 viewport;
   } last_;
   // Switches the draws flip often, -1 where unknown.
-  enum Switched { kLighting, kColourSum, kColourMaterial, kBlend, kSwitched };
-  signed char switched_[kSwitched] = {-1, -1, -1, -1};
+  enum Switched { kLighting, kColourSum, kColourMaterial, kBlend, kAlphaTest, kSwitched };
+  signed char switched_[kSwitched] = {-1, -1, -1, -1, -1};
   signed char unitTexturing_[D3D8_STAGE_COUNT] = {};
   // Client arrays: -1 unknown, 0 off (with the constant value set), 1 on.
   enum ClientArray { kNormalArray, kColourArray, kSecondaryArray, kFogArray, kClientArrays };
@@ -662,6 +741,7 @@ bool D3D8GLBackend::CreateTargets(UINT width, UINT height, D3DFORMAT format) {
 
 void D3D8GLBackend::ClearWholeTarget() {
   glDisable(GL_SCISSOR_TEST);
+  scissorOn_ = false;
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glStencilMask(0xFF);
@@ -721,6 +801,26 @@ void D3D8GLBackend::MakePendingClear() {
   ClearNow(&whole, 1, D3DCLEAR_TARGET, pendingColour_, 1.0f, 0);
 }
 
+void D3D8GLBackend::MakePendingClearAround(const RECT& drawn) {
+  if (drawn.right <= drawn.left || drawn.bottom <= drawn.top) {
+    MakePendingClear();
+    return;
+  }
+  clearPending_ = false;
+  const LONG w = LONG(width_), h = LONG(height_);
+  // Above, below, and either side between.
+  const D3DRECT around[4] = {{0, 0, w, drawn.top},
+                             {0, drawn.bottom, w, h},
+                             {0, drawn.top, drawn.left, drawn.bottom},
+                             {drawn.right, drawn.top, w, drawn.bottom}};
+  D3DRECT rects[4];
+  DWORD count = 0;
+  for (const D3DRECT& r : around) {
+    if (r.x2 > r.x1 && r.y2 > r.y1) rects[count++] = r;
+  }
+  if (count) ClearNow(rects, count, D3DCLEAR_TARGET, pendingColour_, 1.0f, 0);
+}
+
 void D3D8GLBackend::ClearNow(const D3DRECT* rects, DWORD count, DWORD flags, D3DCOLOR colour, float z,
                              DWORD stencil) {
   glBindFramebuffer(GL_FRAMEBUFFER, Target());
@@ -748,6 +848,7 @@ void D3D8GLBackend::ClearNow(const D3DRECT* rects, DWORD count, DWORD flags, D3D
     if (stencilMask != 0xFF) glStencilMask(0xFF);
     bits |= GL_STENCIL_BUFFER_BIT;
   }
+  ScissorOff();
   if (count == 1 && rects[0].x1 == 0 && rects[0].y1 == 0 && rects[0].x2 == LONG(width_) &&
       rects[0].y2 == LONG(height_)) {
     glClear(bits);
@@ -759,6 +860,8 @@ void D3D8GLBackend::ClearNow(const D3DRECT* rects, DWORD count, DWORD flags, D3D
       glClear(bits);
     }
     glDisable(GL_SCISSOR_TEST);
+    // The next draw that trims sets its own box again.
+    std::fill(std::begin(scissorBox_), std::end(scissorBox_), -1);
   }
   if (!applied_) return;
   if ((flags & D3DCLEAR_TARGET) && colourMask != 0xF)
@@ -783,10 +886,10 @@ void D3D8GLBackend::ApplyRenderStates(const D3D8DeviceState& s, const D3D8Vertex
     glDepthFunc(CompareFunction(rs[D3DRS_ZFUNC]));
     glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
   }
-  if (changed({D3DRS_ALPHATESTENABLE, D3DRS_ALPHAFUNC, D3DRS_ALPHAREF})) {
-    Enable(GL_ALPHA_TEST, rs[D3DRS_ALPHATESTENABLE] != 0);
+  // An alpha test that lets every fragment through (all of them have an alpha of 1) is left off.
+  Switch(kAlphaTest, GL_ALPHA_TEST, rs[D3DRS_ALPHATESTENABLE] != 0 && !(opaque && AlphaTestPassesOne(rs)));
+  if (changed({D3DRS_ALPHAFUNC, D3DRS_ALPHAREF}))
     glAlphaFunc(CompareFunction(rs[D3DRS_ALPHAFUNC]), (rs[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
-  }
   Switch(kBlend, GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != 0 && !BlendCopiesSource(rs, opaque));
   if (changed({D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_BLENDOP})) {
     DWORD src = rs[D3DRS_SRCBLEND], dst = rs[D3DRS_DESTBLEND];
@@ -1077,6 +1180,7 @@ GLuint D3D8GLBackend::TextureName(D3D8Texture* t, UINT unit) {
   // zeros before the texture is used.
   t->backendUndefined = !t->HasHostCopy();
   t->backendOpaque = TexelsOpaque(*t);
+  t->backendVisible = VisibleTexels(*t);
   // The context keeps the texels from here on, as long as the device lives.
   t->DropHostCopy();
   return name;
@@ -1123,8 +1227,8 @@ bool D3D8GLBackend::OpaqueFragments(const D3D8DeviceState& s, const D3D8VertexLa
   }
 }
 
-bool D3D8GLBackend::CoversTarget(const D3D8DeviceState& s, const D3D8VertexLayout& layout, const D3D8DrawCall& draw,
-                                 bool opaque) const {
+bool D3D8GLBackend::OverwritesPixels(const D3D8DeviceState& s, const D3D8VertexLayout& layout,
+                                     const D3D8DrawCall& draw, bool opaque, RECT* covered) const {
   const DWORD* rs = s.renderStates;
   const D3DVIEWPORT8& v = s.viewport;
   if (s.pixelShader || draw.type != D3DPT_TRIANGLESTRIP || draw.elementCount != 4) return false;
@@ -1136,8 +1240,36 @@ bool D3D8GLBackend::CoversTarget(const D3D8DeviceState& s, const D3D8VertexLayou
   if (depthBuffer_ && rs[D3DRS_STENCILENABLE]) return false;
   if (depthBuffer_ && rs[D3DRS_ZENABLE] != D3DZB_FALSE && rs[D3DRS_ZFUNC] != D3DCMP_ALWAYS) return false;
 
+  ScreenQuad q;
+  if (!QuadOnTarget(s, layout, draw, &q)) return false;
+  const float *x = q.x, *y = q.y;
+  const int* corner = q.corner;
+  const float left = q.left, right = q.right, top = q.top, bottom = q.bottom;
+  if ((corner[1] ^ corner[2]) != 3 || (corner[0] ^ corner[3]) != 3) return false;
+  const float turn = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+  const DWORD cull = rs[D3DRS_CULLMODE];
+  if ((cull == D3DCULL_CCW && !(turn > 0.0f)) || (cull == D3DCULL_CW && !(turn < 0.0f)) || turn == 0.0f) return false;
+  // The pixel centres inside, by a margin the rasteriser's rounding keeps.
+  constexpr float kMargin = 0.25f;
+  auto first = [](float edge) { return double(std::ceil(double(edge) + kMargin)); };
+  auto past = [](float edge) { return double(std::floor(double(edge) - kMargin)) + 1.0; };
+  const double x0 = std::max(first(left), 0.0), x1 = std::min(past(right), double(width_));
+  const double y0 = std::max(first(top), 0.0), y1 = std::min(past(bottom), double(height_));
+  if (x1 <= x0 || y1 <= y0) {
+    *covered = RECT{0, 0, 0, 0};
+  } else {
+    *covered = RECT{LONG(x0), LONG(y0), LONG(x1), LONG(y1)};
+  }
+  return true;
+}
+
+bool D3D8GLBackend::QuadOnTarget(const D3D8DeviceState& s, const D3D8VertexLayout& layout, const D3D8DrawCall& draw,
+                                 ScreenQuad* q) const {
+  if (draw.type != D3DPT_TRIANGLESTRIP || draw.elementCount != 4) return false;
+  const D3DVIEWPORT8& v = s.viewport;
   // The corners where Direct3D puts them, pixel centres on whole numbers.
-  float x[4], y[4];
+  float* x = q->x;
+  float* y = q->y;
   for (UINT i = 0; i < 4; ++i) {
     UINT index = i;
     if (draw.indices && draw.indexSize == 2) {
@@ -1147,10 +1279,13 @@ bool D3D8GLBackend::CoversTarget(const D3D8DeviceState& s, const D3D8VertexLayou
     } else if (draw.indices) {
       std::memcpy(&index, static_cast<const BYTE*>(draw.indices) + 4 * i, 4);
     }
+    if (index < draw.firstVertex || index > draw.lastVertex) return false;
+    q->index[i] = index;
     float p[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     std::memcpy(p, draw.vertices + size_t(index) * draw.stride, 3 * sizeof(float));
     if (layout.transformed) {
       if (!(p[2] >= 0.0f && p[2] <= 1.0f)) return false;
+      std::memcpy(&q->w[i], draw.vertices + size_t(index) * draw.stride + 3 * sizeof(float), sizeof(float));
       x[i] = p[0];
       y[i] = p[1];
     } else {
@@ -1158,31 +1293,171 @@ bool D3D8GLBackend::CoversTarget(const D3D8DeviceState& s, const D3D8VertexLayou
       TransformRow(p, s.view);
       TransformRow(p, s.projection);
       if (!(p[3] > 0.0f) || !(p[2] >= 0.0f && p[2] <= p[3])) return false;
+      q->w[i] = p[3];
       x[i] = float(v.X) + (p[0] / p[3] + 1.0f) * 0.5f * float(v.Width);
       y[i] = float(v.Y) + (1.0f - p[1] / p[3]) * 0.5f * float(v.Height);
     }
   }
-  // An upright rectangle whose strip's shared edge is a diagonal, facing the way that is drawn.
-  const float left = std::min(std::min(x[0], x[1]), std::min(x[2], x[3]));
-  const float right = std::max(std::max(x[0], x[1]), std::max(x[2], x[3]));
-  const float top = std::min(std::min(y[0], y[1]), std::min(y[2], y[3]));
-  const float bottom = std::max(std::max(y[0], y[1]), std::max(y[2], y[3]));
+  // An upright rectangle.
+  q->left = std::min(std::min(x[0], x[1]), std::min(x[2], x[3]));
+  q->right = std::max(std::max(x[0], x[1]), std::max(x[2], x[3]));
+  q->top = std::min(std::min(y[0], y[1]), std::min(y[2], y[3]));
+  q->bottom = std::max(std::max(y[0], y[1]), std::max(y[2], y[3]));
   constexpr float kSnap = 1.0f / 1024.0f;
-  int corner[4];
   for (int i = 0; i < 4; ++i) {
-    const bool atLeft = std::fabs(x[i] - left) <= kSnap, atRight = std::fabs(x[i] - right) <= kSnap;
-    const bool atTop = std::fabs(y[i] - top) <= kSnap, atBottom = std::fabs(y[i] - bottom) <= kSnap;
+    const bool atLeft = std::fabs(x[i] - q->left) <= kSnap, atRight = std::fabs(x[i] - q->right) <= kSnap;
+    const bool atTop = std::fabs(y[i] - q->top) <= kSnap, atBottom = std::fabs(y[i] - q->bottom) <= kSnap;
     if (atLeft == atRight || atTop == atBottom) return false;
-    corner[i] = (atRight ? 1 : 0) | (atBottom ? 2 : 0);
+    q->corner[i] = (atRight ? 1 : 0) | (atBottom ? 2 : 0);
   }
-  if ((corner[1] ^ corner[2]) != 3 || (corner[0] ^ corner[3]) != 3) return false;
-  const float turn = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
-  const DWORD cull = rs[D3DRS_CULLMODE];
-  if ((cull == D3DCULL_CCW && !(turn > 0.0f)) || (cull == D3DCULL_CW && !(turn < 0.0f)) || turn == 0.0f) return false;
-  // Every pixel centre inside, by a margin the rasteriser's rounding keeps.
-  constexpr float kMargin = 0.25f;
-  return left <= -kMargin && top <= -kMargin && right >= float(width_) - 1.0f + kMargin &&
-         bottom >= float(height_) - 1.0f + kMargin;
+  return true;
+}
+
+bool D3D8GLBackend::ClearTexelsChangeNothing(const D3D8DeviceState& s) const {
+  const DWORD* rs = s.renderStates;
+  const DWORD* stage = s.stageStates[0];
+  if (s.pixelShader || stage[D3DTSS_COLOROP] == D3DTOP_DISABLE) return false;
+  if (units_ > 1 && s.stageStates[1][D3DTSS_COLOROP] != D3DTOP_DISABLE) return false;
+  // The stage's alpha is the texel's times something, or the texel's alone: 0 for a clear texel.
+  switch (stage[D3DTSS_ALPHAOP]) {
+    case D3DTOP_MODULATE:
+    case D3DTOP_MODULATE2X:
+    case D3DTOP_MODULATE4X:
+      if (stage[D3DTSS_ALPHAARG1] != D3DTA_TEXTURE && stage[D3DTSS_ALPHAARG2] != D3DTA_TEXTURE) return false;
+      break;
+    case D3DTOP_SELECTARG1:
+      if (stage[D3DTSS_ALPHAARG1] != D3DTA_TEXTURE) return false;
+      break;
+    case D3DTOP_SELECTARG2:
+      if (stage[D3DTSS_ALPHAARG2] != D3DTA_TEXTURE) return false;
+      break;
+    default: return false;
+  }
+  if (rs[D3DRS_ALPHATESTENABLE]) {
+    const DWORD ref = rs[D3DRS_ALPHAREF] & 0xFF;
+    switch (rs[D3DRS_ALPHAFUNC]) {
+      case D3DCMP_NEVER:
+      case D3DCMP_GREATER: return true;
+      case D3DCMP_LESS:
+      case D3DCMP_NOTEQUAL:
+        if (ref == 0) return true;
+        break;
+      case D3DCMP_EQUAL:
+      case D3DCMP_GREATEREQUAL:
+        if (ref != 0) return true;
+        break;
+      default: break;
+    }
+  }
+  // Over the destination by an alpha of 0 is the destination; depth and stencil would still be
+  // written.
+  const DWORD src = rs[D3DRS_SRCBLEND], dst = rs[D3DRS_DESTBLEND];
+  const bool over = (src == D3DBLEND_SRCALPHA && dst == D3DBLEND_INVSRCALPHA) || src == D3DBLEND_BOTHSRCALPHA;
+  if (!rs[D3DRS_ALPHABLENDENABLE] || rs[D3DRS_BLENDOP] != D3DBLENDOP_ADD || !over) return false;
+  if (depthBuffer_ && ((rs[D3DRS_ZENABLE] != D3DZB_FALSE && rs[D3DRS_ZWRITEENABLE]) || rs[D3DRS_STENCILENABLE]))
+    return false;
+  return true;
+}
+
+namespace {
+
+// The pixels along one side of an upright quad whose texture coordinate runs from `from` at pixel
+// position `start` to `to` at `end`, whose filter may read a texel in [first, last) of `size`:
+// bilinear reads the texel under coordinate x size - 0.5 and the next, nearest one of them. A
+// texel more either side covers rounding; a box at an edge of the texture reaches past the quad,
+// as clamped coordinates read that edge. Inclusive pixel numbers.
+void PixelsReading(float start, float end, float from, float to, LONG first, LONG last, LONG size, double* low,
+                   double* high) {
+  constexpr double kFar = 1e9;
+  const double lowTexel = first == 0 ? -kFar : double(first) - 1.5;
+  const double highTexel = last == size ? kFar : double(last) + 1.5;
+  const double a = double(from) * double(size), b = double(to) * double(size);
+  if (a == b) {
+    const bool reads = a >= lowTexel && a <= highTexel;
+    *low = reads ? -kFar : kFar;
+    *high = reads ? kFar : -kFar;
+    return;
+  }
+  const double perTexel = (double(end) - double(start)) / (b - a);
+  double p = double(start) + (lowTexel - a) * perTexel, r = double(start) + (highTexel - a) * perTexel;
+  if (p > r) std::swap(p, r);
+  *low = std::floor(p) - 1.0;
+  *high = std::ceil(r) + 1.0;
+}
+
+}  // namespace
+
+bool D3D8GLBackend::VisibleBox(const D3D8DeviceState& s, const D3D8VertexLayout& layout, const D3D8DrawCall& draw,
+                               GLint box[4]) const {
+  const DWORD* stage = s.stageStates[0];
+  auto* texture = s.textures[0] ? dynamic_cast<D3D8Texture*>(s.textures[0]) : nullptr;
+  if (!texture || !texture->backendName || texture->Levels() != 1) return false;
+  if (stage[D3DTSS_ADDRESSU] != D3DTADDRESS_CLAMP || stage[D3DTSS_ADDRESSV] != D3DTADDRESS_CLAMP) return false;
+  // Point or bilinear reads: an anisotropic filter reaches further along the quad.
+  if (stage[D3DTSS_MAGFILTER] == D3DTEXF_ANISOTROPIC || stage[D3DTSS_MINFILTER] == D3DTEXF_ANISOTROPIC) return false;
+  const DWORD set = stage[D3DTSS_TEXCOORDINDEX];
+  if (set >= layout.texCoordSets) return false;
+  const RECT& visible = texture->backendVisible;
+  const D3D8Texture::Level& level = texture->LevelData(0);
+  if (visible.left == 0 && visible.top == 0 && visible.right == LONG(level.width) &&
+      visible.bottom == LONG(level.height))
+    return false;
+  ScreenQuad q;
+  if (!QuadOnTarget(s, layout, draw, &q)) return false;
+  // The texture coordinates follow the quad's sides, without perspective.
+  float u[4], v[4];
+  for (int i = 0; i < 4; ++i) {
+    if (q.w[i] != q.w[0]) return false;
+    float uv[2];
+    std::memcpy(uv, draw.vertices + size_t(q.index[i]) * draw.stride + size_t(layout.texCoords[set]), sizeof(uv));
+    u[q.corner[i]] = uv[0];
+    v[q.corner[i]] = uv[1];
+  }
+  if (u[0] != u[2] || u[1] != u[3] || v[0] != v[1] || v[2] != v[3]) return false;
+  double x0, x1, y0, y1;
+  if (visible.right <= visible.left || visible.bottom <= visible.top) {
+    x0 = y0 = 1.0;
+    x1 = y1 = 0.0;
+  } else {
+    PixelsReading(q.left, q.right, u[0], u[1], visible.left, visible.right, LONG(level.width), &x0, &x1);
+    PixelsReading(q.top, q.bottom, v[0], v[2], visible.top, visible.bottom, LONG(level.height), &y0, &y1);
+  }
+  x0 = std::max(x0, 0.0);
+  y0 = std::max(y0, 0.0);
+  x1 = std::min(x1, double(width_) - 1.0);
+  y1 = std::min(y1, double(height_) - 1.0);
+  if (x0 == 0.0 && y0 == 0.0 && x1 == double(width_) - 1.0 && y1 == double(height_) - 1.0) return false;
+  if (x1 < x0 || y1 < y0) {
+    box[0] = box[1] = box[2] = box[3] = 0;
+    return true;
+  }
+  // Rows from the bottom in the window, from the top in the framebuffer object.
+  box[0] = GLint(x0);
+  box[1] = direct_ ? GLint(height_) - GLint(y1) - 1 : GLint(y0);
+  box[2] = GLint(x1 - x0) + 1;
+  box[3] = GLint(y1 - y0) + 1;
+  return true;
+}
+
+void D3D8GLBackend::ApplyScissor(bool on, const GLint box[4]) {
+  if (!on) {
+    ScissorOff();
+    return;
+  }
+  if (!scissorOn_) {
+    glEnable(GL_SCISSOR_TEST);
+    scissorOn_ = true;
+  }
+  if (std::memcmp(box, scissorBox_, sizeof(scissorBox_)) != 0) {
+    glScissor(box[0], box[1], box[2], box[3]);
+    std::memcpy(scissorBox_, box, sizeof(scissorBox_));
+  }
+}
+
+void D3D8GLBackend::ScissorOff() {
+  if (!scissorOn_) return;
+  glDisable(GL_SCISSOR_TEST);
+  scissorOn_ = false;
 }
 
 bool D3D8GLBackend::ReadTexture(D3D8Texture* t) {
@@ -1248,6 +1523,11 @@ void D3D8GLBackend::TextureChanged(D3D8Texture* texture, UINT level, const RECT&
       l.opaqueRows = std::max(l.opaqueRows, UINT(rect.bottom));
     }
     texture->backendOpaque = RowsOpaque(*texture);
+    if (level == 0 && KeepsVisibleBox(*texture)) {
+      const RECT added = VisibleIn(texture->Format(), staging, width, UINT(rect.bottom - rect.top),
+                                   size_t(width) * D3D8FormatBytes(texture->Format()), rect.left, rect.top);
+      texture->backendVisible = BoxAround(texture->backendVisible, added);
+    }
     return;
   }
   if (texture->backendName) {
@@ -1255,6 +1535,7 @@ void D3D8GLBackend::TextureChanged(D3D8Texture* texture, UINT level, const RECT&
     const UINT texel = D3D8FormatBytes(texture->Format());
     UploadRect(texture, level, rect, l.bytes.data() + size_t(rect.top) * l.pitch + size_t(rect.left) * texel, l.width);
     texture->backendOpaque = TexelsOpaque(*texture);
+    texture->backendVisible = VisibleTexels(*texture);
   } else if (texture->Pool() != D3DPOOL_SYSTEMMEM) {
     // Sent whole now rather than at its first draw, so that its host copy goes at once.
     TextureName(texture, activeUnit_);
@@ -1414,8 +1695,9 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
   if (!D3D8DescribeFvf(draw.fvf, &layout)) return;
   const bool opaque = OpaqueFragments(s, layout, draw);
   if (clearPending_) {
-    if (CoversTarget(s, layout, draw, opaque)) {
-      clearPending_ = false;
+    RECT covered;
+    if (OverwritesPixels(s, layout, draw, opaque, &covered)) {
+      MakePendingClearAround(covered);
     } else {
       MakePendingClear();
     }
@@ -1426,6 +1708,8 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
   int colour = ApplyLighting(s, layout);
   ApplyTransforms(s, layout.transformed);
   ApplyStages(s, force);
+  GLint box[4] = {};
+  ApplyScissor(ClearTexelsChangeNothing(s) && VisibleBox(s, layout, draw, box), box);
 
   GLuint program = 0;
   auto p = programs_.find(s.pixelShader);
@@ -1538,6 +1822,7 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
 HRESULT D3D8GLBackend::Present() {
   if (!MakeCurrent()) return D3D_OK;
   MakePendingClear();
+  ScissorOff();
   int w = 0, h = 0;
   DrawableSize(&w, &h);
   if (direct_) {
@@ -1581,6 +1866,7 @@ HRESULT D3D8GLBackend::Present() {
 }
 
 void D3D8GLBackend::ReturnToWindow() {
+  ScissorOff();
   if (depthBuffer_ && framebuffer_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -1607,6 +1893,7 @@ void D3D8GLBackend::ShowKeepingBackBuffer() {
 }
 
 void D3D8GLBackend::ClearBars() {
+  ScissorOff();
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   // The clear obeys the colour mask: the frame's is opened for it and set again after it (every
   // clear sets its own colour).

@@ -82,6 +82,10 @@ class D3D8Texture : public IDirect3DTexture8 {
   DWORD backendSampler[8] = {};
   // Every texel the back end holds has an alpha of 1 (or the format has none).
   bool backendOpaque = false;
+  // The box of level 0 (right and bottom outside it) that holds every texel of the back end's
+  // whose alpha is not 0: all of the level unless the texture has one level of a format with
+  // alpha; empty when every texel is clear.
+  RECT backendVisible = {};
   // Some level has rows that no write reached and that the back end has not made zeros yet.
   bool backendUndefined = false;
 

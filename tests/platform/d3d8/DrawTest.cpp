@@ -1,5 +1,6 @@
 #include <GL/glew.h>
 
+#include <cmath>
 #include <functional>
 
 #include "D3D8TestDevice.h"
@@ -77,6 +78,198 @@ class DrawTest : public GLDeviceTest {
     device->SetTextureStageState(0, D3DTSS_ALPHAARG1, alphaArg1);
     device->SetTextureStageState(0, D3DTSS_ALPHAARG2, alphaArg2);
     device->SetTextureStageState(0, D3DTSS_ALPHAARG0, alphaArg0);
+  }
+
+  // A picture whose texels outside a box are clear (alpha 0), drawn over a backdrop with every
+  // pixel its own colour: drawn as it is (where the layer may leave out the pixels that read
+  // only clear texels) and with a second stage that passes the first one's colour on (where it
+  // leaves none out), each draw changes the same pixels the same way.
+  void DrawsOnlyPixelsThatReadVisibleTexels(bool inWindow) {
+    auto inBox = [](UINT x, UINT y, UINT left, UINT top, UINT right, UINT bottom) {
+      return x >= left && x < right && y >= top && y < bottom;
+    };
+    auto picture = [&](UINT left, UINT top, UINT right, UINT bottom) {
+      return Texture(D3DFMT_A8R8G8B8, 32, 32, [=](UINT x, UINT y) {
+        if (!inBox(x, y, left, top, right, bottom)) return DWORD(0x00FFFFFFu);
+        // Clear texels inside the box as well, and every other alpha.
+        const DWORD alpha = (x * 37 + y * 11) % 5 == 0 ? 0u : (x * 29 + y * 53) & 255;
+        return alpha << 24 | (x * 8) << 16 | (y * 8) << 8 | 0x40u;
+      });
+    };
+    IDirect3DTexture8* middle = picture(10, 8, 22, 20);
+    IDirect3DTexture8* corner = picture(0, 20, 12, 32);
+    IDirect3DTexture8* clear = picture(0, 0, 0, 0);
+    // Visible texels written later in a rectangle of their own, beside the first ones' box.
+    IDirect3DTexture8* grown = picture(10, 8, 22, 20);
+    {
+      const RECT later = {2, 25, 7, 30};
+      D3DLOCKED_RECT locked;
+      EXPECT_EQ(grown->LockRect(0, &locked, &later, D3DLOCK_DISCARD), D3D_OK);
+      for (LONG y = later.top; y < later.bottom; ++y) {
+        for (LONG x = later.left; x < later.right; ++x) {
+          const DWORD texel = 0xC0000000u | DWORD(x * 40) << 16 | DWORD(y * 8) << 8;
+          std::memcpy(static_cast<BYTE*>(locked.pBits) + size_t(y - later.top) * locked.Pitch + size_t(x - later.left) * 4,
+                      &texel, 4);
+        }
+      }
+      EXPECT_EQ(grown->UnlockRect(0), D3D_OK);
+    }
+    IDirect3DTexture8* backdrop =
+        Texture(D3DFMT_X8R8G8B8, kWidth, kHeight, [](UINT x, UINT y) { return (x * 4) << 16 | (y * 5) << 8 | ((x ^ y) & 255); });
+    // How the picture's fragments reach the target.
+    enum Mode { kOver, kAlphaTest, kAdded };
+    struct Case {
+      const char* what;
+      IDirect3DTexture8* texture;
+      float x0, y0, x1, y1, u0, v0, u1, v1;
+      DWORD filter;
+      Mode mode;
+      // Radians the quad is turned by about its centre; the rhw of its right-hand corners.
+      float turn;
+      float rightRhw;
+      bool trimmed;
+    };
+    const Case cases[] = {
+        {"texel for pixel", middle, 5, 3, 37, 35, 0, 0, 1, 1, D3DTEXF_POINT, kOver, 0, 1, true},
+        {"magnified", middle, 0, 0, 64, 48, 0, 0, 1, 1, D3DTEXF_LINEAR, kOver, 0, 1, true},
+        {"minified", middle, 10, 10, 26, 26, 0, 0, 1, 1, D3DTEXF_LINEAR, kOver, 0, 1, true},
+        {"turned over both ways", middle, 2, 2, 50, 40, 1, 1, 0, 0, D3DTEXF_LINEAR, kOver, 0, 1, true},
+        {"between pixels", middle, 3.3f, 2.7f, 45.6f, 41.2f, 0, 0, 1, 1, D3DTEXF_LINEAR, kOver, 0, 1, true},
+        {"part of the texture", middle, 0, 0, 64, 48, 0.1f, 0.2f, 0.9f, 0.8f, D3DTEXF_LINEAR, kOver, 0, 1, true},
+        {"the alpha test drops clear texels", middle, 0, 0, 64, 48, 0, 0, 1, 1, D3DTEXF_LINEAR, kAlphaTest, 0, 1,
+         true},
+        {"a box at the texture's corner, clamped past it", corner, 8, 4, 56, 44, -0.5f, -0.5f, 1.5f, 1.5f,
+         D3DTEXF_LINEAR, kOver, 0, 1, true},
+        {"nothing visible", clear, 0, 0, 64, 48, 0, 0, 1, 1, D3DTEXF_LINEAR, kOver, 0, 1, true},
+        {"texels written in two rectangles", grown, 0, 0, 64, 48, 0, 0, 1, 1, D3DTEXF_LINEAR, kOver, 0, 1, true},
+        {"nothing visible, alpha tested", clear, 0, 0, 64, 48, 0, 0, 1, 1, D3DTEXF_POINT, kAlphaTest, 0, 1, true},
+        // Drawn whole: the quad is not upright, is seen in perspective, or its clear texels add
+        // their colour.
+        {"turned", middle, 6, 4, 58, 44, 0, 0, 1, 1, D3DTEXF_LINEAR, kOver, 0.3f, 1, false},
+        {"in perspective", middle, 0, 0, 64, 48, 0, 0, 1, 1, D3DTEXF_LINEAR, kOver, 0, 0.25f, false},
+        {"added to the target", middle, 0, 0, 64, 48, 0, 0, 1, 1, D3DTEXF_LINEAR, kAdded, 0, 1, false},
+    };
+    device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    device->SetRenderState(D3DRS_ALPHAREF, 0);
+    auto draw = [&](const Case& c, bool passOn) {
+      device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+      device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+      device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+      device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+      device->SetTexture(0, backdrop);
+      Stage(D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+            D3DTA_DIFFUSE, D3DTA_CURRENT);
+      EXPECT_EQ(Quad(0, 0, kWidth, kHeight, 0xFFFFFFFFu), D3D_OK);
+      device->SetTexture(0, c.texture);
+      device->SetTextureStageState(0, D3DTSS_MAGFILTER, c.filter);
+      device->SetTextureStageState(0, D3DTSS_MINFILTER, c.filter);
+      device->SetRenderState(D3DRS_ALPHABLENDENABLE, c.mode == kAlphaTest ? FALSE : TRUE);
+      device->SetRenderState(D3DRS_ALPHATESTENABLE, c.mode == kAlphaTest ? TRUE : FALSE);
+      device->SetRenderState(D3DRS_SRCBLEND, c.mode == kAdded ? D3DBLEND_ONE : D3DBLEND_SRCALPHA);
+      device->SetRenderState(D3DRS_DESTBLEND, c.mode == kAdded ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA);
+      Stage(D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+            D3DTA_CURRENT);
+      device->SetTextureStageState(1, D3DTSS_COLOROP, passOn ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE);
+      device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+      device->SetTextureStageState(1, D3DTSS_ALPHAOP, passOn ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE);
+      device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+      const DWORD colour = 0xE0F0E0D0u;
+      const float cx = (c.x0 + c.x1) / 2, cy = (c.y0 + c.y1) / 2;
+      const float cosine = std::cos(c.turn), sine = std::sin(c.turn);
+      ScreenVertex v[4] = {{c.x0, c.y0, 0.5f, 1, colour, c.u0, c.v0},
+                           {c.x1, c.y0, 0.5f, c.rightRhw, colour, c.u1, c.v0},
+                           {c.x0, c.y1, 0.5f, 1, colour, c.u0, c.v1},
+                           {c.x1, c.y1, 0.5f, c.rightRhw, colour, c.u1, c.v1}};
+      for (ScreenVertex& corner : v) {
+        const float dx = corner.x - cx, dy = corner.y - cy;
+        corner.x = cx + dx * cosine - dy * sine - 0.5f;
+        corner.y = cy + dx * sine + dy * cosine - 0.5f;
+      }
+      EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex)), D3D_OK);
+      EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE, c.trimmed && !passOn);
+      return BackBuffer();
+    };
+    auto differing = [](const std::vector<DWORD>& a, const std::vector<DWORD>& b) {
+      EXPECT_EQ(a.size(), b.size());
+      size_t count = 0;
+      for (size_t i = 0; i < a.size() && i < b.size(); ++i) count += a[i] != b[i];
+      return count;
+    };
+    GLint target = -1;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    ASSERT_EQ(target == 0, inWindow) << "rows are stored the other way";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      const std::vector<DWORD> reference = draw(c, true);
+      EXPECT_EQ(differing(draw(c, false), reference), 0u) << "pixels that differ";
+    }
+    {
+      // A clear of a part of the target between two draws trimmed alike leaves the second one its
+      // box.
+      SCOPED_TRACE("a clear of a rectangle between");
+      const std::vector<DWORD> reference = draw(cases[1], true);
+      draw(cases[1], false);
+      const D3DRECT corner = {0, 0, 2, 2};
+      device->Clear(1, &corner, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0);
+      EXPECT_EQ(differing(draw(cases[1], false), reference), 0u) << "pixels that differ";
+    }
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    // A clear after a trimmed draw reaches the whole target.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF123456u, 1.0f, 0);
+    EXPECT_EQ(Raw(0, 0), 0xFF123456u);
+    EXPECT_EQ(Raw(kWidth - 1, kHeight - 1), 0xFF123456u);
+  }
+
+  // A whole clear followed by an opaque quad over a part of the target, over a target filled
+  // before with another colour: the quad's pixels are its own and every other pixel is the
+  // clear's (which the layer makes only around the quad).
+  void ClearsAroundAnOpaqueQuad() {
+    constexpr DWORD kBefore = 0xFF804020u, kClear = 0xFF00FF40u, kQuad = 0xFF2040C0u;
+    struct {
+      const char* what;
+      float x0, y0, x1, y1;
+      // The pixels whose centres the quad holds.
+      UINT left, top, right, bottom;
+    } cases[] = {
+        {"inside the target", 8, 6, 40, 30, 8, 6, 40, 30},
+        {"between pixels", 8.3f, 6.6f, 40.2f, 30.7f, 8, 7, 40, 31},
+        {"past a corner", -10, -10, 30, 20, 0, 0, 30, 20},
+        {"past a side", 20, -5, 70, 60, 20, 0, kWidth, kHeight},
+        {"a row", 0, 10, 64, 11, 0, 10, kWidth, 11},
+        {"less than a pixel", 5.6f, 5.6f, 5.9f, 5.9f, 0, 0, 0, 0},
+        {"the whole target", 0, 0, 64, 48, 0, 0, kWidth, kHeight},
+    };
+    device->SetTexture(0, nullptr);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      // Two rectangles are cleared at once.
+      const D3DRECT halves[2] = {{0, 0, LONG(kWidth), LONG(kHeight) / 2}, {0, LONG(kHeight) / 2, LONG(kWidth), LONG(kHeight)}};
+      ASSERT_EQ(device->Clear(2, halves, D3DCLEAR_TARGET, kBefore, 1.0f, 0), D3D_OK);
+      ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0), D3D_OK);
+      ASSERT_EQ(Quad(c.x0, c.y0, c.x1, c.y1, kQuad), D3D_OK);
+      const std::vector<DWORD> all = BackBuffer();
+      ASSERT_EQ(all.size(), size_t(kWidth) * kHeight);
+      size_t wrong = 0;
+      for (UINT y = 0; y < kHeight; ++y) {
+        for (UINT x = 0; x < kWidth; ++x) {
+          const bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+          wrong += (all[size_t(y) * kWidth + x] | 0xFF000000u) != (inside ? kQuad : kClear);
+        }
+      }
+      EXPECT_EQ(wrong, 0u) << "pixels that differ";
+    }
+    // A clear of rectangles after one made around a quad reaches only its own.
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(Quad(8, 6, 40, 30, kQuad), D3D_OK);
+    const D3DRECT corner = {0, 0, 2, 2};
+    ASSERT_EQ(device->Clear(1, &corner, D3DCLEAR_TARGET, kBefore, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(Raw(1, 1) | 0xFF000000u, kBefore);
+    EXPECT_EQ(Raw(2, 2) | 0xFF000000u, kClear);
+    EXPECT_EQ(Raw(8, 6) | 0xFF000000u, kQuad);
   }
 
   std::vector<IDirect3DTexture8*> textures_;
@@ -410,6 +603,47 @@ TEST_F(DrawTest, BlendingThatChangesNoPixelIsLeftOff) {
   ASSERT_EQ(Quad(0, 0, 4, 4, 0xFFFFFFFFu), D3D_OK);
   EXPECT_TRUE(Near(Raw(2, 1) | 0xFF000000u, 0xFF784050u, 2)) << std::hex << Raw(2, 1);
   EXPECT_EQ(Raw(1, 1) | 0xFF000000u, 0xFF306090u);
+}
+
+TEST_F(DrawTest, AnAlphaTestThatDropsNoFragmentIsLeftOff) {
+  // Over a backdrop: where every fragment's alpha is 1 and the test lets 1 through, the draw lands
+  // whole with the test left off; otherwise the test runs and drops what it drops.
+  IDirect3DTexture8* solid = Solid(0xFF306090u);
+  IDirect3DTexture8* holed = Texture(D3DFMT_A8R8G8B8, 4, 4, [](UINT x, UINT) { return x == 2 ? 0x40306090u : 0xFF306090u; });
+  struct {
+    const char* what;
+    IDirect3DTexture8* texture;
+    DWORD vertexAlpha, func, ref;
+    bool tests;
+    // Whether pixel 1 (opaque) and pixel 2 (the holed texture's translucent one) are drawn.
+    bool drawsOne, drawsTwo;
+  } cases[] = {
+      {"opaque, greater than half", solid, 0xFF, D3DCMP_GREATER, 0x80, false, true, true},
+      {"opaque, greater or equal to one", solid, 0xFF, D3DCMP_GREATEREQUAL, 0xFF, false, true, true},
+      {"opaque, not equal to 0", solid, 0xFF, D3DCMP_NOTEQUAL, 0x00, false, true, true},
+      {"opaque, but only one drops", solid, 0xFF, D3DCMP_LESS, 0xFF, true, false, false},
+      {"opaque, equal to half", solid, 0xFF, D3DCMP_EQUAL, 0x80, true, false, false},
+      {"a translucent texel", holed, 0xFF, D3DCMP_GREATER, 0x80, true, true, false},
+      {"translucent vertices", solid, 0x40, D3DCMP_GREATER, 0x80, true, false, false},
+  };
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+  device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+  Stage(D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+        D3DTA_CURRENT);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    device->SetTexture(0, c.texture);
+    device->SetRenderState(D3DRS_ALPHAFUNC, c.func);
+    device->SetRenderState(D3DRS_ALPHAREF, c.ref);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFC02010u, 1.0f, 0);
+    ASSERT_EQ(Quad(0, 0, 4, 4, c.vertexAlpha << 24 | 0xFFFFFFu), D3D_OK);
+    EXPECT_EQ(glIsEnabled(GL_ALPHA_TEST) == GL_TRUE, c.tests);
+    EXPECT_EQ(Raw(1, 1) | 0xFF000000u, c.drawsOne ? 0xFF306090u : 0xFFC02010u);
+    EXPECT_EQ(Raw(2, 1) | 0xFF000000u, c.drawsTwo ? 0xFF306090u : 0xFFC02010u);
+  }
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
 }
 
 TEST_F(DrawTest, AlphaBlendingAndAlphaTest) {
@@ -851,6 +1085,32 @@ TEST_F(DrawTest, AddressingAndFilteringFollowTheStage) {
   EXPECT_GT((middle >> 16) & 255, 0x40u);
   EXPECT_GT(middle & 255, 0x40u);
 }
+
+// The same device straight on a window of its format (no alpha, 24-bit depth, 8-bit stencil).
+class WindowDrawTest : public DrawTest {
+ protected:
+  void SetUp() override {
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    DrawTest::SetUp();
+    SDL_GL_ResetAttributes();
+    if (HasFatalFailure()) return;
+    device->EndScene();
+    parameters = WindowedParameters(window, kWidth, kHeight);
+    ASSERT_EQ(device->Reset(&parameters), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    ScreenStates();
+  }
+};
+
+TEST_F(DrawTest, PixelsThatReadOnlyClearTexelsAreNotShaded) { DrawsOnlyPixelsThatReadVisibleTexels(false); }
+
+TEST_F(WindowDrawTest, PixelsThatReadOnlyClearTexelsAreNotShaded) { DrawsOnlyPixelsThatReadVisibleTexels(true); }
+
+TEST_F(DrawTest, AClearIsMadeAroundTheOpaqueQuadThatFollowsIt) { ClearsAroundAnOpaqueQuad(); }
+
+TEST_F(WindowDrawTest, AClearIsMadeAroundTheOpaqueQuadThatFollowsIt) { ClearsAroundAnOpaqueQuad(); }
 
 TEST_F(DrawTest, PointSpriteTexturesStandUpright) {
   IDirect3DTexture8* t = Texture(D3DFMT_A8R8G8B8, 1, 2, [](UINT, UINT y) { return y ? 0xFF0000FFu : 0xFFFF0000u; });
