@@ -1160,10 +1160,7 @@ void D3D8GLBackend::ApplyTransforms(const D3D8DeviceState& s, bool transformed) 
 }
 
 GLuint D3D8GLBackend::TextureName(D3D8Texture* t, UINT unit) {
-  if (t->backendName) {
-    if (t->backendUndefined) DefineRows(t);
-    return t->backendName;
-  }
+  if (t->backendName) return t->backendName;
   GLuint name = 0;
   glGenTextures(1, &name);
   t->backendName = name;
@@ -1628,6 +1625,9 @@ void D3D8GLBackend::ApplyStages(const D3D8DeviceState& s, bool force) {
     }
     auto* texture = s.textures[unit] ? dynamic_cast<D3D8Texture*>(s.textures[unit]) : nullptr;
     BindTexture(unit, texture ? TextureName(texture, unit) : white_);
+    // Rows no write reached are zeros before the texture's first draw too; they are sent once the
+    // texture is bound on its own unit, so that no other stage's binding moves.
+    if (texture && texture->backendUndefined) DefineRows(texture);
     Texturing(UINT(unit), true);
     if (texture) ApplySampler(texture, stage);
     if (shader) continue;

@@ -377,6 +377,34 @@ TEST_F(DrawTest, SecondStageCombinesWithTheFirst) {
   EXPECT_TRUE(Near(Raw(5, 5), 0xFF4050FFu)) << std::hex << Raw(5, 5);
 }
 
+TEST_F(DrawTest, ASecondStageTextureWrittenInPartReadsZerosAndLeavesTheFirstStagesTexture) {
+  // The second stage's texture has only its top half written: the rest reads as zeros, and making
+  // those zeros at the draw leaves the first stage with its own texture.
+  constexpr UINT kSide = 16;
+  IDirect3DTexture8* half = nullptr;
+  ASSERT_EQ(device->CreateTexture(kSide, kSide, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &half), D3D_OK);
+  textures_.push_back(half);
+  D3DLOCKED_RECT locked;
+  const RECT top = {0, 0, LONG(kSide), LONG(kSide / 2)};
+  ASSERT_EQ(half->LockRect(0, &locked, &top, 0), D3D_OK);
+  for (UINT y = 0; y < kSide / 2; ++y)
+    std::memset(static_cast<BYTE*>(locked.pBits) + size_t(y) * locked.Pitch, 0xFF, kSide * 4);
+  ASSERT_EQ(half->UnlockRect(0), D3D_OK);
+  device->SetTexture(0, Solid(0xFFFF0000u));
+  device->SetTexture(1, half);
+  Stage(D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+        D3DTA_DIFFUSE, D3DTA_CURRENT);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+  device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+  Quad(0, 0, kWidth, kHeight, 0xFFFFFFFFu);
+  EXPECT_TRUE(Near(Raw(5, 5), 0xFFFF0000u)) << std::hex << Raw(5, 5);
+  EXPECT_TRUE(Near(Raw(5, kHeight - 5), 0xFF000000u)) << std::hex << Raw(5, kHeight - 5);
+}
+
 TEST_F(DrawTest, TexturesOfEachFormatReadBackTheirTexels) {
   struct {
     D3DFORMAT format;
