@@ -46,9 +46,25 @@ constexpr DWORD kOverlayListed = 0xFF00FF00;
 constexpr DWORD kOverlayInactive = 0xFF00FFFF;
 constexpr DWORD kOverlayTextFlags = kTextShadow | kTextMatrix;
 
-// Tutorial pages and the contexts that choose them.
-constexpr INT kFullRangeFirst = 1;
-constexpr INT kFullRangeLast = 14;
+// Tutorial pages, by what each one tells, and the contexts that choose them.
+enum TutorialPage : INT {
+  kPageFindObjects = 1,
+  kPageObjectsBar,
+  kPageLookAround,
+  kPageSlideTheBar,
+  kPageLantern,
+  kPageButtons,
+  kPageCollectionPanel,
+  kPageToolsPanel,
+  kPageCountdown,
+  kPageRandomClicks,
+  kPageHintFilling,
+  kPageHintFull,
+  kPageStars,
+  kPageGoodLuck,
+};
+constexpr INT kFullRangeFirst = kPageFindObjects;
+constexpr INT kFullRangeLast = kPageGoodLuck;
 // Entries of the tutorial string table by page (1 to 14); the toolbar page's centred text.
 constexpr INT kPageEntries[kFullRangeLast + 1] = {-1, 2, 4, 5, 0, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17};
 constexpr DWORD kToolbarPageEntry = 3;
@@ -57,8 +73,11 @@ constexpr DWORD kToolbarPageEntry = 3;
 struct TutorialRange {
   INT first, last;
 };
-constexpr TutorialRange kContextRanges[] = {
-    {kFullRangeFirst, kFullRangeLast}, {3, 4}, {4, 4}, {5, 5}, {8, 8}};
+constexpr TutorialRange kContextRanges[] = {{kFullRangeFirst, kFullRangeLast},
+                                            {kPageLookAround, kPageSlideTheBar},
+                                            {kPageSlideTheBar, kPageSlideTheBar},
+                                            {kPageLantern, kPageLantern},
+                                            {kPageToolsPanel, kPageToolsPanel}};
 
 TutorialRange TutorialRangeOf(INT context) {
   return context > 0 && context < INT(std::size(kContextRanges)) ? kContextRanges[context]
@@ -69,7 +88,8 @@ TutorialRange TutorialRangeOf(INT context) {
 
 Vector3 ScreenLayeredLevelKvo::ShiftedOnLayer(const Vector3& point, DWORD layer) const {
   const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
-  return ParallaxOnLayer(point, GetLayer(layer), state ? state->viewOffset : nullptr, IsSweeping(), m_sweepProgress);
+  return ParallaxOnLayer(point, GetLayer(layer), state ? state->viewOffset : nullptr, IsSweeping(),
+                         m_sweepProgress);
 }
 
 // ---- Frame update ----
@@ -276,19 +296,19 @@ bool ScreenLayeredLevelKvo::IsTutorialPageLocked(INT page) {
   const BYTE* F = state->profileSlots[state->currentSlot].tutorialFlags;
   CManagedWorld* world = ManagedWorldOf(m_pWorldData);
   switch (page) {
-    case 3:
+    case kPageLookAround:
       return !(F[0] && m_sceneView);
-    case 4:
+    case kPageSlideTheBar:
       return (world && world->GetOptionFlag2()) || !(F[0] && m_sceneView);
-    case 5:
+    case kPageLantern:
       return !(F[0] && IsFlashlightSearch());
-    case 7:
+    case kPageCollectionPanel:
       return state->constructionBytes[0] == 0;
-    case 8:
+    case kPageToolsPanel:
       return !(F[0] && state->constructionBytes[1] && IsSearchMode(INT(m_mode)) && m_pActiveInventory);
-    case 9:
+    case kPageCountdown:
       return true;
-    case 13:
+    case kPageStars:
       return AreStarsDisabled();
     default:
       return false;
@@ -319,34 +339,34 @@ void ScreenLayeredLevelKvo::RenderTutorialPage() {
   const float W = float(m_pWorldData->virtualWidth);
   const float H = float(m_pWorldData->virtualHeight);
   switch (state->currentTutorialPage) {
-    case 1:
-    case 3:
-    case 14:
+    case kPageFindObjects:
+    case kPageLookAround:
+    case kPageGoodLuck:
       break;
-    case 2:
+    case kPageObjectsBar:
       if (toolbar) {
         toolbar->RenderBackground();
         toolbar->RenderCenteredText(state->tutorialTable[kToolbarPageEntry]);
         toolbar->RenderFrame();
       }
       break;
-    case 4:
+    case kPageSlideTheBar:
       RenderSwitchPage();
       return;
-    case 5:
+    case kPageLantern:
       RenderSceneLayers();
       if (CFlashlight* flashlight = world->GetFlashlight()) {
         const Vector3 at = {0.5f * W, 0.25f * H, 0.0f};
         flashlight->RenderAt(&at);
       }
       break;
-    case 6:
+    case kPageButtons:
       RenderButtonsPage();
       return;
-    case 7:
-    case 8: {
-      const DWORD kind =
-          state->currentTutorialPage == 7 ? kScreenTypeTooltipSimple : kScreenTypeTooltipInventory;
+    case kPageCollectionPanel:
+    case kPageToolsPanel: {
+      const DWORD kind = state->currentTutorialPage == kPageCollectionPanel ? kScreenTypeTooltipSimple
+                                                                            : kScreenTypeTooltipInventory;
       for (DWORD t = 0; t < world->GetTooltipCount(); ++t) {
         ScreenLayeredTooltipBase* tooltip = world->GetTooltip(INT(t));
         if (tooltip && tooltip->GetTypeCode() == kind)
@@ -354,23 +374,23 @@ void ScreenLayeredLevelKvo::RenderTutorialPage() {
       }
       break;
     }
-    case 9:
+    case kPageCountdown:
       if (CScreenLayeredTimer* countdown = world->GetCountdown()) countdown->RenderValue(99, 255);
       break;
-    case 10:
+    case kPageRandomClicks:
       RenderSceneLayers();
       if (CBackground* background = world->GetBackground()) background->RenderAbuse();
       break;
-    case 11:
+    case kPageHintFilling:
       if (hint) {
         hint->RenderTimerStages(0.2f * H);
         hint->RenderTimer(0.0f);
       }
       break;
-    case 12:
+    case kPageHintFull:
       if (hint) hint->RenderTimer(0.2f * H);
       break;
-    case 13:
+    case kPageStars:
       RenderStarTutorialPage();
       return;
     default:
