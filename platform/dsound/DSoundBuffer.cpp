@@ -503,6 +503,17 @@ void MixStaged(const float* __restrict staged, float* __restrict mix, size_t cou
   }
 }
 
+// Adds four mono frames to the four stereo frames at mix, each channel at its gain.
+inline void AddMonoFrames(float* __restrict mix, Float4 frames, Float4 gain) {
+  Float4 sum01, sum23;
+  std::memcpy(&sum01, mix, sizeof sum01);
+  std::memcpy(&sum23, mix + 4, sizeof sum23);
+  sum01 += __builtin_shufflevector(frames, frames, 0, 0, 1, 1) * gain;
+  sum23 += __builtin_shufflevector(frames, frames, 2, 2, 3, 3) * gain;
+  std::memcpy(mix, &sum01, sizeof sum01);
+  std::memcpy(mix + 4, &sum23, sizeof sum23);
+}
+
 // The same for mono frames staged once: each lane interpolates one output frame as the plain
 // loop does each of its two (equal) channels, and the result is given to both channels.
 void MixStagedMono(const float* __restrict staged, float* __restrict mix, size_t count, uint64_t position,
@@ -519,17 +530,11 @@ void MixStagedMono(const float* __restrict staged, float* __restrict mix, size_t
     for (; n + 4 <= count; n += 4) {
       // The fourth lane is read but not used: it lies inside the staging, which mono frames
       // fill to half at most.
-      Float4 three, sum01, sum23;
+      Float4 three;
       std::memcpy(&three, f + n / 2, sizeof three);
       const Float4 from = __builtin_shufflevector(three, three, 0, 0, 1, 1);
       const Float4 to = __builtin_shufflevector(three, three, 1, 1, 2, 2);
-      const Float4 m = from + (to - from) * t;
-      std::memcpy(&sum01, mix + 2 * n, sizeof sum01);
-      std::memcpy(&sum23, mix + 2 * n + 4, sizeof sum23);
-      sum01 += __builtin_shufflevector(m, m, 0, 0, 1, 1) * gain;
-      sum23 += __builtin_shufflevector(m, m, 2, 2, 3, 3) * gain;
-      std::memcpy(mix + 2 * n, &sum01, sizeof sum01);
-      std::memcpy(mix + 2 * n + 4, &sum23, sizeof sum23);
+      AddMonoFrames(mix + 2 * n, from + (to - from) * t, gain);
     }
     position += uint64_t(n) << 31;
   }
@@ -544,14 +549,7 @@ void MixStagedMono(const float* __restrict staged, float* __restrict mix, size_t
     const float* d = staged + (p3 >> 32);
     const Float4 from = {a[0], b[0], c[0], d[0]};
     const Float4 to = {a[1], b[1], c[1], d[1]};
-    const Float4 m = from + (to - from) * t;
-    Float4 sum01, sum23;
-    std::memcpy(&sum01, mix + 2 * n, sizeof sum01);
-    std::memcpy(&sum23, mix + 2 * n + 4, sizeof sum23);
-    sum01 += __builtin_shufflevector(m, m, 0, 0, 1, 1) * gain;
-    sum23 += __builtin_shufflevector(m, m, 2, 2, 3, 3) * gain;
-    std::memcpy(mix + 2 * n, &sum01, sizeof sum01);
-    std::memcpy(mix + 2 * n + 4, &sum23, sizeof sum23);
+    AddMonoFrames(mix + 2 * n, from + (to - from) * t, gain);
     position = p3 + step;
   }
   for (; n < count; ++n, position += step) {
