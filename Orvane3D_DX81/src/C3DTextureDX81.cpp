@@ -184,6 +184,8 @@ DWORD C3DTextureDX81::GetPixel(float u, float v) {
 }
 
 HRESULT C3DTextureDX81::WritePixels(WORD width, WORD height, BYTE bitsPerPixel, const void* pixels) {
+  // An empty image writes nothing (and a band's height comes from the width).
+  if (width == 0 || height == 0) return RESULT_OK;
   const size_t sourcePitch = size_t(width) * (bitsPerPixel / 8);
   const BYTE* source = static_cast<const BYTE*>(pixels);
   // A band of rows at a time, each overwritten whole: the device needs no copy of the whole

@@ -214,7 +214,7 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface8* destSurface, const PALETTE
   }
   // Every texel of the rectangle is written, a band of rows at a time: the destination needs
   // nothing read back and no copy of its whole surface.
-  const UINT bandRows = std::max<UINT>(1, UINT(kBandBytes / (size_t(dw) * bytes)));
+  const UINT bandRows = std::max<UINT>(1, UINT(kBandBytes / (size_t(dw) * std::max<UINT>(bytes, 1))));
   for (UINT top = 0; top < dh; top += bandRows) {
     const UINT bottom = std::min(top + bandRows, dh);
     const RECT band = {area.left, LONG(area.top + top), area.right, LONG(area.top + bottom)};

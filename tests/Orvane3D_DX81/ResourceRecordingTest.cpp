@@ -228,6 +228,10 @@ TEST_F(ResourceRecordingTest, UpdateFromRawRewritesTheTexelsOfTheSameFormatOnly)
   const BYTE one[3] = {200, 100, 50};
   ASSERT_EQ(t->UpdateFromRaw(1, 1, 24, one), RESULT_OK);
   EXPECT_EQ(Texel(t, 0, 0), (std::vector<BYTE>{50, 100, 200, 255}));
+  // An empty frame writes nothing.
+  EXPECT_EQ(t->UpdateFromRaw(0, 2, 24, one), RESULT_OK);
+  EXPECT_EQ(t->UpdateFromRaw(2, 0, 24, one), RESULT_OK);
+  EXPECT_EQ(Texel(t, 0, 0), (std::vector<BYTE>{50, 100, 200, 255}));
 }
 
 struct ApplyCase {
