@@ -1,6 +1,9 @@
 // The screenshot cross-fade on the Direct3D 8 renderer: a frame is captured from the back buffer
-// and drawn over the next ones, read back at the start, the middle and the end of its fade.
+// and drawn over the next ones, read back at the start, the middle and the end of its fade. And a
+// frame held over the capture is drawn again texel for pixel.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "C3DObjectPrivateDX81.h"
 #include "CScreenshot.h"
@@ -95,6 +98,49 @@ TEST_F(ScreenshotDrawTest, TheCapturedFrameFadesOverTheNextScreen) {
   EXPECT_TRUE(Near(Pixel(8, 8), kBlue)) << std::hex << Pixel(8, 8);
   EXPECT_TRUE(Near(Pixel(48, 48), kBlue)) << std::hex << Pixel(48, 48);
   EndFrame();
+}
+
+// The pixels whose colour differs between two back buffers of the same size.
+size_t Differing(const std::vector<DWORD>& a, const std::vector<DWORD>& b) {
+  size_t n = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += (a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF);
+  return n;
+}
+
+TEST_F(ScreenshotDrawTest, AHeldFrameIsDrawnAgainTexelForPixelUnderItsKeyUntilTheNextCapture) {
+  shot = new CScreenshot(w->data);
+  ASSERT_EQ(shot->Create(0x42422), RESULT_OK);
+  Frame(kRed);
+  DrawGreenQuarter();
+  shot->Capture(0, 0, 0, 0);
+  EndFrame();
+
+  // The capture drawn filtered over the window (its green edge a little blurred), then held.
+  Frame(kBlue);
+  shot->DrawWithAlpha(255);
+  UINT width = 0, height = 0;
+  const std::vector<DWORD> drawn = BackBuffer(&width, &height);
+  ASSERT_EQ(drawn.size(), size_t(kSide) * kSide);
+  ASSERT_TRUE(shot->Hold(1));
+  EndFrame();
+
+  Frame(kBlue);
+  EXPECT_FALSE(shot->DrawHeld(2)) << "another key";
+  ASSERT_TRUE(shot->DrawHeld(1));
+  EXPECT_EQ(Differing(BackBuffer(&width, &height), drawn), 0u) << "pixels that differ";
+  EndFrame();
+  w->engine->GetView()->SetOrientationAngle(2);
+  EXPECT_FALSE(shot->DrawHeld(1)) << "the view turned";
+  w->engine->GetView()->SetOrientationAngle(1);
+  w->data->realHeight = kSide / 2;
+  EXPECT_FALSE(shot->DrawHeld(1)) << "the window's size changed";
+  w->data->realHeight = kSide;
+
+  Frame(kRed);
+  shot->Capture(0, 0, 0, 0);
+  EndFrame();
+  EXPECT_FALSE(shot->IsHeld()) << "a new capture drops the held frame";
+  EXPECT_FALSE(shot->DrawHeld(1));
 }
 
 }  // namespace

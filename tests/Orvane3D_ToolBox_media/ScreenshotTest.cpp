@@ -245,6 +245,72 @@ TEST_F(ShotTest, TheCaptureKeepsItsOwnTimeOutOfTheFrameFactor) {
   EXPECT_EQ(wd->frameFactor, 0.0) << "the timer ticked twice";
 }
 
+// The held quad lies a quarter of a pixel up and left of the capture's upright one: 800 x 500 in a
+// 1024 x 512 texture, U = 800 / 1024, V = 1 - 500 / 512. The test renderer cannot copy the screen:
+// the quad is made, nothing is held and nothing drawn.
+TEST_F(ShotTest, TheHeldQuadSamplesInsideEachTexel) {
+  LoadWith(800, 500, 1, &g_RendererDescriptors[4]);
+  ASSERT_EQ(Make(), 0);
+  EXPECT_FALSE(shot->Hold(1));
+  EXPECT_FALSE(shot->IsHeld());
+  Renderer()->ClearCalls();
+  EXPECT_FALSE(shot->DrawHeld(1));
+  EXPECT_TRUE(Renderer()->Calls().empty());
+  C3DObject* held = shot->GetHeldMesh();
+  ASSERT_NE(held, nullptr);
+  ASSERT_NE(shot->GetHeldTexture(), nullptr);
+  EXPECT_EQ(shot->GetHeldTexture()->GetFormat(), 82u | 0x9u) << "sampled at the nearest texel";
+  EXPECT_EQ(shot->GetHeldTexture()->GetWidth(), 1024);
+  EXPECT_EQ(shot->GetHeldTexture()->GetHeight(), 512);
+  ASSERT_EQ(held->GetGroupCount(), 1u);
+  EXPECT_EQ(held->GetStageTexture(0, 0), shot->GetHeldTexture());
+  const float U = 0.78125f, V = 0.0234375f, l = -400.25f, r = 399.75f, t = -250.25f, b = 249.75f;
+  const Corner want[] = {{l, t, 0, V}, {r, t, U, V}, {l, b, 0, 1}, {r, b, U, 1}};
+  for (UINT i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    Vector3 p{};
+    Vector2 uv{};
+    held->GetPosition(&p, i);
+    held->GetTexCoord(&uv, i);
+    EXPECT_EQ(p.x, want[i].x);
+    EXPECT_EQ(p.y, want[i].y);
+    EXPECT_NEAR(uv.x, want[i].u, 1e-6f);
+    EXPECT_NEAR(uv.y, want[i].v, 1e-6f);
+  }
+  const Matrix4* m = held->GetMatrix();
+  EXPECT_EQ((*m)[12], 400.0f);
+  EXPECT_EQ((*m)[13], 250.0f);
+  EXPECT_EQ(Renderer()->Live(TEST_TEXTURE), 2);
+  shot->Capture(0, 0, 0, 0);
+  EXPECT_EQ(shot->GetHeldMesh(), nullptr) << "a new capture gives the held quad back";
+  EXPECT_EQ(Renderer()->Live(TEST_TEXTURE), 1);
+}
+
+// Only an upright capture of the window's own size is drawn texel for pixel: nothing else makes a
+// held texture.
+TEST_F(ShotTest, OnlyAnUprightCaptureOfTheWindowsSizeIsHeld) {
+  struct Case {
+    const char* what;
+    DWORD screenOrientation, viewOrientation;
+    WORD realWidth;
+  };
+  const Case cases[] = {
+      {"a turned screen", 3, 3, 1024},
+      {"a view upside down", 1, 2, 1024},
+      {"a window resized since the capture", 1, 1, 640},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    LoadWith(1024, 768, c.screenOrientation);
+    ASSERT_EQ(Make(), 0);
+    Renderer()->GetView()->SetOrientationAngle(c.viewOrientation);
+    wd->realWidth = c.realWidth;
+    EXPECT_FALSE(shot->Hold(1));
+    EXPECT_EQ(shot->GetHeldTexture(), nullptr);
+  }
+}
+
 TEST_F(ShotTest, ACaptureAfterAResizeMakesTheTextureAgainFirst) {
   LoadWith();
   ASSERT_EQ(Make(), 0);

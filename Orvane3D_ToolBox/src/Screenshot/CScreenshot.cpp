@@ -20,6 +20,12 @@ constexpr DWORD kMeshKindFlags = 0x28010;  // screen vertices, 16-bit indices, o
 constexpr DWORD kMeshRenderOptions = 0x20C29;
 constexpr UINT kGroupCount = 4;
 constexpr float kDefaultFadeSpeed = 0.075f;
+// The held frame is drawn texel for pixel: sampled at the nearest texel, over a quad a quarter of
+// a pixel up and left of the window, so that each pixel samples inside its own texel whether the
+// renderer puts pixel centres on whole or on half numbers (a capture drawn filtered over the
+// window itself is a little blurred: drawn again, a copy of it would blur once more).
+constexpr DWORD kNearestTexel = 0x1 | 0x8;
+constexpr float kHeldShift = 0.25f;
 
 // The renderer rows whose textures have power-of-two sides (the OpenGL family).
 constexpr DWORD kRendererFamilyBit = 0x1000000;
@@ -111,6 +117,7 @@ HRESULT CScreenshot::Create(DWORD sourceKinds) {
 HRESULT CScreenshot::Load() {
   WorldData* wd = m_pWorldData;
   if (!m_pMesh || !m_pTexture) return RESULT_FAIL;
+  DropHeld();
   m_capturedWidth = wd->realWidth;
   m_capturedHeight = wd->realHeight;
   DWORD width = m_capturedWidth, height = m_capturedHeight;
@@ -119,23 +126,13 @@ HRESULT CScreenshot::Load() {
     height = PowerOfTwoAtLeast(height);
   }
   if (width > 0xFFFF || height > 0xFFFF) return RESULT_FAIL;
-
-  const size_t bytes = size_t(width) * height * 3;
-  std::unique_ptr<BYTE[]> pixels(new (std::nothrow) BYTE[bytes ? bytes : 1]());
-  if (!pixels) {
-    wd->lastResult = RESULT_OUT_OF_MEMORY;
-    return RESULT_OUT_OF_MEMORY;
-  }
-  m_pTexture->Release();
-  if (m_pTexture->Create(WORD(width), WORD(height), 24, pixels.get(), nullptr) < 0) {
-    LogMessage(wd->logPath, 0, u"# CScreenshot::Load failed! Can't make from raw texture %dx%d\n", int(width),
-               int(height));
-    return RESULT_FAIL;
-  }
-  pixels.reset();
+  m_textureWidth = WORD(width);
+  m_textureHeight = WORD(height);
+  const HRESULT made = MakeBlank(m_pTexture);
+  if (made < 0) return made;
 
   m_pMesh->Lock();
-  WriteVertices(WORD(width), WORD(height));
+  WriteVertices();
   m_pMesh->Unlock(1);
   m_pMesh->Identity();
   Vector3 centre{float(wd->virtualWidth / 2), float(wd->virtualHeight / 2), 0.0f};
@@ -143,20 +140,44 @@ HRESULT CScreenshot::Load() {
   return RESULT_OK;
 }
 
-void CScreenshot::WriteVertices(WORD textureWidth, WORD textureHeight) {
+HRESULT CScreenshot::MakeBlank(C3DTexture* texture) const {
   WorldData* wd = m_pWorldData;
-  const bool quarter =
-      wd->screenOrientation == kOrientationQuarterRight || wd->screenOrientation == kOrientationQuarterLeft;
+  const size_t bytes = size_t(m_textureWidth) * m_textureHeight * 3;
+  std::unique_ptr<BYTE[]> pixels(new (std::nothrow) BYTE[bytes ? bytes : 1]());
+  if (!pixels) {
+    wd->lastResult = RESULT_OUT_OF_MEMORY;
+    return RESULT_OUT_OF_MEMORY;
+  }
+  texture->Release();
+  if (texture->Create(m_textureWidth, m_textureHeight, 24, pixels.get(), nullptr) < 0) {
+    LogMessage(wd->logPath, 0, u"# CScreenshot::Load failed! Can't make from raw texture %dx%d\n", int(m_textureWidth),
+               int(m_textureHeight));
+    return RESULT_FAIL;
+  }
+  return RESULT_OK;
+}
+
+void CScreenshot::CaptureSpan(bool quarter, float* U, float* V) const {
+  const WORD textureWidth = m_textureWidth, textureHeight = m_textureHeight;
   // The capture covers the real window in the corner of a larger power-of-two texture.
-  float U = 1.0f, V = 0.0f;
-  if (RendererWantsPowerOfTwo(wd) && textureWidth && textureHeight) {
+  *U = 1.0f;
+  *V = 0.0f;
+  if (RendererWantsPowerOfTwo(m_pWorldData) && textureWidth && textureHeight) {
     const float across = quarter ? float(m_capturedHeight) / float(textureHeight)
                                  : float(m_capturedWidth) / float(textureWidth);
     const float down = quarter ? float(m_capturedWidth) / float(textureWidth)
                                : float(m_capturedHeight) / float(textureHeight);
-    U = across;
-    V = 1.0f - down;
+    *U = across;
+    *V = 1.0f - down;
   }
+}
+
+void CScreenshot::WriteVertices() {
+  WorldData* wd = m_pWorldData;
+  const bool quarter =
+      wd->screenOrientation == kOrientationQuarterRight || wd->screenOrientation == kOrientationQuarterLeft;
+  float U, V;
+  CaptureSpan(quarter, &U, &V);
   const float hw = float(wd->virtualWidth / 2);
   const float hh = float(wd->virtualHeight / 2);
   const QuadGroup* groups = quarter ? kQuarterGroups : kUprightGroups;
@@ -173,6 +194,7 @@ void CScreenshot::WriteVertices(WORD textureWidth, WORD textureHeight) {
 }
 
 HRESULT CScreenshot::Unload() {
+  DropHeld();
   C3DEngine* engine = WorldEngine(m_pWorldData);
   if (engine) {
     if (m_pMesh) engine->DeleteObject(m_pMesh);
@@ -193,28 +215,107 @@ void CScreenshot::Render() {
   if (m_alpha != 0.0f) DrawWithAlpha(BYTE(m_alpha * 255.0f));
 }
 
+INT CScreenshot::ViewOrientationGroup() const {
+  C3DEngine* engine = WorldEngine(m_pWorldData);
+  C3DView* view = engine ? engine->GetView() : nullptr;
+  return GroupForOrientation(view ? view->GetOrientation() : 0);
+}
+
 void CScreenshot::DrawWithAlpha(BYTE alpha) {
   // A failed Create can leave a mesh without its texture: nothing is drawn then either.
   if (!m_pMesh || !m_pTexture) return;
-  C3DEngine* engine = WorldEngine(m_pWorldData);
-  C3DView* view = engine ? engine->GetView() : nullptr;
-  const INT group = GroupForOrientation(view ? view->GetOrientation() : 0);
+  const INT group = ViewOrientationGroup();
   m_pMesh->SetAlpha(alpha);
   if (group >= 0) m_pMesh->RenderGroup(UINT(group));
 }
 
+void CScreenshot::KeepCopyOutOfFrameTime() {
+  WorldData* wd = m_pWorldData;
+  if (wd->timerFactor) {
+    wd->timerFactor->Tick();
+    wd->timerFactor->Tick();
+  }
+}
+
 void CScreenshot::Capture(DWORD p1, DWORD p2, DWORD p3, DWORD p4) {
   WorldData* wd = m_pWorldData;
+  DropHeld();
   if (m_capturedWidth != wd->realWidth || m_capturedHeight != wd->realHeight) {
     Unload();
     if (Create(m_sourceKinds) < 0) Unload();
   }
   if (!m_pTexture || !m_pMesh) return;
   m_pTexture->CopyFromScreen(p1, p2, p3, p4);
-  // The copy is slow on some devices: the two ticks keep its time out of the next frame factors.
-  if (wd->timerFactor) {
-    wd->timerFactor->Tick();
-    wd->timerFactor->Tick();
-  }
+  KeepCopyOutOfFrameTime();
   m_alpha = 1.0f;
+}
+
+bool CScreenshot::MakeHeld(C3DEngine* engine) {
+  WorldData* wd = m_pWorldData;
+  m_pHeldTexture = engine->CreateTexture(kTextureFlags, kTextureFormat | kNearestTexel);
+  m_pHeldMesh = engine->CreateObject(kMeshKindFlags, kMeshRenderOptions);
+  if (!m_pHeldTexture || !m_pHeldMesh || MakeBlank(m_pHeldTexture) < 0 || m_pHeldMesh->Create(1, 4, 4) < 0)
+    return false;
+  float U, V;
+  CaptureSpan(false, &U, &V);
+  const float hw = float(wd->virtualWidth / 2), hh = float(wd->virtualHeight / 2);
+  const float dx = kHeldShift * float(wd->virtualWidth) / float(m_capturedWidth);
+  const float dy = kHeldShift * float(wd->virtualHeight) / float(m_capturedHeight);
+  m_pHeldMesh->Lock();
+  m_pHeldMesh->SetGroup(0, 0, 4, 0, 4, 2, 0, 1, -1);
+  m_pHeldMesh->FillIndexRange(0, 4);
+  for (UINT c = 0; c < 4; ++c) {
+    const CornerUv uv = kUprightGroups[0].corners[c];
+    m_pHeldMesh->SetVertex(c, ((c & 1) ? hw : -hw) - dx, ((c & 2) ? hh : -hh) - dy, 0.0f, 0xFFFFFFFF, uv.u ? U : 0.0f,
+                           uv.v ? 1.0f : V, 0.0f, 0.0f, 0.0f, 0);
+  }
+  m_pHeldMesh->Unlock(1);
+  m_pHeldMesh->SetTextureAll(m_pHeldTexture, 0);
+  m_pHeldMesh->Identity();
+  Vector3 centre{float(wd->virtualWidth / 2), float(wd->virtualHeight / 2), 0.0f};
+  m_pHeldMesh->SetTranslation(&centre);
+  return true;
+}
+
+bool CScreenshot::Hold(DWORD key) {
+  WorldData* wd = m_pWorldData;
+  m_held = false;
+  C3DEngine* engine = WorldEngine(wd);
+  // Only the upright capture of the window's own size is drawn texel for pixel.
+  if (!engine || !m_pMesh || !m_pTexture || wd->screenOrientation != kOrientationUpright ||
+      ViewOrientationGroup() != GroupForOrientation(kOrientationUpright) || m_capturedWidth != wd->realWidth ||
+      m_capturedHeight != wd->realHeight || m_capturedWidth == 0 || m_capturedHeight == 0)
+    return false;
+  if (!m_pHeldTexture && !MakeHeld(engine)) {
+    DropHeld();
+    return false;
+  }
+  // A failed copy keeps the texture: the next try is only the copy again.
+  if (m_pHeldTexture->CopyFromScreen(0, 0, 0, 0) < 0) return false;
+  KeepCopyOutOfFrameTime();
+  m_held = true;
+  m_heldKey = key;
+  return true;
+}
+
+bool CScreenshot::DrawHeld(DWORD key) {
+  const WorldData* wd = m_pWorldData;
+  if (!m_held || key != m_heldKey || !m_pHeldMesh || wd->screenOrientation != kOrientationUpright ||
+      ViewOrientationGroup() != GroupForOrientation(kOrientationUpright) || m_capturedWidth != wd->realWidth ||
+      m_capturedHeight != wd->realHeight)
+    return false;
+  m_pHeldMesh->SetAlpha(255);
+  m_pHeldMesh->RenderGroup(0);
+  return true;
+}
+
+void CScreenshot::DropHeld() {
+  m_held = false;
+  C3DEngine* engine = WorldEngine(m_pWorldData);
+  if (engine) {
+    if (m_pHeldMesh) engine->DeleteObject(m_pHeldMesh);
+    if (m_pHeldTexture) engine->DeleteTexture(m_pHeldTexture, 1);
+  }
+  m_pHeldMesh = nullptr;
+  m_pHeldTexture = nullptr;
 }

@@ -1,12 +1,15 @@
 // The screen cross-fade: the last rendered frame is copied into a texture and drawn over the next
 // screen as a full-screen quad whose alpha falls from 1 to 0. The quad holds one vertex group per
-// screen orientation; the one matching the view is drawn.
+// screen orientation; the one matching the view is drawn. What a screen draws over the capture
+// (a darkening, say) can be held: the frame as it then stands is copied into a second texture,
+// drawn in one pass in place of the capture and what covered it until the next capture.
 #pragma once
 
 #include "CBaseObject.h"
 #include "win32/Win32Types.h"
 
 struct WorldData;
+class C3DEngine;
 class C3DObject;
 class C3DTexture;
 
@@ -33,7 +36,21 @@ class CScreenshot : public CBaseObject {
   void DrawWithAlpha(BYTE alpha);
   // Copies the back buffer into the texture (the texture is made again first when the window's
   // real size changed) and starts the fade at alpha 1. The values go to C3DTexture::CopyFromScreen.
+  // The held frame goes.
   void Capture(DWORD p1, DWORD p2, DWORD p3, DWORD p4);
+
+  // Copies the back buffer as it stands into the held texture (made, with its quad, at the
+  // capture's size when there is none), under the key that names what the caller drew over the
+  // capture at full alpha. Only an upright capture of the window's size is held. False, with
+  // nothing held, when it is not or the copy cannot be made.
+  bool Hold(DWORD key);
+  // Draws the held frame texel for pixel when it was held under the key for this capture and the
+  // window and the view are as they were: true; else nothing is drawn and false.
+  bool DrawHeld(DWORD key);
+  // The held texture and its quad go back to the renderer (a new capture, Load and Unload do this
+  // too).
+  void DropHeld();
+  bool IsHeld() const { return m_held; }
 
   float GetAlpha() const { return m_alpha; }
   // The world ends or freezes a fade by setting the alpha directly.
@@ -43,12 +60,26 @@ class CScreenshot : public CBaseObject {
   WORD GetCapturedHeight() const { return m_capturedHeight; }
   C3DObject* GetMesh() const { return m_pMesh; }
   C3DTexture* GetTexture() const { return m_pTexture; }
+  C3DObject* GetHeldMesh() const { return m_pHeldMesh; }
+  C3DTexture* GetHeldTexture() const { return m_pHeldTexture; }
   // The group drawn for a view orientation; -1 when none is.
   static INT GroupForOrientation(DWORD orientation);
 
  private:
-  // Writes the sixteen vertices for the texture of that size.
-  void WriteVertices(WORD textureWidth, WORD textureHeight);
+  // The texture coordinates' far ends (u 0 to U across, v V to 1 down) of the capture in its
+  // texture, turned or not.
+  void CaptureSpan(bool quarter, float* U, float* V) const;
+  // Writes the sixteen vertices for the capture's texture.
+  void WriteVertices();
+  // The texture made blank at the size of the capture's texture (Load's size): 0, 0x80000001, or
+  // 0x80000002 when the pixels cannot be allocated.
+  HRESULT MakeBlank(C3DTexture* texture) const;
+  // The held texture and its quad; false when either cannot be made.
+  bool MakeHeld(C3DEngine* engine);
+  // The group drawn for the view's orientation (-1 when none is).
+  INT ViewOrientationGroup() const;
+  // The copy is slow on some devices: two ticks keep its time out of the next frame factors.
+  void KeepCopyOutOfFrameTime();
 
   WorldData* m_pWorldData;
   DWORD m_sourceKinds = 0x40400;
@@ -58,4 +89,11 @@ class CScreenshot : public CBaseObject {
   float m_fadeSpeed = 0.075f;
   C3DObject* m_pMesh = nullptr;
   C3DTexture* m_pTexture = nullptr;
+  WORD m_textureWidth = 0;
+  WORD m_textureHeight = 0;
+  // The held frame: its texture and quad, and the key it was held under.
+  C3DTexture* m_pHeldTexture = nullptr;
+  C3DObject* m_pHeldMesh = nullptr;
+  bool m_held = false;
+  DWORD m_heldKey = 0;
 };
