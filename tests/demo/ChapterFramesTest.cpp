@@ -1,15 +1,21 @@
 // The world's frames that make no clear of their own, or clear to black in place of their black
 // backdrop, through the program's renderer (Direct3D 8 over its real layer) over the chapter's
 // data: each draws, over a back buffer left in another colour, what the same frame draws over the
-// renderer's full clear.
+// renderer's full clear. And the screens that darken the screenshot under them, reached by the
+// game's own frames, draw from the darkened screenshot they hold what they draw from the capture
+// and its fades.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "C3DEngineDX81.h"
+#include "ChapterFlow.h"
 #include "ChapterWorld.h"
 #include "CMurloftWorld.h"
+#include "CScreenshot.h"
 #include "DX81RendererState.h"
 #include "WorldData.h"
 #include "d3d8/D3D8.h"
@@ -91,5 +97,83 @@ TEST(ChapterFrames, AFrameThatClearsOnlyWhatItNeedsDrawsWhatAFullyClearedFrameDr
     EXPECT_EQ(differing, 0u) << "pixels that differ";
   }
 }
+
+bool DarkensTheScreenshot(ScreenState state) {
+  switch (state) {
+    case ScreenState::kTutorial:
+    case ScreenState::kInGameText:
+    case ScreenState::kEndText:
+    case ScreenState::kObjective:
+    case ScreenState::kSolvedDialog:
+    case ScreenState::kPause:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// One more frame of the screen over a back buffer left in another colour, as RGB bytes.
+std::vector<BYTE> DrawnOverStale(const ChapterWorld& chapter, const FlowScreen& screen) {
+  C3DEngine* engine = chapter.world->Get3DEngine();
+  if (engine->BeginScene() < 0) return {};
+  const DWORD clear = chapter.data->clearColor;
+  chapter.data->clearColor = kStaleColor;
+  engine->ClearAll();
+  chapter.data->clearColor = clear;
+  screen.draw();
+  std::vector<BYTE> frame = chapter.ReadFrame();
+  engine->EndScene();
+  return frame;
+}
+
+// A renderer and a window the chapter is played in.
+struct Drawing {
+  bool direct3D8;
+  WORD width, height;
+};
+
+class HeldScreenshot : public ::testing::TestWithParam<Drawing> {};
+
+TEST_P(HeldScreenshot, ADarkenedScreenDrawsFromItsHeldScreenshotWhatItDrawsFromTheCapture) {
+  ChapterWorldOptions options;
+  options.direct3D8 = GetParam().direct3D8;
+  options.openGL = !GetParam().direct3D8;
+  options.width = GetParam().width;
+  options.height = GetParam().height;
+  ChapterWorld chapter(options);
+  ASSERT_EQ(chapter.loadResult, RESULT_OK) << "the game did not load over the built pack";
+  CScreenshot* shot = chapter.world->GetScreenshot();
+  ASSERT_NE(shot, nullptr);
+  std::set<ScreenState> compared;
+  PlayChapter(chapter, [&](const FlowScreen& screen) {
+    if (!DarkensTheScreenshot(screen.state)) return;
+    SCOPED_TRACE(screen.name);
+    ASSERT_TRUE(shot->IsHeld()) << "the screen's frames hold no darkened screenshot";
+    const std::vector<BYTE> held = DrawnOverStale(chapter, screen);
+    shot->DropHeld();
+    const std::vector<BYTE> drawn = DrawnOverStale(chapter, screen);
+    EXPECT_TRUE(shot->IsHeld()) << "the frame drawn from the capture held it again";
+    ASSERT_EQ(held.size(), size_t(options.width) * options.height * 3);
+    ASSERT_EQ(drawn.size(), held.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < held.size(); i += 3)
+      differing += held[i] != drawn[i] || held[i + 1] != drawn[i + 1] || held[i + 2] != drawn[i + 2];
+    EXPECT_EQ(differing, 0u) << "pixels that differ";
+    compared.insert(screen.state);
+  });
+  for (ScreenState state : {ScreenState::kTutorial, ScreenState::kInGameText, ScreenState::kSolvedDialog,
+                            ScreenState::kPause})
+    EXPECT_TRUE(compared.count(state)) << "no " << state << " on the chapter's road";
+}
+
+// The program's renderer in the reference window and in one smaller than the virtual screen (drawn
+// scaled into it), and the OpenGL renderer, whose pixel centres lie on half numbers and whose
+// capture sits in a power-of-two texture.
+INSTANTIATE_TEST_SUITE_P(TwoRenderers, HeldScreenshot,
+                         ::testing::Values(Drawing{true, 1024, 768}, Drawing{true, 768, 576}, Drawing{false, 1024, 768}),
+                         [](const ::testing::TestParamInfo<Drawing>& info) {
+                           return std::string(info.param.direct3D8 ? "Direct3D8_" : "OpenGL_") +
+                                  std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 }  // namespace

@@ -605,13 +605,16 @@ class CMurloftWorld : public CManagedWorld, public CGameWorld {
   void RenderOutro();
   void RenderLevelStates();
   // The drawing steps the states share: the screenshot (unless an opaque black hides it), the
-  // loading screen, the fade to black (unless the frame was cleared to it), the dialog's buttons
-  // and the in-game text.
+  // loading screen, the dialog's buttons and the in-game text.
   bool BlackHides() const;
   void DrawScreenshot();
   void DrawScreenshotUnderBlack();
+  // The screenshot under the backdrop's darkening (the fade at 255, then at the second alpha when
+  // it is not 0), as a text page, a dialog or the pause draws it: nothing over a frame cleared to
+  // the black, the black alone when it is opaque. Drawn once, then held by the screenshot and
+  // drawn in one pass until the next capture.
+  void DrawDimmedScreenshot(BYTE secondFade);
   void DrawLoadingScreen();
-  void DrawFade();
   void RenderDialogButtons();
   void RenderInGameText();
   void UpdateLevelPlay();

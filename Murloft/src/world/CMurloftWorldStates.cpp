@@ -854,6 +854,24 @@ void CMurloftWorld::DrawScreenshotUnderBlack() {
   if (!BlackHides()) DrawScreenshot();
 }
 
+void CMurloftWorld::DrawDimmedScreenshot(BYTE secondFade) {
+  CBackground* bg = m_pBackground;
+  if (m_frameBlack) return;
+  if (BlackHides()) {
+    bg->RenderFade(255);
+    return;
+  }
+  // The key names the fades drawn over the capture.
+  const DWORD key = 0x100 | secondFade;
+  if (m_pScreenshot && m_pScreenshot->DrawHeld(key)) return;
+  DrawScreenshot();
+  if (!bg) return;
+  bg->RenderFade(255);
+  if (secondFade) bg->RenderFade(secondFade);
+  // Only the capture and its fades are in the frame yet when the capture covers every pixel.
+  if (m_pScreenshot && ScreenshotCovers() && VirtualScreenFillsWindow()) m_pScreenshot->Hold(key);
+}
+
 void CMurloftWorld::DrawLoadingScreen() {
   if (!m_pBackground) return;
   if (m_frameBlack) {
@@ -863,17 +881,14 @@ void CMurloftWorld::DrawLoadingScreen() {
   }
 }
 
-void CMurloftWorld::DrawFade() {
-  if (m_pBackground && !m_frameBlack) m_pBackground->RenderFade(255);
-}
-
 void CMurloftWorld::RenderDialogButtons() {
   if (m_pMenuDialog) m_pMenuDialog->RenderButtons();
 }
 
 void CMurloftWorld::RenderInGameText() {
   if (m_pInGamePopup) {
-    m_pInGamePopup->RenderHighlight(true, !m_frameBlack, false);
+    DrawDimmedScreenshot(0);
+    m_pInGamePopup->RenderHighlight(false, false, false);
     m_pInGamePopup->Render();
   }
   RenderDialogButtons();
@@ -1028,7 +1043,8 @@ void CMurloftWorld::RenderLevelStates() {
       break;
     case ScreenState::kObjective:
       if (m_pObjectivePopup) {
-        m_pObjectivePopup->RenderHighlight(true, !m_frameBlack, false);
+        DrawDimmedScreenshot(0);
+        m_pObjectivePopup->RenderHighlight(false, false, false);
         m_pObjectivePopup->Render();
       }
       RenderDialogButtons();
@@ -1037,8 +1053,7 @@ void CMurloftWorld::RenderLevelStates() {
       RenderLevelPlay();
       break;
     case ScreenState::kSolvedDialog:
-      DrawScreenshotUnderBlack();
-      DrawFade();
+      DrawDimmedScreenshot(0);
       if (level) level->RenderSolvedOverlay();
       RenderDialogButtons();
       break;
@@ -1047,10 +1062,7 @@ void CMurloftWorld::RenderLevelStates() {
       if (bg) bg->RenderAbuse();
       break;
     case ScreenState::kPause:
-      DrawScreenshotUnderBlack();
-      DrawFade();
-      // Half a black over an opaque black changes no pixel.
-      if (bg && !BlackHides()) bg->RenderFade(128);
+      DrawDimmedScreenshot(128);
       if (m_pMenuDialog) {
         m_pMenuDialog->Update();
         m_pMenuDialog->Render();
@@ -1058,7 +1070,10 @@ void CMurloftWorld::RenderLevelStates() {
       }
       break;
     case ScreenState::kTutorial:
-      if (m_pTutorialPopup) m_pTutorialPopup->RenderHighlight(true, !m_frameBlack, false);
+      if (m_pTutorialPopup) {
+        DrawDimmedScreenshot(0);
+        m_pTutorialPopup->RenderHighlight(false, false, false);
+      }
       if (level) level->RenderTutorialPage();
       RenderDialogButtons();
       break;
