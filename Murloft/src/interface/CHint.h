@@ -4,11 +4,8 @@
 #pragma once
 
 #include "CGameComponent.h"
+#include "EngineFwd.h"
 #include "win32/Win32Types.h"
-
-class C3DContainerText;
-class C3DObject;
-class CStream;
 
 // Dial frames: 0 to 14 show the recharge (14 full), 15 the disabled dial.
 constexpr BYTE kHintFullFrame = 14;

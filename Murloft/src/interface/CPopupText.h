@@ -8,10 +8,8 @@
 
 #include "C3DMath.h"
 #include "CGameComponent.h"
+#include "EngineFwd.h"
 #include "win32/Win32Types.h"
-
-class C3DContainerText;
-class StringsRaw;
 
 // Characters of each of the three buffers, terminator included.
 constexpr size_t kPopupBufferLength = 4096;

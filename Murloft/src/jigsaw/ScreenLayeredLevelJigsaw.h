@@ -8,13 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "EngineFwd.h"
 #include "JigsawBoard.h"
 #include "MiniGameCommon.h"
 #include "ScreenLayeredLevelMiniGame.h"
 #include "win32/Win32Types.h"
-
-class C3DObject;
-class C3DTexture;
 
 // Move animations.
 constexpr INT kJigsawNoAnimation = 0;

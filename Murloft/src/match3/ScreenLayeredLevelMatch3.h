@@ -9,12 +9,10 @@
 #include <vector>
 
 #include "CParticules.h"
+#include "EngineFwd.h"
 #include "Match3Board.h"
 #include "ScreenLayeredLevelMiniGame.h"
 #include "win32/Win32Types.h"
-
-class C3DObject;
-class C3DTexture;
 
 // Board states.
 constexpr INT kMatch3Idle = 0;

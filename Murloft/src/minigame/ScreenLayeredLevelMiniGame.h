@@ -10,10 +10,8 @@
 #include <functional>
 #include <vector>
 
+#include "EngineFwd.h"
 #include "ScreenLayeredLevelBase.h"
-
-class C3DTexture;
-class CStream;
 
 // What every mini-game's param record holds after the level base's: where the param leads once its
 // board is done, and the hints its board gives when solved. Each game's record adds its own fields.

@@ -8,12 +8,11 @@
 #include <list>
 #include <vector>
 
+#include "EngineFwd.h"
 #include "LevelFieldLimits.h"
 #include "ScreenLayeredLevelMiniGame.h"
 #include "TextItem.h"
 #include "win32/Win32Types.h"
-
-class C3DTexture;
 
 // Slot states.
 constexpr INT kShootAppearing = 0;

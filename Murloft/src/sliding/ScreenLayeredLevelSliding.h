@@ -9,13 +9,11 @@
 #include <vector>
 
 #include "C3DMath.h"
+#include "EngineFwd.h"
 #include "MiniGameCommon.h"
 #include "ScreenLayeredLevelMiniGame.h"
 #include "SlidingBoard.h"
 #include "win32/Win32Types.h"
-
-class C3DObject;
-class C3DTexture;
 
 // The screen buttons this screen keeps: restart, an unused one, SOLVE and SKIP (ids 0 to 5).
 constexpr UINT kSlidingButtonCount = 6;
