@@ -225,3 +225,16 @@ class ScreenLayeredLevelMiniGame : public ScreenLayeredLevelBase {
   std::vector<KeptMesh> m_boardMeshes;
   std::vector<C3DTexture**> m_boardTextures;
 };
+
+// A mini-game whose param records are Param (the mini-games' record and the game's own fields): the
+// records allocated at that size and reached as that type.
+template <typename Param>
+class ScreenLayeredLevelMiniGameOf : public ScreenLayeredLevelMiniGame {
+ public:
+  using ScreenLayeredLevelMiniGame::ScreenLayeredLevelMiniGame;
+
+  HRESULT AllocateParamRecords() override { return AllocateLevelParams(sizeof(Param)); }
+  // The record of that index, or of the current param; null outside the list.
+  Param* GetGameParam(DWORD index) { return static_cast<Param*>(GetLevelParam(index)); }
+  Param* GetCurrentGameParam() { return static_cast<Param*>(GetCurrentLevelParam()); }
+};

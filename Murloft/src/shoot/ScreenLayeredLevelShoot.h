@@ -105,7 +105,7 @@ struct ShootScorePopup {
 
 struct ShootInspect;
 
-class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
+class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGameOf<ShootParam> {
  public:
   ScreenLayeredLevelShoot(WorldData* worldData, WORD screenIndex);
   ~ScreenLayeredLevelShoot() override;
@@ -135,7 +135,6 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
   bool CanZoom() override { return false; }
 
   // ---- Params and modes ----
-  HRESULT AllocateParamRecords() override { return AllocateLevelParams(sizeof(ShootParam)); }
   void OnTimeOut() override;
 
   // ---- Tutorial pages 25 to 31 + k (k: the types with a tutorial text) ----
@@ -161,8 +160,6 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
   void PlayButtonSound();
 
   // ---- What the world reads ----
-  ShootParam* GetShootParam(DWORD index) { return static_cast<ShootParam*>(GetLevelParam(index)); }
-  ShootParam* GetCurrentShootParam() { return static_cast<ShootParam*>(GetCurrentLevelParam()); }
   // The slots of the current param: gridColumns x gridRows in grid mode, else the target count.
   DWORD SlotCount();
   // The slot's place in scene units: its grid cell, or without a grid the place of the target it
