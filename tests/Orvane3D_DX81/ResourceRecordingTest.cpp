@@ -51,7 +51,9 @@ class PackOnDisk {
     std::fseek(entry_.file, 4, SEEK_SET);
     return &entry_;
   }
-  // Another file of the same bytes' length renamed over the pack, as a pack is rewritten.
+  // The pack file itself cut short, as a pack overwritten in place would be.
+  void Cut(off_t length) { EXPECT_EQ(truncate(path_.c_str(), length), 0); }
+  // Another file renamed over the pack, as a pack is rewritten.
   void Replace(const Bytes& bytes) {
     const std::string other = path_ + ".new";
     FILE* f = std::fopen(other.c_str(), "wb");
@@ -329,6 +331,24 @@ TEST_F(ResourceRecordingTest, APngEntryIsCheckedAtItsLoadAndDecodedIntoTheTextur
       }
     }
   }
+}
+
+TEST_F(ResourceRecordingTest, APackCutUnderAWaitingTextureLeavesItsTexelsClearAndTellsTheWorld) {
+  Start();
+  // Noise, so that the file is larger than what the reading holds of it at a time.
+  Bytes noise(64 * 64 * 4);
+  uint32_t seed = 12345;
+  for (BYTE& b : noise) b = BYTE((seed = seed * 1103515245u + 12345u) >> 24);
+  PackOnDisk pack(MakePng8(64, 64, 4, noise));
+  C3DTextureDX81* t = Texture(0, 0x40);
+  ASSERT_EQ(t->LoadFromPacker(pack.Found()), RESULT_OK);
+  pack.Cut(30);
+  w->data->lastResult = 0;
+  t->Bind(0);
+  EXPECT_FALSE(t->WaitsForTexels());
+  EXPECT_EQ(w->data->lastResult, kFail);
+  EXPECT_TRUE(t->IsCreated()) << "the texture keeps what its load gave";
+  EXPECT_EQ(Texel(t, 63, 63), (std::vector<BYTE>{0, 0, 0, 0}));
 }
 
 TEST_F(ResourceRecordingTest, PackEntriesThatCannotWaitAreLoadedWholeAndFailuresAreTold) {
