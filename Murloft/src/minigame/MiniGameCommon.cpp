@@ -27,6 +27,8 @@
 namespace {
 
 constexpr WCHAR kLineBreak = 10;
+// The score's text flags: centred on its point both ways.
+constexpr DWORD kScoreTextFlags = 3;
 constexpr const WCHAR* kMissingString = u"MISSING STRING !!!";
 // The charge bursts: where the dialog places the SOLVE and SKIP buttons, in screen fractions.
 constexpr float kBurstX = 0.95f;
@@ -248,6 +250,14 @@ void MiniGamePrintText(WorldData* worldData, const WCHAR* text, const Vector3& a
   CStringsManager* strings = world->GetStringsManager();
   if (strings && world->GetFontType() == kIndexedFontType) strings->DecodeSymbols(buffer);
   font->Print(buffer, &at, flags, color, sizeX, sizeY, nullptr, nullptr, 0);
+}
+
+void MiniGameRenderScore(WorldData* worldData, const Vector3& at, INT score, INT goal, DWORD color) {
+  const GameState* state = worldData ? worldData->gameState : nullptr;
+  if (!state) return;
+  WCHAR text[64];
+  FormatString(text, 64, u"%d/%d", score, goal);
+  MiniGamePrintText(worldData, text, at, kScoreTextFlags, color, state->timerTextSize[0], state->timerTextSize[1]);
 }
 
 void MiniGameRenderScorePopup(WorldData* worldData, const Vector3& at, float life, INT value) {
