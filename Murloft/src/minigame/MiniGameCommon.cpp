@@ -14,6 +14,7 @@
 #include "GameSounds.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
+#include "MissingStrings.h"
 #include "OrvaneFormat.h"
 #include "OrvaneResult.h"
 #include "OrvaneStrings.h"
@@ -29,7 +30,6 @@ namespace {
 constexpr WCHAR kLineBreak = 10;
 // The score's text flags: centred on its point both ways.
 constexpr DWORD kScoreTextFlags = 3;
-constexpr const WCHAR* kMissingString = u"MISSING STRING !!!";
 // The charge bursts: where the dialog places the SOLVE and SKIP buttons, in screen fractions.
 constexpr float kBurstX = 0.95f;
 constexpr float kSolveBurstY = 0.77f;
