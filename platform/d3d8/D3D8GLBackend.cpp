@@ -235,6 +235,10 @@ void TransformRow(float v[4], const D3DMATRIX& m) {
 
 // Vertex colours are read for their alpha up to this many vertices a draw.
 constexpr UINT kMostScannedVertices = 256;
+// Draws of up to this many vertices are copied into one buffer that the vertex arrays keep
+// pointing at: a new pointer every draw makes the driver set its vertex arrays up again, which
+// costs more than the copy.
+constexpr UINT kStagedVertices = 64;
 
 const char kGammaVertex[] =
     "#version 120\n"
@@ -456,6 +460,8 @@ class D3D8GLBackend : public D3D8Backend {
   enum Switched { kLighting, kColourSum, kColourMaterial, kBlend, kAlphaTest, kSwitched };
   signed char switched_[kSwitched] = {-1, -1, -1, -1, -1};
   signed char unitTexturing_[D3D8_STAGE_COUNT] = {};
+  // The units the draw's stages (or its pixel shader) read; the others need no coordinates.
+  bool unitUsed_[D3D8_STAGE_COUNT] = {};
   // Client arrays: -1 unknown, 0 off (with the constant value set), 1 on.
   enum ClientArray { kNormalArray, kColourArray, kSecondaryArray, kFogArray, kClientArrays };
   signed char arrays_[kClientArrays] = {-1, -1, -1, -1};
@@ -493,6 +499,8 @@ class D3D8GLBackend : public D3D8Backend {
   bool NewPointer(Pointer which, const void* at, GLsizei stride);
   DWORD lastFvf_ = 0xFFFFFFFFu;
   std::vector<float> fogCoordinates_;
+  // The vertices of the last small draw (kStagedVertices).
+  std::vector<BYTE> staged_;
 };
 
 D3D8GLBackend::~D3D8GLBackend() {
@@ -1616,6 +1624,7 @@ void D3D8GLBackend::ApplyStages(const D3D8DeviceState& s, bool force) {
     } else if (enabled && stage[D3DTSS_COLOROP] == D3DTOP_DISABLE) {
       enabled = false;
     }
+    unitUsed_[unit] = enabled;
     if (!enabled) {
       if (force || boundNames_[unit] != 0 || last_.stageStates[unit][D3DTSS_COLOROP] != D3DTOP_DISABLE) {
         BindTexture(unit, 0);
@@ -1727,6 +1736,12 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
 
   const BYTE* v = draw.vertices;
   GLsizei stride = GLsizei(draw.stride);
+  if (draw.lastVertex < kStagedVertices) {
+    size_t bytes = (size_t(draw.lastVertex) + 1) * draw.stride;
+    if (staged_.size() < bytes) staged_.resize(kStagedVertices * size_t(draw.stride));
+    std::memcpy(staged_.data(), v, bytes);
+    v = staged_.data();
+  }
   if (!vertexArrayOn_) {
     glEnableClientState(GL_VERTEX_ARRAY);
     vertexArrayOn_ = true;
@@ -1779,7 +1794,7 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
   GLint clientUnit = 0;
   for (GLint unit = 0; unit < units_; ++unit) {
     DWORD set = s.stageStates[unit][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
-    bool on = set < layout.texCoordSets;
+    bool on = unitUsed_[unit] && set < layout.texCoordSets;
     if (!on && unitArrays_[unit] == 0) continue;
     const BYTE* at = on ? v + layout.texCoords[set] : nullptr;
     if (on && unitArrays_[unit] == 1 && unitPointers_[unit] == at && unitPointerStrides_[unit] == stride) continue;

@@ -377,6 +377,27 @@ TEST_F(DrawTest, SecondStageCombinesWithTheFirst) {
   EXPECT_TRUE(Near(Raw(5, 5), 0xFF4050FFu)) << std::hex << Raw(5, 5);
 }
 
+TEST_F(DrawTest, ASecondStageLeftOffAndTakenUpAgainReadsItsCoordinates) {
+  // Two texels, red on the left and blue on the right, that the second stage reads where the
+  // quad's coordinates say, after a draw that left the stage off.
+  device->SetTexture(1, Texture(D3DFMT_A8R8G8B8, 2, 1, [](UINT x, UINT) { return x == 0 ? 0xFFFF0000u : 0xFF0000FFu; }));
+  device->SetTextureStageState(1, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+  device->SetTextureStageState(1, D3DTSS_MINFILTER, D3DTEXF_POINT);
+  device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+  Stage(D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_DIFFUSE,
+        D3DTA_DIFFUSE, D3DTA_CURRENT);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  Quad(0, 0, kWidth, kHeight, 0xFF00FF00u);
+  EXPECT_EQ(Raw(5, 5) | 0xFF000000u, 0xFF00FF00u);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+  Quad(0, 0, kWidth, kHeight, 0xFF00FF00u);
+  EXPECT_EQ(Raw(5, 5) | 0xFF000000u, 0xFFFF0000u);
+  EXPECT_EQ(Raw(kWidth - 5, 5) | 0xFF000000u, 0xFF0000FFu);
+}
+
 TEST_F(DrawTest, ASecondStageTextureWrittenInPartReadsZerosAndLeavesTheFirstStagesTexture) {
   // The second stage's texture has only its top half written: the rest reads as zeros, and making
   // those zeros at the draw leaves the first stage with its own texture.
