@@ -226,6 +226,32 @@ bool AlphaTestPassesOne(const DWORD* rs) {
   }
 }
 
+// A stage's texture: the device binds none but its own (SetTexture turns any other away).
+D3D8Texture* StageTexture(const D3D8DeviceState& s, UINT stage) { return static_cast<D3D8Texture*>(s.textures[stage]); }
+
+// Whether the alpha test lets every fragment of the draw through (opaque: all have an alpha of 1).
+bool AlphaTestDropsNone(const DWORD* rs, bool opaque) {
+  return rs[D3DRS_ALPHAFUNC] == D3DCMP_ALWAYS || (opaque && AlphaTestPassesOne(rs));
+}
+
+bool IsIdentity(const D3DMATRIX& m) {
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      if (m.m[r][c] != (r == c ? 1.0f : 0.0f)) return false;
+    }
+  }
+  return true;
+}
+
+bool IsFinite(const D3DMATRIX& m) {
+  for (const auto& row : m.m) {
+    for (float f : row) {
+      if (!std::isfinite(f)) return false;
+    }
+  }
+  return true;
+}
+
 // A row vector times a Direct3D matrix, in place.
 void TransformRow(float v[4], const D3DMATRIX& m) {
   float out[4];
@@ -894,8 +920,9 @@ void D3D8GLBackend::ApplyRenderStates(const D3D8DeviceState& s, const D3D8Vertex
     glDepthFunc(CompareFunction(rs[D3DRS_ZFUNC]));
     glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
   }
-  // An alpha test that lets every fragment through (all of them have an alpha of 1) is left off.
-  Switch(kAlphaTest, GL_ALPHA_TEST, rs[D3DRS_ALPHATESTENABLE] != 0 && !(opaque && AlphaTestPassesOne(rs)));
+  // An alpha test that lets every fragment through (it always passes, or all of them have an alpha of 1
+  // that it passes) is left off.
+  Switch(kAlphaTest, GL_ALPHA_TEST, rs[D3DRS_ALPHATESTENABLE] != 0 && !AlphaTestDropsNone(rs, opaque));
   if (changed({D3DRS_ALPHAFUNC, D3DRS_ALPHAREF}))
     glAlphaFunc(CompareFunction(rs[D3DRS_ALPHAFUNC]), (rs[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
   Switch(kBlend, GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != 0 && !BlendCopiesSource(rs, opaque));
@@ -1155,8 +1182,13 @@ void D3D8GLBackend::ApplyTransforms(const D3D8DeviceState& s, bool transformed) 
     if (modelview_ != kModelviewViewWorld || std::memcmp(&sentView_, &s.view, sizeof(D3DMATRIX)) != 0 ||
         std::memcmp(&sentWorld_, &s.world, sizeof(D3DMATRIX)) != 0) {
       MatrixMode(GL_MODELVIEW);
-      glLoadMatrixf(&s.view.m[0][0]);
-      glMultMatrixf(&s.world.m[0][0]);
+      if (IsIdentity(s.view) && IsFinite(s.world)) {
+        // The identity times the world is the world, element for element: one matrix to send.
+        glLoadMatrixf(&s.world.m[0][0]);
+      } else {
+        glLoadMatrixf(&s.view.m[0][0]);
+        glMultMatrixf(&s.world.m[0][0]);
+      }
       sentView_ = s.view;
       sentWorld_ = s.world;
       modelview_ = kModelviewViewWorld;
@@ -1214,7 +1246,7 @@ bool D3D8GLBackend::OpaqueFragments(const D3D8DeviceState& s, const D3D8VertexLa
         return true;
       }
       case D3DTA_TEXTURE: {
-        auto* texture = s.textures[0] ? dynamic_cast<D3D8Texture*>(s.textures[0]) : nullptr;
+        D3D8Texture* texture = StageTexture(s, 0);
         if (!texture) return true;  // the white texture
         bool border = stage[D3DTSS_ADDRESSU] == D3DTADDRESS_BORDER || stage[D3DTSS_ADDRESSV] == D3DTADDRESS_BORDER;
         if (border && (stage[D3DTSS_BORDERCOLOR] >> 24) != 0xFF) return false;
@@ -1241,7 +1273,7 @@ bool D3D8GLBackend::OverwritesPixels(const D3D8DeviceState& s, const D3D8VertexL
   if ((rs[D3DRS_COLORWRITEENABLE] & 0xF) != 0xF || rs[D3DRS_FILLMODE] != D3DFILL_SOLID || rs[D3DRS_CLIPPLANEENABLE])
     return false;
   if (rs[D3DRS_ALPHABLENDENABLE] && !BlendCopiesSource(rs, opaque)) return false;
-  if (rs[D3DRS_ALPHATESTENABLE] && !(opaque && AlphaTestPassesOne(rs))) return false;
+  if (rs[D3DRS_ALPHATESTENABLE] && !AlphaTestDropsNone(rs, opaque)) return false;
   if (depthBuffer_ && rs[D3DRS_STENCILENABLE]) return false;
   if (depthBuffer_ && rs[D3DRS_ZENABLE] != D3DZB_FALSE && rs[D3DRS_ZFUNC] != D3DCMP_ALWAYS) return false;
 
@@ -1395,7 +1427,7 @@ void PixelsReading(float start, float end, float from, float to, LONG first, LON
 bool D3D8GLBackend::VisibleBox(const D3D8DeviceState& s, const D3D8VertexLayout& layout, const D3D8DrawCall& draw,
                                GLint box[4]) const {
   const DWORD* stage = s.stageStates[0];
-  auto* texture = s.textures[0] ? dynamic_cast<D3D8Texture*>(s.textures[0]) : nullptr;
+  D3D8Texture* texture = StageTexture(s, 0);
   if (!texture || !texture->backendName || texture->Levels() != 1) return false;
   if (stage[D3DTSS_ADDRESSU] != D3DTADDRESS_CLAMP || stage[D3DTSS_ADDRESSV] != D3DTADDRESS_CLAMP) return false;
   // Point or bilinear reads: an anisotropic filter reaches further along the quad.
@@ -1632,7 +1664,7 @@ void D3D8GLBackend::ApplyStages(const D3D8DeviceState& s, bool force) {
       }
       continue;
     }
-    auto* texture = s.textures[unit] ? dynamic_cast<D3D8Texture*>(s.textures[unit]) : nullptr;
+    D3D8Texture* texture = StageTexture(s, UINT(unit));
     BindTexture(unit, texture ? TextureName(texture, unit) : white_);
     // Rows no write reached are zeros before the texture's first draw too; they are sent once the
     // texture is bound on its own unit, so that no other stage's binding moves.

@@ -655,8 +655,9 @@ TEST_F(DrawTest, BlendingThatChangesNoPixelIsLeftOff) {
 }
 
 TEST_F(DrawTest, AnAlphaTestThatDropsNoFragmentIsLeftOff) {
-  // Over a backdrop: where every fragment's alpha is 1 and the test lets 1 through, the draw lands
-  // whole with the test left off; otherwise the test runs and drops what it drops.
+  // Over a backdrop: where the test always passes, or every fragment's alpha is 1 and the test
+  // lets 1 through, the draw lands whole with the test left off; otherwise the test runs and drops
+  // what it drops.
   IDirect3DTexture8* solid = Solid(0xFF306090u);
   IDirect3DTexture8* holed = Texture(D3DFMT_A8R8G8B8, 4, 4, [](UINT x, UINT) { return x == 2 ? 0x40306090u : 0xFF306090u; });
   struct {
@@ -674,6 +675,7 @@ TEST_F(DrawTest, AnAlphaTestThatDropsNoFragmentIsLeftOff) {
       {"opaque, equal to half", solid, 0xFF, D3DCMP_EQUAL, 0x80, true, false, false},
       {"a translucent texel", holed, 0xFF, D3DCMP_GREATER, 0x80, true, true, false},
       {"translucent vertices", solid, 0x40, D3DCMP_GREATER, 0x80, true, false, false},
+      {"a translucent texel, a test that always passes", holed, 0xFF, D3DCMP_ALWAYS, 0x80, false, true, true},
   };
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
   device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
