@@ -295,17 +295,17 @@ TEST_F(Hint, TheSpriteFadesInShowsAndFadesOutInF32Steps) {
   EXPECT_TRUE(hint->IsSpriteOnTop());
   // ShowHint runs the first update itself.
   int fadeIn = 1;
-  while (Inspect(hint.get()).GetSpriteState() == kHintSpriteFadeIn) {
+  while (Inspect(hint.get()).GetSpriteState() == HintSpriteState::kFadeIn) {
     EXPECT_EQ(Inspect(hint.get()).GetSpriteMesh()->GetColor() >> 24,
               DWORD(Inspect(hint.get()).GetSpriteProgress() * 255.0f));
     hint->UpdateSprite();
     ++fadeIn;
   }
   EXPECT_EQ(fadeIn, StepsUp(0.1f));
-  EXPECT_EQ(Inspect(hint.get()).GetSpriteState(), kHintSpriteShown);
+  EXPECT_EQ(Inspect(hint.get()).GetSpriteState(), HintSpriteState::kShown);
   EXPECT_EQ(Inspect(hint.get()).GetSpriteMesh()->GetColor() >> 24, 255u);
   int shown = 0;
-  while (Inspect(hint.get()).GetSpriteState() == kHintSpriteShown) {
+  while (Inspect(hint.get()).GetSpriteState() == HintSpriteState::kShown) {
     hint->UpdateSprite();
     ++shown;
   }
@@ -314,12 +314,12 @@ TEST_F(Hint, TheSpriteFadesInShowsAndFadesOutInF32Steps) {
   EXPECT_EQ(Inspect(hint.get()).GetSpriteMesh()->GetColor() >> 24, 255u)
       << "the shown phase leaves the alpha";
   int fadeOut = 0;
-  while (Inspect(hint.get()).GetSpriteState() == kHintSpriteFadeOut) {
+  while (Inspect(hint.get()).GetSpriteState() == HintSpriteState::kFadeOut) {
     hint->UpdateSprite();
     ++fadeOut;
   }
   EXPECT_EQ(fadeOut, StepsDown(0.1f));
-  EXPECT_EQ(Inspect(hint.get()).GetSpriteState(), kHintSpriteIdle);
+  EXPECT_EQ(Inspect(hint.get()).GetSpriteState(), HintSpriteState::kIdle);
   EXPECT_EQ(Inspect(hint.get()).GetSpriteMesh()->GetColor() >> 24, 0u);
 
   // It turned a tenth of a radian per tick, kept within [0, 2 pi).
@@ -348,24 +348,25 @@ TEST_F(Hint, TheSpriteFadesInShowsAndFadesOutInF32Steps) {
 TEST_F(Hint, HideFadesOutAndStopEndsAtOnce) {
   Make();
   const float point[3] = {0.0f, 0.0f, 0.0f};
-  for (int phase : {1, 2}) {
+  for (HintSpriteState phase : {HintSpriteState::kFadeIn, HintSpriteState::kShown}) {
     hint->ShowHint(point, 0.0f, 0.0f, false);
-    while (phase == 2 && Inspect(hint.get()).GetSpriteState() == kHintSpriteFadeIn) hint->UpdateSprite();
-    ASSERT_EQ(Inspect(hint.get()).GetSpriteState(), DWORD(phase));
+    while (phase == HintSpriteState::kShown && Inspect(hint.get()).GetSpriteState() == HintSpriteState::kFadeIn)
+      hint->UpdateSprite();
+    ASSERT_EQ(Inspect(hint.get()).GetSpriteState(), phase);
     hint->HideHint();
-    EXPECT_EQ(Inspect(hint.get()).GetSpriteState(), kHintSpriteFadeOut);
+    EXPECT_EQ(Inspect(hint.get()).GetSpriteState(), HintSpriteState::kFadeOut);
     EXPECT_EQ(Inspect(hint.get()).GetSpriteProgress(), 1.0f);
     hint->HideHint();
-    EXPECT_EQ(Inspect(hint.get()).GetSpriteState(), kHintSpriteFadeOut);
+    EXPECT_EQ(Inspect(hint.get()).GetSpriteState(), HintSpriteState::kFadeOut);
   }
   TakeDraws();
   hint->RenderSprite();
   EXPECT_EQ(TakeDraws().size(), 1u);
   hint->StopHint();
-  EXPECT_EQ(Inspect(hint.get()).GetSpriteState(), kHintSpriteIdle);
+  EXPECT_EQ(Inspect(hint.get()).GetSpriteState(), HintSpriteState::kIdle);
   EXPECT_EQ(Inspect(hint.get()).GetSpriteProgress(), 0.0f);
   hint->HideHint();
-  EXPECT_EQ(Inspect(hint.get()).GetSpriteState(), kHintSpriteIdle);
+  EXPECT_EQ(Inspect(hint.get()).GetSpriteState(), HintSpriteState::kIdle);
 }
 
 TEST_F(Hint, ShowHintRestartsTheDial) {
@@ -509,7 +510,7 @@ TEST_F(Hint, AHintSoundThatCannotLoadStaysSilent) {
   const float point[3] = {0.0f, 0.0f, 0.0f};
   hint->ShowHint(point, 0.0f, 0.0f, false);
   EXPECT_TRUE(Silent(Mix(4410)));
-  EXPECT_EQ(Inspect(hint.get()).GetSpriteState(), kHintSpriteFadeIn) << "the sprite shows all the same";
+  EXPECT_EQ(Inspect(hint.get()).GetSpriteState(), HintSpriteState::kFadeIn) << "the sprite shows all the same";
 }
 
 TEST_F(Hint, TheStarSoundIsHeard) {

@@ -45,7 +45,7 @@ TEST_F(JigsawFile, TheLevelFileGivesEveryParamItsFieldsAndMasks) {
   EXPECT_EQ(Inspect(level).GetFrameGroup(), 0u);
   EXPECT_EQ(level->GetPictureLayer(), 1u);
 
-  const JigsawParam* a = level->GetJigsawParam(0);
+  const JigsawParam* a = level->GetGameParam(0);
   EXPECT_EQ(a->columns, 3);
   EXPECT_EQ(a->rows, 2);
   EXPECT_EQ(std::vector<int>(a->overlaySkipColumns, a->overlaySkipColumns + 3), (std::vector<int>{0, 0, 1}));
@@ -65,7 +65,7 @@ TEST_F(JigsawFile, TheLevelFileGivesEveryParamItsFieldsAndMasks) {
   EXPECT_EQ(a->clickSound, 1);
   EXPECT_EQ(a->solvedSound, 2);
   EXPECT_EQ(a->hintReward, 3);
-  const JigsawParam* b = level->GetJigsawParam(1);
+  const JigsawParam* b = level->GetGameParam(1);
   EXPECT_EQ(b->columns, 4);
   EXPECT_EQ(b->blankPiece, -1);
   EXPECT_EQ(b->mechanics, JIGSAW_SWAP | JIGSAW_ROTATE | JIGSAW_FLIP);
@@ -129,8 +129,8 @@ TEST_F(JigsawFile, PictureNamesStopAtTheirFields) {
   std::memset(&bytes[picture], 'x', 2 * kLevelNameBytes);
   ByteStream s(bytes);
   ASSERT_EQ(level->ReadReleaseData(s.get()), RESULT_OK);
-  EXPECT_EQ(std::strlen(level->GetJigsawParam(0)->pictureTextureName), kLevelNameBytes - 1);
-  EXPECT_EQ(std::strlen(level->GetJigsawParam(0)->backTextureName), kLevelNameBytes - 1);
+  EXPECT_EQ(std::strlen(level->GetGameParam(0)->pictureTextureName), kLevelNameBytes - 1);
+  EXPECT_EQ(std::strlen(level->GetGameParam(0)->backTextureName), kLevelNameBytes - 1);
 }
 
 TEST_F(JigsawFile, TheStateBlockRoundTripsTheBoardAndTheButtons) {

@@ -221,7 +221,7 @@ TEST_F(JigsawGame, TheDemoChaptersPuzzleIsSolvedByHandAndLeft) {
   ASSERT_EQ(level->LoadReleaseModel(), RESULT_OK);
   CRandom::Seed(wd, 4242);
   ASSERT_EQ(level->EnterMode(14), RESULT_OK);
-  const JigsawParam* p = level->GetCurrentJigsawParam();
+  const JigsawParam* p = level->GetCurrentGameParam();
   EXPECT_EQ(p->nextLevel, 3);
   EXPECT_NE(p->pictureTextureName[0], 0);
   EXPECT_EQ(Inspect(level).GetPiecesMesh()->GetGroupCount(), UINT(p->columns) * p->rows);

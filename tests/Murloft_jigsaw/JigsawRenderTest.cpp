@@ -242,7 +242,7 @@ TEST_F(JigsawRender, TheSolutionOverlayLeavesOutTheBlankAndEveryMaskedCell) {
   Start("size=4,3 blank=11 skipcolumns=0 skiprows=1 skipcellsa=3 skipcellsb=10 mechanics=swap");
   // Column 0 and row 1 go, (1, 0) by mask A (index 1 x 3 + 0), (2, 2) by mask B (index 2 + 2 x 4),
   // (3, 2) is the blank's home.
-  const std::vector<JigsawOverlayCell> kept = JigsawOverlayCells(*level->GetCurrentJigsawParam());
+  const std::vector<JigsawOverlayCell> kept = JigsawOverlayCells(*level->GetCurrentGameParam());
   std::vector<int> pieces;
   for (const JigsawOverlayCell& c : kept) pieces.push_back(c.column + 4 * c.row);
   EXPECT_EQ(pieces, (std::vector<int>{9, 2, 3}));

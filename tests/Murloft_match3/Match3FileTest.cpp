@@ -49,7 +49,7 @@ TEST_F(Match3File, TheLevelFileGivesEveryParamItsFieldsAndTheLevelItsBoard) {
   EXPECT_EQ(level->GetScoreOrigin().x, 500.0f);
   EXPECT_EQ(level->GetScoreOrigin().y, 120.0f);
 
-  const Match3Param* a = level->GetMatch3Param(0);
+  const Match3Param* a = level->GetGameParam(0);
   EXPECT_EQ(a->atlasColumns, 4);
   EXPECT_EQ(a->atlasRows, 2);
   EXPECT_EQ(a->columns, 8);
@@ -74,7 +74,7 @@ TEST_F(Match3File, TheLevelFileGivesEveryParamItsFieldsAndTheLevelItsBoard) {
   EXPECT_EQ(a->winSound, 2);
   EXPECT_EQ(a->matchSound, 3);
   EXPECT_EQ(a->hintReward, 2);
-  const Match3Param* b = level->GetMatch3Param(1);
+  const Match3Param* b = level->GetGameParam(1);
   EXPECT_EQ(b->columns, 4);
   EXPECT_EQ(b->rows, 3);
   EXPECT_EQ(b->playFlags, MATCH3_SLIDE | MATCH3_SLIDE_ONE_CELL);
@@ -150,7 +150,7 @@ TEST_F(Match3File, AnAtlasNameStopsAtItsField) {
   std::memset(&bytes[name], 'x', kLevelNameBytes);
   ByteStream s(bytes);
   ASSERT_EQ(level->ReadReleaseData(s.get()), RESULT_OK);
-  EXPECT_EQ(std::strlen(level->GetMatch3Param(0)->piecesTextureName), kLevelNameBytes - 1);
+  EXPECT_EQ(std::strlen(level->GetGameParam(0)->piecesTextureName), kLevelNameBytes - 1);
 }
 
 TEST_F(Match3File, TheStateBlockRoundTripsAndFollowsTheCurrentParam) {
@@ -276,8 +276,8 @@ TEST(Match3Construction, TheWorldMakesTheLevelOfItsCodeAndReadsItsFile) {
   auto* level = dynamic_cast<ScreenLayeredLevelMatch3*>(game.world->GetLevel(0));
   ASSERT_NE(level, nullptr);
   EXPECT_EQ(game.world->GetLevelTypeCode(0), kScreenTypeMatchThree);
-  EXPECT_EQ(level->GetMatch3Param(0)->columns, 6);
-  EXPECT_EQ(level->GetMatch3Param(0)->rows, 5);
+  EXPECT_EQ(level->GetGameParam(0)->columns, 6);
+  EXPECT_EQ(level->GetGameParam(0)->rows, 5);
   game.world->ReleaseScreens();
 }
 

@@ -209,7 +209,7 @@ TEST_F(Match3Game, TheDemoChaptersBoardPlaysFromItsDealToTheNextLevel) {
   ASSERT_EQ(level->ReadReleaseData(s.get()), RESULT_OK);
   ASSERT_EQ(level->LoadReleaseModel(), RESULT_OK);
   ASSERT_EQ(level->EnterMode(14), RESULT_OK);
-  const Match3Param* p = level->GetCurrentMatch3Param();
+  const Match3Param* p = level->GetCurrentGameParam();
   EXPECT_EQ(p->columns, 8);
   EXPECT_EQ(p->rows, 8);
   EXPECT_EQ(p->kindCount, 5);

@@ -297,7 +297,7 @@ TEST_F(Match3Render, TutorialPagesLockByTheModesAndShowTheirTexts) {
   EXPECT_EQ(std::u16string(popup->GetSourceText()), u"SOLVE in 2147483520 minutes");
   // Page 40's text (entry 41) is formatted with the param's number.
   state->tutorialTable[41] = 3;
-  level->GetCurrentMatch3Param()->page40Number = 4;
+  level->GetCurrentGameParam()->page40Number = 4;
   state->currentTutorialPage = 40;
   level->ShowTutorialPageText();
   EXPECT_EQ(std::u16string(popup->GetSourceText()), u"SOLVE in 4 minutes");

@@ -93,7 +93,7 @@ class PopupLabels : public PopupsTest {
 
   // Frames at the frame factor until the state changes; how many it took (at most 100).
   int FramesInState() {
-    const INT before = popup->GetState();
+    const PopupState before = popup->GetState();
     int frames = 0;
     while (popup->GetState() == before && frames < 100) {
       popup->Advance(kPopupEventUsed, 0.0f, true);
@@ -103,7 +103,7 @@ class PopupLabels : public PopupsTest {
   }
   // Press the next button until the following page is on display.
   void Next() {
-    if (popup->GetState() != kPopupShown) {
+    if (popup->GetState() != PopupState::kShown) {
       ASSERT_EQ(popup->Advance(997, 0.0f, true), kPopupEventUsed);
     }
     ASSERT_EQ(popup->Advance(997, 0.0f, true), kPopupEventUsed);
@@ -124,17 +124,17 @@ TEST_F(PopupLabels, EachPageTakesItsLabelArrowAndStartState) {
   struct Expected {
     const char16_t* text;
     INT label;
-    INT state;
+    PopupState state;
     UINT arrow;  // for the bubble pages
   };
   const Expected pages[] = {
-      {u"First", 0, kPopupFadeOut, 0},       // nothing faded out before: a pause, then the fade in
-      {u"Same", 4, kPopupTyping, 0},         // the same group: typed at once
-      {u"Right", 1, kPopupFadeOut, 1},       // another group: the old highlight fades out
-      {u"Plain", -1, kPopupShown, 0},        // no label: shown whole
-      {u"After plain", 0, kPopupFadeIn, 0},  // a highlight still to fade: it fades in at once
-      {u"Between", 2, kPopupShown, 0},       // no bubble
-      {u"Nowhere", -1, kPopupShown, 0},      // past the labels: no label
+      {u"First", 0, PopupState::kFadeOut, 0},       // nothing faded out before: a pause, then the fade in
+      {u"Same", 4, PopupState::kTyping, 0},         // the same group: typed at once
+      {u"Right", 1, PopupState::kFadeOut, 1},       // another group: the old highlight fades out
+      {u"Plain", -1, PopupState::kShown, 0},        // no label: shown whole
+      {u"After plain", 0, PopupState::kFadeIn, 0},  // a highlight still to fade: it fades in at once
+      {u"Between", 2, PopupState::kShown, 0},       // no bubble
+      {u"Nowhere", -1, PopupState::kShown, 0},      // past the labels: no label
   };
   popup->ShowNextPage(true);
   for (size_t i = 0; i < sizeof pages / sizeof pages[0]; ++i) {
@@ -157,7 +157,7 @@ TEST_F(PopupLabels, EachPageTakesItsLabelArrowAndStartState) {
   // Back from the end: each page points at its label again.
   popup->SetText(-1, u"\\L=1\\First#\\L=2\\Second#Third");
   popup->ShowNextPage(false);
-  EXPECT_EQ(popup->GetState(), kPopupShown) << "without animation a bubble page is shown at once";
+  EXPECT_EQ(popup->GetState(), PopupState::kShown) << "without animation a bubble page is shown at once";
   Next();
   Next();
   EXPECT_EQ(Inspect(popup.get()).GetPointedLabel(), -1);
@@ -176,7 +176,7 @@ TEST_F(PopupLabels, TagsAreIgnoredWhileTheLabelsHaveNoModel) {
   popup->ShowNextPage(true);
   EXPECT_EQ(Inspect(popup.get()).GetPointedLabel(), -1);
   EXPECT_EQ(Text(popup->GetPageText()), u"Text");
-  EXPECT_EQ(popup->GetState(), kPopupShown);
+  EXPECT_EQ(popup->GetState(), PopupState::kShown);
   world.m_pLabels = nullptr;
   popup->SetText(-1, u"\\L=1\\Text");
   popup->ShowNextPage(true);
@@ -209,17 +209,17 @@ TEST_F(PopupLabels, TheWrapMakesRoomForTheLabel) {
 TEST_F(PopupLabels, FadesAndTypingFrameByFrame) {
   popup->SetText(-1, u"\\L=1\\First#\\L=5\\");
   popup->ShowNextPage(true);
-  ASSERT_EQ(popup->GetState(), kPopupFadeOut);
+  ASSERT_EQ(popup->GetState(), PopupState::kFadeOut);
   EXPECT_EQ(Inspect(popup.get()).GetFadingLabel(), -1);
   // ShowNextPage takes the page's first step itself.
   const int pause = FramesInState() + 1;
   EXPECT_GE(pause, 10);
   EXPECT_LE(pause, 11);
-  ASSERT_EQ(popup->GetState(), kPopupFadeIn);
+  ASSERT_EQ(popup->GetState(), PopupState::kFadeIn);
   const int fadeIn = FramesInState();
   EXPECT_GE(fadeIn, 10);
   EXPECT_LE(fadeIn, 11);
-  ASSERT_EQ(popup->GetState(), kPopupTyping);
+  ASSERT_EQ(popup->GetState(), PopupState::kTyping);
   EXPECT_EQ(popup->GetTypedCount(), 0u);
   popup->Advance(kPopupEventUsed, 0.0f, true);
   EXPECT_EQ(Text(popup->GetTypedText()), u"F") << "one character on the first tick";
@@ -227,12 +227,12 @@ TEST_F(PopupLabels, FadesAndTypingFrameByFrame) {
   EXPECT_EQ(Text(popup->GetTypedText()), u"Fir") << "two on every later one";
   popup->Advance(kPopupEventUsed, 0.0f, true);
   EXPECT_EQ(Text(popup->GetTypedText()), u"First");
-  EXPECT_EQ(popup->GetState(), kPopupShown);
+  EXPECT_EQ(popup->GetState(), PopupState::kShown);
 
   // An empty page of the same group is typed at once and done.
   Next();
   EXPECT_EQ(Text(popup->GetPageText()), u"");
-  EXPECT_EQ(popup->GetState(), kPopupShown) << "nothing to type";
+  EXPECT_EQ(popup->GetState(), PopupState::kShown) << "nothing to type";
   EXPECT_EQ(popup->Advance(996, 0.0f, true), kPopupClosedAtEnd) << "the last page closes";
 }
 
@@ -240,9 +240,9 @@ TEST_F(PopupLabels, NextCompletesAPageFirst) {
   for (INT press : {996, 997}) {
     popup->SetText(-1, u"\\L=1\\First#Second");
     popup->ShowNextPage(true);
-    ASSERT_EQ(popup->GetState(), kPopupFadeOut);
+    ASSERT_EQ(popup->GetState(), PopupState::kFadeOut);
     EXPECT_EQ(popup->Advance(press, 0.0f, true), kPopupEventUsed) << press;
-    EXPECT_EQ(popup->GetState(), kPopupShown) << press;
+    EXPECT_EQ(popup->GetState(), PopupState::kShown) << press;
     EXPECT_EQ(Text(popup->GetTypedText()), u"First") << press;
     EXPECT_EQ(popup->GetTypedCount(), 5u);
     EXPECT_EQ(Inspect(popup.get()).GetFadingLabel(), -1);
@@ -271,7 +271,7 @@ TEST_F(PopupLabels, TheBubbleFramesTheTypedTextAtTheLabel) {
   font->printed.clear();
   popup->Render();
   EXPECT_TRUE(font->printed.empty()) << "nothing during the fades";
-  while (popup->GetState() != kPopupTyping) popup->Advance(kPopupEventUsed, 0.0f, true);
+  while (popup->GetState() != PopupState::kTyping) popup->Advance(kPopupEventUsed, 0.0f, true);
   popup->Render();
   ASSERT_EQ(font->printed.size(), 1u);
   EXPECT_EQ(font->printed[0].text, u"") << "nothing typed yet";
@@ -328,7 +328,7 @@ TEST_F(PopupLabels, BackdropsAndHighlightsFollowTheArguments) {
 
   // The highlight by state: the old label fades out, the new one fades in, then stays.
   popup->Advance(997, 0.0f, true);
-  ASSERT_EQ(popup->GetState(), kPopupFadeOut);
+  ASSERT_EQ(popup->GetState(), PopupState::kFadeOut);
   ASSERT_EQ(Inspect(popup.get()).GetFadingLabel(), 0);
   for (int i = 0; i < 5; ++i) popup->Advance(kPopupEventUsed, 0.0f, true);
   r->ClearCalls();
@@ -337,7 +337,7 @@ TEST_F(PopupLabels, BackdropsAndHighlightsFollowTheArguments) {
   // at t = 1 - 0.6 it stands 24 out.
   EXPECT_EQ(TakeDraws(),
             (std::vector<std::string>{"Place 0 of 0x28010/0x20C29 at 76 600 0 scale 1 1 color 0xFFFFFFFF"}));
-  while (popup->GetState() == kPopupFadeOut) popup->Advance(kPopupEventUsed, 0.0f, true);
+  while (popup->GetState() == PopupState::kFadeOut) popup->Advance(kPopupEventUsed, 0.0f, true);
   for (int i = 0; i < 5; ++i) popup->Advance(kPopupEventUsed, 0.0f, true);
   r->ClearCalls();
   popup->RenderHighlight(false, false, false);

@@ -60,7 +60,7 @@ void ExpectPage(const Page& page, const std::u16string& text, INT start, bool ne
 TEST_F(Popup, InitMakesTheContainerThatDrawsTheTypedBuffer) {
   C3DContainerText* container = Inspect(popup.get()).GetContainer();
   ASSERT_NE(container, nullptr);
-  EXPECT_EQ(popup->GetState(), kPopupShown);
+  EXPECT_EQ(popup->GetState(), PopupState::kShown);
   EXPECT_EQ(Inspect(popup.get()).GetPointedLabel(), -1);
   EXPECT_EQ(Inspect(popup.get()).GetStringIndex(), -1);
   EXPECT_FLOAT_EQ(popup->GetTextScale()[0], 10.0f);
@@ -249,7 +249,7 @@ TEST_F(Popup, ClearKeepsTheStateAndUnloadTakesTheContainer) {
   popup->ShowNextPage(false);
   popup->Clear();
   EXPECT_TRUE(popup->IsIdle());
-  EXPECT_EQ(popup->GetState(), kPopupShown);
+  EXPECT_EQ(popup->GetState(), PopupState::kShown);
   EXPECT_EQ(Text(popup->GetTypedText()), u"");
   EXPECT_EQ(popup->Unload(), RESULT_OK);
   EXPECT_EQ(Inspect(popup.get()).GetContainer(), nullptr);

@@ -479,7 +479,7 @@ TEST_F(ScenePickTest, AHintPointsAtAWantedShownPartOrTheOpenInventory) {
   state->developer = 1;
   TakeWorldCalls();
   scene->OfferNextStar();
-  EXPECT_EQ(Inspect(hint.get()).GetSpriteState(), kHintSpriteFadeIn);
+  EXPECT_EQ(Inspect(hint.get()).GetSpriteState(), HintSpriteState::kFadeIn);
   EXPECT_EQ(Inspect(hint.get()).GetSpritePosition()[0], 15.0f);
   EXPECT_EQ(Inspect(hint.get()).GetSpritePosition()[2], 2.0f)
       << "the depth is the hint point's third coordinate";
@@ -490,7 +490,7 @@ TEST_F(ScenePickTest, AHintPointsAtAWantedShownPartOrTheOpenInventory) {
   toolbar->entries.clear();
   hint->StopHint();
   scene->OfferNextStar();
-  EXPECT_EQ(Inspect(hint.get()).GetSpriteState(), kHintSpriteIdle);
+  EXPECT_EQ(Inspect(hint.get()).GetSpriteState(), HintSpriteState::kIdle);
 
   // An open inventory shows its own hint.
   toolbar->AddObject(10, 0, 1, size, false);
@@ -499,7 +499,7 @@ TEST_F(ScenePickTest, AHintPointsAtAWantedShownPartOrTheOpenInventory) {
   ASSERT_EQ(Click(15, kQuadY), RESULT_OK);
   scene->OfferNextStar();
   EXPECT_EQ(tooltips[0]->itemHints, 1);
-  EXPECT_EQ(Inspect(hint.get()).GetSpriteState(), kHintSpriteIdle);
+  EXPECT_EQ(Inspect(hint.get()).GetSpriteState(), HintSpriteState::kIdle);
 }
 
 TEST_F(ScenePickTest, TheWorldHandsAnInventorysTakeToTheScene) {

@@ -88,43 +88,43 @@ TEST_F(Flashlight, TheDarknessRingsTheSpotOutToTwoAndAHalfBackgroundsAndTheCover
 TEST_F(Flashlight, TheLightComesUpStaysWhileHeldAndForTheTimeShownThenGoesDark) {
   Hold(true);
   EXPECT_EQ(light->OnPointerDown(500, 300), RESULT_FAIL) << "a press is never taken";
-  EXPECT_EQ(light->GetState(), kFlashlightLightingUp);
+  EXPECT_EQ(light->GetState(), FlashlightState::kLightingUp);
   EXPECT_EQ(Inspect(light.get()).GetTimer(), 1.0f);
   const int up = StepsUp(kFlashlightRiseSpeed);
   Tick(up - 1);
-  EXPECT_EQ(light->GetState(), kFlashlightLightingUp);
+  EXPECT_EQ(light->GetState(), FlashlightState::kLightingUp);
   EXPECT_EQ(Inspect(light.get()).GetCoverQuad()->GetColor() >> 24,
             DWORD(BYTE((1.0f - Inspect(light.get()).GetLight()) * 255.0f)));
   Tick();
-  EXPECT_EQ(light->GetState(), kFlashlightLit);
+  EXPECT_EQ(light->GetState(), FlashlightState::kLit);
   EXPECT_EQ(Inspect(light.get()).GetLight(), 1.0f);
   EXPECT_EQ(Inspect(light.get()).GetCoverQuad()->GetColor(), 0u) << "the cover is transparent while lit";
   Tick(1000);
-  EXPECT_EQ(light->GetState(), kFlashlightLit) << "held: lit for ever";
+  EXPECT_EQ(light->GetState(), FlashlightState::kLit) << "held: lit for ever";
   EXPECT_EQ(Inspect(light.get()).GetTimer(), 1.0f);
 
   Hold(false);
   const int shown = StepsDown(1.0f / 90.0f);
   Tick(shown - 1);
-  EXPECT_EQ(light->GetState(), kFlashlightLit);
+  EXPECT_EQ(light->GetState(), FlashlightState::kLit);
   Tick();
-  EXPECT_EQ(light->GetState(), kFlashlightGoingDark);
+  EXPECT_EQ(light->GetState(), FlashlightState::kGoingDark);
   EXPECT_EQ(Inspect(light.get()).GetTimer(), 0.0f);
   EXPECT_EQ(Inspect(light.get()).GetLight(), 1.0f);
   const int down = StepsDown(kFlashlightFallSpeed);
   Tick(down - 1);
-  EXPECT_EQ(light->GetState(), kFlashlightGoingDark);
+  EXPECT_EQ(light->GetState(), FlashlightState::kGoingDark);
   const float dimmed = Inspect(light.get()).GetLight();
   EXPECT_GT(dimmed, 0.0f);
   // A press while it goes dark lights it up from where it is.
   light->OnPointerDown(500, 300);
-  EXPECT_EQ(light->GetState(), kFlashlightLightingUp);
+  EXPECT_EQ(light->GetState(), FlashlightState::kLightingUp);
   EXPECT_EQ(Inspect(light.get()).GetLight(), dimmed);
   // Released while lighting up, it goes dark once the time shown is out.
   Tick(shown);
-  EXPECT_EQ(light->GetState(), kFlashlightGoingDark);
+  EXPECT_EQ(light->GetState(), FlashlightState::kGoingDark);
   Tick(down + 1);
-  EXPECT_EQ(light->GetState(), kFlashlightDark);
+  EXPECT_EQ(light->GetState(), FlashlightState::kDark);
   EXPECT_EQ(Inspect(light.get()).GetLight(), 0.0f);
   EXPECT_EQ(Inspect(light.get()).GetCoverQuad()->GetColor(), 0xFF000000u);
 }
@@ -133,19 +133,19 @@ TEST_F(Flashlight, ANearPressMovesTheLitSpotAndAFarOneLightsTheNewPlaceFromDark)
   Hold(true);
   light->OnPointerDown(500, 300);
   Tick(StepsUp(kFlashlightRiseSpeed));
-  ASSERT_EQ(light->GetState(), kFlashlightLit);
+  ASSERT_EQ(light->GetState(), FlashlightState::kLit);
   light->OnPointerDown(532, 300);
-  EXPECT_EQ(light->GetState(), kFlashlightLit) << "32 units: within the jump distance";
+  EXPECT_EQ(light->GetState(), FlashlightState::kLit) << "32 units: within the jump distance";
   EXPECT_EQ(Inspect(light.get()).GetSpotPosition().x, 532.0f);
   light->OnPointerDown(532 + 23, 300 + 23);
-  EXPECT_EQ(light->GetState(), kFlashlightLightingUp) << "32.5 units away";
+  EXPECT_EQ(light->GetState(), FlashlightState::kLightingUp) << "32.5 units away";
   EXPECT_EQ(Inspect(light.get()).GetLight(), 0.0f);
   // A move follows without changing the state.
   Tick(StepsUp(kFlashlightRiseSpeed));
   Hold(false);
   Tick(10);
   EXPECT_EQ(light->OnPointerMove(900, 100, nullptr), RESULT_FAIL);
-  EXPECT_EQ(light->GetState(), kFlashlightLit);
+  EXPECT_EQ(light->GetState(), FlashlightState::kLit);
   EXPECT_EQ(Inspect(light.get()).GetTimer(), 1.0f) << "the time shown restarts";
   EXPECT_EQ(Inspect(light.get()).GetSpotPosition().x, 900.0f);
   EXPECT_EQ(light->OnPointerUp(900, 100), RESULT_FAIL);
@@ -224,7 +224,7 @@ TEST_F(Flashlight, TheMeshesFollowTheCameraAtTheSpotAndRenderAtShowsThePointLit)
   light->RenderAt(&at);
   EXPECT_EQ(Inspect(light.get()).GetDarknessMesh()->GetMatrix()->m[12], 40.0f);
   EXPECT_EQ(Inspect(light.get()).GetCoverQuad()->GetColor(), 0u);
-  EXPECT_EQ(light->GetState(), kFlashlightLightingUp) << "the tutorial drawing changes no state";
+  EXPECT_EQ(light->GetState(), FlashlightState::kLightingUp) << "the tutorial drawing changes no state";
 }
 
 TEST_F(FlashlightNoTime, WithNoTimeShownTheLightGoesAtTheRelease) {
@@ -232,10 +232,10 @@ TEST_F(FlashlightNoTime, WithNoTimeShownTheLightGoesAtTheRelease) {
   Hold(true);
   light->OnPointerDown(500, 300);
   Tick(20);
-  ASSERT_EQ(light->GetState(), kFlashlightLit);
+  ASSERT_EQ(light->GetState(), FlashlightState::kLit);
   Hold(false);
   Tick();
-  EXPECT_EQ(light->GetState(), kFlashlightDark);
+  EXPECT_EQ(light->GetState(), FlashlightState::kDark);
   EXPECT_EQ(Inspect(light.get()).GetLight(), 0.0f);
   EXPECT_EQ(Inspect(light.get()).GetTimer(), 0.0f);
 }

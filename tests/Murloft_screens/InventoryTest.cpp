@@ -259,7 +259,7 @@ TEST_F(Inventory, TheHintPointsAtTheFirstItemThatFitsTheTarget) {
   InventoryPanel* p = Opened("tooltip inventory slide=100\nitem layer=1 keys=3\nitem layer=2 keys=4,7\n");
   ASSERT_NE(p, nullptr);
   p->ShowItemHint();
-  EXPECT_EQ(Inspect(&hint).GetSpriteState(), kHintSpriteFadeIn);
+  EXPECT_EQ(Inspect(&hint).GetSpriteState(), HintSpriteState::kFadeIn);
   const float* at = Inspect(&hint).GetSpritePosition();
   EXPECT_EQ(at[0], 30.0f + 150.0f - 50.0f);
   EXPECT_EQ(at[1], 40.0f);
@@ -272,7 +272,7 @@ TEST_F(Inventory, TheHintPointsAtTheFirstItemThatFitsTheTarget) {
   hint.StopHint();
   p->Open(0x00000005);
   p->ShowItemHint();
-  EXPECT_EQ(Inspect(&hint).GetSpriteState(), kHintSpriteIdle) << "no item fits part 5";
+  EXPECT_EQ(Inspect(&hint).GetSpriteState(), HintSpriteState::kIdle) << "no item fits part 5";
 }
 
 TEST_F(Inventory, SoundsArePreloadedAndTheCombosItemIndicesAreChecked) {

@@ -125,5 +125,5 @@ TEST(Factory, TheBackgroundBordersFlashlightAndMarkersAreMadeByTheFactory) {
   std::unique_ptr<CTouchScreen> touch(factory->CreateTouchScreen(nullptr));
   EXPECT_TRUE(background && borders && flashlight && touch);
   EXPECT_EQ(background->GetCurrentLogo(), kNoLogo);
-  EXPECT_EQ(flashlight->GetState(), kFlashlightDark);
+  EXPECT_EQ(flashlight->GetState(), FlashlightState::kDark);
 }

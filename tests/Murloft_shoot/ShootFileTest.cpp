@@ -57,7 +57,7 @@ TEST_F(ShootFile, TheLevelFileGivesTheTargetsAndEveryParamItsFieldsAndTypes) {
   EXPECT_EQ(level->GetScoreTextPos().x, 512.0f);
   EXPECT_EQ(level->GetScoreTextPos().y, 40.0f);
 
-  const ShootParam* a = level->GetShootParam(0);
+  const ShootParam* a = level->GetGameParam(0);
   EXPECT_EQ(a->gridLayout, 0);
   EXPECT_EQ(a->spawnMinSeconds, 1);
   EXPECT_EQ(a->spawnMaxSeconds, 3);
@@ -95,7 +95,7 @@ TEST_F(ShootFile, TheLevelFileGivesTheTargetsAndEveryParamItsFieldsAndTypes) {
   EXPECT_EQ(a->types[1].tutorialText.repeat, 1);
   EXPECT_EQ(a->types[1].tutorialTarget, 1);
 
-  const ShootParam* b = level->GetShootParam(1);
+  const ShootParam* b = level->GetGameParam(1);
   EXPECT_EQ(b->gridLayout, 1);
   EXPECT_EQ(b->gridColumns, 3);
   EXPECT_EQ(b->gridRows, 2);
@@ -187,7 +187,7 @@ TEST_F(ShootFile, ATextureNameStopsAtItsField) {
   std::fill(at, at + long(kLevelNameBytes), BYTE('a'));
   ByteStream s(bytes);
   ASSERT_EQ(level->ReadReleaseData(s.get()), RESULT_OK);
-  EXPECT_EQ(std::strlen(level->GetShootParam(0)->targetTextureName), kLevelNameBytes - 1);
+  EXPECT_EQ(std::strlen(level->GetGameParam(0)->targetTextureName), kLevelNameBytes - 1);
 }
 
 TEST_F(ShootFile, TheStateBlockRoundTripsAndRefusesSlotsOutOfRange) {
@@ -200,14 +200,14 @@ TEST_F(ShootFile, TheStateBlockRoundTripsAndRefusesSlotsOutOfRange) {
   level->GetButtons()[kMiniGameSolveCharged] = 1;
   state->solveCountdown = 12.0f;
   state->skipCountdown = 34.0f;
-  level->GetCurrentShootParam()->loseText.done = 1;
+  level->GetCurrentGameParam()->loseText.done = 1;
   const Bytes good = SavedState();
   const size_t slots = BaseStateSize();
   EXPECT_EQ(good.size(), slots + 3 * kShootSlotBytes + 4 + 1 + 10 + kShootButtonCount + 8);
 
   level->ResetBoard(true);
   state->solveCountdown = state->skipCountdown = 0.0f;
-  level->GetCurrentShootParam()->loseText.done = 0;
+  level->GetCurrentGameParam()->loseText.done = 0;
   ASSERT_EQ(LoadState(good), RESULT_OK);
   EXPECT_EQ(level->Slots()[0].target, 2);
   EXPECT_EQ(level->Slots()[0].phase, 0.5f);
@@ -217,7 +217,7 @@ TEST_F(ShootFile, TheStateBlockRoundTripsAndRefusesSlotsOutOfRange) {
   EXPECT_EQ(Inspect(level).IsSolved(), 1);
   EXPECT_EQ(state->solveCountdown, 12.0f);
   EXPECT_EQ(state->skipCountdown, 34.0f);
-  EXPECT_EQ(level->GetCurrentShootParam()->loseText.done, 1);
+  EXPECT_EQ(level->GetCurrentGameParam()->loseText.done, 1);
   EXPECT_EQ(SavedState(), good);
 
   struct Damage {
@@ -257,7 +257,7 @@ TEST(ShootConstruction, TheWorldMakesTheLevelOfItsCodeAndReadsItsFile) {
   auto* level = dynamic_cast<ScreenLayeredLevelShoot*>(game.world->GetLevel(0));
   ASSERT_NE(level, nullptr);
   EXPECT_EQ(game.world->GetLevelTypeCode(0), kScreenTypeGallery);
-  EXPECT_EQ(level->GetShootParam(0)->gridColumns, 3);
+  EXPECT_EQ(level->GetGameParam(0)->gridColumns, 3);
   game.world->ReleaseScreens();
 }
 

@@ -340,11 +340,11 @@ TEST_F(ShootPlay, AGridTargetIsHitWhereItIsDrawnWhateverItsPickPosition) {
 TEST_F(ShootPlay, AGridParamReachedLaterGetsItsSlotsAndTexture) {
   MakeWorld();
   Start({ShootParamText("spawncount=1 nextparam=1"), ShootParamText("grid=3,2 spawn=0,0 texture=shared.png")});
-  EXPECT_EQ(level->GetShootParam(1)->slotPositions, nullptr);
+  EXPECT_EQ(level->GetGameParam(1)->slotPositions, nullptr);
   ASSERT_TRUE(level->SetCurrentParam(1));
   ASSERT_EQ(level->EnterMode(14), RESULT_OK);
   EXPECT_EQ(Inspect(level).GetBoardParam(), 1);
-  ASSERT_NE(level->GetShootParam(1)->slotPositions, nullptr);
+  ASSERT_NE(level->GetGameParam(1)->slotPositions, nullptr);
   EXPECT_EQ(level->Slots().size(), 6u);
   EXPECT_TRUE(Inspect(level).GetTargetTexture()->IsCreated());
   EXPECT_EQ(level->GetSceneObject()->GetTexture(2, 0), Inspect(level).GetTargetTexture());

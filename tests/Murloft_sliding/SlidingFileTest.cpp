@@ -58,7 +58,7 @@ TEST(SlidingFile, TheKindsPartGivesEachParamItsTypesLayoutsAndNumbers) {
             RESULT_OK);
   EXPECT_EQ(Inspect(&level).GetFrameGroup(), 7u);
   EXPECT_EQ(level.GetBoardLayer(), 1u);
-  const SlidingParam* p = level.GetSlidingParam(1);
+  const SlidingParam* p = level.GetGameParam(1);
   const SlidingLayout* l = level.GetLayout(1);
   ASSERT_NE(p, nullptr);
   ASSERT_NE(l, nullptr);
@@ -98,7 +98,7 @@ TEST(SlidingFile, TheKindsPartGivesEachParamItsTypesLayoutsAndNumbers) {
   EXPECT_EQ(p->clickSound, 5);
   EXPECT_EQ(p->solvedSound, 6);
   EXPECT_EQ(p->hintReward, 4);
-  EXPECT_EQ(level.GetSlidingParam(0)->nextLevel, 4);
+  EXPECT_EQ(level.GetGameParam(0)->nextLevel, 4);
   EXPECT_EQ(level.GetLayout(0)->layoutB[1 + 1 * 4].tile, 0);
   level.Unload();
 }
@@ -162,7 +162,7 @@ TEST(SlidingFile, ThePicturesNameEndsWithinItsField) {
   std::fill(at, at + 260, uint8_t('x'));
   ScreenLayeredLevelSliding level(nullptr, 0);
   ASSERT_EQ(Read(&level, file), RESULT_OK);
-  EXPECT_EQ(std::strlen(level.GetSlidingParam(0)->tilesTextureName), 259u);
+  EXPECT_EQ(std::strlen(level.GetGameParam(0)->tilesTextureName), 259u);
   level.Unload();
 }
 

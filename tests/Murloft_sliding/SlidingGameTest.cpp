@@ -130,7 +130,7 @@ TEST_F(SlidingGame, TheDemoChaptersPuzzleIsSolvedByDragsAndLeadsToTheNextLevel) 
   ASSERT_EQ(level->LoadReleaseModel(), RESULT_OK);
   ASSERT_EQ(level->EnterMode(14), RESULT_OK);
   EnableHints();
-  const SlidingParam* p = level->GetCurrentSlidingParam();
+  const SlidingParam* p = level->GetCurrentGameParam();
   EXPECT_EQ(p->columns, 6);
   EXPECT_EQ(p->rows, 6);
   EXPECT_EQ(Inspect(level).GetPiecesMesh()->GetGroupCount(), DWORD(p->tileColumns) * p->tileRows);

@@ -158,7 +158,7 @@ class ChapterPlayer {
                             world_->GetTutorialPopup()};
     if (IsPageState(world_->GetScreenState())) {
       for (CPopupText* popup : popups)
-        if (popup && !popup->IsIdle() && popup->GetState() != kPopupShown) return false;
+        if (popup && !popup->IsIdle() && popup->GetState() != PopupState::kShown) return false;
     }
     return true;
   }

@@ -196,7 +196,7 @@ void CheckScreen(MiniGameScreens& s, DWORD index) {
         const MiniGameGrid& g = m3->Board().Grid();
         drawn.push_back({"the board", s.OnScreen(g.left, g.top, g.left + g.columns * g.cellWidth,
                                                  g.top + g.rows * g.cellHeight)});
-        const Match3Param* p = m3->GetCurrentMatch3Param();
+        const Match3Param* p = m3->GetCurrentGameParam();
         const std::u16string score = Utf8ToWide((std::to_string(p->goalScore) + "/" + std::to_string(p->goalScore)).c_str());
         const Vector3 size = s.Measure(score, state->timerTextSize[0], state->timerTextSize[1]);
         const Rect at = s.OnScreen(m3->GetScoreOrigin().x, m3->GetScoreOrigin().y, m3->GetScoreOrigin().x,
@@ -219,7 +219,7 @@ void CheckScreen(MiniGameScreens& s, DWORD index) {
         const Rect board = s.OnScreen(g.left, g.top, g.left + g.columns * g.cellWidth, g.top + g.rows * g.cellHeight);
         drawn.push_back({"the board", board});
         // The solved key blocks slide a cell's width out of the board by the layout's exit.
-        const SlidingParam* p = sliding->GetCurrentSlidingParam();
+        const SlidingParam* p = sliding->GetCurrentGameParam();
         for (DWORD exit : {p->exitA, p->exitB}) {
           const Rect cell = s.OnScreen(0.0f, 0.0f, g.cellWidth, g.cellWidth);
           const float w = cell.x1 - cell.x0;
@@ -235,7 +235,7 @@ void CheckScreen(MiniGameScreens& s, DWORD index) {
       case kScreenTypeGallery: {
         auto* gallery = static_cast<ScreenLayeredLevelShoot*>(level);
         buttons = s.Buttons(gallery->GetButtons(), kShootButtonCount);
-        const ShootParam* p = gallery->GetCurrentShootParam();
+        const ShootParam* p = gallery->GetCurrentGameParam();
         const std::u16string score = Utf8ToWide((std::to_string(p->goalScore) + "/" + std::to_string(p->goalScore)).c_str());
         const Vector3 size = s.Measure(score, state->timerTextSize[0], state->timerTextSize[1]);
         const Vector3& pos = gallery->GetScoreTextPos();
@@ -304,7 +304,7 @@ TEST(ChapterMiniGames, EachGalleryTargetsTutorialPictureStandsClearOfItsSentence
       for (DWORD param = 0; param < world->m_pLevels[index]->GetParamCount(); ++param) {
         auto* gallery = static_cast<ScreenLayeredLevelShoot*>(s.Enter(index, param));
         ASSERT_NE(gallery, nullptr);
-        const ShootParam* p = gallery->GetCurrentShootParam();
+        const ShootParam* p = gallery->GetCurrentGameParam();
         INT page = kShootLastFixedPage;
         for (DWORD t = 0; t < p->typeCount; ++t) {
           const ShootTargetType& type = p->types[t];
@@ -399,7 +399,7 @@ TEST(ChapterMiniGames, EveryPictureGridPieceShowsWhichWayIsUp) {
     auto* grid = static_cast<ScreenLayeredLevelJigsaw*>(s.Enter(index, 0));
     ASSERT_NE(grid, nullptr);
     for (DWORD param = 0; param < grid->GetParamCount(); ++param) {
-      const JigsawParam* p = grid->GetJigsawParam(param);
+      const JigsawParam* p = grid->GetGameParam(param);
       if (!(p->mechanics & JIGSAW_ROTATE)) continue;
       ++grids;
       const std::string file = std::string(build) + "/demo/art/" + p->pictureTextureName;
@@ -436,7 +436,7 @@ std::set<INT> IntroTexts(ScreenLayeredLevelBase* level, DWORD param) {
   for (INT t : {p->waitingText.value, p->startText.value})
     if (t != kNoText) texts.insert(t);
   if (level->GetTypeCode() == kScreenTypeGallery) {
-    const ShootParam* shoot = static_cast<ScreenLayeredLevelShoot*>(level)->GetShootParam(param);
+    const ShootParam* shoot = static_cast<ScreenLayeredLevelShoot*>(level)->GetGameParam(param);
     for (DWORD t = 0; t < shoot->typeCount; ++t)
       if (shoot->types[t].tutorialText.value != kNoText) texts.insert(shoot->types[t].tutorialText.value);
   }
@@ -464,16 +464,16 @@ TEST(ChapterMiniGames, EveryRoundHasItsOwnIntroAndEveryBoardSaysTheHintsItWins) 
       WORD hints = 0;
       switch (level->GetTypeCode()) {
         case kScreenTypeMatchThree:
-          hints = static_cast<ScreenLayeredLevelMatch3*>(level)->GetMatch3Param(param)->hintReward;
+          hints = static_cast<ScreenLayeredLevelMatch3*>(level)->GetGameParam(param)->hintReward;
           break;
         case kScreenTypePictureGrid:
-          hints = static_cast<ScreenLayeredLevelJigsaw*>(level)->GetJigsawParam(param)->hintReward;
+          hints = static_cast<ScreenLayeredLevelJigsaw*>(level)->GetGameParam(param)->hintReward;
           break;
         case kScreenTypeSlidingBlocks:
-          hints = static_cast<ScreenLayeredLevelSliding*>(level)->GetSlidingParam(param)->hintReward;
+          hints = static_cast<ScreenLayeredLevelSliding*>(level)->GetGameParam(param)->hintReward;
           break;
         case kScreenTypeGallery:
-          hints = static_cast<ScreenLayeredLevelShoot*>(level)->GetShootParam(param)->hintReward;
+          hints = static_cast<ScreenLayeredLevelShoot*>(level)->GetGameParam(param)->hintReward;
           break;
         default:
           break;
@@ -553,7 +553,7 @@ TEST(ChapterMiniGames, EachSlidingPuzzleTakesAFewDragsAndItsSolveLayoutFewer) {
     ASSERT_NE(sliding, nullptr);
     for (DWORD param = 0; param < sliding->GetParamCount(); ++param) {
       SCOPED_TRACE("level " + std::to_string(index) + " param " + std::to_string(param));
-      const SlidingParam* p = sliding->GetSlidingParam(param);
+      const SlidingParam* p = sliding->GetGameParam(param);
       const SlidingLayout* layout = sliding->GetLayout(param);
       ASSERT_TRUE(p && layout);
       ++puzzles;

@@ -166,7 +166,7 @@ TEST(ChapterRoom, NoWantedPartIsMarkedBeforeAHintIsAsked) {
         for (int frame = 0; frame < 60; ++frame) toolbar->Update();
         hint->StopHint();
         scene->OfferNextStar();
-        EXPECT_NE(Inspect(hint).GetSpriteState(), DWORD(kHintSpriteIdle)) << "the hint shows nothing";
+        EXPECT_NE(Inspect(hint).GetSpriteState(), HintSpriteState::kIdle) << "the hint shows nothing";
         const float* at = Inspect(hint).GetSpritePosition();
         bool onAPart = false;
         for (DWORD i : wanted) {

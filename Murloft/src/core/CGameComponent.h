@@ -4,8 +4,7 @@
 #pragma once
 
 #include "CComponent.h"
-
-struct WorldData;
+#include "EngineFwd.h"
 
 class CGameComponent : public CComponent {
  public:

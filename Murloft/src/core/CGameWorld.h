@@ -5,10 +5,10 @@
 #pragma once
 
 #include "C3DMath.h"
+#include "EngineFwd.h"
 #include "ScreenState.h"
 #include "win32/Win32Types.h"
 
-class C3DObject;
 class CBackground;
 class CBorders;
 class CBubbleText;

@@ -2,9 +2,8 @@
 // world replays the same game.
 #pragma once
 
+#include "EngineFwd.h"
 #include "win32/Win32Types.h"
-
-struct WorldData;
 
 // A number in [0, 1): one output over 2^32. Kept in double so that the largest output stays below
 // 1 (in f32 it would round up to 1 and reach the end of every range).

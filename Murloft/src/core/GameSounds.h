@@ -4,11 +4,10 @@
 // the sounds manager first.
 #pragma once
 
+#include "EngineFwd.h"
 #include "win32/Win32Types.h"
 
-struct WorldData;
 class CAudioObject;
-class CStream;
 
 // The index that names no sound.
 constexpr WORD kNoSoundIndex = 0xFFFF;

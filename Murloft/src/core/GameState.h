@@ -4,10 +4,8 @@
 // functions below give it its starting values and fill it from the settings.
 #pragma once
 
+#include "EngineFwd.h"
 #include "win32/Win32Types.h"
-
-class CParameters;
-class CStream;
 
 constexpr int kProfileSlotCount = 3;
 constexpr int kTutorialFlagCount = 9;

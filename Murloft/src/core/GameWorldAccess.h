@@ -2,14 +2,13 @@
 // settings read with their defaults when a reader is missing.
 #pragma once
 
+#include "EngineFwd.h"
 #include "win32/Win32Types.h"
 
-struct WorldData;
 struct GameState;
 class CGameWorld;
 class CManagedWorld;
 class CNetworkEngine;
-class CParameters;
 
 // The game world of the world data, or null when the world is another kind or missing.
 CGameWorld* GameWorldOf(const WorldData* worldData);

@@ -5,9 +5,8 @@
 
 #include <cstddef>
 
+#include "EngineFwd.h"
 #include "win32/Win32Types.h"
-
-class CStream;
 
 bool ReadByte(CStream* stream, BYTE* value);
 bool ReadWord(CStream* stream, WORD* value);

@@ -2,9 +2,8 @@
 // whatever the stream's byte-swap setting and the host's byte order.
 #pragma once
 
+#include "EngineFwd.h"
 #include "win32/Win32Types.h"
-
-class CStream;
 
 // Each answers true when every byte was written.
 bool WriteU8(CStream* stream, BYTE value);

@@ -2,11 +2,7 @@
 // world's renderer.
 #pragma once
 
-struct WorldData;
-class C3DContainer;
-class C3DContainerText;
-class C3DObject;
-class C3DTexture;
+#include "EngineFwd.h"
 
 // Deleted through the world's renderer (a texture forced, even while it is shown) and the pointer
 // nulled; without a renderer it is only nulled. A null pointer is left as it is.

@@ -4,12 +4,11 @@
 // the mini-games' buttons) and the credits logos.
 #pragma once
 
+#include "EngineFwd.h"
 #include "MenuDialogTables.h"
 #include "MenusManager.h"
 #include "win32/Win32Types.h"
 
-class C3DContainer;
-class C3DTexture;
 class CGameWorld;
 class CManagedWorld;
 class CWebScoring;

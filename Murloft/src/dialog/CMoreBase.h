@@ -5,14 +5,11 @@
 #pragma once
 
 #include "CGameComponent.h"
+#include "EngineFwd.h"
 #include "win32/Win32Types.h"
 
-class C3DContainer;
-class C3DObject;
 class CMenuDialog;
 class CGameWorld;
-class CStream;
-class StringsRaw;
 
 // Characters of an item's caption and of a more-games entry's texts, terminator included.
 constexpr size_t kMoreCaptionLength = 260;

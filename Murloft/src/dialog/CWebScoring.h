@@ -8,11 +8,11 @@
 #include <cstddef>
 
 #include "CGameComponent.h"
+#include "EngineFwd.h"
 #include "FIFOList.h"
 #include "ScoringKey.h"
 #include "win32/Win32Types.h"
 
-struct WorldData;
 class CNetworkClientHTTP;
 
 // The request states.

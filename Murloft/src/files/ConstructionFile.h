@@ -5,10 +5,9 @@
 
 #include <vector>
 
+#include "EngineFwd.h"
 #include "GameState.h"
 #include "win32/Win32Types.h"
-
-class CStream;
 
 struct ConstructionFile {
   DWORD buildNumber = 0;

@@ -3,10 +3,9 @@
 // e-mail are stored with every unit complemented up to the first zero unit.
 #pragma once
 
+#include "EngineFwd.h"
 #include "GameState.h"
 #include "win32/Win32Types.h"
-
-class CStream;
 
 constexpr WORD kOptionsVersion = 14;
 constexpr BYTE kOptionsMarker = 2;

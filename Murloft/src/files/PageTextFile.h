@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "EngineFwd.h"
 #include "win32/Win32Types.h"
-
-class CStream;
 
 // The most units a page text holds, and the buffers that hold one with its terminator.
 constexpr size_t kPageTextLength = 4096;

@@ -3,10 +3,9 @@
 // world part. The screens' and components' blocks that follow belong to them.
 #pragma once
 
+#include "EngineFwd.h"
 #include "GameState.h"
 #include "win32/Win32Types.h"
-
-class CStream;
 
 constexpr WORD kProfileVersion = 101;
 

@@ -5,10 +5,8 @@
 #pragma once
 
 #include "CGameComponent.h"
+#include "EngineFwd.h"
 #include "win32/Win32Types.h"
-
-class C3DObject;
-class C3DTexture;
 
 // The current logo when none is shown.
 constexpr INT kNoLogo = 4;

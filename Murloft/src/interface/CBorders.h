@@ -3,9 +3,8 @@
 #pragma once
 
 #include "CGameComponent.h"
+#include "EngineFwd.h"
 #include "win32/Win32Types.h"
-
-class C3DObject;
 
 class CBorders : public CGameComponent {
  public:

@@ -5,10 +5,8 @@
 #include "C3DMath.h"
 #include "CGameComponent.h"
 #include "CDialogFrame.h"
+#include "EngineFwd.h"
 #include "win32/Win32Types.h"
-
-class C3DObject;
-class C3DTexture;
 
 class CBubbleText : public CGameComponent {
  public:

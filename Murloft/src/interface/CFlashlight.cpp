@@ -101,20 +101,20 @@ void CFlashlight::Update() {
   const float dt = float(m_pWorldData->frameFactor);
   Place(&m_spot);
   switch (m_state) {
-    case kFlashlightLightingUp:
+    case FlashlightState::kLightingUp:
       m_light += dt * kFlashlightRiseSpeed;
       if (m_light > 1.0f) {
-        m_state = kFlashlightLit;
+        m_state = FlashlightState::kLit;
         m_light = 1.0f;
       }
       break;
-    case kFlashlightLit:
+    case FlashlightState::kLit:
       m_light = 1.0f;
       break;
-    case kFlashlightGoingDark:
+    case FlashlightState::kGoingDark:
       m_light -= dt * kFlashlightFallSpeed;
       if (m_light < 0.0f) {
-        m_state = kFlashlightDark;
+        m_state = FlashlightState::kDark;
         m_light = 0.0f;
       }
       break;
@@ -131,12 +131,12 @@ void CFlashlight::Update() {
     if (m_timer < 0.0f) {
       m_timer = 0.0f;
       if (m_timerRate <= 0.0f) {
-        m_state = kFlashlightDark;
+        m_state = FlashlightState::kDark;
         m_light = 0.0f;
-      } else if (m_state == kFlashlightLightingUp) {
-        m_state = kFlashlightGoingDark;
-      } else if (m_state == kFlashlightLit) {
-        m_state = kFlashlightGoingDark;
+      } else if (m_state == FlashlightState::kLightingUp) {
+        m_state = FlashlightState::kGoingDark;
+      } else if (m_state == FlashlightState::kLit) {
+        m_state = FlashlightState::kGoingDark;
         m_light = 1.0f;
       }
     }
@@ -174,18 +174,18 @@ HRESULT CFlashlight::OnPointerDown(float x, float y) {
   const float dx = x - m_spot.x;
   const float dy = y - m_spot.y;
   switch (m_state) {
-    case kFlashlightLit:
+    case FlashlightState::kLit:
       // A far press lights the new place up from dark; a near one moves the lit spot.
       if (std::sqrt(dx * dx + dy * dy) > m_jumpDistance) {
-        m_state = kFlashlightLightingUp;
+        m_state = FlashlightState::kLightingUp;
         m_light = 0.0f;
       }
       break;
-    case kFlashlightGoingDark:
-      m_state = kFlashlightLightingUp;
+    case FlashlightState::kGoingDark:
+      m_state = FlashlightState::kLightingUp;
       break;
-    case kFlashlightDark:
-      m_state = kFlashlightLightingUp;
+    case FlashlightState::kDark:
+      m_state = FlashlightState::kLightingUp;
       m_light = 0.0f;
       break;
     default:
@@ -205,7 +205,7 @@ HRESULT CFlashlight::OnPointerUp(float, float) { return RESULT_FAIL; }
 
 void CFlashlight::Reset() {
   const GameState* state = m_pWorldData->gameState;
-  m_state = kFlashlightDark;
+  m_state = FlashlightState::kDark;
   m_spot = {state ? state->backgroundTextureSize[0] / 2.0f : 512.0f,
             state ? state->backgroundTextureSize[1] / 2.0f : 384.0f, 0.0f};
   m_light = 0.0f;

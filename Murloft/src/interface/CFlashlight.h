@@ -4,15 +4,11 @@
 
 #include "C3DMath.h"
 #include "CGameComponent.h"
+#include "EngineFwd.h"
 #include "win32/Win32Types.h"
 
-class C3DObject;
-
 // States of the light.
-constexpr DWORD kFlashlightLightingUp = 0;
-constexpr DWORD kFlashlightLit = 1;
-constexpr DWORD kFlashlightGoingDark = 2;
-constexpr DWORD kFlashlightDark = 3;
+enum class FlashlightState { kLightingUp, kLit, kGoingDark, kDark };
 // The light gained and lost per tick.
 constexpr float kFlashlightRiseSpeed = 0.1f;
 constexpr float kFlashlightFallSpeed = 0.01f;
@@ -50,7 +46,7 @@ class CFlashlight : public CGameComponent {
   // The spot drawn at the point with the cover transparent (the tutorial pages).
   void RenderAt(const Vector3* point);
 
-  DWORD GetState() const { return m_state; }
+  FlashlightState GetState() const { return m_state; }
 
  private:
   // The tests' look at what the game itself never reads (tests/fixtures/game).
@@ -68,7 +64,7 @@ class CFlashlight : public CGameComponent {
   float m_jumpDistance = 0.0f;
   // 0 when no time is shown after a release.
   float m_timerRate = 0.0f;
-  DWORD m_state = kFlashlightDark;
+  FlashlightState m_state = FlashlightState::kDark;
   float m_light = 0.0f;
   float m_timer = 0.0f;
   Vector3 m_spot = {0.0f, 0.0f, 0.0f};

@@ -135,30 +135,30 @@ void CHint::UpdateTimer() {
 }
 
 void CHint::UpdateSprite() {
-  if (m_spriteState == kHintSpriteIdle) return;
+  if (m_spriteState == HintSpriteState::kIdle) return;
   WorldData* wd = m_pWorldData;
   const float dt = float(wd->frameFactor);
-  const DWORD state = m_spriteState;
-  if (state == kHintSpriteFadeIn) {
+  const HintSpriteState state = m_spriteState;
+  if (state == HintSpriteState::kFadeIn) {
     m_spriteProgress += dt * m_fadeInSpeed;
     if (m_spriteProgress > 1.0f) {
-      m_spriteState = kHintSpriteShown;
+      m_spriteState = HintSpriteState::kShown;
       m_spriteProgress = 1.0f;
     }
-  } else if (state == kHintSpriteShown) {
+  } else if (state == HintSpriteState::kShown) {
     m_spriteProgress -= dt * m_shownSpeed;
     if (m_spriteProgress < 0.0f) {
-      m_spriteState = kHintSpriteFadeOut;
+      m_spriteState = HintSpriteState::kFadeOut;
       m_spriteProgress = 1.0f;
     }
   } else {
     m_spriteProgress -= dt * m_fadeOutSpeed;
     if (m_spriteProgress < 0.0f) {
-      m_spriteState = kHintSpriteIdle;
+      m_spriteState = HintSpriteState::kIdle;
       m_spriteProgress = 0.0f;
     }
   }
-  if (m_pSpriteMesh && (state == kHintSpriteFadeIn || state == kHintSpriteFadeOut)) {
+  if (m_pSpriteMesh && (state == HintSpriteState::kFadeIn || state == HintSpriteState::kFadeOut)) {
     const float alpha = m_spriteProgress < 0.0f ? 0.0f : m_spriteProgress > 1.0f ? 1.0f : m_spriteProgress;
     m_pSpriteMesh->SetAlpha(BYTE(alpha * 255.0f));
   }
@@ -215,7 +215,7 @@ void CHint::RenderTimerStages(float y) {
 }
 
 void CHint::RenderSprite() {
-  if (m_spriteState != kHintSpriteIdle && m_pSpriteMesh) m_pSpriteMesh->RenderGroup(0);
+  if (m_spriteState != HintSpriteState::kIdle && m_pSpriteMesh) m_pSpriteMesh->RenderGroup(0);
 }
 
 HRESULT CHint::OnClick() {
@@ -264,7 +264,7 @@ void CHint::ShowHint(const float* point, float parallaxX, float parallaxY, bool 
   m_spriteParallax[0] = parallaxX;
   m_spriteParallax[1] = parallaxY;
   m_spriteOnTop = onTop ? 1 : 0;
-  m_spriteState = kHintSpriteFadeIn;
+  m_spriteState = HintSpriteState::kFadeIn;
   m_spriteProgress = 0.0f;
   m_elapsed = 0.0f;
   PlayGameSound(m_pWorldData, m_soundIndex);
@@ -272,13 +272,13 @@ void CHint::ShowHint(const float* point, float parallaxX, float parallaxY, bool 
 }
 
 void CHint::HideHint() {
-  if (m_spriteState != kHintSpriteFadeIn && m_spriteState != kHintSpriteShown) return;
-  m_spriteState = kHintSpriteFadeOut;
+  if (m_spriteState != HintSpriteState::kFadeIn && m_spriteState != HintSpriteState::kShown) return;
+  m_spriteState = HintSpriteState::kFadeOut;
   m_spriteProgress = 1.0f;
 }
 
 void CHint::StopHint() {
-  m_spriteState = kHintSpriteIdle;
+  m_spriteState = HintSpriteState::kIdle;
   m_spriteProgress = 0.0f;
 }
 

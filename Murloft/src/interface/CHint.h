@@ -4,11 +4,8 @@
 #pragma once
 
 #include "CGameComponent.h"
+#include "EngineFwd.h"
 #include "win32/Win32Types.h"
-
-class C3DContainerText;
-class C3DObject;
-class CStream;
 
 // Dial frames: 0 to 14 show the recharge (14 full), 15 the disabled dial.
 constexpr BYTE kHintFullFrame = 14;
@@ -16,10 +13,7 @@ constexpr BYTE kHintDisabledFrame = 15;
 constexpr WORD kHintCountNotSet = 0xFFFF;
 
 // Phases of the hint sprite.
-constexpr DWORD kHintSpriteIdle = 0;
-constexpr DWORD kHintSpriteFadeIn = 1;
-constexpr DWORD kHintSpriteShown = 2;
-constexpr DWORD kHintSpriteFadeOut = 3;
+enum class HintSpriteState { kIdle, kFadeIn, kShown, kFadeOut };
 
 // Bytes of the profile block: enabled, f32 elapsed ticks, u16 count.
 constexpr size_t kHintStateSize = 7;
@@ -110,7 +104,7 @@ class CHint : public CGameComponent {
   float m_countTextPosition[3] = {0.0f, 0.0f, 0.0f};
   C3DObject* m_pDialMesh = nullptr;
   C3DObject* m_pSpriteMesh = nullptr;
-  DWORD m_spriteState = kHintSpriteIdle;
+  HintSpriteState m_spriteState = HintSpriteState::kIdle;
   float m_spriteAngle = 0.0f;
   float m_spriteProgress = 0.0f;
   float m_fadeInSpeed = 0.0f;

@@ -29,6 +29,9 @@ int BurstCount(WorldData* wd, BYTE minimum, BYTE maximum) {
 
 float Unit(WorldData* wd) { return float(RandomUnit(wd)); }
 
+// A value drawn evenly between low and high.
+float Between(WorldData* wd, float low, float high) { return low + Unit(wd) * (high - low); }
+
 }  // namespace
 
 const ParticleCell kGameParticleCells[kParticleQuads] = {
@@ -168,10 +171,10 @@ HRESULT CParticules::ExplosionUp(const float* position, UINT textureIndex, UINT 
   const ParticleBurstSettings& s = m_burst;
   const int n = BurstCount(wd, s.upMinCount, s.upMaxCount);
   for (int i = 0; i < n; ++i) {
-    const float gravity = s.upMinGravity + Unit(wd) * (s.upMaxGravity - s.upMinGravity);
+    const float gravity = Between(wd, s.upMinGravity, s.upMaxGravity);
     const float dx = Unit(wd) - 0.5f;
     const float dy = -0.5f - Unit(wd) / 2.0f;
-    const float speed = s.upMinVelocity + Unit(wd) * (s.upMaxVelocity - s.upMinVelocity);
+    const float speed = Between(wd, s.upMinVelocity, s.upMaxVelocity);
     const float velocity[3] = {speed * dx, speed * dy, 0.0f};
     AddBurstSpark(position, textureIndex, quad, fadeMode, lifeFactor, parent, velocity, gravity);
   }
@@ -186,7 +189,7 @@ HRESULT CParticules::ExplosionAround(const float* position, UINT textureIndex, U
   for (int i = 0; i < n; ++i) {
     const float dx = 2.0f * Unit(wd) - 1.0f;
     const float dy = 2.0f * Unit(wd) - 1.0f;
-    const float speed = s.aroundMinVelocity + Unit(wd) * (s.aroundMaxVelocity - s.aroundMinVelocity);
+    const float speed = Between(wd, s.aroundMinVelocity, s.aroundMaxVelocity);
     const float velocity[3] = {speed * dx, speed * dy, 0.0f};
     AddBurstSpark(position, textureIndex, quad, fadeMode, lifeFactor, parent, velocity, 0.0f);
   }

@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "CParticulesBase.h"
+#include "EngineFwd.h"
 #include "win32/Win32Types.h"
-
-class CParameters;
 
 // A particle handed to a caller: 0 is none; the id of a particle that has ended, was removed or
 // cleared names nothing, even once its memory serves another particle.

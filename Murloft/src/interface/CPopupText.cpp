@@ -244,7 +244,7 @@ bool CPopupText::ShowNextPage(bool animate) {
 
   m_textOffset = Vector3{0.0f, 0.0f, 0.0f};
   m_progress = 0.0f;
-  m_state = kPopupShown;
+  m_state = PopupState::kShown;
   const GameState* state = m_pWorldData->gameState;
   const WORD alignment = state ? state->popupTextFlags : WORD(kPopupTextFlags);
   if (m_pContainer) {
@@ -270,14 +270,14 @@ bool CPopupText::ShowNextPage(bool animate) {
       m_pContainer->SetColor(kOpaqueBlack, false, 0);
     }
     if (!animate) {
-      m_state = kPopupShown;
+      m_state = PopupState::kShown;
     } else if (oldLabel != -1) {
-      m_state = PointedGroup(oldLabel) == group ? kPopupTyping : kPopupFadeOut;
+      m_state = PointedGroup(oldLabel) == group ? PopupState::kTyping : PopupState::kFadeOut;
     } else {
-      m_state = m_fadingLabel != -1 ? kPopupFadeIn : kPopupFadeOut;
+      m_state = m_fadingLabel != -1 ? PopupState::kFadeIn : PopupState::kFadeOut;
     }
   }
-  if (m_state == kPopupShown) {
+  if (m_state == PopupState::kShown) {
     StrCopy(m_pTyped, kPopupBufferLength, m_pPage);
     m_typedCount = m_pageLength;
   }
@@ -305,7 +305,7 @@ bool CPopupText::ShowPreviousPage() {
 void CPopupText::CompletePage() {
   StrCopy(m_pTyped, kPopupBufferLength, m_pPage);
   m_typedCount = m_pageLength;
-  m_state = kPopupShown;
+  m_state = PopupState::kShown;
   m_fadingLabel = -1;
   m_progress = 0.0f;
 }
@@ -328,14 +328,14 @@ INT CPopupText::Advance(INT event, float y, bool) {
 
   const float f = float(m_pWorldData->frameFactor);
   switch (m_state) {
-    case kPopupFadeIn:
+    case PopupState::kFadeIn:
       m_progress += kFadeSpeed * f;
       if (m_progress > 1.0f) {
-        m_state = kPopupTyping;
+        m_state = PopupState::kTyping;
         m_progress = 0.0f;
       }
       break;
-    case kPopupTyping:
+    case PopupState::kTyping:
       m_progress += kTypingSpeed * f;
       while (m_progress > 1.0f && m_typedCount < m_pageLength && m_pTyped) {
         m_pTyped[m_typedCount] = m_pPage[m_typedCount];
@@ -343,14 +343,14 @@ INT CPopupText::Advance(INT event, float y, bool) {
         ++m_typedCount;
       }
       if (m_typedCount >= m_pageLength) {
-        m_state = kPopupShown;
+        m_state = PopupState::kShown;
         m_progress = 0.0f;
       }
       break;
-    case kPopupFadeOut:
+    case PopupState::kFadeOut:
       m_progress += kFadeSpeed * f;
       if (m_progress > 1.0f) {
-        m_state = kPopupFadeIn;
+        m_state = PopupState::kFadeIn;
         m_fadingLabel = -1;
         m_progress = 0.0f;
       }
@@ -370,7 +370,7 @@ INT CPopupText::Advance(INT event, float y, bool) {
     case kNavigationNextEx:
     case kNavigationNext:
       PlayClick();
-      if (m_state != kPopupShown && m_pPage && m_pPage[0]) {
+      if (m_state != PopupState::kShown && m_pPage && m_pPage[0]) {
         CompletePage();
         return kPopupEventUsed;
       }
@@ -408,14 +408,14 @@ void CPopupText::RenderHighlight(bool withScreenshot, bool blackBackdrop, bool e
   ScreenLayeredLabels* labels = world->GetLabels();
   if (!labels) return;
   switch (m_state) {
-    case kPopupFadeIn:
+    case PopupState::kFadeIn:
       if (m_pointedLabel != -1) labels->RenderProgress(m_pointedLabel, m_progress);
       break;
-    case kPopupTyping:
-    case kPopupShown:
+    case PopupState::kTyping:
+    case PopupState::kShown:
       if (m_pointedLabel != -1) labels->RenderProgress(m_pointedLabel, 1.0f);
       break;
-    case kPopupFadeOut:
+    case PopupState::kFadeOut:
       if (m_fadingLabel != -1) labels->RenderProgress(m_fadingLabel, 1.0f - m_progress);
       break;
     default:
@@ -424,7 +424,7 @@ void CPopupText::RenderHighlight(bool withScreenshot, bool blackBackdrop, bool e
 }
 
 void CPopupText::Render() {
-  if (m_state != kPopupTyping && m_state != kPopupShown) return;
+  if (m_state != PopupState::kTyping && m_state != PopupState::kShown) return;
   if (PointsAtBubble() && m_pTyped && m_pTyped[0]) {
     CGameWorld* world = GameWorldOf(m_pWorldData);
     if (CBubbleText* bubble = world ? world->GetBubbleText() : nullptr) bubble->Render(255);

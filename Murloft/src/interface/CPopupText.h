@@ -8,19 +8,14 @@
 
 #include "C3DMath.h"
 #include "CGameComponent.h"
+#include "EngineFwd.h"
 #include "win32/Win32Types.h"
-
-class C3DContainerText;
-class StringsRaw;
 
 // Characters of each of the three buffers, terminator included.
 constexpr size_t kPopupBufferLength = 4096;
 
 // The states of a page on display.
-constexpr INT kPopupFadeIn = 0;
-constexpr INT kPopupTyping = 1;
-constexpr INT kPopupShown = 2;
-constexpr INT kPopupFadeOut = 3;
+enum class PopupState { kFadeIn, kTyping, kShown, kFadeOut };
 
 // What Advance answers besides the events it passes on.
 constexpr INT kPopupEventUsed = 5;
@@ -75,7 +70,7 @@ class CPopupText : public CGameComponent {
   // Nothing on display and nothing to come.
   bool IsIdle() const;
 
-  INT GetState() const { return m_state; }
+  PopupState GetState() const { return m_state; }
   float GetProgress() const { return m_progress; }
   const WCHAR* GetSourceText() const { return m_pSource; }
   const WCHAR* GetPageText() const { return m_pPage; }
@@ -113,7 +108,7 @@ class CPopupText : public CGameComponent {
   INT m_stringIndex = -1;
   float m_textScale[2] = {0.0f, 0.0f};
   C3DContainerText* m_pContainer = nullptr;
-  INT m_state = kPopupShown;
+  PopupState m_state = PopupState::kShown;
   float m_progress = 0.0f;
   Vector3 m_textOffset = {0.0f, 0.0f, 0.0f};
 };

@@ -2,11 +2,8 @@
 #pragma once
 
 #include "CGameComponent.h"
+#include "EngineFwd.h"
 #include "win32/Win32Types.h"
-
-struct WorldData;
-class C3DObject;
-class CStream;
 
 // Half the star picture's side: HINT STARS_WIDTH of the external parameters (32.0) / 2.
 float StarsHalfWidthSetting(const WorldData* worldData);

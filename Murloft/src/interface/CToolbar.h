@@ -11,14 +11,11 @@
 #include "C3DMath.h"
 #include "CGameComponent.h"
 #include "CDialogFrame.h"
+#include "EngineFwd.h"
 #include "ParseSizeFromFileName.h"
 #include "win32/Win32Types.h"
 
-class C3DContainer;
-class C3DObject;
-class C3DTexture;
 class CInertiaPosition;
-class CStream;
 
 // Modes of the bar.
 constexpr DWORD kToolbarTexts = 0;

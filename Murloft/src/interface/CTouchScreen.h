@@ -4,9 +4,8 @@
 
 #include "C3DMath.h"
 #include "CGameComponent.h"
+#include "EngineFwd.h"
 #include "win32/Win32Types.h"
-
-class C3DObject;
 
 constexpr int kTouchMarkerCount = 2;
 // The alpha a marker loses per tick.

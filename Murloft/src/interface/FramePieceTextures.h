@@ -4,10 +4,8 @@
 #pragma once
 
 #include "CDialogFrame.h"
+#include "EngineFwd.h"
 #include "win32/Win32Types.h"
-
-struct WorldData;
-class C3DTexture;
 
 // Piece i into textures[i], in the frame's piece order, through the texture auto-loader of the
 // source kind. 0, or 0x80000001 at the first texture that does not load (those before it stay).

@@ -2,9 +2,8 @@
 // corners alternate inner and outer, clockwise from the top left, and close on the first two.
 #pragma once
 
+#include "EngineFwd.h"
 #include "win32/Win32Types.h"
-
-class C3DObject;
 
 constexpr UINT kFrameStripVertices = 10;
 constexpr INT kFrameStripTriangles = 8;

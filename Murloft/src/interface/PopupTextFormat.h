@@ -4,9 +4,8 @@
 
 #include <cstddef>
 
+#include "EngineFwd.h"
 #include "win32/Win32Types.h"
-
-struct WorldData;
 
 // A tag value holds at most this many characters.
 constexpr size_t kPopupTagValueLength = 259;

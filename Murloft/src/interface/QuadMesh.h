@@ -2,10 +2,8 @@
 // of its own four vertices.
 #pragma once
 
+#include "EngineFwd.h"
 #include "win32/Win32Types.h"
-
-struct WorldData;
-class C3DObject;
 
 // A quad's rectangle about the mesh's origin (y down) and the part of the texture it shows.
 struct QuadRect {

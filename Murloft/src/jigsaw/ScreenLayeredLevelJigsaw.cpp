@@ -77,7 +77,7 @@ std::vector<JigsawOverlayCell> JigsawOverlayCells(const JigsawParam& p) {
 }
 
 ScreenLayeredLevelJigsaw::ScreenLayeredLevelJigsaw(WorldData* worldData, WORD screenIndex)
-    : ScreenLayeredLevelMiniGame(worldData, screenIndex, kJigsawButtonCount, kJigsawTutorial) {
+    : ScreenLayeredLevelMiniGameOf(worldData, screenIndex, kJigsawButtonCount, kJigsawTutorial) {
   m_typeCode = kScreenTypePictureGrid;
   KeepBoardMesh(&m_pPiecesObject, BoardMesh::kPieces);
   KeepBoardMesh(&m_pFrameObject, BoardMesh::kFlat);
@@ -90,7 +90,7 @@ ScreenLayeredLevelJigsaw::~ScreenLayeredLevelJigsaw() { FreeMasks(); }
 
 void ScreenLayeredLevelJigsaw::FreeMasks() {
   for (DWORD i = 0; i < m_paramCount; ++i) {
-    JigsawParam* p = GetJigsawParam(i);
+    JigsawParam* p = GetGameParam(i);
     if (!p) continue;
     for (BYTE** mask : {&p->overlaySkipColumns, &p->overlaySkipRows, &p->overlaySkipCellsA, &p->overlaySkipCellsB}) {
       if (*mask) ENGINE_FREE(*mask);
@@ -108,7 +108,7 @@ void ScreenLayeredLevelJigsaw::UnloadBoard() {
 void ScreenLayeredLevelJigsaw::ReleaseBoard() { m_builtParam = -1; }
 
 std::vector<WORD> ScreenLayeredLevelJigsaw::BoardSounds() {
-  const JigsawParam* p = GetCurrentJigsawParam();
+  const JigsawParam* p = GetCurrentGameParam();
   if (!p) return {};
   return {p->clickSound, p->solvedSound};
 }
@@ -123,7 +123,7 @@ HRESULT ScreenLayeredLevelJigsaw::ReadReleaseData(CStream* stream) {
   if (CheckBoardLayer(kReader, m_pictureLayer, "pictureLayer", "the picture layer's box") < 0) return RESULT_FAIL;
   if (!BytesFit(m_paramCount, kJigsawFixedParamBytes, StreamBytesLeft(stream))) return RESULT_FAIL;
   for (DWORD i = 0; i < m_paramCount; ++i) {
-    JigsawParam* p = GetJigsawParam(i);
+    JigsawParam* p = GetGameParam(i);
     if (!p || ReadParam(stream, i, p) < 0) return RESULT_FAIL;
   }
   return RESULT_OK;
@@ -160,7 +160,7 @@ HRESULT ScreenLayeredLevelJigsaw::ReadParam(CStream* s, DWORD index, JigsawParam
 // ---- The board and its meshes ----
 
 bool ScreenLayeredLevelJigsaw::BuiltForCurrentParam() {
-  const JigsawParam* p = GetCurrentJigsawParam();
+  const JigsawParam* p = GetCurrentGameParam();
   if (!p || m_builtParam == -1) return false;
   const std::string back = (p->mechanics & JIGSAW_FLIP) ? p->backTextureName : "";
   return m_builtColumns == p->columns && m_builtRows == p->rows && m_builtPicture == p->pictureTextureName &&
@@ -168,7 +168,7 @@ bool ScreenLayeredLevelJigsaw::BuiltForCurrentParam() {
 }
 
 HRESULT ScreenLayeredLevelJigsaw::ConfigureGrid() {
-  const JigsawParam* p = GetCurrentJigsawParam();
+  const JigsawParam* p = GetCurrentGameParam();
   const LayerState* layer = GetLayer(m_pictureLayer);
   m_grid = MiniGameGrid{0.0f, 0.0f, 0.0f, 0.0f, 0, 0};
   if (!p || !layer) return RESULT_FAIL;
@@ -187,7 +187,7 @@ HRESULT ScreenLayeredLevelJigsaw::ConfigureGrid() {
 }
 
 HRESULT ScreenLayeredLevelJigsaw::BuildBoard() {
-  const JigsawParam* p = GetCurrentJigsawParam();
+  const JigsawParam* p = GetCurrentGameParam();
   if (!p || !m_pSceneObject || !m_pPiecesObject || !m_pFrameObject || !m_pBoardObject || !m_pPictureTexture ||
       !m_pBackTexture || ConfigureGrid() < 0)
     return RESULT_FAIL;
@@ -224,7 +224,7 @@ HRESULT ScreenLayeredLevelJigsaw::BuildBoard() {
 // ---- The state block ----
 
 bool ScreenLayeredLevelJigsaw::WriteBoardState(CStream* stream) {
-  const JigsawParam* p = GetCurrentJigsawParam();
+  const JigsawParam* p = GetCurrentGameParam();
   const INT count = p ? INT(p->columns) * INT(p->rows) : 0;
   for (INT i = 0; i < count; ++i) {
     const JigsawCell* cell = m_board.Cell(i);
@@ -234,7 +234,7 @@ bool ScreenLayeredLevelJigsaw::WriteBoardState(CStream* stream) {
 }
 
 std::function<void()> ScreenLayeredLevelJigsaw::ReadBoardState(CStream* stream) {
-  const JigsawParam* p = GetCurrentJigsawParam();
+  const JigsawParam* p = GetCurrentGameParam();
   const INT count = p ? INT(p->columns) * INT(p->rows) : 0;
   std::vector<JigsawCell> cells;
   std::vector<BYTE> seen(size_t(count), 0);

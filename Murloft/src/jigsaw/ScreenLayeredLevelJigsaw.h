@@ -8,13 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "EngineFwd.h"
 #include "JigsawBoard.h"
 #include "MiniGameCommon.h"
 #include "ScreenLayeredLevelMiniGame.h"
 #include "win32/Win32Types.h"
-
-class C3DObject;
-class C3DTexture;
 
 // Move animations.
 constexpr INT kJigsawNoAnimation = 0;
@@ -66,7 +64,7 @@ std::vector<JigsawOverlayCell> JigsawOverlayCells(const JigsawParam& p);
 
 struct JigsawInspect;
 
-class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
+class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGameOf<JigsawParam> {
  public:
   ScreenLayeredLevelJigsaw(WorldData* worldData, WORD screenIndex);
   ~ScreenLayeredLevelJigsaw() override;
@@ -86,9 +84,6 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
   bool IsOverClickIgnored() override { return true; }
   // True in slide mode, false in the swap, rotate and flip modes, else the level base's answer.
   bool CanZoom() override;
-
-  // ---- Params and modes ----
-  HRESULT AllocateParamRecords() override { return AllocateLevelParams(sizeof(JigsawParam)); }
 
   // ---- Tutorial pages 15 to 24 ----
   // The board quad over the board, then every piece that JigsawOverlayCells keeps at its home.
@@ -116,8 +111,6 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGame {
   // ---- What the world reads ----
   JigsawBoard& Board() { return m_board; }
   const JigsawBoard& Board() const { return m_board; }
-  JigsawParam* GetCurrentJigsawParam() { return static_cast<JigsawParam*>(GetCurrentLevelParam()); }
-  JigsawParam* GetJigsawParam(DWORD index) { return static_cast<JigsawParam*>(GetLevelParam(index)); }
   const MiniGameGrid& Grid() const { return m_grid; }
   SHORT GetSelectedCell() const { return m_selectedCell; }
   DWORD GetPictureLayer() const { return m_pictureLayer; }

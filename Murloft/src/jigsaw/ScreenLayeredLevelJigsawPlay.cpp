@@ -43,7 +43,7 @@ HRESULT ScreenLayeredLevelJigsaw::StartBoard() {
 }
 
 void ScreenLayeredLevelJigsaw::ResetModeButtons() {
-  const JigsawParam* p = GetCurrentJigsawParam();
+  const JigsawParam* p = GetCurrentGameParam();
   const WORD mechanics = p ? p->mechanics : 0;
   // The pairs of an earlier param's mechanics would be buttons that do nothing.
   for (INT id = kJigsawSlideChosen; id < INT(kJigsawButtonCount); ++id) m_screenButtons[id] = 0;
@@ -64,7 +64,7 @@ void ScreenLayeredLevelJigsaw::ChooseMode(INT even) {
 }
 
 HRESULT ScreenLayeredLevelJigsaw::ShuffleBoard(bool resetCharges) {
-  const JigsawParam* p = GetCurrentJigsawParam();
+  const JigsawParam* p = GetCurrentGameParam();
   if (!p) return RESULT_FAIL;
   m_solved = 0;
   m_selectedCell = -1;
@@ -137,12 +137,12 @@ void ScreenLayeredLevelJigsaw::SkipBoard() {
 }
 
 void ScreenLayeredLevelJigsaw::PlayClickSound() {
-  const JigsawParam* p = GetCurrentJigsawParam();
+  const JigsawParam* p = GetCurrentGameParam();
   if (p) MiniGamePlaySound(m_pWorldData, p->clickSound);
 }
 
 void ScreenLayeredLevelJigsaw::PlaySolvedSound() {
-  const JigsawParam* p = GetCurrentJigsawParam();
+  const JigsawParam* p = GetCurrentGameParam();
   if (p) MiniGamePlaySound(m_pWorldData, p->solvedSound);
 }
 
@@ -284,7 +284,7 @@ HRESULT ScreenLayeredLevelJigsaw::ClickBoard(float x, float y) {
   const INT cell = m_board.Index(column, row);
   if (m_board.HoldsBlank(cell)) return RESULT_FAIL;
   const WORD mechanics = Mechanics();
-  const JigsawParam* param = GetCurrentJigsawParam();
+  const JigsawParam* param = GetCurrentGameParam();
   bool moved = false;
   if (cell == m_selectedCell) {
     m_selectedCell = -1;

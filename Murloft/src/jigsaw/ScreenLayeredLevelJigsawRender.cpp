@@ -35,7 +35,7 @@ void ScreenLayeredLevelJigsaw::RenderPiece(const JigsawCell& cell, const Vector3
 }
 
 void ScreenLayeredLevelJigsaw::RenderBoard() {
-  const JigsawParam* p = GetCurrentJigsawParam();
+  const JigsawParam* p = GetCurrentGameParam();
   if (p->showPictureLayer) RenderLayer(m_pictureLayer);
 
   const INT columns = m_board.Columns(), rows = m_board.Rows();
@@ -106,7 +106,7 @@ void ScreenLayeredLevelJigsaw::RenderBoard() {
 
 void ScreenLayeredLevelJigsaw::RenderSolvedOverlay() {
   Matrix4* camera = MiniGameCamera(m_pWorldData);
-  const JigsawParam* p = GetCurrentJigsawParam();
+  const JigsawParam* p = GetCurrentGameParam();
   if (!camera || !p) return;
   RenderOnCamera(m_pBoardObject);
   if (m_pSceneObject) m_pSceneObject->SetColor(kOpaqueWhite);
@@ -119,6 +119,6 @@ void ScreenLayeredLevelJigsaw::RenderSolvedOverlay() {
 // ---- Tutorial pages ----
 
 WORD ScreenLayeredLevelJigsaw::TutorialMechanics() {
-  const JigsawParam* p = GetCurrentJigsawParam();
+  const JigsawParam* p = GetCurrentGameParam();
   return p ? p->mechanics : 0;
 }

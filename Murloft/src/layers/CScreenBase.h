@@ -4,12 +4,8 @@
 #pragma once
 
 #include "CBaseObject.h"
+#include "EngineFwd.h"
 #include "win32/Win32Types.h"
-
-class C3DObject;
-class C3DObjectRaw;
-class CStream;
-struct WorldData;
 
 // Layer type codes of the screens.
 constexpr DWORD kScreenTypeBase = 0;

@@ -16,10 +16,9 @@
 #pragma once
 
 #include "C3DMath.h"
+#include "EngineFwd.h"
 #include "ScreenLayeredBase.h"
 #include "win32/Win32Types.h"
-
-class CStream;
 
 // Bytes of the menu block's records in the raw file.
 constexpr DWORD kMenuLayerRecordSize = 20;

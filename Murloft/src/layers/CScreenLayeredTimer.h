@@ -4,10 +4,9 @@
 #pragma once
 
 #include "C3DMath.h"
+#include "EngineFwd.h"
 #include "ScreenLayeredBase.h"
 #include "win32/Win32Types.h"
-
-class CStream;
 
 // The countdown's states.
 constexpr INT kTimerShown = 0;

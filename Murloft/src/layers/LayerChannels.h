@@ -5,9 +5,9 @@
 #pragma once
 
 #include "C3DMath.h"
+#include "EngineFwd.h"
 #include "win32/Win32Types.h"
 
-class C3DObject;
 class ScreenLayeredBase;
 
 // The mesh's matrix is changed in place (the caller sets its start). Returns the alpha channel's

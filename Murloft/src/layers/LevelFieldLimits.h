@@ -2,9 +2,8 @@
 // log line that names a field a reader refuses.
 #pragma once
 
+#include "EngineFwd.h"
 #include "win32/Win32Types.h"
-
-struct WorldData;
 
 // Positions and sizes in model units stay within a thousand reference screens of the origin: past
 // that the camera's transforms lose the board, or overflow.

@@ -10,11 +10,10 @@
 
 #include "C3DMath.h"
 #include "CScreenBase.h"
+#include "EngineFwd.h"
 #include "LayerState.h"
 #include "win32/Win32Types.h"
 
-class C3DObject;
-class C3DObjectModifier;
 struct Matrix4;
 
 // Scene and collision meshes: the kind word and the option words of both.

@@ -5,11 +5,9 @@
 #pragma once
 
 #include "C3DMath.h"
+#include "EngineFwd.h"
 #include "ScreenLayeredBase.h"
 #include "win32/Win32Types.h"
-
-class C3DObject;
-class CStream;
 
 // The placement groups of the labels.
 constexpr DWORD kLabelGroupCount = 5;

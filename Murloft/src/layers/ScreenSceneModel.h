@@ -3,10 +3,10 @@
 // textures reduced by the game state's screen texture reduction.
 #pragma once
 
+#include "EngineFwd.h"
 #include "win32/Win32Types.h"
 
 class ScreenLayeredBase;
-struct WorldData;
 
 // While it lives, textures load reduced by the game state's screen texture reduction: the screens'
 // pictures follow the window size. The shift goes back to 0 however the load ends.

@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "CBaseObject.h"
+#include "EngineFwd.h"
 #include "win32/Win32Types.h"
 
-struct WorldData;
 class CGameWorld;
-class CStream;
 
 // A list holds at most this many elements (its count is one byte).
 constexpr size_t kMaxActionElements = 255;

@@ -32,12 +32,12 @@
 #include <vector>
 
 #include "C3DMath.h"
+#include "EngineFwd.h"
 #include "OrvaneResult.h"
 #include "ScreenLayeredBase.h"
 #include "TextItem.h"
 #include "win32/Win32Types.h"
 
-class CStream;
 class CParamActionListBase;
 struct GameState;
 class ParamActionList_ShowObjects;

@@ -6,10 +6,9 @@
 
 #include <vector>
 
+#include "EngineFwd.h"
 #include "ScreenLayeredBase.h"
 #include "win32/Win32Types.h"
-
-class CStream;
 
 // Panel states.
 constexpr INT kTooltipOpen = 0;

@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "C3DMath.h"
+#include "EngineFwd.h"
 #include "MiniGameCommon.h"
 #include "win32/Win32Types.h"
-
-struct WorldData;
 
 // Play flags of a param.
 constexpr WORD MATCH3_SLIDE = 0x01;           // rows and columns slide cyclically

@@ -64,7 +64,7 @@ constexpr MiniGameTutorial kMatch3Tutorial = {
 }  // namespace
 
 ScreenLayeredLevelMatch3::ScreenLayeredLevelMatch3(WorldData* worldData, WORD screenIndex)
-    : ScreenLayeredLevelMiniGame(worldData, screenIndex, kMatch3ButtonCount, kMatch3Tutorial), m_board(worldData) {
+    : ScreenLayeredLevelMiniGameOf(worldData, screenIndex, kMatch3ButtonCount, kMatch3Tutorial), m_board(worldData) {
   m_typeCode = kScreenTypeMatchThree;
   KeepBoardMesh(&m_pPiecesMesh, BoardMesh::kPieces);
   KeepBoardMesh(&m_pFrameMesh, BoardMesh::kFlat);
@@ -86,7 +86,7 @@ void ScreenLayeredLevelMatch3::ReleaseBoard() {
 }
 
 std::vector<WORD> ScreenLayeredLevelMatch3::BoardSounds() {
-  const Match3Param* p = GetCurrentMatch3Param();
+  const Match3Param* p = GetCurrentGameParam();
   if (!p) return {};
   return {p->moveSound, p->winSound, p->matchSound};
 }
@@ -105,7 +105,7 @@ HRESULT ScreenLayeredLevelMatch3::ReadReleaseData(CStream* stream) {
   if (CheckBoardLayer(kReader, m_boardLayer, "boardLayer", "the board layer's box") < 0) return RESULT_FAIL;
   if (!BytesFit(m_paramCount, kMatch3ParamBytes, StreamBytesLeft(stream))) return RESULT_FAIL;
   for (DWORD i = 0; i < m_paramCount; ++i) {
-    Match3Param* p = GetMatch3Param(i);
+    Match3Param* p = GetGameParam(i);
     if (!p || ReadParam(stream, p) < 0) return RESULT_FAIL;
     if (const FieldRefusal refusal = ParamRefusal(*p))
       return RefuseField(m_pWorldData, FieldPlace{kReader, "level", m_screenIndex, "param", i}, refusal);
@@ -132,7 +132,7 @@ HRESULT ScreenLayeredLevelMatch3::ReadParam(CStream* s, Match3Param* p) {
 // ---- The board and its meshes ----
 
 HRESULT ScreenLayeredLevelMatch3::ConfigureBoard() {
-  const Match3Param* p = GetCurrentMatch3Param();
+  const Match3Param* p = GetCurrentGameParam();
   if (!p) {
     m_board.Configure(Match3Rules());
     return RESULT_FAIL;
@@ -158,7 +158,7 @@ HRESULT ScreenLayeredLevelMatch3::ConfigureBoard() {
 }
 
 HRESULT ScreenLayeredLevelMatch3::BuildBoard() {
-  const Match3Param* p = GetCurrentMatch3Param();
+  const Match3Param* p = GetCurrentGameParam();
   // A saved game reads the board before the model loads: the board's geometry is set again, its
   // cells stay.
   std::vector<Match3Cell> kept;
@@ -197,7 +197,7 @@ HRESULT ScreenLayeredLevelMatch3::BuildBoard() {
 // ---- The state block ----
 
 bool ScreenLayeredLevelMatch3::WriteBoardState(CStream* stream) {
-  const Match3Param* p = GetCurrentMatch3Param();
+  const Match3Param* p = GetCurrentGameParam();
   const DWORD count = p ? DWORD(p->columns) * DWORD(p->rows) : 0;
   for (DWORD i = 0; i < count; ++i) {
     const Match3Cell* cell = m_board.Cell(i);
@@ -209,7 +209,7 @@ bool ScreenLayeredLevelMatch3::WriteBoardState(CStream* stream) {
 }
 
 std::function<void()> ScreenLayeredLevelMatch3::ReadBoardState(CStream* stream) {
-  const Match3Param* p = GetCurrentMatch3Param();
+  const Match3Param* p = GetCurrentGameParam();
   const DWORD columns = p ? p->columns : 0;
   const DWORD rows = p ? p->rows : 0;
   const DWORD count = columns * rows;

@@ -9,12 +9,10 @@
 #include <vector>
 
 #include "CParticules.h"
+#include "EngineFwd.h"
 #include "Match3Board.h"
 #include "ScreenLayeredLevelMiniGame.h"
 #include "win32/Win32Types.h"
-
-class C3DObject;
-class C3DTexture;
 
 // Board states.
 constexpr INT kMatch3Idle = 0;
@@ -80,7 +78,7 @@ struct Match3ScorePopup {
 
 struct Match3Inspect;
 
-class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
+class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGameOf<Match3Param> {
  public:
   ScreenLayeredLevelMatch3(WorldData* worldData, WORD screenIndex);
   ~ScreenLayeredLevelMatch3() override;
@@ -122,9 +120,6 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
   // True in slide mode, false in swap mode, else the level base's answer.
   bool CanZoom() override;
 
-  // ---- Params and modes ----
-  HRESULT AllocateParamRecords() override { return AllocateLevelParams(sizeof(Match3Param)); }
-
   // ---- Tutorial pages 39 to 47 ----
   // Page 40 always; the others as the mini-games' table says, by the play flags.
   bool IsTutorialPageLocked(INT page) override;
@@ -164,8 +159,6 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGame {
   // ---- What the world reads ----
   Match3Board& Board() { return m_board; }
   const Match3Board& Board() const { return m_board; }
-  Match3Param* GetCurrentMatch3Param() { return static_cast<Match3Param*>(GetCurrentLevelParam()); }
-  Match3Param* GetMatch3Param(DWORD index) { return static_cast<Match3Param*>(GetLevelParam(index)); }
   INT GetBoardState() const { return m_boardState; }
   DWORD GetCellA() const { return m_cellA; }
   DWORD GetCellB() const { return m_cellB; }

@@ -65,7 +65,7 @@ void ScreenLayeredLevelMatch3::ResetModeButtons() {
 }
 
 HRESULT ScreenLayeredLevelMatch3::FillBoard(bool resetCharges, bool keepOutcome) {
-  if (!GetCurrentMatch3Param()) return RESULT_FAIL;
+  if (!GetCurrentGameParam()) return RESULT_FAIL;
   ClearDrag();
   m_selectedCell = 0xFFFF;
   if (!keepOutcome) {
@@ -104,7 +104,7 @@ INT ScreenLayeredLevelMatch3::AddScorePopup(INT value) {
 }
 
 HRESULT ScreenLayeredLevelMatch3::CheckWin() {
-  const Match3Param* p = GetCurrentMatch3Param();
+  const Match3Param* p = GetCurrentGameParam();
   if (!p || m_finished || m_score < p->goalScore) return RESULT_FAIL;
   m_finished = 1;
   PlaySound(p->winSound);
@@ -114,7 +114,7 @@ HRESULT ScreenLayeredLevelMatch3::CheckWin() {
 
 DWORD ScreenLayeredLevelMatch3::MarkMatches() {
   const DWORD count = m_board.MarkMatches();
-  const Match3Param* p = GetCurrentMatch3Param();
+  const Match3Param* p = GetCurrentGameParam();
   if (count == 0 || !p) return count;
   AddScorePopup(MiniGameClampToInt((long long)count * p->pointsPerCell));
   CheckWin();
@@ -124,7 +124,7 @@ DWORD ScreenLayeredLevelMatch3::MarkMatches() {
 
 WORD ScreenLayeredLevelMatch3::RemoveMostFrequentKind() {
   const WORD kind = m_board.MostFrequentKind();
-  const Match3Param* p = GetCurrentMatch3Param();
+  const Match3Param* p = GetCurrentGameParam();
   if (kind == kMatch3NoKind || !p) return kMatch3NoKind;
   const DWORD count = m_board.MarkKind(kind);
   m_boardState = kMatch3Vanish;
@@ -185,7 +185,7 @@ void ScreenLayeredLevelMatch3::UpdateBoard() {
 }
 
 void ScreenLayeredLevelMatch3::UpdateHintMarker(float dt) {
-  const Match3Param* p = GetCurrentMatch3Param();
+  const Match3Param* p = GetCurrentGameParam();
   if (!p || m_finished || (m_boardState != kMatch3Idle && m_boardState != kMatch3SwapBack)) return;
   m_idleTicks += dt;
   if (!(m_idleTicks > p->hintDelay)) return;
@@ -265,7 +265,7 @@ void ScreenLayeredLevelMatch3::EndFall() {
 }
 
 INT ScreenLayeredLevelMatch3::UpdateGame() {
-  const Match3Param* p = GetCurrentMatch3Param();
+  const Match3Param* p = GetCurrentGameParam();
   if (!p) return 0;
   if (m_finished && MiniGameMayLeave(this)) {
     const bool bonus = IsBonusReplay();
@@ -362,7 +362,7 @@ bool ScreenLayeredLevelMatch3::ReleaseSlide(bool column, float offset) {
 }
 
 void ScreenLayeredLevelMatch3::DropBoard() {
-  const Match3Param* p = GetCurrentMatch3Param();
+  const Match3Param* p = GetCurrentGameParam();
   bool moved = false;
   if (PlayFlags() & MATCH3_SLIDE) {
     moved = ReleaseSlide(true, m_dragOffset.y) || ReleaseSlide(false, m_dragOffset.x);
@@ -372,7 +372,7 @@ void ScreenLayeredLevelMatch3::DropBoard() {
 }
 
 void ScreenLayeredLevelMatch3::OnScreenButton(INT button) {
-  const Match3Param* p = GetCurrentMatch3Param();
+  const Match3Param* p = GetCurrentGameParam();
   if (!p) return;
   const WORD flags = PlayFlags();
   switch (button) {
@@ -437,7 +437,7 @@ HRESULT ScreenLayeredLevelMatch3::ClickBoard(float x, float y) {
     StartSwap(s, f, m_board.SwapMakesRun(s, f));
     m_selectedCell = 0xFFFF;
     if (m_boardState == kMatch3Swap) RemoveHintMarker();
-    const Match3Param* param = GetCurrentMatch3Param();
+    const Match3Param* param = GetCurrentGameParam();
     if (param) PlaySound(param->moveSound);
     return RESULT_OK;
   }

@@ -37,7 +37,7 @@ float Bounce(float p) {
 }  // namespace
 
 DWORD ScreenLayeredLevelMatch3::CellColor(DWORD index) {
-  const Match3Param* p = GetCurrentMatch3Param();
+  const Match3Param* p = GetCurrentGameParam();
   return p && index == m_selectedCell ? p->selectionColor : kOpaqueWhite;
 }
 
@@ -63,7 +63,7 @@ void ScreenLayeredLevelMatch3::RenderPieceCopy(WORD kind, const Vector3& at) {
 }
 
 void ScreenLayeredLevelMatch3::RenderBoard() {
-  const Match3Param* p = GetCurrentMatch3Param();
+  const Match3Param* p = GetCurrentGameParam();
   if (p->drawBoardLayer) RenderLayer(m_boardLayer);
 
   const INT columns = m_board.Columns();
@@ -169,7 +169,7 @@ void ScreenLayeredLevelMatch3::RenderBoard() {
 void ScreenLayeredLevelMatch3::Render() {
   ScreenLayeredLevelMiniGame::Render();
   Matrix4* camera = MiniGameCamera(m_pWorldData);
-  const Match3Param* p = GetCurrentMatch3Param();
+  const Match3Param* p = GetCurrentGameParam();
   if (!camera || !p) return;
   const GameState* state = m_pWorldData->gameState;
   Vector3 at;
@@ -208,7 +208,7 @@ void ScreenLayeredLevelMatch3::ShowTutorialPageText() {
     ScreenLayeredLevelMiniGame::ShowTutorialPageText();
     return;
   }
-  const Match3Param* p = GetCurrentMatch3Param();
+  const Match3Param* p = GetCurrentGameParam();
   const INT number = p ? p->page40Number : 0;
   MiniGameShowTutorialText(m_pWorldData, kMatch3NumberPage + kMatch3PageEntryOffset, &number, 1);
 }

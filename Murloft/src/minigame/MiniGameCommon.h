@@ -23,11 +23,10 @@
 #pragma once
 
 #include "C3DMath.h"
+#include "EngineFwd.h"
 #include "win32/Win32Types.h"
 
-class C3DObject;
 class ScreenLayeredLevelBase;
-struct WorldData;
 
 // ---- Screen buttons (ids of the dialog's screen-button container) ----
 constexpr INT kMiniGameRestart = 0;

@@ -10,10 +10,8 @@
 #include <functional>
 #include <vector>
 
+#include "EngineFwd.h"
 #include "ScreenLayeredLevelBase.h"
-
-class C3DTexture;
-class CStream;
 
 // What every mini-game's param record holds after the level base's: where the param leads once its
 // board is done, and the hints its board gives when solved. Each game's record adds its own fields.
@@ -226,4 +224,17 @@ class ScreenLayeredLevelMiniGame : public ScreenLayeredLevelBase {
   const MiniGameTutorial& m_tutorial;
   std::vector<KeptMesh> m_boardMeshes;
   std::vector<C3DTexture**> m_boardTextures;
+};
+
+// A mini-game whose param records are Param (the mini-games' record and the game's own fields): the
+// records allocated at that size and reached as that type.
+template <typename Param>
+class ScreenLayeredLevelMiniGameOf : public ScreenLayeredLevelMiniGame {
+ public:
+  using ScreenLayeredLevelMiniGame::ScreenLayeredLevelMiniGame;
+
+  HRESULT AllocateParamRecords() override { return AllocateLevelParams(sizeof(Param)); }
+  // The record of that index, or of the current param; null outside the list.
+  Param* GetGameParam(DWORD index) { return static_cast<Param*>(GetLevelParam(index)); }
+  Param* GetCurrentGameParam() { return static_cast<Param*>(GetCurrentLevelParam()); }
 };

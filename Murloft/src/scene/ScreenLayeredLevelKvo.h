@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "CParticules.h"
+#include "EngineFwd.h"
 #include "ScreenLayeredLevelBase.h"
 #include "win32/Win32Types.h"
 
 class CFlashlight;
-class C3DObject;
 class CToolbar;
 class ParamActionList_AddinTooltips;
 class ParamActionList_InterfaceObjects;

@@ -53,7 +53,7 @@ constexpr MiniGameTutorial kShootTutorial = {
 }  // namespace
 
 ScreenLayeredLevelShoot::ScreenLayeredLevelShoot(WorldData* worldData, WORD screenIndex)
-    : ScreenLayeredLevelMiniGame(worldData, screenIndex, kShootButtonCount, kShootTutorial) {
+    : ScreenLayeredLevelMiniGameOf(worldData, screenIndex, kShootButtonCount, kShootTutorial) {
   m_typeCode = kScreenTypeGallery;
   KeepBoardTexture(&m_pTargetTexture);
 }
@@ -70,7 +70,7 @@ void ScreenLayeredLevelShoot::UnloadBoard() {
 
 void ScreenLayeredLevelShoot::FreeParamArrays() {
   for (DWORD i = 0; i < m_paramCount; ++i) {
-    ShootParam* p = GetShootParam(i);
+    ShootParam* p = GetGameParam(i);
     if (!p) continue;
     delete[] p->types;
     delete[] p->typeOfTarget;
@@ -87,7 +87,7 @@ void ScreenLayeredLevelShoot::ReleaseBoard() {
 }
 
 std::vector<WORD> ScreenLayeredLevelShoot::BoardSounds() {
-  const ShootParam* p = GetCurrentShootParam();
+  const ShootParam* p = GetCurrentGameParam();
   if (!p) return {};
   std::vector<WORD> sounds;
   for (DWORD t = 0; t < m_targets.size(); ++t) {
@@ -104,20 +104,20 @@ void ScreenLayeredLevelShoot::OnTimeOut() {
 }
 
 DWORD ScreenLayeredLevelShoot::SlotCount() {
-  const ShootParam* p = GetCurrentShootParam();
+  const ShootParam* p = GetCurrentGameParam();
   if (!p) return 0;
   return p->gridLayout ? DWORD(p->gridColumns) * DWORD(p->gridRows) : DWORD(m_targets.size());
 }
 
 const ShootTargetType* ScreenLayeredLevelShoot::TypeOfTarget(DWORD target) {
-  const ShootParam* p = GetCurrentShootParam();
+  const ShootParam* p = GetCurrentGameParam();
   if (!p || target >= m_targets.size() || !p->typeOfTarget || !p->types) return nullptr;
   const BYTE type = p->typeOfTarget[target];
   return type < p->typeCount ? &p->types[type] : nullptr;
 }
 
 Vector3 ScreenLayeredLevelShoot::SlotPosition(DWORD index) {
-  const ShootParam* p = GetCurrentShootParam();
+  const ShootParam* p = GetCurrentGameParam();
   if (!p || index >= SlotCount()) return Vector3{0.0f, 0.0f, 0.0f};
   if (p->gridLayout) return p->slotPositions ? p->slotPositions[index] : Vector3{0.0f, 0.0f, 0.0f};
   // Without a grid a slot stands where the target it holds stands.
@@ -169,7 +169,7 @@ HRESULT ScreenLayeredLevelShoot::ReadReleaseData(CStream* stream) {
   }
   if (!BytesFit(m_paramCount, kShootParamBytes + count, StreamBytesLeft(stream))) return RESULT_FAIL;
   for (DWORD i = 0; i < m_paramCount; ++i) {
-    ShootParam* p = GetShootParam(i);
+    ShootParam* p = GetGameParam(i);
     if (!p || ReadParam(stream, p) < 0) return RESULT_FAIL;
     FieldRefusal refusal = Refusal(*p);
     // The draw of a target to spawn would never end.
@@ -230,7 +230,7 @@ HRESULT ScreenLayeredLevelShoot::ReadParam(CStream* s, ShootParam* p) {
 // ---- The board ----
 
 HRESULT ScreenLayeredLevelShoot::BuildBoard() {
-  ShootParam* p = GetCurrentShootParam();
+  ShootParam* p = GetCurrentGameParam();
   if (!p) return RESULT_FAIL;
   if (p->gridLayout) {
     const DWORD count = DWORD(p->gridColumns) * DWORD(p->gridRows);
@@ -271,7 +271,7 @@ HRESULT ScreenLayeredLevelShoot::BuildBoard() {
 // ---- The state block ----
 
 bool ScreenLayeredLevelShoot::WriteBoardState(CStream* stream) {
-  const ShootParam* p = GetCurrentShootParam();
+  const ShootParam* p = GetCurrentGameParam();
   const DWORD count = SlotCount();
   for (DWORD i = 0; i < count; ++i) {
     if (!WriteSlot(stream, i < m_slots.size() ? m_slots[i] : ShootSlot())) return false;
@@ -281,7 +281,7 @@ bool ScreenLayeredLevelShoot::WriteBoardState(CStream* stream) {
 }
 
 std::function<void()> ScreenLayeredLevelShoot::ReadBoardState(CStream* stream) {
-  ShootParam* p = GetCurrentShootParam();
+  ShootParam* p = GetCurrentGameParam();
   const DWORD count = SlotCount();
   const DWORD targets = DWORD(m_targets.size());
   std::vector<ShootSlot> slots;

@@ -8,12 +8,11 @@
 #include <list>
 #include <vector>
 
+#include "EngineFwd.h"
 #include "LevelFieldLimits.h"
 #include "ScreenLayeredLevelMiniGame.h"
 #include "TextItem.h"
 #include "win32/Win32Types.h"
-
-class C3DTexture;
 
 // Slot states.
 constexpr INT kShootAppearing = 0;
@@ -106,7 +105,7 @@ struct ShootScorePopup {
 
 struct ShootInspect;
 
-class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
+class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGameOf<ShootParam> {
  public:
   ScreenLayeredLevelShoot(WorldData* worldData, WORD screenIndex);
   ~ScreenLayeredLevelShoot() override;
@@ -136,7 +135,6 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
   bool CanZoom() override { return false; }
 
   // ---- Params and modes ----
-  HRESULT AllocateParamRecords() override { return AllocateLevelParams(sizeof(ShootParam)); }
   void OnTimeOut() override;
 
   // ---- Tutorial pages 25 to 31 + k (k: the types with a tutorial text) ----
@@ -162,8 +160,6 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGame {
   void PlayButtonSound();
 
   // ---- What the world reads ----
-  ShootParam* GetShootParam(DWORD index) { return static_cast<ShootParam*>(GetLevelParam(index)); }
-  ShootParam* GetCurrentShootParam() { return static_cast<ShootParam*>(GetCurrentLevelParam()); }
   // The slots of the current param: gridColumns x gridRows in grid mode, else the target count.
   DWORD SlotCount();
   // The slot's place in scene units: its grid cell, or without a grid the place of the target it

@@ -48,7 +48,7 @@ void ScreenLayeredLevelShoot::ResetBoard(bool full) {
 // ---- The frame ----
 
 INT ScreenLayeredLevelShoot::UpdateGame() {
-  const ShootParam* p = GetCurrentShootParam();
+  const ShootParam* p = GetCurrentGameParam();
   if (!p) return 0;
   const float dt = m_pWorldData ? float(m_pWorldData->frameFactor) : 0.0f;
   const bool free = m_mode == kLevelModeFree;
@@ -116,7 +116,7 @@ void ScreenLayeredLevelShoot::UpdateSlot(ShootSlot& slot, DWORD index, float dt)
 // ---- Spawning ----
 
 void ScreenLayeredLevelShoot::SpawnTargets() {
-  const ShootParam* p = GetCurrentShootParam();
+  const ShootParam* p = GetCurrentGameParam();
   if (!p) return;
   UINT free = 0;
   for (const ShootSlot& slot : m_slots) free += slot.target == kShootEmptySlot ? 1 : 0;
@@ -132,7 +132,7 @@ void ScreenLayeredLevelShoot::SpawnTargets() {
 }
 
 bool ScreenLayeredLevelShoot::PlaceTarget() {
-  const ShootParam* p = GetCurrentShootParam();
+  const ShootParam* p = GetCurrentGameParam();
   const UINT targets = UINT(m_targets.size());
   const UINT slots = UINT(m_slots.size());
   if (!p || targets == 0 || slots == 0) return false;
@@ -195,7 +195,7 @@ INT ScreenLayeredLevelShoot::AddTargetPopup(const ShootSlot& slot, DWORD index) 
 }
 
 void ScreenLayeredLevelShoot::AddSolvePopup() {
-  const ShootParam* p = GetCurrentShootParam();
+  const ShootParam* p = GetCurrentGameParam();
   if (!p || p->solvePoints == 0) return;
   CGameWorld* world = GameWorldOf(m_pWorldData);
   const CHint* hint = world ? world->GetHint() : nullptr;
@@ -205,7 +205,7 @@ void ScreenLayeredLevelShoot::AddSolvePopup() {
 }
 
 HRESULT ScreenLayeredLevelShoot::CheckScore() {
-  ShootParam* p = GetCurrentShootParam();
+  ShootParam* p = GetCurrentGameParam();
   if (!p) return RESULT_FAIL;
   if (m_score >= p->goalScore && !m_solved) {
     m_solved = 1;
@@ -225,7 +225,7 @@ HRESULT ScreenLayeredLevelShoot::CheckScore() {
 }
 
 void ScreenLayeredLevelShoot::PlayButtonSound() {
-  if (const ShootParam* p = GetCurrentShootParam()) MiniGamePlaySound(m_pWorldData, p->buttonSound);
+  if (const ShootParam* p = GetCurrentGameParam()) MiniGamePlaySound(m_pWorldData, p->buttonSound);
 }
 
 // ---- Pointer ----
@@ -253,7 +253,7 @@ void ScreenLayeredLevelShoot::OnScreenButton(INT button) {
 }
 
 HRESULT ScreenLayeredLevelShoot::ClickBoard(float x, float y) {
-  const ShootParam* p = GetCurrentShootParam();
+  const ShootParam* p = GetCurrentGameParam();
   if (!p) return RESULT_FAIL;
   const Matrix4* camera = MiniGameCamera(m_pWorldData);
   const C3DMath* math = WorldMath(m_pWorldData);

@@ -38,7 +38,7 @@ void ScreenLayeredLevelShoot::RenderLayerAt(C3DObject* mesh, DWORD layer, const 
 
 void ScreenLayeredLevelShoot::Render() {
   Matrix4* camera = MiniGameCamera(m_pWorldData);
-  const ShootParam* p = GetCurrentShootParam();
+  const ShootParam* p = GetCurrentGameParam();
   const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
   if (!camera || !p || !state) return;
   const DWORD layers = VisitedLayerCount();
@@ -80,14 +80,14 @@ void ScreenLayeredLevelShoot::Render() {
 // ---- Tutorial pages ----
 
 INT ScreenLayeredLevelShoot::TutorialTypeCount() {
-  const ShootParam* p = GetCurrentShootParam();
+  const ShootParam* p = GetCurrentGameParam();
   INT k = 0;
   for (DWORD t = 0; p && p->types && t < p->typeCount; ++t) k += p->types[t].tutorialText.value != kNoText ? 1 : 0;
   return k;
 }
 
 INT ScreenLayeredLevelShoot::TutorialTypeOfPage(INT page) {
-  const ShootParam* p = GetCurrentShootParam();
+  const ShootParam* p = GetCurrentGameParam();
   INT i = page - kShootLastFixedPage;
   for (DWORD t = 0; p && p->types && i >= 0 && t < p->typeCount; ++t) {
     if (p->types[t].tutorialText.value == kNoText) continue;
@@ -123,7 +123,7 @@ HRESULT ScreenLayeredLevelShoot::NextTutorialPage() {
 
 void ScreenLayeredLevelShoot::ShowTutorialPageText() {
   const GameState* state = m_pWorldData ? m_pWorldData->gameState : nullptr;
-  const ShootParam* p = GetCurrentShootParam();
+  const ShootParam* p = GetCurrentGameParam();
   if (!state) return;
   const INT page = INT(state->currentTutorialPage);
   const INT solvePoints = p ? p->solvePoints : 0;
@@ -149,7 +149,7 @@ void ScreenLayeredLevelShoot::ShowTutorialPageText() {
 }
 
 void ScreenLayeredLevelShoot::RenderTypePage(INT type) {
-  const ShootParam* p = GetCurrentShootParam();
+  const ShootParam* p = GetCurrentGameParam();
   WorldData* wd = m_pWorldData;
   const GameState* state = wd ? wd->gameState : nullptr;
   if (!p || !state || type < 0 || type >= p->typeCount) return;

@@ -63,7 +63,7 @@ constexpr MiniGameTutorial kSlidingTutorial = {
 }  // namespace
 
 ScreenLayeredLevelSliding::ScreenLayeredLevelSliding(WorldData* worldData, WORD screenIndex)
-    : ScreenLayeredLevelMiniGame(worldData, screenIndex, kSlidingButtonCount, kSlidingTutorial) {
+    : ScreenLayeredLevelMiniGameOf(worldData, screenIndex, kSlidingButtonCount, kSlidingTutorial) {
   m_typeCode = kScreenTypeSlidingBlocks;
   KeepBoardMesh(&m_pPiecesObject, BoardMesh::kPieces);
   KeepBoardMesh(&m_pBoardObject, BoardMesh::kFlat);
@@ -73,7 +73,7 @@ ScreenLayeredLevelSliding::ScreenLayeredLevelSliding(WorldData* worldData, WORD 
 ScreenLayeredLevelSliding::~ScreenLayeredLevelSliding() = default;
 
 HRESULT ScreenLayeredLevelSliding::AllocateParamRecords() {
-  const HRESULT r = AllocateLevelParams(sizeof(SlidingParam));
+  const HRESULT r = ScreenLayeredLevelMiniGameOf::AllocateParamRecords();
   if (r < 0) return r;
   // The board refers to the block types of the layouts it replaces.
   m_board.Configure(0, 0, nullptr);
@@ -90,7 +90,7 @@ void ScreenLayeredLevelSliding::UnloadBoard() {
 void ScreenLayeredLevelSliding::ReleaseBoard() { m_tileGroups = 0; }
 
 std::vector<WORD> ScreenLayeredLevelSliding::BoardSounds() {
-  const SlidingParam* p = GetCurrentSlidingParam();
+  const SlidingParam* p = GetCurrentGameParam();
   if (!p) return {};
   return {p->clickSound, p->solvedSound};
 }
@@ -117,7 +117,7 @@ HRESULT ScreenLayeredLevelSliding::ReadReleaseData(CStream* stream) {
     m_layouts.assign(m_paramCount, SlidingLayout());
   }
   for (DWORD i = 0; i < m_paramCount; ++i) {
-    SlidingParam* p = GetSlidingParam(i);
+    SlidingParam* p = GetGameParam(i);
     if (!p || ReadParam(stream, i, p, &m_layouts[i]) < 0) return RESULT_FAIL;
   }
   return RESULT_OK;
@@ -182,7 +182,7 @@ MiniGameGrid ScreenLayeredLevelSliding::Grid() const {
 }
 
 void ScreenLayeredLevelSliding::ConfigureBoard() {
-  const SlidingParam* p = GetSlidingParam(m_currentParam);
+  const SlidingParam* p = GetGameParam(m_currentParam);
   const SlidingLayout* layout = GetLayout(m_currentParam);
   if (!p || !layout) {
     m_board.Configure(0, 0, nullptr);
@@ -192,7 +192,7 @@ void ScreenLayeredLevelSliding::ConfigureBoard() {
 }
 
 HRESULT ScreenLayeredLevelSliding::BuildBoard() {
-  const SlidingParam* p = GetCurrentSlidingParam();
+  const SlidingParam* p = GetCurrentGameParam();
   const SlidingLayout* layout = GetLayout(m_currentParam);
   const LayerState* boardLayer = GetLayer(m_boardLayer);
   if (!p || !layout || !boardLayer || !m_pSceneObject || !m_pPiecesObject || !m_pBoardObject || !m_pTilesTexture)
@@ -249,7 +249,7 @@ HRESULT ScreenLayeredLevelSliding::BuildBoard() {
 // ---- The state block ----
 
 bool ScreenLayeredLevelSliding::WriteBoardState(CStream* stream) {
-  const SlidingParam* p = GetCurrentSlidingParam();
+  const SlidingParam* p = GetCurrentGameParam();
   const DWORD count = p ? DWORD(p->columns) * DWORD(p->rows) : 0;
   for (DWORD i = 0; i < count; ++i) {
     const SlidingCell cell = i < m_board.CellCount() ? m_board.Cells()[i] : kSlidingEmptyCell;
@@ -261,7 +261,7 @@ bool ScreenLayeredLevelSliding::WriteBoardState(CStream* stream) {
 }
 
 std::function<void()> ScreenLayeredLevelSliding::ReadBoardState(CStream* stream) {
-  const SlidingParam* p = GetCurrentSlidingParam();
+  const SlidingParam* p = GetCurrentGameParam();
   const SlidingLayout* layout = GetLayout(m_currentParam);
   const INT columns = p ? p->columns : 0, rows = p ? p->rows : 0;
   const UINT tiles = p ? UINT(p->tileColumns) * UINT(p->tileRows) : 0;

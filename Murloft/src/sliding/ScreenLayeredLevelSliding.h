@@ -9,13 +9,11 @@
 #include <vector>
 
 #include "C3DMath.h"
+#include "EngineFwd.h"
 #include "MiniGameCommon.h"
 #include "ScreenLayeredLevelMiniGame.h"
 #include "SlidingBoard.h"
 #include "win32/Win32Types.h"
-
-class C3DObject;
-class C3DTexture;
 
 // The screen buttons this screen keeps: restart, an unused one, SOLVE and SKIP (ids 0 to 5).
 constexpr UINT kSlidingButtonCount = 6;
@@ -55,7 +53,7 @@ struct SlidingLayout {
 
 struct SlidingInspect;
 
-class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
+class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGameOf<SlidingParam> {
  public:
   ScreenLayeredLevelSliding(WorldData* worldData, WORD screenIndex);
   ~ScreenLayeredLevelSliding() override;
@@ -77,6 +75,7 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
   bool CanZoom() override { return true; }
 
   // ---- Params and modes ----
+  // The records, then a fresh layout a param.
   HRESULT AllocateParamRecords() override;
 
   // ---- Tutorial pages 32 to 36 ----
@@ -100,8 +99,6 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGame {
   void OnBoardSolved(bool reward);
 
   // ---- What the world reads ----
-  SlidingParam* GetSlidingParam(DWORD index) { return static_cast<SlidingParam*>(GetLevelParam(index)); }
-  SlidingParam* GetCurrentSlidingParam() { return GetSlidingParam(m_currentParam); }
   const SlidingLayout* GetLayout(DWORD index) const { return index < m_layouts.size() ? &m_layouts[index] : nullptr; }
   SlidingBoard& Board() { return m_board; }
   const SlidingBoard& Board() const { return m_board; }

@@ -27,7 +27,7 @@ const std::vector<SlidingCell>* ScreenLayeredLevelSliding::LayoutInUse() const {
 }
 
 DWORD ScreenLayeredLevelSliding::ExitInUse() {
-  const SlidingParam* p = GetCurrentSlidingParam();
+  const SlidingParam* p = GetCurrentGameParam();
   if (!p) return 0;
   return m_usedSolve ? p->exitB : p->exitA;
 }
@@ -41,7 +41,7 @@ HRESULT ScreenLayeredLevelSliding::StartBoard() {
 
 HRESULT ScreenLayeredLevelSliding::ResetLayout(bool resetCharges) {
   const std::vector<SlidingCell>* layout = LayoutInUse();
-  if (!GetCurrentSlidingParam() || !layout) return RESULT_FAIL;
+  if (!GetCurrentGameParam() || !layout) return RESULT_FAIL;
   m_finished = 0;
   m_solved = 0;
   m_progress = 0.0f;
@@ -59,23 +59,23 @@ bool ScreenLayeredLevelSliding::IsBoardSolved() const {
 }
 
 void ScreenLayeredLevelSliding::OnBoardSolved(bool reward) {
-  if (!GetCurrentSlidingParam()) return;
+  if (!GetCurrentGameParam()) return;
   if (reward) GiveHintReward();
   PlaySolvedSound();
 }
 
 void ScreenLayeredLevelSliding::PlayClickSound() {
-  if (const SlidingParam* p = GetCurrentSlidingParam()) MiniGamePlaySound(m_pWorldData, p->clickSound);
+  if (const SlidingParam* p = GetCurrentGameParam()) MiniGamePlaySound(m_pWorldData, p->clickSound);
 }
 
 void ScreenLayeredLevelSliding::PlaySolvedSound() {
-  if (const SlidingParam* p = GetCurrentSlidingParam()) MiniGamePlaySound(m_pWorldData, p->solvedSound);
+  if (const SlidingParam* p = GetCurrentGameParam()) MiniGamePlaySound(m_pWorldData, p->solvedSound);
 }
 
 // ---- The frame ----
 
 INT ScreenLayeredLevelSliding::UpdateGame() {
-  const SlidingParam* p = GetCurrentSlidingParam();
+  const SlidingParam* p = GetCurrentGameParam();
   if (!p) return 0;
   if (!m_finished || !MiniGameMayLeave(this)) {
     if (m_solved) {
