@@ -57,8 +57,8 @@ class JigsawTest : public MiniGameTest<ScreenLayeredLevelJigsaw> {
 
   // Frames until the move animation ends (at most limit).
   void Settle(int limit = 20) {
-    for (int i = 0; i < limit && Inspect(level).GetAnimKind() != kJigsawNoAnimation; ++i) Frame();
-    ASSERT_EQ(Inspect(level).GetAnimKind(), kJigsawNoAnimation);
+    for (int i = 0; i < limit && Inspect(level).GetAnimKind() != JigsawAnimation::kNone; ++i) Frame();
+    ASSERT_EQ(Inspect(level).GetAnimKind(), JigsawAnimation::kNone);
   }
 
   // The board set to the pieces given row by row, front up and unrotated.

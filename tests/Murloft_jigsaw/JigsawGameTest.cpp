@@ -142,11 +142,11 @@ TEST_F(JigsawGame, ASlidingBoardByClicksAndOneDragToTheNextParam) {
       const float dx = float(bc - cell % columns) * 0.8f * level->Grid().cellWidth * s;
       const float dy = float(br - cell / columns) * 0.8f * level->Grid().cellHeight * s;
       Drag(CellScreen(cell % columns, cell / columns), dx, dy);
-      EXPECT_EQ(Inspect(level).GetAnimKind(), kJigsawNoAnimation);
+      EXPECT_EQ(Inspect(level).GetAnimKind(), JigsawAnimation::kNone);
       EXPECT_TRUE(level->Board().HoldsBlank(cell));
     } else {
       EXPECT_EQ(ClickCell(cell % columns, cell / columns), RESULT_OK);
-      EXPECT_EQ(Inspect(level).GetAnimKind(), kJigsawSlideAnimation);
+      EXPECT_EQ(Inspect(level).GetAnimKind(), JigsawAnimation::kSlide);
       Settle();
     }
   }

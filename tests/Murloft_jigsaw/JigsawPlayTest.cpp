@@ -60,20 +60,24 @@ TEST_F(JigsawPlay, ClicksActByModeSelectionAndCell) {
     INT selected;      // the selection before the click, or -1
     INT column, row;   // the clicked cell
     HRESULT result;
-    INT animation;
+    JigsawAnimation animation;
     INT selectedAfter;
     bool sound;
   };
   const Case cases[] = {
-      {"swap: the first click selects", "swap|rotate", -1, -1, 1, 1, RESULT_FAIL, 0, 5, false},
-      {"swap: the selected piece again deselects", "swap|rotate", -1, 5, 1, 1, RESULT_FAIL, 0, -1, false},
-      {"swap: another piece swaps", "swap|rotate", -1, 5, 2, 3, RESULT_OK, kJigsawSwapAnimation, -1, true},
-      {"rotate: a click turns", "swap|rotate", 11, -1, 0, 0, RESULT_OK, kJigsawRotateAnimation, -1, true},
-      {"flip: a click turns over at once", "flip", -1, -1, 0, 0, RESULT_OK, 0, -1, true},
-      {"slide: next to the blank", "slide|horizontal|vertical", -1, -1, 3, 2, RESULT_OK, kJigsawSlideAnimation, -1,
-       true},
-      {"slide: away from the blank", "slide|horizontal|vertical", -1, -1, 0, 0, RESULT_FAIL, 0, -1, false},
-      {"slide: the blank itself", "slide|horizontal|vertical", -1, -1, 3, 3, RESULT_FAIL, 0, -1, false},
+      {"swap: the first click selects", "swap|rotate", -1, -1, 1, 1, RESULT_FAIL, JigsawAnimation::kNone, 5,
+       false},
+      {"swap: the selected piece again deselects", "swap|rotate", -1, 5, 1, 1, RESULT_FAIL,
+       JigsawAnimation::kNone, -1, false},
+      {"swap: another piece swaps", "swap|rotate", -1, 5, 2, 3, RESULT_OK, JigsawAnimation::kSwap, -1, true},
+      {"rotate: a click turns", "swap|rotate", 11, -1, 0, 0, RESULT_OK, JigsawAnimation::kRotate, -1, true},
+      {"flip: a click turns over at once", "flip", -1, -1, 0, 0, RESULT_OK, JigsawAnimation::kNone, -1, true},
+      {"slide: next to the blank", "slide|horizontal|vertical", -1, -1, 3, 2, RESULT_OK, JigsawAnimation::kSlide,
+       -1, true},
+      {"slide: away from the blank", "slide|horizontal|vertical", -1, -1, 0, 0, RESULT_FAIL,
+       JigsawAnimation::kNone, -1, false},
+      {"slide: the blank itself", "slide|horizontal|vertical", -1, -1, 3, 3, RESULT_FAIL, JigsawAnimation::kNone,
+       -1, false},
   };
   for (const Case& c : cases) {
     JigsawWorldOptions o;
@@ -129,14 +133,14 @@ TEST_F(JigsawPlay, AnimatedMovesSolveWhenTheirSevenTicksEndAndAFlipAtOnce) {
   ASSERT_EQ(ClickCell(0, 1), RESULT_OK);
   for (int tick = 1; tick <= 6; ++tick) {
     Frame();
-    EXPECT_EQ(Inspect(level).GetAnimKind(), kJigsawRotateAnimation) << tick;
+    EXPECT_EQ(Inspect(level).GetAnimKind(), JigsawAnimation::kRotate) << tick;
     EXPECT_NEAR(Inspect(level).GetProgress(), 0.15f * tick, 1e-5f);
   }
   EXPECT_EQ(Inspect(level).IsSolved(), 0);
   // Moves wait for the animation.
   EXPECT_EQ(ClickCell(1, 1), RESULT_FAIL);
   Frame();
-  EXPECT_EQ(Inspect(level).GetAnimKind(), kJigsawNoAnimation);
+  EXPECT_EQ(Inspect(level).GetAnimKind(), JigsawAnimation::kNone);
   EXPECT_EQ(Inspect(level).IsSolved(), 1);
   EXPECT_EQ(world->CountCalls("ShowSolvedDialog"), 1);
   EXPECT_EQ(hint->GetCount(), WORD(before + 3 > hint->GetMaxCount() ? hint->GetMaxCount() : before + 3));
@@ -264,7 +268,7 @@ TEST_F(JigsawPlay, ASlideDragMovesWithoutAnimationAndOnlyTowardTheBlank) {
   Drag(CellScreen(1, 1), 0.0f, -0.8f * h);
   EXPECT_EQ(Pieces(), home);
   Drag(CellScreen(1, 1), 0.0f, 0.8f * h);
-  EXPECT_EQ(Inspect(level).GetAnimKind(), kJigsawNoAnimation);
+  EXPECT_EQ(Inspect(level).GetAnimKind(), JigsawAnimation::kNone);
   const std::vector<int> p = Pieces();
   EXPECT_EQ((std::vector<int>{p[1], p[5], p[9], p[13]}), (std::vector<int>{1, 15, 5, 9}));
   // A drag is held to one cell.

@@ -15,10 +15,7 @@
 #include "win32/Win32Types.h"
 
 // Move animations.
-constexpr INT kJigsawNoAnimation = 0;
-constexpr INT kJigsawSlideAnimation = 1;
-constexpr INT kJigsawSwapAnimation = 2;
-constexpr INT kJigsawRotateAnimation = 3;
+enum class JigsawAnimation { kNone, kSlide, kSwap, kRotate };
 
 // The screen buttons this screen keeps (ids 0 to 13): restart, SOLVE, SKIP and the four mode pairs,
 // the even id shown while the mode is chosen, the odd one while it may be chosen.
@@ -150,7 +147,7 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGameOf<JigsawParam
   // ---- The board's part of the pointer ----
   // No drag during an animation, nor on a solved board: it waits for its dialog and the leave, and
   // moving pieces would solve it again.
-  bool TakesDrag() override { return m_animKind == kJigsawNoAnimation && !m_solved; }
+  bool TakesDrag() override { return m_animKind == JigsawAnimation::kNone && !m_solved; }
   // The piece pressed, and in slide mode (without shifts) the pieces that follow it flagged.
   void PressBoard(const Vector3& p) override;
   // In slide mode the pressed piece's line (shifts) or the flagged pieces follow the pointer.
@@ -158,7 +155,7 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGameOf<JigsawParam
   // The shift or the slide the drag made, its click sound, and the board's solved test.
   void DropBoard() override;
   void ClearDrag() override;
-  bool TakesClick() override { return m_animKind == kJigsawNoAnimation; }
+  bool TakesClick() override { return m_animKind == JigsawAnimation::kNone; }
   // The move of the chosen mode on the piece clicked (a swap takes two clicks): 0 when one was
   // made, else 0x80000001.
   HRESULT ClickBoard(float x, float y) override;
@@ -179,7 +176,7 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGameOf<JigsawParam
 
   JigsawBoard m_board;
   MiniGameGrid m_grid = {0.0f, 0.0f, 0.0f, 0.0f, 0, 0};
-  INT m_animKind = kJigsawNoAnimation;
+  JigsawAnimation m_animKind = JigsawAnimation::kNone;
   INT m_animCellA = -1;
   INT m_animCellB = -1;
   C3DObject* m_pPiecesObject = nullptr;

@@ -89,7 +89,7 @@ HRESULT ScreenLayeredLevelJigsaw::ShuffleBoard(bool resetCharges) {
 bool ScreenLayeredLevelJigsaw::SlidePieceToBlank(INT column, INT row, INT cell) {
   INT target;
   if (!m_board.SlideToBlank(column, row, &target)) return false;
-  m_animKind = kJigsawSlideAnimation;
+  m_animKind = JigsawAnimation::kSlide;
   m_animCellA = cell;
   m_animCellB = target;
   return true;
@@ -98,7 +98,7 @@ bool ScreenLayeredLevelJigsaw::SlidePieceToBlank(INT column, INT row, INT cell) 
 bool ScreenLayeredLevelJigsaw::SwapPieces(INT a, INT b) {
   if (!m_board.Cell(a) || !m_board.Cell(b)) return false;
   m_board.Swap(a, b);
-  m_animKind = kJigsawSwapAnimation;
+  m_animKind = JigsawAnimation::kSwap;
   m_animCellA = a;
   m_animCellB = b;
   return true;
@@ -107,7 +107,7 @@ bool ScreenLayeredLevelJigsaw::SwapPieces(INT a, INT b) {
 bool ScreenLayeredLevelJigsaw::RotatePiece(INT cell) {
   if (!m_board.Cell(cell)) return false;
   m_board.Rotate(cell);
-  m_animKind = kJigsawRotateAnimation;
+  m_animKind = JigsawAnimation::kRotate;
   m_animCellA = cell;
   m_animCellB = -1;
   return true;
@@ -155,7 +155,7 @@ void ScreenLayeredLevelJigsaw::ClearDrag() {
 // ---- The frame ----
 
 void ScreenLayeredLevelJigsaw::UpdateBoard() {
-  if (m_animKind == kJigsawNoAnimation) return;
+  if (m_animKind == JigsawAnimation::kNone) return;
   m_progress += (m_pWorldData ? float(m_pWorldData->frameFactor) : 0.0f) * kAnimationSpeed;
   if (!(m_progress > 1.0f)) return;
   StopAnimation();
@@ -163,7 +163,7 @@ void ScreenLayeredLevelJigsaw::UpdateBoard() {
 }
 
 void ScreenLayeredLevelJigsaw::StopAnimation() {
-  m_animKind = kJigsawNoAnimation;
+  m_animKind = JigsawAnimation::kNone;
   m_animCellA = m_animCellB = -1;
   m_progress = 0.0f;
 }
@@ -276,7 +276,7 @@ void ScreenLayeredLevelJigsaw::OnScreenButton(INT button) {
 }
 
 HRESULT ScreenLayeredLevelJigsaw::ClickBoard(float x, float y) {
-  if (m_solved || m_animKind != kJigsawNoAnimation) return RESULT_FAIL;
+  if (m_solved || m_animKind != JigsawAnimation::kNone) return RESULT_FAIL;
 
   const Vector3 p = MiniGameBoardPoint(m_pWorldData, x, y);
   INT column, row;
@@ -309,7 +309,7 @@ HRESULT ScreenLayeredLevelJigsaw::ClickBoard(float x, float y) {
   }
   if (!moved) return RESULT_FAIL;
   PlayClickSound();
-  if (m_animKind == kJigsawNoAnimation) CheckSolved();
+  if (m_animKind == JigsawAnimation::kNone) CheckSolved();
   m_selectedCell = -1;
   return RESULT_OK;
 }

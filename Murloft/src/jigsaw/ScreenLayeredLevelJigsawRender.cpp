@@ -41,7 +41,7 @@ void ScreenLayeredLevelJigsaw::RenderBoard() {
   const INT columns = m_board.Columns(), rows = m_board.Rows();
   const float w = m_grid.cellWidth, h = m_grid.cellHeight;
   const bool shift = (Mechanics() & JIGSAW_SHIFT) != 0;
-  const bool animating = m_animKind != kJigsawNoAnimation;
+  const bool animating = m_animKind != JigsawAnimation::kNone;
   const Vector3& d = m_dragOffset;
   for (INT c = 0; c < columns; ++c) {
     for (INT r = 0; r < rows; ++r) {
@@ -82,13 +82,13 @@ void ScreenLayeredLevelJigsaw::RenderBoard() {
   }
   // The animated cells last.
   const float t = m_progress;
-  if (m_animKind == kJigsawRotateAnimation) {
+  if (m_animKind == JigsawAnimation::kRotate) {
     if (const JigsawCell* cell = m_board.Cell(m_animCellA)) {
       const INT index = m_animCellA;
       RenderPiece(*cell, MiniGameCellCentre(m_grid, index % columns, index / columns),
                   index == m_selectedCell ? p->selectionColor : kOpaqueWhite, (t - 1.0f) * kQuarterTurn);
     }
-  } else if (m_animKind == kJigsawSlideAnimation || m_animKind == kJigsawSwapAnimation) {
+  } else if (m_animKind == JigsawAnimation::kSlide || m_animKind == JigsawAnimation::kSwap) {
     const INT pair[2] = {m_animCellA, m_animCellB};
     for (INT k = 0; k < 2; ++k) {
       const INT index = pair[k], other = pair[1 - k];

@@ -15,8 +15,6 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
-// The score's text flags: centred on its point both ways.
-constexpr DWORD kScoreTextFlags = 3;
 
 // The bounce ease-out of a falling piece, p held to 0 .. 1.
 float Bounce(float p) {
@@ -171,13 +169,9 @@ void ScreenLayeredLevelMatch3::Render() {
   Matrix4* camera = MiniGameCamera(m_pWorldData);
   const Match3Param* p = GetCurrentGameParam();
   if (!camera || !p) return;
-  const GameState* state = m_pWorldData->gameState;
   Vector3 at;
   WorldMath(m_pWorldData)->TransformCoordXYZ(&at, m_scoreOrigin.x, m_scoreOrigin.y, 0.0f, camera);
-  WCHAR text[64];
-  FormatString(text, 64, u"%d/%d", m_score, p->goalScore);
-  // The timer text size carries the softened scale already.
-  MiniGamePrintText(m_pWorldData, text, at, kScoreTextFlags, kOpaqueWhite, state->timerTextSize[0], state->timerTextSize[1]);
+  MiniGameRenderScore(m_pWorldData, at, m_score, p->goalScore, kOpaqueWhite);
   for (const Match3ScorePopup& popup : m_scorePopups) {
     MiniGameRenderScorePopup(m_pWorldData, popup.at, popup.life, popup.value);
   }

@@ -14,6 +14,7 @@
 #include "GameSounds.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
+#include "MissingStrings.h"
 #include "OrvaneFormat.h"
 #include "OrvaneResult.h"
 #include "OrvaneStrings.h"
@@ -27,7 +28,8 @@
 namespace {
 
 constexpr WCHAR kLineBreak = 10;
-constexpr const WCHAR* kMissingString = u"MISSING STRING !!!";
+// The score's text flags: centred on its point both ways.
+constexpr DWORD kScoreTextFlags = 3;
 // The charge bursts: where the dialog places the SOLVE and SKIP buttons, in screen fractions.
 constexpr float kBurstX = 0.95f;
 constexpr float kSolveBurstY = 0.77f;
@@ -248,6 +250,14 @@ void MiniGamePrintText(WorldData* worldData, const WCHAR* text, const Vector3& a
   CStringsManager* strings = world->GetStringsManager();
   if (strings && world->GetFontType() == kIndexedFontType) strings->DecodeSymbols(buffer);
   font->Print(buffer, &at, flags, color, sizeX, sizeY, nullptr, nullptr, 0);
+}
+
+void MiniGameRenderScore(WorldData* worldData, const Vector3& at, INT score, INT goal, DWORD color) {
+  const GameState* state = worldData ? worldData->gameState : nullptr;
+  if (!state) return;
+  WCHAR text[64];
+  FormatString(text, 64, u"%d/%d", score, goal);
+  MiniGamePrintText(worldData, text, at, kScoreTextFlags, color, state->timerTextSize[0], state->timerTextSize[1]);
 }
 
 void MiniGameRenderScorePopup(WorldData* worldData, const Vector3& at, float life, INT value) {

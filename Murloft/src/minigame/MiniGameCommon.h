@@ -16,8 +16,8 @@
 //     it; in OnMouseUp MiniGameSnapCells turns a drag offset into whole cells, MiniGameWrap keeps
 //     line positions on the line;
 //   - builds its board's meshes with MiniGameBuildStrip and MiniGameSetTile;
-//   - draws its score popups with MiniGameRenderScorePopup and plays its sounds with
-//     MiniGamePlaySound.
+//   - draws its score with MiniGameRenderScore, its score popups with MiniGameRenderScorePopup and
+//     plays its sounds with MiniGamePlaySound.
 // Every function does nothing (or answers its neutral value) when the world, the game state or the
 // component it reaches is missing.
 #pragma once
@@ -107,6 +107,9 @@ void MiniGamePrepareTutorialScene(WorldData* worldData, C3DObject* scene);
 void MiniGameRenderFirstPage(WorldData* worldData, bool reward);
 
 // ---- Drawing ----
+// The score against its goal, "score/goal", centred on its screen point at the timer text size (which
+// carries the softened scale already).
+void MiniGameRenderScore(WorldData* worldData, const Vector3& at, INT score, INT goal, DWORD color);
 // A score popup at its screen point: "+n" in green or "n" in red, alpha floor(life x 255) (at least
 // 1), risen by (1 - life) x half the timer text height, at 1.5 x the timer text size, text flags
 // 0x100. A value of 0 draws nothing.

@@ -18,8 +18,6 @@ namespace {
 
 constexpr DWORD kLayerKindBackground = 11;
 constexpr DWORD kLayerKindBackdrop = 13;
-// The score's text flags: centred on its point both ways.
-constexpr DWORD kScoreTextFlags = 3;
 constexpr DWORD kScoringColor = 0xFF00FF00;
 constexpr DWORD kLosingColor = 0xFFFF0000;
 constexpr DWORD kHitColor = 0xFFFF9600;
@@ -55,13 +53,9 @@ void ScreenLayeredLevelShoot::Render() {
   }
 
   const Vector3 at = ToScreen(m_scoreTextPos);
-  WCHAR text[64];
-  FormatString(text, 64, u"%d/%d", m_score, p->goalScore);
   CGameWorld* world = GameWorldOf(m_pWorldData);
   const DWORD color = world ? world->GetTextColor() : kOpaqueWhite;
-  // The timer text size carries the softened scale already.
-  MiniGamePrintText(m_pWorldData, text, Vector3{at.x, at.y, 0.0f}, kScoreTextFlags, color, state->timerTextSize[0],
-                    state->timerTextSize[1]);
+  MiniGameRenderScore(m_pWorldData, Vector3{at.x, at.y, 0.0f}, m_score, p->goalScore, color);
   for (const ShootScorePopup& popup : m_scorePopups) {
     MiniGameRenderScorePopup(m_pWorldData, popup.at, popup.life, popup.points);
   }
