@@ -2,12 +2,15 @@
 // the renderer shares it, its sharing name, and the count of mesh stages that show it.
 #pragma once
 
+#include <memory>
+
 #include "CBaseObject.h"
 #include "win32/Win32Types.h"
 
 struct WorldData;
 struct PackHandle;
 class C3DTextureRaw;
+struct DeferredPicture;
 
 // Texture flags word.
 constexpr DWORD kTextureShareable = 0x00000001;
@@ -19,7 +22,7 @@ constexpr DWORD kTextureManagedRequest = 0x10000000;
 class C3DTexture : public CBaseObject {
  public:
   explicit C3DTexture(WorldData* worldData);
-  // Frees the name.
+  // Frees the name and what a texture still waiting for its texels holds.
   ~C3DTexture() override;
 
   virtual HRESULT Init();
@@ -64,8 +67,26 @@ class C3DTexture : public CBaseObject {
   WORD GetDecodedWidth() const { return m_decodedWidth; }
   WORD GetDecodedHeight() const { return m_decodedHeight; }
   BYTE GetBitsPerPixel() const { return m_bitsPerPixel; }
+  // A texture loaded from a pack whose texels are still to be written (see CreateForRows).
+  bool WaitsForTexels() const { return m_deferred != nullptr; }
+
+  // The kinds that can make their device texture before its texels are known, and take them a
+  // band of rows at a time later, say so here: a PNG entry of the pack is then checked whole at
+  // its load (every failure reported then, as for any load) but decoded into the device texture
+  // only when it is first drawn, bound, read or copied into (WriteWaitingTexels), band by band,
+  // with no image of the whole picture in memory. The base makes nothing: 0x80000001.
+  virtual bool TakesRows() const;
+  virtual HRESULT CreateForRows(WORD width, WORD height, BYTE bitsPerPixel, const WCHAR* name);
+  // Rows top..top+count-1 of the device texture (row 0 at the top of the picture) from `rows`,
+  // each width x bits/8 bytes in C3DTextureRaw's byte order, pitch bytes apart, top row first.
+  virtual HRESULT WriteRows(WORD top, WORD count, const BYTE* rows, size_t pitch);
 
  protected:
+  // Decodes the waiting texels of a texture made by CreateForRows into it; nothing for any other
+  // texture. A picture that fails now (its pack changed under it, or memory ran out) leaves the
+  // texels it did not reach clear and the failure in the world's result code.
+  void WriteWaitingTexels();
+
   // Replaces the name with a copy of the given one, cut by the world's name rule.
   HRESULT KeepName(const WCHAR* name);
 
@@ -83,4 +104,10 @@ class C3DTexture : public CBaseObject {
  private:
   // The end of every loader: the decoded image becomes the texture.
   HRESULT CreateFromImage(C3DTextureRaw* image, HRESULT decoded, const WCHAR* name);
+  // The pack loader's way for the kinds that take rows: true when the entry was checked and the
+  // texture made to wait for its texels (*result then holds what the load answers); false to
+  // load it whole, the pack left at the entry.
+  bool LoadForRows(PackHandle* entry, HRESULT* result);
+
+  std::unique_ptr<DeferredPicture> m_deferred;
 };

@@ -132,33 +132,41 @@ HRESULT C3DTextureRaw::Decode(ImageSource* source, const WCHAR* name) {
   return result;
 }
 
+bool C3DTextureRaw::SidesAllowed(uint64_t width, uint64_t height) const {
+  return !(m_worldData && m_worldData->powerOfTwoTextures && (!IsPowerOfTwo(width) || !IsPowerOfTwo(height)));
+}
+
 HRESULT C3DTextureRaw::Load(ImageSource* source, const WCHAR* name, HRESULT notPowerOfTwo) {
   HRESULT result = Decode(source, name);
-  if (m_worldData && m_worldData->powerOfTwoTextures && (!IsPowerOfTwo(m_width) || !IsPowerOfTwo(m_height))) {
-    return Report(notPowerOfTwo);
-  }
+  if (!SidesAllowed(m_width, m_height)) return Report(notPowerOfTwo);
   HRESULT reduced = Reduce(name);
   if (reduced < 0) return reduced;
   return result;
 }
 
-HRESULT C3DTextureRaw::Reduce(const WCHAR* name) {
-  if (!m_worldData || !m_pixels) return RESULT_OK;
+void C3DTextureRaw::ReducedSides(uint64_t width, uint64_t height, uint64_t* newWidth, uint64_t* newHeight) const {
+  *newWidth = width;
+  *newHeight = height;
+  if (!m_worldData) return;
   uint64_t maxWidth = m_worldData->maxTextureWidth;
   uint64_t maxHeight = m_worldData->maxTextureHeight;
-  uint64_t width = m_width;
-  uint64_t height = m_height;
-  if (!IsPowerOfTwo(maxWidth) || !IsPowerOfTwo(maxHeight) || !IsPowerOfTwo(width) || !IsPowerOfTwo(height)) {
-    return RESULT_OK;
-  }
+  if (!IsPowerOfTwo(maxWidth) || !IsPowerOfTwo(maxHeight) || !IsPowerOfTwo(width) || !IsPowerOfTwo(height)) return;
   DWORD shift = m_worldData->textureSizeShift;
   // A side never shrinks to nothing, whatever the shift.
-  uint64_t newWidth = std::max<uint64_t>(shift < 64 ? width >> shift : 0, 1);
-  uint64_t newHeight = std::max<uint64_t>(shift < 64 ? height >> shift : 0, 1);
-  if (maxWidth < newWidth || maxHeight < newHeight) {
-    newWidth = std::min(newWidth, maxWidth);
-    newHeight = std::min(newHeight, maxHeight);
+  *newWidth = std::max<uint64_t>(shift < 64 ? width >> shift : 0, 1);
+  *newHeight = std::max<uint64_t>(shift < 64 ? height >> shift : 0, 1);
+  if (maxWidth < *newWidth || maxHeight < *newHeight) {
+    *newWidth = std::min(*newWidth, maxWidth);
+    *newHeight = std::min(*newHeight, maxHeight);
   }
+}
+
+HRESULT C3DTextureRaw::Reduce(const WCHAR* name) {
+  if (!m_worldData || !m_pixels) return RESULT_OK;
+  uint64_t width = m_width;
+  uint64_t height = m_height;
+  uint64_t newWidth, newHeight;
+  ReducedSides(width, height, &newWidth, &newHeight);
   uint64_t fx = (width + newWidth - 1) / newWidth;
   uint64_t fy = (height + newHeight - 1) / newHeight;
   if (fx == 1 && fy == 1) return RESULT_OK;
@@ -176,6 +184,39 @@ HRESULT C3DTextureRaw::Reduce(const WCHAR* name) {
   m_width = WORD(newWidth);
   m_height = WORD(newHeight);
   return RESULT_OK;
+}
+
+namespace {
+
+// Lets a picture through to the caller's sink only when the texture rules leave it as it stands.
+class RuledRows : public ImageRowSink {
+ public:
+  using Allowed = bool (*)(const C3DTextureRaw*, WORD, WORD);
+  RuledRows(const C3DTextureRaw* image, Allowed allowed, ImageRowSink* to) : image_(image), allowed_(allowed), to_(to) {}
+  bool Begin(WORD width, WORD height, BYTE bitsPerPixel) override {
+    return allowed_(image_, width, height) && to_->Begin(width, height, bitsPerPixel);
+  }
+  bool Row(WORD top, const BYTE* pixels) override { return to_->Row(top, pixels); }
+
+ private:
+  const C3DTextureRaw* image_;
+  Allowed allowed_;
+  ImageRowSink* to_;
+};
+
+}  // namespace
+
+HRESULT C3DTextureRaw::DecodeRows(FILE* file, DWORD size, const WCHAR* name, ImageRowSink* sink) {
+  if (!file || !sink || !name || !HasExtension(name, u".png")) return RESULT_FAIL;
+  RuledRows ruled(this,
+                  [](const C3DTextureRaw* image, WORD width, WORD height) {
+                    uint64_t w, h;
+                    image->ReducedSides(width, height, &w, &h);
+                    return image->SidesAllowed(width, height) && w == width && h == height;
+                  },
+                  sink);
+  ImageSource source = ImageSource::FromFile(file, size);
+  return DecodePngRows(&source, SideLimit(), &ruled);
 }
 
 HRESULT C3DTextureRaw::LoadFromMemory(const void* address, DWORD size, const WCHAR* name) {

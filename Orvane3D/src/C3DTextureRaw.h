@@ -2,6 +2,9 @@
 // of the picture) and the decoding of TGA, PNG, JPEG and ".raw" texture files into it.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
+
 #include "CBaseObject.h"
 #include "PackHandle.h"
 #include "win32/Win32Types.h"
@@ -9,6 +12,7 @@
 struct WorldData;
 struct DecodedImage;
 class ImageSource;
+class ImageRowSink;
 
 // The size of a ".raw" image: 256 x 256 pixels of three bytes.
 constexpr DWORD kRawImageSide = 256;
@@ -42,6 +46,13 @@ class C3DTextureRaw : public CBaseObject {
   // into place; 0x8500000b when the file cannot be written.
   virtual HRESULT SaveAsPng(const WCHAR* path);
 
+  // For a texture that takes its texels a band at a time: decodes a PNG picture of `size` bytes
+  // from the file's current position a row at a time into the sink, when the texture rules
+  // leave it as it stands (sides as the power-of-two rule wants them, nothing to reduce). Any
+  // other picture, name or failure gives 0x80000001 (0x80000002 when memory ran out) and leaves
+  // the world's result code alone: the whole decoding then says what it is. Nothing is kept here.
+  HRESULT DecodeRows(FILE* file, DWORD size, const WCHAR* name, ImageRowSink* sink);
+
   BYTE GetBitsPerPixel() const { return m_bitsPerPixel; }
   WORD GetWidth() const { return m_width; }
   WORD GetHeight() const { return m_height; }
@@ -61,6 +72,10 @@ class C3DTextureRaw : public CBaseObject {
   DWORD SideLimit() const;
   // Shrinks the image by the world's texture size shift and device maxima.
   HRESULT Reduce(const WCHAR* name);
+  // The sides Reduce would give a picture of these sides; the same sides when it leaves it alone.
+  void ReducedSides(uint64_t width, uint64_t height, uint64_t* newWidth, uint64_t* newHeight) const;
+  // Whether the power-of-two rule lets a picture of these sides through.
+  bool SidesAllowed(uint64_t width, uint64_t height) const;
   void Store(const DecodedImage& image);
   // Forgets the pixels, freeing them when the image allocated them.
   void Release();

@@ -61,6 +61,21 @@ HRESULT DecodePng(ImageSource* source, DWORD sideLimit, DecodedImage* image);
 HRESULT DecodeJpeg(ImageSource* source, DWORD sideLimit, DecodedImage* image);
 HRESULT DecodeRaw(ImageSource* source, DWORD sideLimit, DecodedImage* image);
 
+// What takes a picture a row at a time, top row first, as it is decoded: its sides and depth
+// first (false stops the decoding there), then each row of width x bits/8 bytes in the order of
+// DecodedImage (false stops it).
+class ImageRowSink {
+ public:
+  virtual ~ImageRowSink() = default;
+  virtual bool Begin(WORD width, WORD height, BYTE bitsPerPixel) = 0;
+  virtual bool Row(WORD top, const BYTE* pixels) = 0;
+};
+
+// A PNG decoded exactly as DecodePng decodes it, handed on a row at a time: no buffer of the
+// whole picture. An interlaced PNG, whose rows come in passes, is refused (0x80000001), as is one
+// that the sink stops.
+HRESULT DecodePngRows(ImageSource* source, DWORD sideLimit, ImageRowSink* sink);
+
 // Writes the image as an 8-bit PNG to an open file, the first buffer row at the top; 0 or
 // 0x80000001. The caller closes the file.
 HRESULT EncodePng(FILE* file, const DecodedImage& image);

@@ -63,18 +63,18 @@ int ColorTypeOf(BYTE bitsPerPixel) {
   }
 }
 
-HRESULT RunPngRead(PngReadState* s) {
-  if (setjmp(png_jmpbuf(s->png))) return RESULT_FAIL;
+// Reads the header and sets the transforms that make every picture 8-bit grey, grey and alpha,
+// RGB or RGBA; false for a picture refused before its rows are read. Call under the jump point.
+bool ReadPngHeader(PngReadState* s, png_uint_32* width, png_uint_32* height, int* bytesPerPixel, int* passes) {
   png_set_read_fn(s->png, s->source, PngRead);
   png_set_user_limits(s->png, s->sideLimit, s->sideLimit);
   png_set_sig_bytes(s->png, 1);
   png_read_info(s->png, s->info);
 
-  png_uint_32 width, height;
   int depth, colorType;
-  png_get_IHDR(s->png, s->info, &width, &height, &depth, &colorType, nullptr, nullptr, nullptr);
-  uint64_t packedRows = uint64_t(height) * (uint64_t(png_get_rowbytes(s->png, s->info)) + 1);
-  if (packedRows > kDeflateMaxRatio * s->source->Size() + kDeflateSlack) return RESULT_FAIL;
+  png_get_IHDR(s->png, s->info, width, height, &depth, &colorType, nullptr, nullptr, nullptr);
+  uint64_t packedRows = uint64_t(*height) * (uint64_t(png_get_rowbytes(s->png, s->info)) + 1);
+  if (packedRows > kDeflateMaxRatio * s->source->Size() + kDeflateSlack) return false;
 
   if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(s->png);
   if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(s->png);
@@ -82,16 +82,22 @@ HRESULT RunPngRead(PngReadState* s) {
   // Rounded, not cut to the high byte: 16-bit samples then match what other decoders make of them.
   if (depth == 16) png_set_scale_16(s->png);
   if (depth < 8) png_set_packing(s->png);
-  png_set_interlace_handling(s->png);
+  *passes = png_set_interlace_handling(s->png);
   png_read_update_info(s->png, s->info);
-  png_get_IHDR(s->png, s->info, &width, &height, &depth, &colorType, nullptr, nullptr, nullptr);
+  png_get_IHDR(s->png, s->info, width, height, &depth, &colorType, nullptr, nullptr, nullptr);
 
-  int bytesPerPixel = BytesPerPixelOf(colorType);
-  if (bytesPerPixel == 0 || depth != 8 || !ImageSidesWithin(width, height, s->sideLimit)) {
-    return RESULT_FAIL;
-  }
+  *bytesPerPixel = BytesPerPixelOf(colorType);
+  if (*bytesPerPixel == 0 || depth != 8 || !ImageSidesWithin(*width, *height, s->sideLimit)) return false;
+  return png_get_rowbytes(s->png, s->info) == size_t(*width) * size_t(*bytesPerPixel);
+}
+
+HRESULT RunPngRead(PngReadState* s) {
+  if (setjmp(png_jmpbuf(s->png))) return RESULT_FAIL;
+
+  png_uint_32 width, height;
+  int bytesPerPixel, passes;
+  if (!ReadPngHeader(s, &width, &height, &bytesPerPixel, &passes)) return RESULT_FAIL;
   size_t rowBytes = size_t(width) * size_t(bytesPerPixel);
-  if (png_get_rowbytes(s->png, s->info) != rowBytes) return RESULT_FAIL;
 
   s->pixels = static_cast<BYTE*>(ENGINE_ALLOC(size_t(ImageByteCount(width, height, 8u * bytesPerPixel))));
   if (!s->pixels) return RESULT_OUT_OF_MEMORY;
@@ -107,6 +113,44 @@ HRESULT RunPngRead(PngReadState* s) {
   s->result.height = WORD(height);
   s->result.pixels = s->pixels;
   return RESULT_OK;
+}
+
+HRESULT RunPngRowRead(PngReadState* s, ImageRowSink* sink) {
+  if (setjmp(png_jmpbuf(s->png))) return RESULT_FAIL;
+  png_uint_32 width, height;
+  int bytesPerPixel, passes;
+  if (!ReadPngHeader(s, &width, &height, &bytesPerPixel, &passes) || passes != 1) return RESULT_FAIL;
+  if (!sink->Begin(WORD(width), WORD(height), BYTE(8 * bytesPerPixel))) return RESULT_FAIL;
+  s->pixels = static_cast<BYTE*>(ENGINE_ALLOC(size_t(width) * size_t(bytesPerPixel)));
+  if (!s->pixels) return RESULT_OUT_OF_MEMORY;
+  for (png_uint_32 i = 0; i < height; ++i) {
+    png_read_row(s->png, s->pixels, nullptr);
+    if (!sink->Row(WORD(i), s->pixels)) return RESULT_FAIL;
+  }
+  png_read_end(s->png, nullptr);
+  return RESULT_OK;
+}
+
+// Runs one of the readers over a source whose first byte is the PNG signature's; the state's
+// buffers are freed however it ends, except the pixels of a whole picture that was decoded.
+template <typename Run>
+HRESULT ReadPng(ImageSource* source, DWORD sideLimit, PngReadState* state, Run run) {
+  BYTE signature;
+  if (!source->Read(&signature, 1) || png_sig_cmp(&signature, 0, 1) != 0) return RESULT_FAIL;
+  state->source = source;
+  state->sideLimit = png_uint_32(sideLimit);
+  state->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+  if (!state->png) return RESULT_OUT_OF_MEMORY;
+  state->info = png_create_info_struct(state->png);
+  HRESULT result = state->info ? run(state) : RESULT_OUT_OF_MEMORY;
+  png_destroy_read_struct(&state->png, &state->info, nullptr);
+  ENGINE_FREE(state->rows);
+  state->rows = nullptr;
+  if (result < 0) {
+    ENGINE_FREE(state->pixels);
+    state->pixels = nullptr;
+  }
+  return result;
 }
 
 HRESULT RunPngWrite(PngWriteState* s) {
@@ -125,24 +169,19 @@ HRESULT RunPngWrite(PngWriteState* s) {
 
 HRESULT DecodePng(ImageSource* source, DWORD sideLimit, DecodedImage* image) {
   *image = DecodedImage();
-  BYTE signature;
-  if (!source->Read(&signature, 1) || png_sig_cmp(&signature, 0, 1) != 0) return RESULT_FAIL;
-
   PngReadState state;
-  state.source = source;
-  state.sideLimit = png_uint_32(sideLimit);
-  state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-  if (!state.png) return RESULT_OUT_OF_MEMORY;
-  state.info = png_create_info_struct(state.png);
-  HRESULT result = state.info ? RunPngRead(&state) : RESULT_OUT_OF_MEMORY;
-  png_destroy_read_struct(&state.png, &state.info, nullptr);
-  ENGINE_FREE(state.rows);
-  if (result < 0) {
-    ENGINE_FREE(state.pixels);
-    return result;
-  }
+  HRESULT result = ReadPng(source, sideLimit, &state, RunPngRead);
+  if (result < 0) return result;
   *image = state.result;
   return RESULT_OK;
+}
+
+HRESULT DecodePngRows(ImageSource* source, DWORD sideLimit, ImageRowSink* sink) {
+  PngReadState state;
+  HRESULT result = ReadPng(source, sideLimit, &state, [sink](PngReadState* s) { return RunPngRowRead(s, sink); });
+  // The row buffer is the reader's own.
+  ENGINE_FREE(state.pixels);
+  return result;
 }
 
 HRESULT EncodePng(FILE* file, const DecodedImage& image) {

@@ -96,6 +96,7 @@ HRESULT C3DTextureDX81::Release() {
 }
 
 void C3DTextureDX81::Apply(DWORD renderOptions, DWORD stage) {
+  WriteWaitingTexels();
   IDirect3DDevice8* device = DX81Device(m_pWorldData);
   if (!device) {
     m_lastApply = RESULT_FAIL;
@@ -153,10 +154,12 @@ void C3DTextureDX81::Apply(DWORD renderOptions, DWORD stage) {
 }
 
 void C3DTextureDX81::Bind(DWORD stage) {
+  WriteWaitingTexels();
   if (IDirect3DDevice8* device = DX81Device(m_pWorldData)) device->SetTexture(stage, m_pTexture);
 }
 
 HRESULT C3DTextureDX81::CopyFromScreen(DWORD, DWORD, DWORD, DWORD) {
+  WriteWaitingTexels();
   IDirect3DDevice8* device = DX81Device(m_pWorldData);
   if (!device || !m_pTexture) return RESULT_FAIL;
   IDirect3DSurface8* screen = nullptr;
@@ -170,6 +173,7 @@ HRESULT C3DTextureDX81::CopyFromScreen(DWORD, DWORD, DWORD, DWORD) {
 }
 
 DWORD C3DTextureDX81::GetPixel(float u, float v) {
+  WriteWaitingTexels();
   D3DSURFACE_DESC desc;
   if (!m_pTexture || m_pTexture->GetLevelDesc(0, &desc) < 0 || desc.Width == 0 || desc.Height == 0) return 0;
   D3DLOCKED_RECT locked;
@@ -183,27 +187,46 @@ DWORD C3DTextureDX81::GetPixel(float u, float v) {
   return colour;
 }
 
-HRESULT C3DTextureDX81::WritePixels(WORD width, WORD height, BYTE bitsPerPixel, const void* pixels) {
-  // An empty image writes nothing (and a band's height comes from the width).
-  if (width == 0 || height == 0) return RESULT_OK;
-  const size_t sourcePitch = size_t(width) * (bitsPerPixel / 8);
-  const BYTE* source = static_cast<const BYTE*>(pixels);
+HRESULT C3DTextureDX81::WriteBand(UINT top, UINT count, UINT width, BYTE bitsPerPixel, const BYTE* first,
+                                  ptrdiff_t step) {
   // A band of rows at a time, each overwritten whole: the device needs no copy of the whole
   // level beside the image while it takes the texels.
   const UINT bandRows = std::max<UINT>(1, UINT(kBandBytes / (size_t(width) * 4)));
-  for (UINT top = 0; top < height; top += bandRows) {
-    const UINT bottom = std::min<UINT>(top + bandRows, height);
-    const RECT band = {0, LONG(top), LONG(width), LONG(bottom)};
+  for (UINT done = 0; done < count; done += bandRows) {
+    const UINT rows = std::min<UINT>(bandRows, count - done);
+    const RECT band = {0, LONG(top + done), LONG(width), LONG(top + done + rows)};
     D3DLOCKED_RECT locked;
     if (m_pTexture->LockRect(0, &locked, &band, D3DLOCK_DISCARD) < 0) return RESULT_FAIL;
     BYTE* texels = static_cast<BYTE*>(locked.pBits);
-    // The image is stored bottom row first: its last row is the texture's top row.
-    for (UINT row = top; row < bottom; ++row)
-      ConvertRow(source + size_t(height - 1 - row) * sourcePitch, texels + size_t(row - top) * size_t(locked.Pitch),
-                 width, bitsPerPixel);
+    for (UINT row = 0; row < rows; ++row)
+      ConvertRow(first + ptrdiff_t(done + row) * step, texels + size_t(row) * size_t(locked.Pitch), width,
+                 bitsPerPixel);
     if (m_pTexture->UnlockRect(0) < 0) return RESULT_FAIL;
   }
   return RESULT_OK;
+}
+
+HRESULT C3DTextureDX81::WritePixels(WORD width, WORD height, BYTE bitsPerPixel, const void* pixels) {
+  // An empty image writes nothing (and a band's height comes from the width).
+  if (width == 0 || height == 0) return RESULT_OK;
+  const ptrdiff_t sourcePitch = ptrdiff_t(width) * (bitsPerPixel / 8);
+  // The image is stored bottom row first: its last row is the texture's top row.
+  const BYTE* top = static_cast<const BYTE*>(pixels) + ptrdiff_t(height - 1) * sourcePitch;
+  return WriteBand(0, height, width, bitsPerPixel, top, -sourcePitch);
+}
+
+bool C3DTextureDX81::MakeDeviceTexture(WORD width, WORD height, BYTE bitsPerPixel) {
+  const D3DFORMAT format = FormatOfDepth(bitsPerPixel);
+  IDirect3DDevice8* device = DX81Device(m_pWorldData);
+  if (format == D3DFMT_UNKNOWN || !device || !width || !height ||
+      D3DXCreateTexture(device, width, height, 1, 0, format, D3DPOOL_MANAGED, &m_pTexture) < 0)
+    return false;
+  D3DSURFACE_DESC desc;
+  // The device may give a smaller texture than asked for: the image would not fit into it.
+  if (m_pTexture->GetLevelDesc(0, &desc) >= 0 && desc.Width == width && desc.Height == height && desc.Format == format)
+    return true;
+  FreeTexture();
+  return false;
 }
 
 HRESULT C3DTextureDX81::Create(WORD width, WORD height, BYTE bitsPerPixel, const void* pixels, const WCHAR* name) {
@@ -211,17 +234,8 @@ HRESULT C3DTextureDX81::Create(WORD width, WORD height, BYTE bitsPerPixel, const
   m_width = width;
   m_height = height;
   FreeTexture();
-  const D3DFORMAT format = FormatOfDepth(bitsPerPixel);
-  IDirect3DDevice8* device = DX81Device(m_pWorldData);
   HRESULT r = RESULT_FAIL;
-  if (format != D3DFMT_UNKNOWN && device && pixels && width && height &&
-      D3DXCreateTexture(device, width, height, 1, 0, format, D3DPOOL_MANAGED, &m_pTexture) >= 0) {
-    D3DSURFACE_DESC desc;
-    // The device may give a smaller texture than asked for: the image would not fit into it.
-    if (m_pTexture->GetLevelDesc(0, &desc) >= 0 && desc.Width == width && desc.Height == height &&
-        desc.Format == format)
-      r = WritePixels(width, height, bitsPerPixel, pixels);
-  }
+  if (pixels && MakeDeviceTexture(width, height, bitsPerPixel)) r = WritePixels(width, height, bitsPerPixel, pixels);
   if (r < 0) {
     FreeTexture();
     ClearSize();
@@ -230,7 +244,25 @@ HRESULT C3DTextureDX81::Create(WORD width, WORD height, BYTE bitsPerPixel, const
   return C3DTexture::Create(width, height, bitsPerPixel, pixels, name) < 0 ? RESULT_FAIL : RESULT_OK;
 }
 
+HRESULT C3DTextureDX81::CreateForRows(WORD width, WORD height, BYTE bitsPerPixel, const WCHAR* name) {
+  m_bitsPerPixel = bitsPerPixel;
+  m_width = width;
+  m_height = height;
+  FreeTexture();
+  if (!MakeDeviceTexture(width, height, bitsPerPixel)) {
+    ClearSize();
+    return RESULT_FAIL;
+  }
+  return C3DTexture::Create(width, height, bitsPerPixel, nullptr, name) < 0 ? RESULT_FAIL : RESULT_OK;
+}
+
+HRESULT C3DTextureDX81::WriteRows(WORD top, WORD count, const BYTE* rows, size_t pitch) {
+  if (!m_pTexture || !rows || count == 0 || UINT(top) + count > m_height) return RESULT_FAIL;
+  return WriteBand(top, count, m_width, m_bitsPerPixel, rows, ptrdiff_t(pitch));
+}
+
 HRESULT C3DTextureDX81::UpdateFromRaw(WORD width, WORD height, BYTE bitsPerPixel, const void* pixels) {
+  WriteWaitingTexels();
   const D3DFORMAT format = FormatOfDepth(bitsPerPixel);
   D3DSURFACE_DESC desc;
   if (format == D3DFMT_UNKNOWN || !pixels || !m_pTexture || m_pTexture->GetLevelDesc(0, &desc) < 0 ||

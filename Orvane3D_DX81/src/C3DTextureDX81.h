@@ -3,6 +3,8 @@
 // word ask for when a mesh draws with it.
 #pragma once
 
+#include <cstddef>
+
 #include "C3DTexture.h"
 
 struct IDirect3DTexture8;
@@ -37,6 +39,10 @@ class C3DTextureDX81 : public C3DTexture {
   HRESULT Create(WORD width, WORD height, BYTE bitsPerPixel, const void* pixels, const WCHAR* name) override;
   // Rewrites the texture's texels from an image of at most its size; nothing is written on failure.
   HRESULT UpdateFromRaw(WORD width, WORD height, BYTE bitsPerPixel, const void* pixels) override;
+  // The device texture is made at once, as Create makes it; its texels come later.
+  bool TakesRows() const override { return true; }
+  HRESULT CreateForRows(WORD width, WORD height, BYTE bitsPerPixel, const WCHAR* name) override;
+  HRESULT WriteRows(WORD top, WORD count, const BYTE* rows, size_t pitch) override;
 
   // What the last Apply's SetTexture answered.
   HRESULT GetLastApplyResult() const { return m_lastApply; }
@@ -46,6 +52,11 @@ class C3DTextureDX81 : public C3DTexture {
   void FreeTexture();
   // Converts the image into level 0, its first row at the bottom.
   HRESULT WritePixels(WORD width, WORD height, BYTE bitsPerPixel, const void* pixels);
+  // Texel rows top..top+count-1 from source rows `step` bytes apart, the first for row top.
+  HRESULT WriteBand(UINT top, UINT count, UINT width, BYTE bitsPerPixel, const BYTE* first, ptrdiff_t step);
+  // Makes the one-level device texture of an image's sides and depth, and checks the device gave
+  // that; false (and nothing made) otherwise.
+  bool MakeDeviceTexture(WORD width, WORD height, BYTE bitsPerPixel);
 
   IDirect3DTexture8* m_pTexture = nullptr;
   HRESULT m_lastApply = 0;

@@ -252,7 +252,7 @@ HRESULT CAudioObjectDX81::UpdateAudioFromRaw(DWORD channels, DWORD, DWORD frames
 
 DWORD CAudioObjectDX81::GetBufferSeconds() { return kBufferSeconds; }
 
-HRESULT CAudioObjectDX81::MakeBufferFromReader(CWaveReader* reader) {
+HRESULT CAudioObjectDX81::MakeBufferFromReader(CWaveReader* reader, const WCHAR* path) {
   const WAVEFORMATEX* format = reader->GetFormat();
   IDirectSound8* device = Device();
   const DWORD dataSize = reader->GetDataSize();
@@ -274,7 +274,10 @@ HRESULT CAudioObjectDX81::MakeBufferFromReader(CWaveReader* reader) {
   }
   description.dwBufferBytes = dataSize;
   description.lpwfxFormat = const_cast<WAVEFORMATEX*>(format);
-  if (device->CreateSoundBuffer(&description, &m_pBuffer, nullptr) < 0) {
+  // The music's samples need no copy: the buffer plays them from the file, as they are read in.
+  const bool fromFile = path && (m_flags & AUDIO_OBJECT_MUSIC) && !Is3D() &&
+                        DSoundCreateFileBuffer(device, &description, path, reader->GetDataOffset(), &m_pBuffer) >= 0;
+  if (!fromFile && device->CreateSoundBuffer(&description, &m_pBuffer, nullptr) < 0) {
     m_pBuffer = nullptr;
     reader->Close();
     return RESULT_FAIL;
@@ -283,7 +286,7 @@ HRESULT CAudioObjectDX81::MakeBufferFromReader(CWaveReader* reader) {
   // A fill that cannot be made leaves the buffer as created, silent, and the load goes on.
   void* part1 = nullptr;
   DWORD bytes1 = 0;
-  if (RestoreIfLost() >= 0 && m_pBuffer->Lock(0, dataSize, &part1, &bytes1, nullptr, nullptr, 0) >= 0) {
+  if (!fromFile && RestoreIfLost() >= 0 && m_pBuffer->Lock(0, dataSize, &part1, &bytes1, nullptr, nullptr, 0) >= 0) {
     DWORD got = 0;
     if (reader->SeekData() < 0 || reader->Read(part1, bytes1, &got) < 0) got = 0;
     // The tail of a file shorter than its data chunk claims is silence.
@@ -355,7 +358,7 @@ HRESULT CAudioObjectDX81::LoadAudioFromFile(const WCHAR* path, bool relative) {
     reader.Close();
     return RESULT_FAIL;
   }
-  return MakeBufferFromReader(&reader);
+  return MakeBufferFromReader(&reader, path);
 }
 
 HRESULT CAudioObjectDX81::LoadAudioReserved(DWORD value) {

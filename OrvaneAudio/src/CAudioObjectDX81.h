@@ -51,8 +51,9 @@ class CAudioObjectDX81 : public CAudioObject {
   IDirectSound8* Device() const;
   // Restores a lost buffer before it is filled; a bounded number of tries.
   HRESULT RestoreIfLost();
-  // Makes the buffer from an opened reader and fills it; the reader is closed on every path.
-  HRESULT MakeBufferFromReader(CWaveReader* reader);
+  // Makes the buffer from an opened reader and fills it; the reader is closed on every path. The
+  // music, which plays long, is played from its file where it lies (path), when the file allows.
+  HRESULT MakeBufferFromReader(CWaveReader* reader, const WCHAR* path = nullptr);
 
   IDirectSoundBuffer* m_pBuffer = nullptr;
   DWORD m_writeCursor = 0;

@@ -40,6 +40,8 @@ class CWaveReader : public CBaseObject {
   const WAVEFORMATEX* GetFormat() const { return m_pFormat; }
   // The data chunk's size as found at open.
   DWORD GetDataSize() const { return m_dataSize; }
+  // Where the sample data starts in the file, after a file was opened.
+  DWORD GetDataOffset() const { return m_ckData.dwDataOffset; }
 
  protected:
   WorldData* m_pWorldData;

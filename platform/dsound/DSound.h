@@ -314,3 +314,11 @@ typedef IDirectSound8* LPDIRECTSOUND;
 // Opens the default playback device (null or GUID_NULL). Without an audio device the device still
 // works and plays into a silent output at the same pace.
 HRESULT DirectSoundCreate8(LPCGUID device, LPDIRECTSOUND8* directSound, LPUNKNOWN outer);
+
+// This mixer's own: a secondary buffer as CreateSoundBuffer makes it, whose samples are the
+// dwBufferBytes bytes at dataOffset of the file at path, played from the file where they lie
+// instead of from a copy (the system reads them in as the play reaches them). Such a buffer
+// cannot be locked. DSERR_UNSUPPORTED when the file cannot be read so (one shorter than the
+// data, for one): the caller then fills an ordinary buffer.
+HRESULT DSoundCreateFileBuffer(LPDIRECTSOUND8 device, LPCDSBUFFERDESC description, const WCHAR* path,
+                               DWORD dataOffset, LPDIRECTSOUNDBUFFER* buffer);

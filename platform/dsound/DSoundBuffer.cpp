@@ -43,6 +43,12 @@ DSoundBuffer::DSoundBuffer(DSoundDevice* device, DWORD flags, const WAVEFORMATEX
   }
 }
 
+DSoundBuffer::DSoundBuffer(DSoundDevice* device, DWORD flags, const WAVEFORMATEX* format, DWORD bytes,
+                           std::unique_ptr<DSoundFileSamples> samples)
+    : DSoundBuffer(device, flags, format, bytes, std::unique_ptr<uint8_t[]>()) {
+  m_file = std::move(samples);
+}
+
 DSoundBuffer::~DSoundBuffer() = default;
 
 void DSoundBuffer::Silence(const WAVEFORMATEX& format, uint8_t* samples, size_t bytes) {
@@ -247,7 +253,7 @@ HRESULT DSoundBuffer::Lock(DWORD offset, DWORD bytes, LPVOID* part1, LPDWORD byt
   if (IsPrimary()) return DSERR_PRIOLEVELNEEDED;
   Guard lock(m_device->Mutex());
   if (m_lost) return DSERR_BUFFERLOST;
-  if (m_staging) return DSERR_INVALIDCALL;
+  if (m_staging || m_file) return DSERR_INVALIDCALL;
   if (flags & DSBLOCK_ENTIREBUFFER) bytes = m_bytes;
   if (flags & DSBLOCK_FROMWRITECURSOR) {
     DWORD play = PlayBytes();
@@ -309,21 +315,22 @@ HRESULT DSoundBuffer::Restore() {
 void DSoundBuffer::Lose() {
   m_lost = true;
   m_playing = false;
-  Silence(m_format, m_samples.get(), m_bytes);
+  // A file's samples stay where they are.
+  if (!m_file) Silence(m_format, m_samples.get(), m_bytes);
 }
 
 void DSoundBuffer::Frame(uint32_t index, float& left, float& right) const {
   const bool stereo = m_format.nChannels == 2;
   if (m_format.wBitsPerSample == 8) {
-    stereo ? ReadFrame<8, 2>(m_samples.get(), index, left, right) : ReadFrame<8, 1>(m_samples.get(), index, left, right);
+    stereo ? ReadFrame<8, 2>(Samples(), index, left, right) : ReadFrame<8, 1>(Samples(), index, left, right);
   } else {
-    stereo ? ReadFrame<16, 2>(m_samples.get(), index, left, right)
-           : ReadFrame<16, 1>(m_samples.get(), index, left, right);
+    stereo ? ReadFrame<16, 2>(Samples(), index, left, right) : ReadFrame<16, 1>(Samples(), index, left, right);
   }
 }
 
 void DSoundBuffer::MixInto(float* mix, size_t frames, const DS3DLISTENER& listener) {
   if (!m_playing || m_lost || m_frames == 0) return;
+  if (m_file) m_file->KeepAround(size_t(m_position >> 32) * m_format.nBlockAlign);
 
   if (!m_gainsKnown || m_gainsVolume != m_volume || m_gainsPan != m_pan) {
     const float gain = DSoundGain(m_volume);
@@ -650,7 +657,7 @@ size_t DSoundBuffer::MixRun(float* mix, size_t frames, float left, float right, 
     } else {
       inStep = stereo ? MixInStep<16, 2> : MixInStep<16, 1>;
     }
-    done = inStep(m_samples.get(), mix, size_t(count), position, left, right);
+    done = inStep(Samples(), mix, size_t(count), position, left, right);
     position += done << 32;
   }
   float staged[2 * kStagedFrames];
@@ -658,7 +665,7 @@ size_t DSoundBuffer::MixRun(float* mix, size_t frames, float left, float right, 
     const uint64_t n = count - done < block ? count - done : block;
     const size_t first = size_t(position >> 32);
     const size_t last = size_t((position + (n - 1) * step) >> 32) + 1;
-    stage(m_samples.get(), first, last - first + 1, staged);
+    stage(Samples(), first, last - first + 1, staged);
     const uint64_t from = position - (uint64_t(first) << 32);
     if (stereo) {
       MixStaged(staged, mix + 2 * done, size_t(n), from, step, left, right);

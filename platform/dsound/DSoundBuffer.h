@@ -7,6 +7,7 @@
 
 #include "DSound.h"
 #include "DSound3DBuffer.h"
+#include "DSoundFileSamples.h"
 #include "DSoundListener.h"
 
 class DSoundDevice;
@@ -16,6 +17,9 @@ class DSoundBuffer final : public IDirectSoundBuffer8 {
   // A primary buffer (no format, no samples) or a secondary one over samples already allocated.
   DSoundBuffer(DSoundDevice* device, DWORD flags, const WAVEFORMATEX* format, DWORD bytes,
                std::unique_ptr<uint8_t[]> samples);
+  // A secondary buffer that plays a file's samples where they lie; it cannot be locked.
+  DSoundBuffer(DSoundDevice* device, DWORD flags, const WAVEFORMATEX* format, DWORD bytes,
+               std::unique_ptr<DSoundFileSamples> samples);
 
   HRESULT QueryInterface(REFIID iid, void** object) override;
   ULONG AddRef() override;
@@ -62,6 +66,8 @@ class DSoundBuffer final : public IDirectSoundBuffer8 {
   // buffer, so that no frame needs the wrap or end rules; answers how many it mixed.
   size_t MixRun(float* mix, size_t frames, float left, float right, uint64_t step);
   DWORD PlayBytes() const;
+  // What the mix reads: the buffer's own samples or the file's.
+  const uint8_t* Samples() const { return m_file ? m_file->Data() : m_samples.get(); }
   DWORD CurrentFrequency() const;
 
   DSoundDevice* m_device;
@@ -71,6 +77,7 @@ class DSoundBuffer final : public IDirectSoundBuffer8 {
   DWORD m_bytes = 0;
   DWORD m_frames = 0;
   std::unique_ptr<uint8_t[]> m_samples;
+  std::unique_ptr<DSoundFileSamples> m_file;
   // Play position in frames, 32.32 fixed point, so that resampling keeps its fraction.
   uint64_t m_position = 0;
   bool m_playing = false;

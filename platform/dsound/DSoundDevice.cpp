@@ -6,9 +6,11 @@
 #include <new>
 
 #include "DSoundBuffer.h"
+#include "DSoundFileSamples.h"
 #include "DSoundOutput.h"
 #include "DSoundSettings.h"
 #include "DSoundSpatial.h"
+#include "win32/Win32File.h"
 
 namespace {
 
@@ -104,7 +106,8 @@ HRESULT DSoundDevice::SetCooperativeLevel(HWND window, DWORD level) {
   return DS_OK;
 }
 
-HRESULT DSoundDevice::CreateSoundBuffer(LPCDSBUFFERDESC d, LPDIRECTSOUNDBUFFER* buffer, LPUNKNOWN outer) {
+HRESULT DSoundDevice::CheckDescription(LPCDSBUFFERDESC d, LPDIRECTSOUNDBUFFER* buffer, LPUNKNOWN outer,
+                                       WAVEFORMATEX* format) {
   if (!buffer) return DSERR_INVALIDPARAM;
   *buffer = nullptr;
   if (outer) return DSERR_NOAGGREGATION;
@@ -115,40 +118,64 @@ HRESULT DSoundDevice::CreateSoundBuffer(LPCDSBUFFERDESC d, LPDIRECTSOUNDBUFFER* 
     if (m_level == 0) return DSERR_PRIOLEVELNEEDED;
   }
   if (DSoundTakeFault(DSOUND_FAULT_CREATE_BUFFER)) return DSERR_GENERIC;
-
-  DSoundBuffer* made = nullptr;
   if (d->dwFlags & DSBCAPS_PRIMARYBUFFER) {
     if (d->dwBufferBytes != 0 || d->lpwfxFormat || (d->dwFlags & DSBCAPS_CTRLFREQUENCY)) return DSERR_INVALIDPARAM;
-    made = new (std::nothrow) DSoundBuffer(this, d->dwFlags, nullptr, 0, nullptr);
-  } else {
-    if (!d->lpwfxFormat) return DSERR_INVALIDPARAM;
-    // The extensible form of PCM is the plain PCM it describes.
-    WAVEFORMATEX format = *d->lpwfxFormat;
-    if (WaveFormatIsPcm(d->lpwfxFormat)) format.wFormatTag = WAVE_FORMAT_PCM;
-    format.cbSize = 0;
-    HRESULT r = DSoundCheckFormat(format);
-    if (r < 0) return r;
-    if (d->dwBufferBytes < DSBSIZE_MIN || d->dwBufferBytes > DSBSIZE_MAX || d->dwBufferBytes < format.nBlockAlign) {
-      return DSERR_INVALIDPARAM;
-    }
-    if (d->dwFlags & DSBCAPS_CTRL3D) {
-      // Positional buffers are mono and take their balance from their position.
-      if (format.nChannels != 1 || (d->dwFlags & DSBCAPS_CTRLPAN) || !Known3DAlgorithm(d->guid3DAlgorithm)) {
-        return DSERR_INVALIDPARAM;
-      }
-    } else if (d->guid3DAlgorithm != DS3DALG_DEFAULT) {
-      return DSERR_INVALIDPARAM;
-    }
-    std::unique_ptr<uint8_t[]> samples(new (std::nothrow) uint8_t[d->dwBufferBytes]);
-    if (!samples) return DSERR_OUTOFMEMORY;
-    DSoundBuffer::Silence(format, samples.get(), d->dwBufferBytes);
-    made = new (std::nothrow) DSoundBuffer(this, d->dwFlags, &format, d->dwBufferBytes, std::move(samples));
+    return DS_OK;
   }
+  if (!d->lpwfxFormat) return DSERR_INVALIDPARAM;
+  // The extensible form of PCM is the plain PCM it describes.
+  *format = *d->lpwfxFormat;
+  if (WaveFormatIsPcm(d->lpwfxFormat)) format->wFormatTag = WAVE_FORMAT_PCM;
+  format->cbSize = 0;
+  HRESULT r = DSoundCheckFormat(*format);
+  if (r < 0) return r;
+  if (d->dwBufferBytes < DSBSIZE_MIN || d->dwBufferBytes > DSBSIZE_MAX || d->dwBufferBytes < format->nBlockAlign) {
+    return DSERR_INVALIDPARAM;
+  }
+  if (d->dwFlags & DSBCAPS_CTRL3D) {
+    // Positional buffers are mono and take their balance from their position.
+    if (format->nChannels != 1 || (d->dwFlags & DSBCAPS_CTRLPAN) || !Known3DAlgorithm(d->guid3DAlgorithm)) {
+      return DSERR_INVALIDPARAM;
+    }
+  } else if (d->guid3DAlgorithm != DS3DALG_DEFAULT) {
+    return DSERR_INVALIDPARAM;
+  }
+  return DS_OK;
+}
+
+HRESULT DSoundDevice::AddBuffer(DSoundBuffer* made, LPDIRECTSOUNDBUFFER* buffer) {
   if (!made) return DSERR_OUTOFMEMORY;
   std::lock_guard<std::mutex> lock(m_mutex);
   m_buffers.push_back(made);
   *buffer = made;
   return DS_OK;
+}
+
+HRESULT DSoundDevice::CreateSoundBuffer(LPCDSBUFFERDESC d, LPDIRECTSOUNDBUFFER* buffer, LPUNKNOWN outer) {
+  WAVEFORMATEX format = {};
+  HRESULT r = CheckDescription(d, buffer, outer, &format);
+  if (r < 0) return r;
+  if (d->dwFlags & DSBCAPS_PRIMARYBUFFER) {
+    return AddBuffer(new (std::nothrow) DSoundBuffer(this, d->dwFlags, nullptr, 0, std::unique_ptr<uint8_t[]>()), buffer);
+  }
+  std::unique_ptr<uint8_t[]> samples(new (std::nothrow) uint8_t[d->dwBufferBytes]);
+  if (!samples) return DSERR_OUTOFMEMORY;
+  DSoundBuffer::Silence(format, samples.get(), d->dwBufferBytes);
+  return AddBuffer(new (std::nothrow) DSoundBuffer(this, d->dwFlags, &format, d->dwBufferBytes, std::move(samples)),
+                   buffer);
+}
+
+HRESULT DSoundDevice::CreateFileBuffer(LPCDSBUFFERDESC d, const WCHAR* path, DWORD dataOffset,
+                                       LPDIRECTSOUNDBUFFER* buffer) {
+  WAVEFORMATEX format = {};
+  HRESULT r = CheckDescription(d, buffer, nullptr, &format);
+  if (r < 0) return r;
+  if ((d->dwFlags & DSBCAPS_PRIMARYBUFFER) || !path) return DSERR_INVALIDPARAM;
+  std::unique_ptr<DSoundFileSamples> samples =
+      DSoundFileSamples::Map(ResolveHostPath(path).c_str(), dataOffset, d->dwBufferBytes);
+  if (!samples) return DSERR_UNSUPPORTED;
+  return AddBuffer(new (std::nothrow) DSoundBuffer(this, d->dwFlags, &format, d->dwBufferBytes, std::move(samples)),
+                   buffer);
 }
 
 void DSoundDevice::Forget(DSoundBuffer* buffer) {
@@ -260,6 +287,12 @@ HRESULT DSoundTestMixVoices(IDirectSound8* device, float* sum, size_t frames) {
   if (d->OutputKind() != DSOUND_OUTPUT_MANUAL) return DSERR_INVALIDCALL;
   d->MixVoices(sum, frames);
   return DS_OK;
+}
+
+HRESULT DSoundCreateFileBuffer(LPDIRECTSOUND8 device, LPCDSBUFFERDESC description, const WCHAR* path,
+                               DWORD dataOffset, LPDIRECTSOUNDBUFFER* buffer) {
+  if (!device) return DSERR_INVALIDPARAM;
+  return static_cast<DSoundDevice*>(device)->CreateFileBuffer(description, path, dataOffset, buffer);
 }
 
 HRESULT DSoundTestLoseBuffers(IDirectSound8* device, UINT failingRestores) {

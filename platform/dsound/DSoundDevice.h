@@ -23,6 +23,9 @@ class DSoundDevice final : public IDirectSound8 {
   ULONG Release() override;
   HRESULT CreateSoundBuffer(LPCDSBUFFERDESC description, LPDIRECTSOUNDBUFFER* buffer, LPUNKNOWN outer) override;
   HRESULT SetCooperativeLevel(HWND window, DWORD level) override;
+  // DSoundCreateFileBuffer's work.
+  HRESULT CreateFileBuffer(LPCDSBUFFERDESC description, const WCHAR* path, DWORD dataOffset,
+                           LPDIRECTSOUNDBUFFER* buffer);
 
   // Takes the lock and mixes the next frames of output (2 x frames samples).
   void Mix(int16_t* out, size_t frames);
@@ -47,6 +50,10 @@ class DSoundDevice final : public IDirectSound8 {
   void Forget(DSoundBuffer* buffer);
 
  private:
+  // The checks of CreateSoundBuffer up to the buffer's making; format gets the buffer's format.
+  HRESULT CheckDescription(LPCDSBUFFERDESC description, LPDIRECTSOUNDBUFFER* buffer, LPUNKNOWN outer,
+                           WAVEFORMATEX* format);
+  HRESULT AddBuffer(DSoundBuffer* made, LPDIRECTSOUNDBUFFER* buffer);
   // With the lock held: the voices' sum of the next frames into m_mix.
   void SumVoices(size_t frames);
   DSoundDevice();

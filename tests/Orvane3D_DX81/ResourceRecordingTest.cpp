@@ -12,12 +12,60 @@
 #include "C3DTextureDX81.h"
 #include "C3DViewDX81.h"
 #include "DX81TestWorld.h"
+#include "ImageFiles.h"
 #include "PackHandle.h"
 #include "d3d8/D3D8Format.h"
 
 namespace {
 
 const HRESULT kFail = HRESULT(0x80000001);
+
+// A pack file of its own on disk: one entry between other bytes, open as the world opens a pack
+// and positioned at the entry as its lookup leaves it.
+class PackOnDisk {
+ public:
+  explicit PackOnDisk(const Bytes& entry, const char16_t* name = u"pic.png") {
+    char path[] = "/tmp/dx81packXXXXXX";
+    const int fd = mkstemp(path);
+    path_ = path;
+    const Bytes bytes = Concat(Concat({'l', 'e', 'a', 'd'}, entry), {'t', 'a', 'i', 'l'});
+    if (fd >= 0) {
+      EXPECT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+      close(fd);
+    }
+    entry_ = {};
+    entry_.file = std::fopen(path, "rb");
+    const std::u16string wide(path_.begin(), path_.end());
+    std::copy(wide.begin(), wide.end(), entry_.path);
+    std::u16string(name).copy(entry_.entryName, MAX_PATH - 1);
+    entry_.entrySize = DWORD(entry.size());
+  }
+  ~PackOnDisk() {
+    if (entry_.file) std::fclose(entry_.file);
+    unlink(path_.c_str());
+  }
+  PackOnDisk(const PackOnDisk&) = delete;
+  PackOnDisk& operator=(const PackOnDisk&) = delete;
+
+  PackHandle* Found() {
+    std::fseek(entry_.file, 4, SEEK_SET);
+    return &entry_;
+  }
+  // The pack file itself cut short, as a pack overwritten in place would be.
+  void Cut(off_t length) { EXPECT_EQ(truncate(path_.c_str(), length), 0); }
+  // Another file renamed over the pack, as a pack is rewritten.
+  void Replace(const Bytes& bytes) {
+    const std::string other = path_ + ".new";
+    FILE* f = std::fopen(other.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    std::rename(other.c_str(), path_.c_str());
+  }
+
+ private:
+  std::string path_;
+  PackHandle entry_;
+};
 
 class ResourceRecordingTest : public DX81RecordingTest {
  protected:
@@ -232,6 +280,113 @@ TEST_F(ResourceRecordingTest, UpdateFromRawRewritesTheTexelsOfTheSameFormatOnly)
   EXPECT_EQ(t->UpdateFromRaw(0, 2, 24, one), RESULT_OK);
   EXPECT_EQ(t->UpdateFromRaw(2, 0, 24, one), RESULT_OK);
   EXPECT_EQ(Texel(t, 0, 0), (std::vector<BYTE>{50, 100, 200, 255}));
+}
+
+TEST_F(ResourceRecordingTest, APngEntryIsCheckedAtItsLoadAndDecodedIntoTheTextureAtItsFirstUse) {
+  Start();
+  const Bytes pixels = PatternPixels(5, 3, 4);
+  const Bytes png = MakePng8(5, 3, 4, pixels);
+  // What the picture gives when its texels are written at once.
+  C3DTextureDX81* whole = Texture(0, 0x40);
+  const Bytes bottomUp = FlipRows(pixels, 5, 3, 4);
+  ASSERT_EQ(whole->Create(5, 3, 32, bottomUp.data(), u"pic.png"), RESULT_OK);
+  struct Use {
+    const char* what;
+    void (*use)(C3DTextureDX81*);
+    bool writesTopLeft;
+  };
+  const Use uses[] = {
+      {"Bind", [](C3DTextureDX81* t) { t->Bind(0); }, false},
+      {"Apply", [](C3DTextureDX81* t) { t->Apply(0, 1); }, false},
+      {"GetPixel", [](C3DTextureDX81* t) { t->GetPixel(0.5f, 0.5f); }, false},
+      {"UpdateFromRaw of one pixel",
+       [](C3DTextureDX81* t) {
+         const BYTE one[4] = {0, 0, 0, 0};
+         EXPECT_EQ(t->UpdateFromRaw(1, 1, 32, one), RESULT_OK);
+       },
+       true},
+  };
+  for (const Use& u : uses) {
+    SCOPED_TRACE(u.what);
+    PackOnDisk pack(png);
+    C3DTextureDX81* t = Texture(0, 0x40);
+    const size_t made = rec().Find("CreateTexture").size();
+    ASSERT_EQ(t->LoadFromPacker(pack.Found()), RESULT_OK);
+    EXPECT_EQ(rec().Find("CreateTexture").size(), made + 1) << "the device texture is made at the load";
+    EXPECT_EQ(t->GetWidth(), 5);
+    EXPECT_EQ(t->GetHeight(), 3);
+    EXPECT_EQ(t->GetBitsPerPixel(), 32);
+    EXPECT_EQ(t->GetDecodedWidth(), 5);
+    EXPECT_EQ(std::u16string(t->GetName()), u"pic.png");
+    EXPECT_TRUE(t->WaitsForTexels());
+    EXPECT_EQ(Texel(t, 2, 1), (std::vector<BYTE>{0, 0, 0, 0})) << "nothing written yet";
+    // The pack rewritten after the load: the texture still shows what it loaded.
+    pack.Replace(MakePng8(5, 3, 4, Bytes(pixels.size(), 9)));
+    u.use(t);
+    EXPECT_FALSE(t->WaitsForTexels());
+    for (UINT y = 0; y < 3; ++y) {
+      for (UINT x = 0; x < 5; ++x) {
+        if (u.writesTopLeft && x == 0 && y == 0) continue;
+        EXPECT_EQ(Texel(t, x, y), Texel(whole, x, y)) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST_F(ResourceRecordingTest, APackCutUnderAWaitingTextureLeavesItsTexelsClearAndTellsTheWorld) {
+  Start();
+  // Noise, so that the file is larger than what the reading holds of it at a time.
+  Bytes noise(64 * 64 * 4);
+  uint32_t seed = 12345;
+  for (BYTE& b : noise) b = BYTE((seed = seed * 1103515245u + 12345u) >> 24);
+  PackOnDisk pack(MakePng8(64, 64, 4, noise));
+  C3DTextureDX81* t = Texture(0, 0x40);
+  ASSERT_EQ(t->LoadFromPacker(pack.Found()), RESULT_OK);
+  pack.Cut(30);
+  w->data->lastResult = 0;
+  t->Bind(0);
+  EXPECT_FALSE(t->WaitsForTexels());
+  EXPECT_EQ(w->data->lastResult, kFail);
+  EXPECT_TRUE(t->IsCreated()) << "the texture keeps what its load gave";
+  EXPECT_EQ(Texel(t, 63, 63), (std::vector<BYTE>{0, 0, 0, 0}));
+}
+
+TEST_F(ResourceRecordingTest, PackEntriesThatCannotWaitAreLoadedWholeAndFailuresAreTold) {
+  Start();
+  const Bytes pixels = PatternPixels(4, 2, 3);
+  const Bytes png = MakePng8(4, 2, 3, pixels);
+  struct Case {
+    const char* what;
+    Bytes entry;
+    const char16_t* name;
+    BYTE powerOfTwo;
+    HRESULT result, world;
+  };
+  const Case cases[] = {
+      {"interlaced", MakePng8(4, 2, 3, pixels, true), u"pic.png", 0, RESULT_OK, 0},
+      {"a TGA", MakeTga(4, 2, 24, FlipRows(pixels, 4, 2, 3)), u"pic.tga", 0, RESULT_OK, 0},
+      {"cut inside its image data", Bytes(png.begin(), png.end() - 20), u"pic.png", 0, kFail, 0},
+      {"sides the power-of-two rule refuses", MakePng8(3, 2, 3, PatternPixels(3, 2, 3)), u"pic.png", 1, kFail,
+       RESULT_NOT_POW2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    w->data->powerOfTwoTextures = c.powerOfTwo;
+    w->data->lastResult = 0;
+    PackOnDisk pack(c.entry, c.name);
+    C3DTextureDX81* t = Texture(0, 0);
+    EXPECT_EQ(t->LoadFromPacker(pack.Found()), c.result);
+    EXPECT_EQ(w->data->lastResult, c.world);
+    EXPECT_FALSE(t->WaitsForTexels());
+    if (c.result < 0) {
+      EXPECT_FALSE(t->IsCreated());
+      EXPECT_EQ(t->GetDeviceTexture(), nullptr);
+      continue;
+    }
+    // Written at once: the top-left texel is the picture's first pixel.
+    EXPECT_EQ(Texel(t, 0, 0), (std::vector<BYTE>{pixels[2], pixels[1], pixels[0], 255}));
+  }
+  w->data->powerOfTwoTextures = 0;
 }
 
 struct ApplyCase {

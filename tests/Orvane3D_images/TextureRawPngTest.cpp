@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "C3DTextureRaw.h"
+#include "C3DTextureRawDecoders.h"
 #include "ImageFixtures.h"
 #include "OrvaneResult.h"
 
@@ -130,6 +131,90 @@ TEST(TextureRawPng, DamagedFilesFailCleanly) {
 
 TEST(TextureRawPng, SidesBeyondSixteenBitsAreRefused) {
   ExpectRefused(DecodePngBytes(MakePng(PictureOf(70000, 1, PNG_COLOR_TYPE_GRAY), Bytes(70000, 3))));
+}
+
+// What a row-by-row decoding of a file gave: its result, and the rows turned into the whole
+// decoding's bottom-up layout.
+struct RowDecoding : ImageRowSink {
+  bool Begin(WORD w, WORD h, BYTE bits) override {
+    width = w;
+    height = h;
+    bitsPerPixel = bits;
+    return true;
+  }
+  bool Row(WORD top, const BYTE* pixels) override {
+    EXPECT_EQ(top, rows) << "rows come in order, top first";
+    ++rows;
+    const size_t pitch = size_t(width) * (bitsPerPixel / 8);
+    topDown.insert(topDown.end(), pixels, pixels + pitch);
+    return true;
+  }
+  HRESULT result = 0;
+  int width = 0, height = 0, bitsPerPixel = 0, rows = 0;
+  Bytes topDown;
+};
+
+RowDecoding DecodeRowsOf(const Bytes& file, WorldData* world, const char16_t* name = u"pic.png") {
+  RowDecoding decoding;
+  FILE* f = std::tmpfile();
+  std::fputs("lead", f);
+  std::fwrite(file.data(), 1, file.size(), f);
+  std::fputs("tail", f);
+  std::fseek(f, 4, SEEK_SET);
+  C3DTextureRaw image(world);
+  decoding.result = image.DecodeRows(f, DWORD(file.size()), name, &decoding);
+  std::fclose(f);
+  return decoding;
+}
+
+TEST(TextureRawPng, RowsDecodedOneAtATimeAreThoseOfTheWholeDecoding) {
+  std::vector<Bytes> files;
+  for (const TransformCase& c : TransformCases()) files.push_back(MakePng(c.picture, c.packedRows));
+  for (int channels = 1; channels <= 4; ++channels) files.push_back(MakePng8(7, 5, channels, PatternPixels(7, 5, channels)));
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(i);
+    TestWorld world;
+    LoadedImage whole = DecodePngBytes(files[i]);
+    RowDecoding rows = DecodeRowsOf(files[i], world.data.get());
+    ASSERT_EQ(rows.result, RESULT_OK);
+    EXPECT_EQ(rows.width, whole.width);
+    EXPECT_EQ(rows.height, whole.height);
+    EXPECT_EQ(rows.bitsPerPixel, whole.bits);
+    EXPECT_EQ(rows.rows, whole.height);
+    EXPECT_EQ(FlipRows(rows.topDown, rows.width, rows.height, rows.bitsPerPixel / 8), whole.pixels);
+  }
+}
+
+TEST(TextureRawPng, RowsAreRefusedWhereOnlyTheWholeDecodingCanAnswer) {
+  Bytes square = MakePng8(4, 4, 3, PatternPixels(4, 4, 3));
+  Bytes good = MakePng8(6, 3, 3, PatternPixels(6, 3, 3));
+  struct Case {
+    const char* what;
+    Bytes file;
+    const char16_t* name;
+    bool powerOfTwo;
+    DWORD shift;
+  };
+  const Case cases[] = {
+      {"interlaced", MakePng8(4, 4, 3, PatternPixels(4, 4, 3), true), u"pic.png", false, 0},
+      {"cut inside the image data", Bytes(good.begin(), good.end() - 30), u"pic.png", false, 0},
+      {"not a PNG by its name", good, u"pic.tga", false, 0},
+      {"sides the power-of-two rule refuses", good, u"pic.png", true, 0},
+      {"a picture the texture rules shrink", square, u"pic.png", false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestWorld world;
+    world.data->powerOfTwoTextures = c.powerOfTwo;
+    world.data->textureSizeShift = c.shift;
+    world.data->maxTextureWidth = world.data->maxTextureHeight = 2048;
+    world.data->lastResult = 0;
+    EXPECT_EQ(DecodeRowsOf(c.file, world.data.get(), c.name).result, RESULT_FAIL);
+    EXPECT_EQ(world.data->lastResult, 0) << "the whole decoding reports";
+  }
+  TestWorld world;
+  world.data->maxTextureWidth = world.data->maxTextureHeight = 2048;
+  EXPECT_EQ(DecodeRowsOf(square, world.data.get()).result, RESULT_OK) << "the same rules without the shift";
 }
 
 class PngSaveTest : public ::testing::Test {

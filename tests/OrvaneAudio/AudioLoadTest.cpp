@@ -212,6 +212,42 @@ TEST_F(AudioLoadNames, FileNamesFollowTheWorldPrefix) {
   }
 }
 
+// The music plays its file's samples where they lie (its buffer holds no copy to lock); a file
+// that does not hold all the samples its data chunk claims is copied, its tail silent, as any
+// other sound. Other sounds are copied.
+TEST_F(AudioLoadNames, TheMusicPlaysFromItsFile) {
+  Bytes samples;
+  for (int i = 0; i < 4000; ++i) samples.push_back(uint8_t(i * 7 + 3));
+  const std::u16string whole = WriteFile("music.wav", R::Wave(2, 44100, 16, samples));
+  const std::u16string cut = WriteFile("cut.wav", R::List("RIFF", "WAVE", {R::Format(1, 2, 44100, 16),
+                                                                          R::Chunk("data", samples, 6000)}, 4 + 24 + 8 + 6000));
+  struct Case {
+    const char* what;
+    DWORD flags;
+    std::u16string path;
+    bool copied;
+  };
+  const Case cases[] = {{"the music", AUDIO_OBJECT_MUSIC, whole, false},
+                        {"a sound", 0, whole, true},
+                        {"the music, cut short", AUDIO_OBJECT_MUSIC, cut, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CAudioObjectDX81* o = Make(c.flags, 0);
+    ASSERT_EQ(o->LoadAudioFromFile(c.path.c_str(), false), 0);
+    ASSERT_NE(o->GetBuffer(), nullptr);
+    void* p = nullptr;
+    DWORD n = 0;
+    const bool locks = o->GetBuffer()->Lock(0, 0, &p, &n, nullptr, nullptr, DSBLOCK_ENTIREBUFFER) == DS_OK;
+    if (locks) o->GetBuffer()->Unlock(p, 0, nullptr, 0);
+    EXPECT_EQ(locks, c.copied);
+    o->Play();
+    const std::vector<int16_t> out = Mix(1000);
+    for (size_t i = 0; i < 2000; ++i) ASSERT_EQ(uint16_t(out[i]), uint16_t(samples[2 * i] | samples[2 * i + 1] << 8)) << i;
+    o->Stop();
+    EXPECT_EQ(engine_->DeleteAudioObject(o), 0);
+  }
+}
+
 TEST_F(AudioLoadNames, MissingSourcesFail) {
   CAudioObjectDX81* o = Make();
   EXPECT_EQ(o->LoadAudioFromFile(u"no_such_folder\\missing.wav", false), kFail);

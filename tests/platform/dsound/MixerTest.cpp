@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
 
 #include "DSoundTestFaults.h"
 #include "PumpedDevice.h"
@@ -296,6 +301,83 @@ TEST_F(Mixer, MidpointsRoundToEven) {
     EXPECT_EQ(out[4 * i], s[i]) << i;
     EXPECT_EQ(out[4 * i + 2], int16_t(std::nearbyint((s[i] + s[i + 1]) / 2.0))) << i;
   }
+}
+
+class FileBuffers : public PumpedDevice {
+ protected:
+  void TearDown() override {
+    if (!path_.empty()) unlink(path_.c_str());
+    PumpedDevice::TearDown();
+  }
+  // A file of `lead` other bytes followed by the samples; its path, as the window layer takes it.
+  std::u16string Write(const std::vector<uint8_t>& samples, size_t lead) {
+    char name[] = "/tmp/dsoundfileXXXXXX";
+    const int fd = mkstemp(name);
+    path_ = name;
+    const std::vector<uint8_t> head(lead, 0x5A);
+    EXPECT_EQ(write(fd, head.data(), head.size()), ssize_t(head.size()));
+    EXPECT_EQ(write(fd, samples.data(), samples.size()), ssize_t(samples.size()));
+    close(fd);
+    return std::u16string(path_.begin(), path_.end());
+  }
+  HRESULT MakeFromFile(const WAVEFORMATEX& format, DWORD bytes, const std::u16string& path, DWORD offset,
+                       IDirectSoundBuffer** b) {
+    DSBUFFERDESC d = {};
+    d.dwSize = DSBUFFERDESC_SIZE32;
+    d.dwFlags = DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_CTRLFREQUENCY;
+    d.dwBufferBytes = bytes;
+    d.lpwfxFormat = const_cast<WAVEFORMATEX*>(&format);
+    HRESULT r = DSoundCreateFileBuffer(ds_, &d, path.c_str(), offset, b);
+    if (*b) buffers_.push_back(*b);
+    return r;
+  }
+  // What a buffer alone gives, looped at the frequency, in mixes of uneven sizes.
+  std::vector<int16_t> Played(IDirectSoundBuffer* b, DWORD frequency, size_t frames) {
+    EXPECT_EQ(b->SetFrequency(frequency), DS_OK);
+    EXPECT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    std::vector<int16_t> out;
+    for (size_t chunk = 997; out.size() < 2 * frames; chunk = chunk * 3 % 20011 + 1) {
+      std::vector<int16_t> part = Mix(std::min(chunk, frames - out.size() / 2));
+      out.insert(out.end(), part.begin(), part.end());
+    }
+    EXPECT_EQ(b->Stop(), DS_OK);
+    return out;
+  }
+  std::string path_;
+};
+
+// A buffer over a file's samples mixes what a buffer filled with them mixes, wrapping and
+// resampling alike, over far more than the few pages it keeps in memory at a time.
+TEST_F(FileBuffers, PlayTheFileAsAFilledBufferPlaysItAndCannotBeLocked) {
+  const WAVEFORMATEX format = PcmFormat(2, 44100, 16);
+  const std::vector<uint8_t> samples = Bytes16(Ramp(2 * 90001, -30000, 7));
+  const std::u16string path = Write(samples, 46);
+  IDirectSoundBuffer* fromFile = nullptr;
+  ASSERT_EQ(MakeFromFile(format, DWORD(samples.size()), path, 46, &fromFile), DS_OK);
+  IDirectSoundBuffer* filled = Make(format, samples);
+  for (DWORD frequency : {44100u, 30011u, 88200u}) {
+    SCOPED_TRACE(frequency);
+    ASSERT_EQ(fromFile->SetCurrentPosition(0), DS_OK);
+    ASSERT_EQ(filled->SetCurrentPosition(0), DS_OK);
+    const std::vector<int16_t> a = Played(fromFile, frequency, 250000);
+    const std::vector<int16_t> b = Played(filled, frequency, 250000);
+    ASSERT_EQ(a, b);
+    EXPECT_EQ(PlayCursor(fromFile), PlayCursor(filled));
+  }
+  void* p1 = nullptr;
+  DWORD n1 = 0;
+  EXPECT_EQ(fromFile->Lock(0, 4, &p1, &n1, nullptr, nullptr, 0), DSERR_INVALIDCALL);
+}
+
+TEST_F(FileBuffers, AFileThatDoesNotHoldTheSamplesIsRefused) {
+  const WAVEFORMATEX format = PcmFormat(1, 22050, 16);
+  const std::u16string path = Write(Bytes16(Ramp(100)), 10);
+  IDirectSoundBuffer* b = nullptr;
+  EXPECT_EQ(MakeFromFile(format, 200, path, 11, &b), DSERR_UNSUPPORTED) << "one byte short";
+  EXPECT_EQ(b, nullptr);
+  EXPECT_EQ(MakeFromFile(format, 200, u"/nonexistent/music.wav", 0, &b), DSERR_UNSUPPORTED);
+  EXPECT_EQ(MakeFromFile(format, 200, path, 10, &b), DS_OK);
+  EXPECT_EQ(MakeFromFile(format, 1, path, 10, &b), DSERR_INVALIDPARAM) << "the description is checked as ever";
 }
 
 class Locks : public PumpedDevice {};
