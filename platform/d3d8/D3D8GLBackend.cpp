@@ -226,6 +226,32 @@ bool AlphaTestPassesOne(const DWORD* rs) {
   }
 }
 
+// A stage's texture: the device binds none but its own (SetTexture turns any other away).
+D3D8Texture* StageTexture(const D3D8DeviceState& s, UINT stage) { return static_cast<D3D8Texture*>(s.textures[stage]); }
+
+// Whether the alpha test lets every fragment of the draw through (opaque: all have an alpha of 1).
+bool AlphaTestDropsNone(const DWORD* rs, bool opaque) {
+  return rs[D3DRS_ALPHAFUNC] == D3DCMP_ALWAYS || (opaque && AlphaTestPassesOne(rs));
+}
+
+bool IsIdentity(const D3DMATRIX& m) {
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      if (m.m[r][c] != (r == c ? 1.0f : 0.0f)) return false;
+    }
+  }
+  return true;
+}
+
+bool IsFinite(const D3DMATRIX& m) {
+  for (const auto& row : m.m) {
+    for (float f : row) {
+      if (!std::isfinite(f)) return false;
+    }
+  }
+  return true;
+}
+
 // A row vector times a Direct3D matrix, in place.
 void TransformRow(float v[4], const D3DMATRIX& m) {
   float out[4];
@@ -235,6 +261,10 @@ void TransformRow(float v[4], const D3DMATRIX& m) {
 
 // Vertex colours are read for their alpha up to this many vertices a draw.
 constexpr UINT kMostScannedVertices = 256;
+// Draws of up to this many vertices are copied into one buffer that the vertex arrays keep
+// pointing at: a new pointer every draw makes the driver set its vertex arrays up again, which
+// costs more than the copy.
+constexpr UINT kStagedVertices = 64;
 
 const char kGammaVertex[] =
     "#version 120\n"
@@ -456,6 +486,8 @@ class D3D8GLBackend : public D3D8Backend {
   enum Switched { kLighting, kColourSum, kColourMaterial, kBlend, kAlphaTest, kSwitched };
   signed char switched_[kSwitched] = {-1, -1, -1, -1, -1};
   signed char unitTexturing_[D3D8_STAGE_COUNT] = {};
+  // The units the draw's stages (or its pixel shader) read; the others need no coordinates.
+  bool unitUsed_[D3D8_STAGE_COUNT] = {};
   // Client arrays: -1 unknown, 0 off (with the constant value set), 1 on.
   enum ClientArray { kNormalArray, kColourArray, kSecondaryArray, kFogArray, kClientArrays };
   signed char arrays_[kClientArrays] = {-1, -1, -1, -1};
@@ -493,6 +525,8 @@ class D3D8GLBackend : public D3D8Backend {
   bool NewPointer(Pointer which, const void* at, GLsizei stride);
   DWORD lastFvf_ = 0xFFFFFFFFu;
   std::vector<float> fogCoordinates_;
+  // The vertices of the last small draw (kStagedVertices).
+  std::vector<BYTE> staged_;
 };
 
 D3D8GLBackend::~D3D8GLBackend() {
@@ -886,8 +920,9 @@ void D3D8GLBackend::ApplyRenderStates(const D3D8DeviceState& s, const D3D8Vertex
     glDepthFunc(CompareFunction(rs[D3DRS_ZFUNC]));
     glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
   }
-  // An alpha test that lets every fragment through (all of them have an alpha of 1) is left off.
-  Switch(kAlphaTest, GL_ALPHA_TEST, rs[D3DRS_ALPHATESTENABLE] != 0 && !(opaque && AlphaTestPassesOne(rs)));
+  // An alpha test that lets every fragment through (it always passes, or all of them have an alpha of 1
+  // that it passes) is left off.
+  Switch(kAlphaTest, GL_ALPHA_TEST, rs[D3DRS_ALPHATESTENABLE] != 0 && !AlphaTestDropsNone(rs, opaque));
   if (changed({D3DRS_ALPHAFUNC, D3DRS_ALPHAREF}))
     glAlphaFunc(CompareFunction(rs[D3DRS_ALPHAFUNC]), (rs[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
   Switch(kBlend, GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != 0 && !BlendCopiesSource(rs, opaque));
@@ -1147,8 +1182,13 @@ void D3D8GLBackend::ApplyTransforms(const D3D8DeviceState& s, bool transformed) 
     if (modelview_ != kModelviewViewWorld || std::memcmp(&sentView_, &s.view, sizeof(D3DMATRIX)) != 0 ||
         std::memcmp(&sentWorld_, &s.world, sizeof(D3DMATRIX)) != 0) {
       MatrixMode(GL_MODELVIEW);
-      glLoadMatrixf(&s.view.m[0][0]);
-      glMultMatrixf(&s.world.m[0][0]);
+      if (IsIdentity(s.view) && IsFinite(s.world)) {
+        // The identity times the world is the world, element for element: one matrix to send.
+        glLoadMatrixf(&s.world.m[0][0]);
+      } else {
+        glLoadMatrixf(&s.view.m[0][0]);
+        glMultMatrixf(&s.world.m[0][0]);
+      }
       sentView_ = s.view;
       sentWorld_ = s.world;
       modelview_ = kModelviewViewWorld;
@@ -1206,7 +1246,7 @@ bool D3D8GLBackend::OpaqueFragments(const D3D8DeviceState& s, const D3D8VertexLa
         return true;
       }
       case D3DTA_TEXTURE: {
-        auto* texture = s.textures[0] ? dynamic_cast<D3D8Texture*>(s.textures[0]) : nullptr;
+        D3D8Texture* texture = StageTexture(s, 0);
         if (!texture) return true;  // the white texture
         bool border = stage[D3DTSS_ADDRESSU] == D3DTADDRESS_BORDER || stage[D3DTSS_ADDRESSV] == D3DTADDRESS_BORDER;
         if (border && (stage[D3DTSS_BORDERCOLOR] >> 24) != 0xFF) return false;
@@ -1233,7 +1273,7 @@ bool D3D8GLBackend::OverwritesPixels(const D3D8DeviceState& s, const D3D8VertexL
   if ((rs[D3DRS_COLORWRITEENABLE] & 0xF) != 0xF || rs[D3DRS_FILLMODE] != D3DFILL_SOLID || rs[D3DRS_CLIPPLANEENABLE])
     return false;
   if (rs[D3DRS_ALPHABLENDENABLE] && !BlendCopiesSource(rs, opaque)) return false;
-  if (rs[D3DRS_ALPHATESTENABLE] && !(opaque && AlphaTestPassesOne(rs))) return false;
+  if (rs[D3DRS_ALPHATESTENABLE] && !AlphaTestDropsNone(rs, opaque)) return false;
   if (depthBuffer_ && rs[D3DRS_STENCILENABLE]) return false;
   if (depthBuffer_ && rs[D3DRS_ZENABLE] != D3DZB_FALSE && rs[D3DRS_ZFUNC] != D3DCMP_ALWAYS) return false;
 
@@ -1387,7 +1427,7 @@ void PixelsReading(float start, float end, float from, float to, LONG first, LON
 bool D3D8GLBackend::VisibleBox(const D3D8DeviceState& s, const D3D8VertexLayout& layout, const D3D8DrawCall& draw,
                                GLint box[4]) const {
   const DWORD* stage = s.stageStates[0];
-  auto* texture = s.textures[0] ? dynamic_cast<D3D8Texture*>(s.textures[0]) : nullptr;
+  D3D8Texture* texture = StageTexture(s, 0);
   if (!texture || !texture->backendName || texture->Levels() != 1) return false;
   if (stage[D3DTSS_ADDRESSU] != D3DTADDRESS_CLAMP || stage[D3DTSS_ADDRESSV] != D3DTADDRESS_CLAMP) return false;
   // Point or bilinear reads: an anisotropic filter reaches further along the quad.
@@ -1616,6 +1656,7 @@ void D3D8GLBackend::ApplyStages(const D3D8DeviceState& s, bool force) {
     } else if (enabled && stage[D3DTSS_COLOROP] == D3DTOP_DISABLE) {
       enabled = false;
     }
+    unitUsed_[unit] = enabled;
     if (!enabled) {
       if (force || boundNames_[unit] != 0 || last_.stageStates[unit][D3DTSS_COLOROP] != D3DTOP_DISABLE) {
         BindTexture(unit, 0);
@@ -1623,7 +1664,7 @@ void D3D8GLBackend::ApplyStages(const D3D8DeviceState& s, bool force) {
       }
       continue;
     }
-    auto* texture = s.textures[unit] ? dynamic_cast<D3D8Texture*>(s.textures[unit]) : nullptr;
+    D3D8Texture* texture = StageTexture(s, UINT(unit));
     BindTexture(unit, texture ? TextureName(texture, unit) : white_);
     // Rows no write reached are zeros before the texture's first draw too; they are sent once the
     // texture is bound on its own unit, so that no other stage's binding moves.
@@ -1727,6 +1768,12 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
 
   const BYTE* v = draw.vertices;
   GLsizei stride = GLsizei(draw.stride);
+  if (draw.lastVertex < kStagedVertices) {
+    size_t bytes = (size_t(draw.lastVertex) + 1) * draw.stride;
+    if (staged_.size() < bytes) staged_.resize(kStagedVertices * size_t(draw.stride));
+    std::memcpy(staged_.data(), v, bytes);
+    v = staged_.data();
+  }
   if (!vertexArrayOn_) {
     glEnableClientState(GL_VERTEX_ARRAY);
     vertexArrayOn_ = true;
@@ -1779,7 +1826,7 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
   GLint clientUnit = 0;
   for (GLint unit = 0; unit < units_; ++unit) {
     DWORD set = s.stageStates[unit][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
-    bool on = set < layout.texCoordSets;
+    bool on = unitUsed_[unit] && set < layout.texCoordSets;
     if (!on && unitArrays_[unit] == 0) continue;
     const BYTE* at = on ? v + layout.texCoords[set] : nullptr;
     if (on && unitArrays_[unit] == 1 && unitPointers_[unit] == at && unitPointerStrides_[unit] == stride) continue;

@@ -377,6 +377,27 @@ TEST_F(DrawTest, SecondStageCombinesWithTheFirst) {
   EXPECT_TRUE(Near(Raw(5, 5), 0xFF4050FFu)) << std::hex << Raw(5, 5);
 }
 
+TEST_F(DrawTest, ASecondStageLeftOffAndTakenUpAgainReadsItsCoordinates) {
+  // Two texels, red on the left and blue on the right, that the second stage reads where the
+  // quad's coordinates say, after a draw that left the stage off.
+  device->SetTexture(1, Texture(D3DFMT_A8R8G8B8, 2, 1, [](UINT x, UINT) { return x == 0 ? 0xFFFF0000u : 0xFF0000FFu; }));
+  device->SetTextureStageState(1, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+  device->SetTextureStageState(1, D3DTSS_MINFILTER, D3DTEXF_POINT);
+  device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+  Stage(D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_DIFFUSE,
+        D3DTA_DIFFUSE, D3DTA_CURRENT);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  Quad(0, 0, kWidth, kHeight, 0xFF00FF00u);
+  EXPECT_EQ(Raw(5, 5) | 0xFF000000u, 0xFF00FF00u);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+  Quad(0, 0, kWidth, kHeight, 0xFF00FF00u);
+  EXPECT_EQ(Raw(5, 5) | 0xFF000000u, 0xFFFF0000u);
+  EXPECT_EQ(Raw(kWidth - 5, 5) | 0xFF000000u, 0xFF0000FFu);
+}
+
 TEST_F(DrawTest, ASecondStageTextureWrittenInPartReadsZerosAndLeavesTheFirstStagesTexture) {
   // The second stage's texture has only its top half written: the rest reads as zeros, and making
   // those zeros at the draw leaves the first stage with its own texture.
@@ -634,8 +655,9 @@ TEST_F(DrawTest, BlendingThatChangesNoPixelIsLeftOff) {
 }
 
 TEST_F(DrawTest, AnAlphaTestThatDropsNoFragmentIsLeftOff) {
-  // Over a backdrop: where every fragment's alpha is 1 and the test lets 1 through, the draw lands
-  // whole with the test left off; otherwise the test runs and drops what it drops.
+  // Over a backdrop: where the test always passes, or every fragment's alpha is 1 and the test
+  // lets 1 through, the draw lands whole with the test left off; otherwise the test runs and drops
+  // what it drops.
   IDirect3DTexture8* solid = Solid(0xFF306090u);
   IDirect3DTexture8* holed = Texture(D3DFMT_A8R8G8B8, 4, 4, [](UINT x, UINT) { return x == 2 ? 0x40306090u : 0xFF306090u; });
   struct {
@@ -653,6 +675,7 @@ TEST_F(DrawTest, AnAlphaTestThatDropsNoFragmentIsLeftOff) {
       {"opaque, equal to half", solid, 0xFF, D3DCMP_EQUAL, 0x80, true, false, false},
       {"a translucent texel", holed, 0xFF, D3DCMP_GREATER, 0x80, true, true, false},
       {"translucent vertices", solid, 0x40, D3DCMP_GREATER, 0x80, true, false, false},
+      {"a translucent texel, a test that always passes", holed, 0xFF, D3DCMP_ALWAYS, 0x80, false, true, true},
   };
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
   device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
