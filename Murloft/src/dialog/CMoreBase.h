@@ -4,6 +4,8 @@
 // file and what a click does; the dialog's navigation buttons turn the pages.
 #pragma once
 
+#include <cstddef>
+
 #include "CGameComponent.h"
 #include "EngineFwd.h"
 #include "win32/Win32Types.h"
