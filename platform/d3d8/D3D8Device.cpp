@@ -610,23 +610,28 @@ HRESULT D3D8Device::EndStateBlock(DWORD* token) {
 
 void D3D8Device::Compile(D3D8StateBlock* b) {
   const D3D8DeviceState& v = b->values;
-  b->renderList.clear();
+  size_t stageStates = 0;
+  for (const auto& stage : b->stageStates) stageStates += stage.count();
+  b->stateList.clear();
+  b->stateList.reserve(b->renderStates.count() + stageStates);
   for (size_t i = b->renderStates._Find_first(); i < D3D8_RENDER_STATE_COUNT; i = b->renderStates._Find_next(i)) {
-    b->renderList.emplace_back(WORD(i), v.renderStates[i]);
+    b->stateList.emplace_back(WORD(i), v.renderStates[i]);
   }
-  b->stageList.clear();
+  b->renderStateCount = b->stateList.size();
   for (DWORD s = 0; s < D3D8_STAGE_COUNT; ++s) {
     const auto& stage = b->stageStates[s];
     for (size_t i = stage._Find_first(); i < D3D8_STAGE_STATE_COUNT; i = stage._Find_next(i)) {
-      b->stageList.emplace_back(WORD(s * 32 + i), v.stageStates[s][i]);
+      b->stateList.emplace_back(WORD(s * 32 + i), v.stageStates[s][i]);
     }
   }
   b->lightList.clear();
+  b->lightList.reserve(b->lights.size());
   for (const auto& l : b->lights) {
     auto it = v.lights.find(l.first);
     if (it != v.lights.end()) b->lightList.emplace_back(l.first, it->second.light);
   }
   b->enableList.clear();
+  b->enableList.reserve(b->lightEnables.size());
   for (const auto& l : b->lightEnables) {
     auto it = v.lights.find(l.first);
     if (it != v.lights.end()) b->enableList.emplace_back(l.first, it->second.enabled);
@@ -677,8 +682,11 @@ void D3D8Device::CopyRecorded(const D3D8StateBlock& b, const D3D8DeviceState& fr
 
 void D3D8Device::ApplyBlock(const D3D8StateBlock& b) {
   const D3D8DeviceState& v = b.values;
-  for (const auto& e : b.renderList) state_.renderStates[e.first] = e.second;
-  for (const auto& e : b.stageList) state_.stageStates[e.first >> 5][e.first & 31] = e.second;
+  const auto* e = b.stateList.data();
+  const auto* stages = e + b.renderStateCount;
+  const auto* end = e + b.stateList.size();
+  for (; e != stages; ++e) state_.renderStates[e->first] = e->second;
+  for (; e != end; ++e) state_.stageStates[e->first >> 5][e->first & 31] = e->second;
   CopyRecorded(b, v, &state_, true);
   // A shader deleted since the block was recorded is not set again.
   if (b.pixelShader && !pixelShaders_.count(v.pixelShader)) state_.pixelShader = 0;

@@ -15,27 +15,31 @@
 
 class D3D8Direct3D;
 
-// The states a state block holds: its values and which of them were recorded.
+// The states a state block holds: its values and which of them were recorded. What applying a
+// block reads comes first, together, with the render and stage states in one list: a frame
+// applies many blocks, each seldom still in the cache.
 struct D3D8StateBlock {
-  D3D8DeviceState values;
-  std::bitset<D3D8_RENDER_STATE_COUNT> renderStates;
-  std::bitset<D3D8_STAGE_STATE_COUNT> stageStates[D3D8_STAGE_COUNT];
-  std::bitset<D3D8_STAGE_COUNT> textures;
-  bool world = false, view = false, projection = false;
-  std::bitset<D3D8_STAGE_COUNT> textureMatrices;
-  bool viewport = false, material = false;
-  std::map<DWORD, bool> lights;        // light index: its D3DLIGHT8 was set
-  std::map<DWORD, bool> lightEnables;  // light index: enabled or disabled
-  bool vertexShader = false, pixelShader = false, stream = false, indices = false;
-  std::bitset<8> constants;
-
-  // Made when the block is ended and kept with the values by captures: the recorded render and
-  // stage states with their values (a stage state as stage x 32 + type), the recorded lights and
-  // enables, and whether anything else was recorded. Applying a block walks these alone.
-  std::vector<std::pair<WORD, DWORD>> renderList, stageList;
+  // Made when the block is ended and kept with the values by captures: the recorded render
+  // states with their values, then the recorded stage states (as stage x 32 + type) with theirs,
+  // the recorded lights and enables, and whether anything else was recorded. Applying a block
+  // walks these alone.
+  std::vector<std::pair<WORD, DWORD>> stateList;
+  size_t renderStateCount = 0;
   std::vector<std::pair<DWORD, D3DLIGHT8>> lightList;
   std::vector<std::pair<DWORD, bool>> enableList;
   bool recordsMore = false;
+  bool world = false, view = false, projection = false;
+  bool viewport = false, material = false;
+  bool vertexShader = false, pixelShader = false, stream = false, indices = false;
+  std::bitset<D3D8_STAGE_COUNT> textures;
+  std::bitset<D3D8_STAGE_COUNT> textureMatrices;
+  std::bitset<8> constants;
+
+  std::bitset<D3D8_RENDER_STATE_COUNT> renderStates;
+  std::bitset<D3D8_STAGE_STATE_COUNT> stageStates[D3D8_STAGE_COUNT];
+  std::map<DWORD, bool> lights;        // light index: its D3DLIGHT8 was set
+  std::map<DWORD, bool> lightEnables;  // light index: enabled or disabled
+  D3D8DeviceState values;
 };
 
 class D3D8Device : public IDirect3DDevice8 {
