@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                       BoardBoxRefusal(level.GetLayer(level.GetPictureLayer())->box)))
       abort();
     for (DWORD i = 0; i < level.GetParamCount(); ++i) {
-      const JigsawParam* p = level.GetJigsawParam(i);
+      const JigsawParam* p = level.GetGameParam(i);
       if (!p || BoardSideRefusal("", p->columns) || BoardSideRefusal("", p->rows) ||
           (p->blankPiece != -1 && (p->blankPiece < 0 || p->blankPiece >= int(p->columns) * p->rows)) ||
           p->pictureTextureName[kLevelNameBytes - 1] != 0 || p->backTextureName[kLevelNameBytes - 1] != 0 ||

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                       BoardBoxRefusal(level.GetLayer(level.GetBoardLayer())->box)))
       abort();
     for (DWORD i = 0; i < level.GetParamCount(); ++i) {
-      const Match3Param* p = level.GetMatch3Param(i);
+      const Match3Param* p = level.GetGameParam(i);
       if (!p || BoardSideRefusal("", p->columns) || BoardSideRefusal("", p->rows) ||
           BoardSideRefusal("", p->atlasColumns) || BoardSideRefusal("", p->atlasRows) || p->kindCount < 2 ||
           !IsFiniteNumber(p->hintDelay) || !IsFiniteNumber(p->popupSeconds) ||

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       enabled = enabled || level.GetTarget(t)->enabled;
     }
     for (DWORD i = 0; i < level.GetParamCount(); ++i) {
-      const ShootParam* p = level.GetShootParam(i);
+      const ShootParam* p = level.GetGameParam(i);
       if (!p || p->targetTextureName[kLevelNameBytes - 1] != 0 || (p->spawnMaxCount >= 2 && !enabled)) abort();
       if ((p->gridLayout && (BoardSideRefusal("", p->gridColumns) || BoardSideRefusal("", p->gridRows))) ||
           !IsModelCoordinate(p->gridTop) || !IsFiniteNumber(p->solvePopupSeconds))

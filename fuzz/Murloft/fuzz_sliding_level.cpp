@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                       BoardBoxRefusal(level.GetLayer(level.GetBoardLayer())->box)))
       abort();
     for (DWORD i = 0; i < level.GetParamCount(); ++i) {
-      const SlidingParam* p = level.GetSlidingParam(i);
+      const SlidingParam* p = level.GetGameParam(i);
       const SlidingLayout* l = level.GetLayout(i);
       if (!p || !l || p->columns == 0 || p->rows == 0 || p->columns > kSlidingMaxSide || p->rows > kSlidingMaxSide ||
           p->tileColumns > kSlidingMaxSide || p->tileRows > kSlidingMaxSide ||
