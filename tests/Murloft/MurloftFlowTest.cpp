@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "DialogInspect.h"
+#include "DialogProbe.h"
 #include "FlowWorldFixture.h"
-#include "InterfaceInspect.h"
+#include "InterfaceProbe.h"
 #include "PlayTimes.h"
 
 namespace {
@@ -39,7 +39,7 @@ TEST_F(Flow, AnAskedLevelIsEnteredThroughTheLoadingStatesWithItsWaitingText) {
   EXPECT_EQ(seen, (std::vector<ScreenState>{ScreenState::kLevelLoading, ScreenState::kWaitingFadeIn, ScreenState::kWaitingEnter, ScreenState::kWaiting}));
   EXPECT_EQ(world.GetCurrentLevel(), 1);
   EXPECT_EQ(world.GetNextLevel(), kNoLevel);
-  EXPECT_EQ(Inspect(popups[1].get()).GetStringIndex(), 7) << "the start text in the waiting popup";
+  EXPECT_EQ(Probe(popups[1].get()).GetStringIndex(), 7) << "the start text in the waiting popup";
   EXPECT_EQ(levels[1]->GetWaitingTextIndex(), kNoText);
   EXPECT_TRUE(log.Has("Level1 LoadReleaseModel"));
   EXPECT_TRUE(log.Has("Level1 EnterMode 14"));
@@ -223,7 +223,7 @@ TEST_F(Flow, ASavedGameThatCannotBeReadIsNamedToThePlayer) {
   log.calls.clear();
   EXPECT_EQ(world.ContinueGame(), RESULT_FAIL);
   EXPECT_EQ(log.calls, (std::vector<std::string>{"Dialog BuildDialog 28"}));
-  EXPECT_EQ(std::u16string(Inspect(dialog.get()).GetUnreadFile()), u"Murloft.v2.5.profile_full_0.sav");
+  EXPECT_EQ(std::u16string(Probe(dialog.get()).GetUnreadFile()), u"Murloft.v2.5.profile_full_0.sav");
   EXPECT_EQ(gs->profileSlots[0].inUse, 0) << "the slot is not started";
   EXPECT_EQ(world.GetNextLevel(), kNoLevel);
 }
@@ -261,7 +261,7 @@ TEST_F(Flow, ANewStoryThatCannotStartNamesTheFileThatKeepsIt) {
     log.calls.clear();
     EXPECT_EQ(world.StartNewGame(), RESULT_FAIL);
     EXPECT_EQ(log.calls, (std::vector<std::string>{"Dialog BuildDialog 27"}));
-    EXPECT_EQ(std::u16string(Inspect(dialog.get()).GetUnreadFile()), c.file);
+    EXPECT_EQ(std::u16string(Probe(dialog.get()).GetUnreadFile()), c.file);
     EXPECT_EQ(world.GetNextLevel(), kNoLevel);
   }
 }

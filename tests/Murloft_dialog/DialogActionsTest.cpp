@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "DialogFixture.h"
-#include "DialogInspect.h"
+#include "DialogProbe.h"
 #include "WorldMessage.h"
 #include "win32/Win32.h"
 
@@ -534,13 +534,13 @@ TEST_F(DialogEntries, AnEmailNeedsOneAtSignADotAndFiveCharacters) {
     TypeText(c.email);
     Type(13);
     EXPECT_EQ(dialog->GetDialogKind(), c.accepted ? kKindSendingAccount : kKindEmail);
-    EXPECT_EQ(Inspect(dialog).GetWebStep(), c.accepted ? 1u : 0u);
+    EXPECT_EQ(Probe(dialog).GetWebStep(), c.accepted ? 1u : 0u);
     EXPECT_EQ(U(gs->email), c.accepted ? c.email : u"");
     if (!c.accepted) {
       EXPECT_EQ(U(dialog->GetEntryText()), c.email) << "the entry stays as typed";
     } else {
       dialog->OnBack();
-      EXPECT_EQ(Inspect(dialog).GetWebStep(), 0u) << "leaving the sending dialog stops the web step";
+      EXPECT_EQ(Probe(dialog).GetWebStep(), 0u) << "leaving the sending dialog stops the web step";
     }
   }
 }

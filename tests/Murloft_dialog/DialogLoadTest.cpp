@@ -3,7 +3,7 @@
 #include "C3DObject.h"
 #include "C3DTexture.h"
 #include "DialogFixture.h"
-#include "DialogInspect.h"
+#include "DialogProbe.h"
 #include "RawFileHeader.h"
 #include "ScreenFactory.h"
 
@@ -73,8 +73,8 @@ class DialogLoad : public DialogTest {
     UseStrings({"en", "fr", "ko"});
   }
   C3DContainerObject* ScreenButton(INT id) {
-    C3DContainer* c = Inspect(dialog).GetScreenButtonContainer()->FindById(DWORD(id));
-    return c && c != Inspect(dialog).GetScreenButtonContainer() ? static_cast<C3DContainerObject*>(c)
+    C3DContainer* c = Probe(dialog).GetScreenButtonContainer()->FindById(DWORD(id));
+    return c && c != Probe(dialog).GetScreenButtonContainer() ? static_cast<C3DContainerObject*>(c)
                                                                 : nullptr;
   }
 };
@@ -88,8 +88,8 @@ TEST_F(DialogLoad, LoadsEveryPartAndUnloadsThemAgain) {
   EXPECT_FLOAT_EQ(dialog->GetScale(), 4.0f) << "the read scale times the uniform scale 1";
   ASSERT_NE(dialog->GetItemsMesh(), nullptr);
   EXPECT_EQ(dialog->GetItemsMesh()->GetGroupCount(), kDialogMeshQuads);
-  ASSERT_NE(Inspect(dialog).GetGamesTexture(), nullptr);
-  EXPECT_FALSE(Inspect(dialog).GetGamesTexture()->IsCreated()) << "filled on demand";
+  ASSERT_NE(Probe(dialog).GetGamesTexture(), nullptr);
+  EXPECT_FALSE(Probe(dialog).GetGamesTexture()->IsCreated()) << "filled on demand";
   // The navigation buttons draw their frame of the mesh with the navigation texture.
   const NavigationButton* close = dialog->GetNavigationButton(0);
   ASSERT_NE(close->object, nullptr);
@@ -100,8 +100,8 @@ TEST_F(DialogLoad, LoadsEveryPartAndUnloadsThemAgain) {
   EXPECT_FLOAT_EQ(close->x, 944.0f);
   EXPECT_FLOAT_EQ(dialog->GetNavigationButton(4)->x, 90.0f);
   // The badge of the current language is missing: the plain one.
-  ASSERT_NE(Inspect(dialog).GetExtendedEditionTexture(), nullptr);
-  EXPECT_EQ(Inspect(dialog).GetExtendedEditionTexture()->GetWidth(), 2 + 20);
+  ASSERT_NE(Probe(dialog).GetExtendedEditionTexture(), nullptr);
+  EXPECT_EQ(Probe(dialog).GetExtendedEditionTexture()->GetWidth(), 2 + 20);
   for (INT id : {INT(kScreenEdition), INT(kScreenRetry), INT(kScreenPlatform), 0, 13, 14, 20})
     EXPECT_NE(ScreenButton(id), nullptr);
   for (INT id : {kScreenCollection, kScreenMoreGames, kScreenFirstSocial, kScreenSecondSocial})
@@ -109,7 +109,7 @@ TEST_F(DialogLoad, LoadsEveryPartAndUnloadsThemAgain) {
 
   dialog->Unload();
   EXPECT_EQ(r->Live(TEST_TEXTURE), texturesBefore);
-  EXPECT_EQ(Inspect(dialog).GetScreenButtonContainer(), nullptr);
+  EXPECT_EQ(Probe(dialog).GetScreenButtonContainer(), nullptr);
   EXPECT_EQ(dialog->GetItemsMesh(), nullptr);
 }
 
@@ -154,9 +154,9 @@ TEST_F(DialogLoad, TheBadgeIsLookedForInTheLanguageFirst) {
   MakeDialog();
   Blocks::AddTexture(u"extended.edition.ko.png", 40);
   EXPECT_EQ(dialog->LoadExtendedEditionTexture(7), RESULT_OK);
-  EXPECT_EQ(Inspect(dialog).GetExtendedEditionTexture()->GetWidth(), 40);
+  EXPECT_EQ(Probe(dialog).GetExtendedEditionTexture()->GetWidth(), 40);
   EXPECT_EQ(dialog->LoadExtendedEditionTexture(1), RESULT_OK) << "no French badge: the plain one";
-  EXPECT_EQ(Inspect(dialog).GetExtendedEditionTexture()->GetWidth(), 2 + 20);
+  EXPECT_EQ(Probe(dialog).GetExtendedEditionTexture()->GetWidth(), 2 + 20);
   Blocks::Remove(u"extended.edition.png");
   EXPECT_EQ(dialog->LoadExtendedEditionTexture(1), RESULT_FAIL);
   EXPECT_EQ(U(wd->errorText), u"Missing file: extended.edition.png");
@@ -166,7 +166,7 @@ TEST_F(DialogLoad, TheBadgeIsLookedForInTheLanguageFirst) {
   Blocks::AddTexture(u"badge", 9);
   Blocks::AddTexture(u"badge.ko", 10);
   EXPECT_EQ(dialog->LoadExtendedEditionTexture(7), RESULT_OK);
-  EXPECT_EQ(Inspect(dialog).GetExtendedEditionTexture()->GetWidth(), 9);
+  EXPECT_EQ(Probe(dialog).GetExtendedEditionTexture()->GetWidth(), 9);
 }
 
 TEST_F(DialogLoad, TheLayoutValuesAreScaled) {

@@ -4,7 +4,7 @@
 #include "C3DContainerText.h"
 #include "C3DTexture.h"
 #include "DialogFixture.h"
-#include "DialogInspect.h"
+#include "DialogProbe.h"
 #include "win32/Win32Locale.h"
 
 namespace {
@@ -26,8 +26,8 @@ class ScreenButtons : public DialogTest {
     Blocks::AddTexture(u"collection.png", 5);
   }
   C3DContainer* Button(INT id) {
-    C3DContainer* c = Inspect(dialog).GetScreenButtonContainer()->FindById(DWORD(id));
-    return c && c != Inspect(dialog).GetScreenButtonContainer() ? c : nullptr;
+    C3DContainer* c = Probe(dialog).GetScreenButtonContainer()->FindById(DWORD(id));
+    return c && c != Probe(dialog).GetScreenButtonContainer() ? c : nullptr;
   }
   // The buttons shown by the flags, in id order.
   std::vector<INT> Shown(DWORD flags) {
@@ -109,7 +109,7 @@ TEST_F(ScreenButtons, EveryButtonStandsInItsPlace) {
   EXPECT_EQ(frame(16), 30);
   EXPECT_EQ(frame(18), 21);
   EXPECT_EQ(frame(kScreenRetry), 38);
-  EXPECT_EQ(static_cast<C3DContainerObject*>(Button(0))->GetTexture(), Inspect(dialog).GetGamesTexture());
+  EXPECT_EQ(static_cast<C3DContainerObject*>(Button(0))->GetTexture(), Probe(dialog).GetGamesTexture());
 }
 
 TEST_F(ScreenButtons, TheFlagsShowTheirButtons) {
@@ -153,7 +153,7 @@ TEST_F(ScreenButtons, WithoutLinksTheCollectionButtonCannotBeClickedAndNoSocialB
 
 TEST_F(ScreenButtons, TheGamesTextureIsFilledOnDemand) {
   MakeDialog();
-  C3DTexture* games = Inspect(dialog).GetGamesTexture();
+  C3DTexture* games = Probe(dialog).GetGamesTexture();
   EXPECT_EQ(dialog->LoadGamesButtonTexture(), RESULT_FAIL) << "buttons.games.png is missing";
   Blocks::AddTexture(u"buttons.games.png", 12);
   EXPECT_EQ(dialog->LoadGamesButtonTexture(), RESULT_OK);
@@ -163,7 +163,7 @@ TEST_F(ScreenButtons, TheGamesTextureIsFilledOnDemand) {
   EXPECT_EQ(dialog->LoadGamesButtonTexture(), RESULT_OK) << "already filled";
   dialog->UnloadGamesButtonTexture();
   EXPECT_FALSE(games->IsCreated());
-  EXPECT_EQ(Inspect(dialog).GetGamesTexture(), games) << "the object stays";
+  EXPECT_EQ(Probe(dialog).GetGamesTexture(), games) << "the object stays";
 }
 
 TEST_F(ScreenButtons, TheCreditsLogosComeWithTheVersionText) {
@@ -174,16 +174,16 @@ TEST_F(ScreenButtons, TheCreditsLogosComeWithTheVersionText) {
   Blocks::AddTexture(u"logo_editor.png", 3);
   Blocks::AddTexture(u"logo_graph.png", 4);
   EXPECT_EQ(dialog->LoadCreditsLogos(), RESULT_FAIL) << "logo_dev.png is missing";
-  EXPECT_EQ(Inspect(dialog).GetCreditsContainer(), nullptr);
+  EXPECT_EQ(Probe(dialog).GetCreditsContainer(), nullptr);
   EXPECT_EQ(dialog->GetClickedCreditsLogo(), kNoCreditsLogo);
 
   Blocks::AddTexture(u"logo_dev.png", 5);
   gs->buildNumber = 42;
   ASSERT_EQ(dialog->LoadCreditsLogos(), RESULT_OK);
-  C3DContainer* credits = Inspect(dialog).GetCreditsContainer();
+  C3DContainer* credits = Probe(dialog).GetCreditsContainer();
   ASSERT_NE(credits, nullptr);
   EXPECT_EQ(dialog->LoadCreditsLogos(), RESULT_OK);
-  EXPECT_EQ(Inspect(dialog).GetCreditsContainer(), credits) << "loaded once";
+  EXPECT_EQ(Probe(dialog).GetCreditsContainer(), credits) << "loaded once";
 
   C3DContainerText* version = nullptr;
   for (void* c = credits->GetChildren()->GetFirst(); c; c = credits->GetChildren()->GetNext()) {
@@ -211,7 +211,7 @@ TEST_F(ScreenButtons, TheCreditsLogosComeWithTheVersionText) {
   dialog->RenderCreditsLogos();
 
   dialog->UnloadCreditsLogos();
-  EXPECT_EQ(Inspect(dialog).GetCreditsContainer(), nullptr);
+  EXPECT_EQ(Probe(dialog).GetCreditsContainer(), nullptr);
   // Without links the logos are shown but cannot be clicked.
   gs->links = 0;
   ASSERT_EQ(dialog->LoadCreditsLogos(), RESULT_OK);

@@ -15,7 +15,7 @@
 
 #include "CScreenshot.h"
 #include "DialogFixture.h"
-#include "DialogInspect.h"
+#include "DialogProbe.h"
 #include "LoopbackHttpServer.h"
 #include "ScreenFactory.h"
 #include "TempFolder.h"
@@ -192,7 +192,7 @@ class WebScoring : public DialogTest {
   // Between two frames, the time the frame loop would spend drawing: until the request under way
   // can move on, at most a moment.
   void BetweenFrames() {
-    if (scoring && Inspect(scoring).GetClient()) Inspect(scoring).GetClient()->WaitForRequest(50);
+    if (scoring && Probe(scoring).GetClient()) Probe(scoring).GetClient()->WaitForRequest(50);
   }
   // Frames until the condition holds (a bounded time).
   template <typename Condition>
@@ -205,12 +205,12 @@ class WebScoring : public DialogTest {
   }
   // Frames until the web steps are over.
   void RunSteps() {
-    FramesUntil([this] { return Inspect(dialog).GetWebStep() == 0; });
-    EXPECT_EQ(Inspect(dialog).GetWebStep(), 0u);
+    FramesUntil([this] { return Probe(dialog).GetWebStep() == 0; });
+    EXPECT_EQ(Probe(dialog).GetWebStep(), 0u);
   }
   // The request under way polled, as the web steps do, until it has ended (a bounded time).
   void Settle() {
-    CNetworkClientHTTP* client = Inspect(scoring).GetClient();
+    CNetworkClientHTTP* client = Probe(scoring).GetClient();
     const auto end = std::chrono::steady_clock::now() + kGenerous;
     while (client->IsRequestRunning() && std::chrono::steady_clock::now() < end) {
       client->WaitForRequest(50);
@@ -421,7 +421,7 @@ TEST_F(WebScoring, EachAnswerHasItsEffect) {
     EXPECT_EQ(c.state == 1 ? scoring->SendUser() : scoring->SendNextScore(), RESULT_OK);
     Settle();
     EXPECT_EQ(dialog->GetDialogKind(), c.kind);
-    EXPECT_EQ(Inspect(dialog).GetWebStep(), c.step);
+    EXPECT_EQ(Probe(dialog).GetWebStep(), c.step);
     EXPECT_EQ(gs->accountRegistered, c.registered);
     EXPECT_EQ(gs->profileSlots[0].scoreSent, c.sent0);
     EXPECT_EQ(gs->profileSlots[2].scoreSent, c.sent2);
@@ -437,7 +437,7 @@ TEST_F(WebScoring, AnAcceptedScoreWithNothingQueuedIsUnexpected) {
   scoring->m_requestState = kRequestScore;
   scoring->OnAnswer("1", 1);
   EXPECT_EQ(dialog->GetDialogKind(), kKindConnectionFailure);
-  EXPECT_EQ(Inspect(dialog).GetWebStep(), 0u);
+  EXPECT_EQ(Probe(dialog).GetWebStep(), 0u);
   EXPECT_EQ(Saves(), 0);
 
   // Without a request under way an answer changes nothing.
@@ -610,7 +610,7 @@ TEST_F(WebScoring, TheStepsWaitForTheCrossFade) {
   dialog->BuildDialog(kKindSendScores);
   ClickFrame(kLineScoringYes);
   for (int i = 0; i < 5; ++i) Frame();
-  EXPECT_EQ(Inspect(dialog).GetWebStep(), 4u);
+  EXPECT_EQ(Probe(dialog).GetWebStep(), 4u);
   EXPECT_EQ(Requests().size(), 0u);
   screenshot->SetAlpha(0.0f);
   RunSteps();
@@ -658,7 +658,7 @@ TEST_F(WebScoring, FramesGoOnWhileTheServerHoldsItsAnswer) {
   for (int i = 0; i < 10; ++i) Frame();
   EXPECT_TRUE(Holding());
   EXPECT_EQ(dialog->GetDialogKind(), kKindSendingScores);
-  EXPECT_EQ(Inspect(dialog).GetWebStep(), 6u);
+  EXPECT_EQ(Probe(dialog).GetWebStep(), 6u);
   EXPECT_EQ(scoring->GetRequestState(), kRequestScore);
   EXPECT_EQ(gs->profileSlots[0].scoreSent, 0);
 
@@ -696,7 +696,7 @@ TEST_F(WebScoring, ClosingTheSendingDialogDropsItsRequest) {
     dialog->OnBack();
     EXPECT_EQ(dialog->GetDialogKind(), c.kindAfter);
     EXPECT_EQ(scoring->GetRequestState(), kRequestIdle);
-    EXPECT_FALSE(Inspect(scoring).GetClient()->IsRequestRunning());
+    EXPECT_FALSE(Probe(scoring).GetClient()->IsRequestRunning());
     const int given = AnswersGiven();
     OpenGate();
     FramesUntil([this, given] { return AnswersGiven() > given; });
@@ -722,7 +722,7 @@ TEST_F(WebScoring, AnAccountWithoutItsPasswordIsAskedForItBeforeAnyScoreGoes) {
   ClickFrame(kLineScoringYes);
   EXPECT_EQ(dialog->GetDialogKind(), kKindPassword);
   for (int i = 0; i < 3; ++i) Frame();
-  EXPECT_EQ(Inspect(dialog).GetWebStep(), 0u);
+  EXPECT_EQ(Probe(dialog).GetWebStep(), 0u);
   EXPECT_EQ(scoring->SendUser(), RESULT_FAIL);
   WCHAR text[kScoreRequestLength];
   EXPECT_EQ(scoring->BuildScoreUrl(0, text, kScoreRequestLength), RESULT_FAIL);
@@ -759,14 +759,14 @@ TEST_F(WebScoring, TheFactoryMakesTheClientWithTheBuildsKey) {
   CWebScoring* made = GameScreenFactory()->CreateWebScoring(wd);
   ASSERT_NE(made, nullptr);
   ASSERT_EQ(made->Load(), RESULT_OK);
-  EXPECT_NE(Inspect(made).GetClient(), nullptr);
+  EXPECT_NE(Probe(made).GetClient(), nullptr);
   Finish(0, 2012, 3, 5, 9, 7, 3);
   WCHAR text[kScoreRequestLength];
   const ScoringKey key = BuiltScoringKey();
   EXPECT_TRUE(key.length == 0 || key.length == kScoringKeyLength);
   EXPECT_EQ(made->BuildScoreUrl(0, text, kScoreRequestLength), key.length ? RESULT_OK : RESULT_FAIL);
   EXPECT_EQ(made->Unload(), RESULT_OK);
-  EXPECT_EQ(Inspect(made).GetClient(), nullptr);
+  EXPECT_EQ(Probe(made).GetClient(), nullptr);
   delete made;
 
   EXPECT_EQ(MakeScoringKey("abcd").length, 0);

@@ -15,7 +15,7 @@
 #include "CStars.h"
 #include "CStreamMemory.h"
 #include "InterfaceFixture.h"
-#include "InterfaceInspect.h"
+#include "InterfaceProbe.h"
 
 namespace {
 
@@ -95,18 +95,18 @@ TEST_F(Hint, LoadBuildsTheDialTheSpriteAndTheCountTextFromTheSettings) {
        "[HINT]\nTIMER_WIDTH = 80\nTIMER_POS_X = 40\nTIMER_POS_Y = 700\nHINT_WIDTH = 128\n");
   EXPECT_EQ(hint->GetMaxCount(), 5);
   EXPECT_EQ(hint->GetMinStar(), 4) << "lowered to max count - 1";
-  EXPECT_EQ(Inspect(hint.get()).GetStartCount(), 3);
+  EXPECT_EQ(Probe(hint.get()).GetStartCount(), 3);
   EXPECT_FLOAT_EQ(hint->GetChargeDuration(), 60.0f);
   EXPECT_FLOAT_EQ(hint->GetDialHalfWidth(), 40.0f);
   EXPECT_FLOAT_EQ(hint->GetDialPosition()[0], 40.0f);
   EXPECT_FLOAT_EQ(hint->GetDialPosition()[1], 700.0f);
-  EXPECT_FLOAT_EQ(Inspect(hint.get()).GetCountTextPosition()[0], 40.0f)
+  EXPECT_FLOAT_EQ(Probe(hint.get()).GetCountTextPosition()[0], 40.0f)
       << "the text stands on the dial by default";
-  EXPECT_FLOAT_EQ(Inspect(hint.get()).GetCountTextPosition()[1], 700.0f);
+  EXPECT_FLOAT_EQ(Probe(hint.get()).GetCountTextPosition()[1], 700.0f);
   EXPECT_EQ(hint->GetCount(), kHintCountNotSet);
   EXPECT_TRUE(hint->IsEnabled());
 
-  C3DObject* dial = Inspect(hint.get()).GetDialMesh();
+  C3DObject* dial = Probe(hint.get()).GetDialMesh();
   ASSERT_NE(dial, nullptr);
   ASSERT_EQ(dial->GetGroupCount(), 16u);
   // Frame k shows cell k of the 4 x 4 sheet, row by row.
@@ -123,13 +123,13 @@ TEST_F(Hint, LoadBuildsTheDialTheSpriteAndTheCountTextFromTheSettings) {
     EXPECT_FLOAT_EQ(corner.y, -40.0f);
   }
   EXPECT_EQ(std::u16string(dial->GetTexture(0, 0)->GetName()), u"timer.png");
-  C3DObject* sprite = Inspect(hint.get()).GetSpriteMesh();
+  C3DObject* sprite = Probe(hint.get()).GetSpriteMesh();
   ASSERT_NE(sprite, nullptr);
   Vector3 corner;
   sprite->GetPosition(&corner, 3);
   EXPECT_FLOAT_EQ(corner.x, 64.0f) << "HINT_WIDTH, not scaled";
   EXPECT_EQ(std::u16string(sprite->GetTexture(0, 0)->GetName()), u"hint.png");
-  ASSERT_NE(Inspect(hint.get()).GetCountText(), nullptr);
+  ASSERT_NE(Probe(hint.get()).GetCountText(), nullptr);
 }
 
 TEST_F(Hint, PlacesFollowTheUniformAndVerticalScales) {
@@ -278,7 +278,7 @@ TEST_F(Hint, TheCountTextFollowsTheStock) {
   ASSERT_EQ(font->printed.size(), 1u);
   EXPECT_FLOAT_EQ(font->printed[0].x, 512.0f);
   EXPECT_FLOAT_EQ(font->printed[0].y, 300.0f);
-  EXPECT_EQ(Inspect(hint.get()).GetDialMesh()->GetMatrix()->m[12], 512.0f);
+  EXPECT_EQ(Probe(hint.get()).GetDialMesh()->GetMatrix()->m[12], 512.0f);
   TakeDraws();
   hint->RenderTimerStages(100.0f);
   EXPECT_EQ(TakeDraws(), (std::vector<std::string>{"DrawPrimitives 6 24 2 0 1", "DrawPrimitives 10 40 2 0 1",
@@ -295,32 +295,32 @@ TEST_F(Hint, TheSpriteFadesInShowsAndFadesOutInF32Steps) {
   EXPECT_TRUE(hint->IsSpriteOnTop());
   // ShowHint runs the first update itself.
   int fadeIn = 1;
-  while (Inspect(hint.get()).GetSpriteState() == HintSpriteState::kFadeIn) {
-    EXPECT_EQ(Inspect(hint.get()).GetSpriteMesh()->GetColor() >> 24,
-              DWORD(Inspect(hint.get()).GetSpriteProgress() * 255.0f));
+  while (Probe(hint.get()).GetSpriteState() == HintSpriteState::kFadeIn) {
+    EXPECT_EQ(Probe(hint.get()).GetSpriteMesh()->GetColor() >> 24,
+              DWORD(Probe(hint.get()).GetSpriteProgress() * 255.0f));
     hint->UpdateSprite();
     ++fadeIn;
   }
   EXPECT_EQ(fadeIn, StepsUp(0.1f));
-  EXPECT_EQ(Inspect(hint.get()).GetSpriteState(), HintSpriteState::kShown);
-  EXPECT_EQ(Inspect(hint.get()).GetSpriteMesh()->GetColor() >> 24, 255u);
+  EXPECT_EQ(Probe(hint.get()).GetSpriteState(), HintSpriteState::kShown);
+  EXPECT_EQ(Probe(hint.get()).GetSpriteMesh()->GetColor() >> 24, 255u);
   int shown = 0;
-  while (Inspect(hint.get()).GetSpriteState() == HintSpriteState::kShown) {
+  while (Probe(hint.get()).GetSpriteState() == HintSpriteState::kShown) {
     hint->UpdateSprite();
     ++shown;
   }
   EXPECT_EQ(shown, 101) << "a 100-tick wait of 0.01 steps ends on update 101";
   EXPECT_EQ(shown, StepsDown(0.01f));
-  EXPECT_EQ(Inspect(hint.get()).GetSpriteMesh()->GetColor() >> 24, 255u)
+  EXPECT_EQ(Probe(hint.get()).GetSpriteMesh()->GetColor() >> 24, 255u)
       << "the shown phase leaves the alpha";
   int fadeOut = 0;
-  while (Inspect(hint.get()).GetSpriteState() == HintSpriteState::kFadeOut) {
+  while (Probe(hint.get()).GetSpriteState() == HintSpriteState::kFadeOut) {
     hint->UpdateSprite();
     ++fadeOut;
   }
   EXPECT_EQ(fadeOut, StepsDown(0.1f));
-  EXPECT_EQ(Inspect(hint.get()).GetSpriteState(), HintSpriteState::kIdle);
-  EXPECT_EQ(Inspect(hint.get()).GetSpriteMesh()->GetColor() >> 24, 0u);
+  EXPECT_EQ(Probe(hint.get()).GetSpriteState(), HintSpriteState::kIdle);
+  EXPECT_EQ(Probe(hint.get()).GetSpriteMesh()->GetColor() >> 24, 0u);
 
   // It turned a tenth of a radian per tick, kept within [0, 2 pi).
   const int ticks = fadeIn + shown + fadeOut;
@@ -329,11 +329,11 @@ TEST_F(Hint, TheSpriteFadesInShowsAndFadesOutInF32Steps) {
     expected -= 0.1f;
     while (expected < 0.0f) expected += kTwoPi;
   }
-  EXPECT_FLOAT_EQ(Inspect(hint.get()).GetSpriteAngle(), expected);
-  EXPECT_GE(Inspect(hint.get()).GetSpriteAngle(), 0.0f);
-  EXPECT_LT(Inspect(hint.get()).GetSpriteAngle(), kTwoPi);
+  EXPECT_FLOAT_EQ(Probe(hint.get()).GetSpriteAngle(), expected);
+  EXPECT_GE(Probe(hint.get()).GetSpriteAngle(), 0.0f);
+  EXPECT_LT(Probe(hint.get()).GetSpriteAngle(), kTwoPi);
   // Placed in the scene's camera (identity here) with its parallax.
-  const Matrix4* m = Inspect(hint.get()).GetSpriteMesh()->GetMatrix();
+  const Matrix4* m = Probe(hint.get()).GetSpriteMesh()->GetMatrix();
   EXPECT_FLOAT_EQ(m->m[12], 205.0f);
   EXPECT_FLOAT_EQ(m->m[13], 290.0f);
 
@@ -342,7 +342,7 @@ TEST_F(Hint, TheSpriteFadesInShowsAndFadesOutInF32Steps) {
   hint->RenderSprite();
   EXPECT_TRUE(TakeDraws().empty());
   hint->UpdateSprite();
-  EXPECT_FLOAT_EQ(Inspect(hint.get()).GetSpriteAngle(), expected);
+  EXPECT_FLOAT_EQ(Probe(hint.get()).GetSpriteAngle(), expected);
 }
 
 TEST_F(Hint, HideFadesOutAndStopEndsAtOnce) {
@@ -350,23 +350,23 @@ TEST_F(Hint, HideFadesOutAndStopEndsAtOnce) {
   const float point[3] = {0.0f, 0.0f, 0.0f};
   for (HintSpriteState phase : {HintSpriteState::kFadeIn, HintSpriteState::kShown}) {
     hint->ShowHint(point, 0.0f, 0.0f, false);
-    while (phase == HintSpriteState::kShown && Inspect(hint.get()).GetSpriteState() == HintSpriteState::kFadeIn)
+    while (phase == HintSpriteState::kShown && Probe(hint.get()).GetSpriteState() == HintSpriteState::kFadeIn)
       hint->UpdateSprite();
-    ASSERT_EQ(Inspect(hint.get()).GetSpriteState(), phase);
+    ASSERT_EQ(Probe(hint.get()).GetSpriteState(), phase);
     hint->HideHint();
-    EXPECT_EQ(Inspect(hint.get()).GetSpriteState(), HintSpriteState::kFadeOut);
-    EXPECT_EQ(Inspect(hint.get()).GetSpriteProgress(), 1.0f);
+    EXPECT_EQ(Probe(hint.get()).GetSpriteState(), HintSpriteState::kFadeOut);
+    EXPECT_EQ(Probe(hint.get()).GetSpriteProgress(), 1.0f);
     hint->HideHint();
-    EXPECT_EQ(Inspect(hint.get()).GetSpriteState(), HintSpriteState::kFadeOut);
+    EXPECT_EQ(Probe(hint.get()).GetSpriteState(), HintSpriteState::kFadeOut);
   }
   TakeDraws();
   hint->RenderSprite();
   EXPECT_EQ(TakeDraws().size(), 1u);
   hint->StopHint();
-  EXPECT_EQ(Inspect(hint.get()).GetSpriteState(), HintSpriteState::kIdle);
-  EXPECT_EQ(Inspect(hint.get()).GetSpriteProgress(), 0.0f);
+  EXPECT_EQ(Probe(hint.get()).GetSpriteState(), HintSpriteState::kIdle);
+  EXPECT_EQ(Probe(hint.get()).GetSpriteProgress(), 0.0f);
   hint->HideHint();
-  EXPECT_EQ(Inspect(hint.get()).GetSpriteState(), HintSpriteState::kIdle);
+  EXPECT_EQ(Probe(hint.get()).GetSpriteState(), HintSpriteState::kIdle);
 }
 
 TEST_F(Hint, ShowHintRestartsTheDial) {
@@ -456,8 +456,8 @@ TEST_F(Hint, StarsAreAQuadOfTheSheetsLowerLeftQuarter) {
   LoadWorld(o);
   CStars stars(wd);
   ASSERT_EQ(stars.Load(), RESULT_OK);
-  EXPECT_FLOAT_EQ(Inspect(&stars).GetHalfWidth(), 20.0f);
-  EXPECT_FLOAT_EQ(Inspect(&stars).GetHalfDiagonal(), std::sqrt(800.0f));
+  EXPECT_FLOAT_EQ(Probe(&stars).GetHalfWidth(), 20.0f);
+  EXPECT_FLOAT_EQ(Probe(&stars).GetHalfDiagonal(), std::sqrt(800.0f));
   C3DObject* quad = stars.GetQuad();
   ASSERT_NE(quad, nullptr);
   Vector2 low, high;
@@ -510,7 +510,7 @@ TEST_F(Hint, AHintSoundThatCannotLoadStaysSilent) {
   const float point[3] = {0.0f, 0.0f, 0.0f};
   hint->ShowHint(point, 0.0f, 0.0f, false);
   EXPECT_TRUE(Silent(Mix(4410)));
-  EXPECT_EQ(Inspect(hint.get()).GetSpriteState(), HintSpriteState::kFadeIn) << "the sprite shows all the same";
+  EXPECT_EQ(Probe(hint.get()).GetSpriteState(), HintSpriteState::kFadeIn) << "the sprite shows all the same";
 }
 
 TEST_F(Hint, TheStarSoundIsHeard) {

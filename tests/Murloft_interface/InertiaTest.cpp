@@ -4,7 +4,7 @@
 
 #include "CInertiaPosition.h"
 #include "InterfaceFixture.h"
-#include "InterfaceInspect.h"
+#include "InterfaceProbe.h"
 #include "Win32TestDoubles.h"
 #include "win32/Win32.h"
 
@@ -52,14 +52,14 @@ class Inertia : public InterfaceTest {
 
 TEST_F(Inertia, LoadReadsItsSettings) {
   Make();
-  EXPECT_FLOAT_EQ(Inspect(inertia.get()).GetDecayRatio(), 0.95f);
-  EXPECT_FLOAT_EQ(Inspect(inertia.get()).GetTestReference(), 30.0f);
+  EXPECT_FLOAT_EQ(Probe(inertia.get()).GetDecayRatio(), 0.95f);
+  EXPECT_FLOAT_EQ(Probe(inertia.get()).GetTestReference(), 30.0f);
   inertia->Unload();
   inertia.reset();
   InterfaceTest::TearDown();
   Make("[DRAGGING_INERTIA]\nDRAGGING_SPEED_DEC_RATIO = 0.5\nDRAGGING_TEST_REF = 12\n");
-  EXPECT_FLOAT_EQ(Inspect(inertia.get()).GetDecayRatio(), 0.5f);
-  EXPECT_FLOAT_EQ(Inspect(inertia.get()).GetTestReference(), 12.0f);
+  EXPECT_FLOAT_EQ(Probe(inertia.get()).GetDecayRatio(), 0.5f);
+  EXPECT_FLOAT_EQ(Probe(inertia.get()).GetTestReference(), 12.0f);
 }
 
 TEST_F(Inertia, TheDragCases) {
@@ -98,8 +98,8 @@ TEST_F(Inertia, TheDragCases) {
     SCOPED_TRACE(c.name);
     Make();
     Drag(c.moves, 1000.0f, 1000.0f);
-    EXPECT_FLOAT_EQ(Inspect(inertia.get()).GetVelocityX(), c.vx);
-    EXPECT_FLOAT_EQ(Inspect(inertia.get()).GetVelocityY(), c.vy);
+    EXPECT_FLOAT_EQ(Probe(inertia.get()).GetVelocityX(), c.vx);
+    EXPECT_FLOAT_EQ(Probe(inertia.get()).GetVelocityY(), c.vy);
     inertia->Unload();
     inertia.reset();
     InterfaceTest::TearDown();
@@ -111,8 +111,8 @@ TEST_F(Inertia, AfterTwoHundredFiftySixMovesTheReleaseRecordsOneSampleAndDoesNot
   std::vector<Move> moves;
   for (int i = 1; i <= 256; ++i) moves.push_back(Move{1000, 100.0f * float(i), 0.0f});
   Drag(moves, 30000.0f, 0.0f);
-  EXPECT_EQ(Inspect(inertia.get()).GetSampleCount(), 1);
-  EXPECT_EQ(Inspect(inertia.get()).GetVelocityX(), 0.0f);
+  EXPECT_EQ(Probe(inertia.get()).GetSampleCount(), 1);
+  EXPECT_EQ(Probe(inertia.get()).GetVelocityX(), 0.0f);
 }
 
 TEST_F(Inertia, StepMovesByTheVelocityTimesTheFrameThenDecays) {
@@ -124,7 +124,7 @@ TEST_F(Inertia, StepMovesByTheVelocityTimesTheFrameThenDecays) {
   EXPECT_EQ(out.z, 0.0f);
 
   Drag({{10000, 10.0f, 0.0f}, {20000, 50.0f, -40.0f}}, 0.0f, 0.0f);
-  const float vx = Inspect(inertia.get()).GetVelocityX(), vy = Inspect(inertia.get()).GetVelocityY();
+  const float vx = Probe(inertia.get()).GetVelocityX(), vy = Probe(inertia.get()).GetVelocityY();
   ASSERT_FLOAT_EQ(vx, 24.0f);
   ASSERT_FLOAT_EQ(vy, -24.0f);
   wd->frameFactor = 2.0;
@@ -138,22 +138,22 @@ TEST_F(Inertia, StepMovesByTheVelocityTimesTheFrameThenDecays) {
   // The decay is once per step, however long the frame; nothing snaps to rest.
   wd->frameFactor = 0.5;
   for (int i = 0; i < 200; ++i) inertia->Step(&out);
-  EXPECT_GT(Inspect(inertia.get()).GetVelocityX(), 0.0f);
-  EXPECT_LT(Inspect(inertia.get()).GetVelocityX(), vx * 0.0001f);
+  EXPECT_GT(Probe(inertia.get()).GetVelocityX(), 0.0f);
+  EXPECT_LT(Probe(inertia.get()).GetVelocityX(), vx * 0.0001f);
 }
 
 TEST_F(Inertia, APressAMoveOrStopEndsAThrowAtOnce) {
   Make();
   const std::vector<Move> throwMoves = {{10000, 10.0f, 0.0f}, {20000, 50.0f, 0.0f}};
   Drag(throwMoves, 0.0f, 0.0f);
-  ASSERT_GT(Inspect(inertia.get()).GetVelocityX(), 0.0f);
+  ASSERT_GT(Probe(inertia.get()).GetVelocityX(), 0.0f);
   inertia->OnPress(5.0f, 5.0f);
-  EXPECT_EQ(Inspect(inertia.get()).GetVelocityX(), 0.0f);
+  EXPECT_EQ(Probe(inertia.get()).GetVelocityX(), 0.0f);
 
   Drag(throwMoves, 0.0f, 0.0f);
-  ASSERT_GT(Inspect(inertia.get()).GetVelocityX(), 0.0f);
+  ASSERT_GT(Probe(inertia.get()).GetVelocityX(), 0.0f);
   inertia->OnMove(60.0f, 0.0f);
-  EXPECT_EQ(Inspect(inertia.get()).GetVelocityX(), 0.0f);
+  EXPECT_EQ(Probe(inertia.get()).GetVelocityX(), 0.0f);
 
   Drag(throwMoves, 0.0f, 0.0f);
   inertia->Stop();

@@ -9,7 +9,7 @@
 #include "CParticules.h"
 #include "CRandom.h"
 #include "InterfaceFixture.h"
-#include "InterfaceInspect.h"
+#include "InterfaceProbe.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ TEST_F(Particles, InitFailsWithoutTheStarTexture) {
 
 TEST_F(Particles, SettingsAreReadWithTheirDefaultsAndCountsKeptInAByte) {
   Make();
-  const ParticleBurstSettings& d = Inspect(p.get()).GetBurstSettings();
+  const ParticleBurstSettings& d = Probe(p.get()).GetBurstSettings();
   EXPECT_EQ(d.upMinCount, 30);
   EXPECT_EQ(d.upMaxCount, 60);
   EXPECT_FLOAT_EQ(d.upMinGravity, 0.5f);
@@ -131,8 +131,8 @@ TEST_F(Particles, SettingsAreReadWithTheirDefaultsAndCountsKeptInAByte) {
   EXPECT_FLOAT_EQ(d.aroundMaxVelocity, 8.0f);
   Restart();
   Make("[PARTICULES]\nEXPLOSION_UP_MAX_COUNT = 300\nEXPLOSION_AROUND_MIN_VELOCITY = 1.5\n");
-  EXPECT_EQ(Inspect(p.get()).GetBurstSettings().upMaxCount, 44) << "300 kept in a byte";
-  EXPECT_FLOAT_EQ(Inspect(p.get()).GetBurstSettings().aroundMinVelocity, 1.5f);
+  EXPECT_EQ(Probe(p.get()).GetBurstSettings().upMaxCount, 44) << "300 kept in a byte";
+  EXPECT_FLOAT_EQ(Probe(p.get()).GetBurstSettings().aroundMinVelocity, 1.5f);
 }
 
 TEST_F(Particles, ExplosionUpDrawsInOrderAndEachSparkDrawsItsAngleLast) {
@@ -242,8 +242,8 @@ TEST_F(Particles, ATrailDrawsItsShapeAndEndsOnItsEndPointWithOneBurst) {
   const float end[3] = {900.0f, 700.0f, 0.0f};
   // Long lives: nothing dies while the trail flies.
   ASSERT_EQ(p->AddTrail(start, end, kParticleTextureStar, 4, 0, 10.0f, 0xFF00FF00, nullptr), RESULT_OK);
-  ASSERT_EQ(Inspect(p.get()).GetTrails().size(), 1u);
-  const ParticleTrail& trail = Inspect(p.get()).GetTrails()[0];
+  ASSERT_EQ(Probe(p.get()).GetTrails().size(), 1u);
+  const ParticleTrail& trail = Probe(p.get()).GetTrails()[0];
   EXPECT_FLOAT_EQ(trail.emissionDistance, 1.0f + 4.0f * r.UnitF());
   EXPECT_FLOAT_EQ(trail.horizontalAmplitude, -150.0f - 50.0f * r.UnitF());
   const float sign = r.Unit() > 0.5 ? 1.0f : -1.0f;
@@ -258,9 +258,9 @@ TEST_F(Particles, ATrailDrawsItsShapeAndEndsOnItsEndPointWithOneBurst) {
   ASSERT_EQ(sparks.size(), 1u);
   const float t = 0.025f;
   const float expectedX =
-      100.0f + t * 800.0f + Inspect(p.get()).GetTrails()[0].horizontalAmplitude * std::sin(2.0f * kPi * t);
+      100.0f + t * 800.0f + Probe(p.get()).GetTrails()[0].horizontalAmplitude * std::sin(2.0f * kPi * t);
   const float expectedY =
-      100.0f + t * 600.0f + Inspect(p.get()).GetTrails()[0].verticalAmplitude * std::sin(4.0f * kPi * t);
+      100.0f + t * 600.0f + Probe(p.get()).GetTrails()[0].verticalAmplitude * std::sin(4.0f * kPi * t);
   // The spark has moved one tick already.
   EXPECT_NEAR(sparks[0]->GetPosition()[0] - sparks[0]->GetVelocity()[0], expectedX, 1e-3);
   EXPECT_NEAR(sparks[0]->GetPosition()[1] - sparks[0]->GetVelocity()[1], expectedY, 1e-3);

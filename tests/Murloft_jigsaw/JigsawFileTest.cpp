@@ -5,7 +5,7 @@
 #include "C3DObjectRawBuffer.h"
 #include "DamagedFields.h"
 #include "JigsawFixture.h"
-#include "MiniGameInspect.h"
+#include "MiniGameProbe.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ TEST_F(JigsawFile, TheLevelFileGivesEveryParamItsFieldsAndMasks) {
   EXPECT_EQ(bytes.size(), withoutKind.size() + 8 + (550 + 3 + 2 + 12) + (550 + 4 + 4 + 32));
   ASSERT_EQ(ReadLevel(text), RESULT_OK);
   EXPECT_EQ(level->GetTypeCode(), kScreenTypePictureGrid);
-  EXPECT_EQ(Inspect(level).GetFrameGroup(), 0u);
+  EXPECT_EQ(Probe(level).GetFrameGroup(), 0u);
   EXPECT_EQ(level->GetPictureLayer(), 1u);
 
   const JigsawParam* a = level->GetGameParam(0);

@@ -11,7 +11,7 @@
 #include "CSoundsManager.h"
 #include "MiniGameFixture.h"
 #include "ScreenLayeredLevelJigsaw.h"
-#include "MiniGameInspect.h"
+#include "MiniGameProbe.h"
 
 // The scene: layer 0 the background, layer 1 the picture, layer 2 an arrow.
 inline std::string JigsawMesh() { return MiniGameBoardMesh("picture", 512, "picture.png"); }
@@ -57,8 +57,8 @@ class JigsawTest : public MiniGameTest<ScreenLayeredLevelJigsaw> {
 
   // Frames until the move animation ends (at most limit).
   void Settle(int limit = 20) {
-    for (int i = 0; i < limit && Inspect(level).GetAnimKind() != JigsawAnimation::kNone; ++i) Frame();
-    ASSERT_EQ(Inspect(level).GetAnimKind(), JigsawAnimation::kNone);
+    for (int i = 0; i < limit && Probe(level).GetAnimKind() != JigsawAnimation::kNone; ++i) Frame();
+    ASSERT_EQ(Probe(level).GetAnimKind(), JigsawAnimation::kNone);
   }
 
   // The board set to the pieces given row by row, front up and unrotated.

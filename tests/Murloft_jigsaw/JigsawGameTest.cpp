@@ -10,7 +10,7 @@
 
 #include "JigsawFixture.h"
 #include "ToolFiles.h"
-#include "MiniGameInspect.h"
+#include "MiniGameProbe.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ class JigsawGame : public JigsawTest {
   // After the last move: the dialog and the hints, then, back in play, the leave.
   void ExpectSolvedAndLeft(const std::string& call, WORD reward) {
     Settle();
-    EXPECT_EQ(Inspect(level).IsSolved(), 1);
+    EXPECT_EQ(Probe(level).IsSolved(), 1);
     EXPECT_EQ(world->CountCalls("ShowSolvedDialog"), 1);
     EXPECT_EQ(hint->GetCount(), WORD(std::min<int>(hintsBefore + reward, hint->GetMaxCount())));
     world->m_screenState = ScreenState::kSolvedDialog;
@@ -86,14 +86,14 @@ class JigsawGame : public JigsawTest {
     }
     ClickButton(kJigsawRotateChosen + 1);
     for (INT i = 0; i < n; ++i) {
-      while (level->Board().Cell(i)->rotation != 0 && !Inspect(level).IsSolved()) {
+      while (level->Board().Cell(i)->rotation != 0 && !Probe(level).IsSolved()) {
         EXPECT_EQ(ClickCell(i % level->Board().Columns(), i / level->Board().Columns()), RESULT_OK);
         Settle();
       }
     }
-    if (Inspect(level).IsSolved()) return;
+    if (Probe(level).IsSolved()) return;
     ClickButton(kJigsawFlipChosen + 1);
-    for (INT i = 0; i < n && !Inspect(level).IsSolved(); ++i) {
+    for (INT i = 0; i < n && !Probe(level).IsSolved(); ++i) {
       if (!level->Board().Cell(i)->flipped) continue;
       EXPECT_EQ(ClickCell(i % level->Board().Columns(), i / level->Board().Columns()), RESULT_OK);
     }
@@ -142,11 +142,11 @@ TEST_F(JigsawGame, ASlidingBoardByClicksAndOneDragToTheNextParam) {
       const float dx = float(bc - cell % columns) * 0.8f * level->Grid().cellWidth * s;
       const float dy = float(br - cell / columns) * 0.8f * level->Grid().cellHeight * s;
       Drag(CellScreen(cell % columns, cell / columns), dx, dy);
-      EXPECT_EQ(Inspect(level).GetAnimKind(), JigsawAnimation::kNone);
+      EXPECT_EQ(Probe(level).GetAnimKind(), JigsawAnimation::kNone);
       EXPECT_TRUE(level->Board().HoldsBlank(cell));
     } else {
       EXPECT_EQ(ClickCell(cell % columns, cell / columns), RESULT_OK);
-      EXPECT_EQ(Inspect(level).GetAnimKind(), JigsawAnimation::kSlide);
+      EXPECT_EQ(Probe(level).GetAnimKind(), JigsawAnimation::kSlide);
       Settle();
     }
   }
@@ -224,7 +224,7 @@ TEST_F(JigsawGame, TheDemoChaptersPuzzleIsSolvedByHandAndLeft) {
   const JigsawParam* p = level->GetCurrentGameParam();
   EXPECT_EQ(p->nextLevel, 3);
   EXPECT_NE(p->pictureTextureName[0], 0);
-  EXPECT_EQ(Inspect(level).GetPiecesMesh()->GetGroupCount(), UINT(p->columns) * p->rows);
+  EXPECT_EQ(Probe(level).GetPiecesMesh()->GetGroupCount(), UINT(p->columns) * p->rows);
   ASSERT_FALSE(level->IsBoardSolved());
   hintsBefore = hint->GetCount();
   world->calls.clear();

@@ -1,9 +1,9 @@
 // The picture-grid screen's play on the game test world: the scramble and its mode buttons, clicks
 // in every mode, the move animation and the solved board, presses and drags, the screen buttons,
 // the leave and the tutorial pages.
-#include "DialogInspect.h"
+#include "DialogProbe.h"
 #include "JigsawFixture.h"
-#include "MiniGameInspect.h"
+#include "MiniGameProbe.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ TEST_F(JigsawPlay, EnteringScramblesFromTheSeedAndChoosesTheFirstMode) {
     EXPECT_EQ(std::vector<int>(b + 6, b + 14), c.modes) << c.mechanics;
     EXPECT_EQ(std::vector<int>(b, b + 6), (std::vector<int>{1, 0, 0, 1, 0, 1})) << c.mechanics;
     EXPECT_FALSE(level->IsBoardSolved()) << c.mechanics;
-    EXPECT_EQ(Inspect(level).IsSolved(), 0);
+    EXPECT_EQ(Probe(level).IsSolved(), 0);
     EXPECT_EQ(level->GetMode(), kLevelModeIntro);
     EXPECT_FLOAT_EQ(state->solveCountdown, state->solveCharge);
   }
@@ -97,7 +97,7 @@ TEST_F(JigsawPlay, ClicksActByModeSelectionAndCell) {
     const std::vector<int> before = Pieces();
     StopSound(3);
     EXPECT_EQ(ClickCell(c.column, c.row), c.result) << c.name;
-    EXPECT_EQ(Inspect(level).GetAnimKind(), c.animation) << c.name;
+    EXPECT_EQ(Probe(level).GetAnimKind(), c.animation) << c.name;
     EXPECT_EQ(level->GetSelectedCell(), c.selectedAfter) << c.name;
     EXPECT_EQ(SoundPlaying(3), c.sound) << c.name;
     EXPECT_EQ(Pieces() != before || level->Board().Cell(0)->flipped || level->Board().Cell(0)->rotation,
@@ -133,15 +133,15 @@ TEST_F(JigsawPlay, AnimatedMovesSolveWhenTheirSevenTicksEndAndAFlipAtOnce) {
   ASSERT_EQ(ClickCell(0, 1), RESULT_OK);
   for (int tick = 1; tick <= 6; ++tick) {
     Frame();
-    EXPECT_EQ(Inspect(level).GetAnimKind(), JigsawAnimation::kRotate) << tick;
-    EXPECT_NEAR(Inspect(level).GetProgress(), 0.15f * tick, 1e-5f);
+    EXPECT_EQ(Probe(level).GetAnimKind(), JigsawAnimation::kRotate) << tick;
+    EXPECT_NEAR(Probe(level).GetProgress(), 0.15f * tick, 1e-5f);
   }
-  EXPECT_EQ(Inspect(level).IsSolved(), 0);
+  EXPECT_EQ(Probe(level).IsSolved(), 0);
   // Moves wait for the animation.
   EXPECT_EQ(ClickCell(1, 1), RESULT_FAIL);
   Frame();
-  EXPECT_EQ(Inspect(level).GetAnimKind(), JigsawAnimation::kNone);
-  EXPECT_EQ(Inspect(level).IsSolved(), 1);
+  EXPECT_EQ(Probe(level).GetAnimKind(), JigsawAnimation::kNone);
+  EXPECT_EQ(Probe(level).IsSolved(), 1);
   EXPECT_EQ(world->CountCalls("ShowSolvedDialog"), 1);
   EXPECT_EQ(hint->GetCount(), WORD(before + 3 > hint->GetMaxCount() ? hint->GetMaxCount() : before + 3));
 
@@ -153,7 +153,7 @@ TEST_F(JigsawPlay, AnimatedMovesSolveWhenTheirSevenTicksEndAndAFlipAtOnce) {
   level->Board().Cell(1)->flipped = 1;
   world->calls.clear();
   ASSERT_EQ(ClickCell(1, 0), RESULT_OK);
-  EXPECT_EQ(Inspect(level).IsSolved(), 1);
+  EXPECT_EQ(Probe(level).IsSolved(), 1);
   EXPECT_EQ(world->CountCalls("ShowSolvedDialog"), 1);
 }
 
@@ -163,7 +163,7 @@ TEST_F(JigsawPlay, ASolvedBoardTakesNoMoreMoves) {
   SetPieces({0, 1, 2, 3});
   level->Board().Cell(1)->flipped = 1;
   ASSERT_EQ(ClickCell(1, 0), RESULT_OK);
-  ASSERT_EQ(Inspect(level).IsSolved(), 1);
+  ASSERT_EQ(Probe(level).IsSolved(), 1);
   world->calls.clear();
   // Unsolving and solving again would show the dialog and give the hints twice.
   EXPECT_EQ(ClickCell(0, 0), RESULT_FAIL);
@@ -189,11 +189,11 @@ TEST_F(JigsawPlay, SolveShowsTheDialogAndSkipHomesThePiecesWithoutHints) {
   EXPECT_EQ(world->CountCalls("ShowSolvedDialog"), 1);
   EXPECT_EQ(level->GetButtons()[kMiniGameSolveCharged], 1);
   EXPECT_FLOAT_EQ(state->solveCountdown, 0.0f);
-  EXPECT_EQ(Inspect(level).IsSolved(), 0);
+  EXPECT_EQ(Probe(level).IsSolved(), 0);
 
   const WORD hints = hint->GetCount();
   ClickButton(kMiniGameSkipCharged);
-  EXPECT_EQ(Inspect(level).IsSolved(), 1);
+  EXPECT_EQ(Probe(level).IsSolved(), 1);
   EXPECT_TRUE(level->IsBoardSolved());
   EXPECT_EQ(world->CountCalls("ShowSolvedDialog"), 2);
   EXPECT_EQ(hint->GetCount(), hints);
@@ -237,7 +237,7 @@ TEST_F(JigsawPlay, AShiftDragSnapsToWholeCellsAndWraps) {
     const std::vector<int> p = Pieces();
     EXPECT_EQ((std::vector<int>{p[0], p[3], p[6]}), c.column) << c.cells;
     EXPECT_EQ((std::vector<int>{p[1], p[4], p[7]}), (std::vector<int>{1, 4, 7})) << c.cells;
-    EXPECT_EQ(Inspect(level).GetDragColumn(), -1);
+    EXPECT_EQ(Probe(level).GetDragColumn(), -1);
   }
   // A row: the first move along x keeps the row; a move back past the start keeps it too.
   MakeWorld();
@@ -250,8 +250,8 @@ TEST_F(JigsawPlay, AShiftDragSnapsToWholeCellsAndWraps) {
   level->OnMouseMove(from.x + 10.0f, from.y, nullptr);
   level->OnMouseMove(from.x, from.y, nullptr);  // back at exactly 0
   level->OnMouseMove(from.x - 0.7f * w, from.y + 5.0f, nullptr);
-  EXPECT_EQ(Inspect(level).GetDragColumn(), -1);
-  EXPECT_EQ(Inspect(level).GetDragRow(), 2);
+  EXPECT_EQ(Probe(level).GetDragColumn(), -1);
+  EXPECT_EQ(Probe(level).GetDragRow(), 2);
   level->OnMouseUp(from.x - 0.7f * w, from.y);
   EXPECT_EQ(Pieces(), (std::vector<int>{0, 1, 2, 3, 4, 5, 7, 8, 6}));
 }
@@ -268,14 +268,14 @@ TEST_F(JigsawPlay, ASlideDragMovesWithoutAnimationAndOnlyTowardTheBlank) {
   Drag(CellScreen(1, 1), 0.0f, -0.8f * h);
   EXPECT_EQ(Pieces(), home);
   Drag(CellScreen(1, 1), 0.0f, 0.8f * h);
-  EXPECT_EQ(Inspect(level).GetAnimKind(), JigsawAnimation::kNone);
+  EXPECT_EQ(Probe(level).GetAnimKind(), JigsawAnimation::kNone);
   const std::vector<int> p = Pieces();
   EXPECT_EQ((std::vector<int>{p[1], p[5], p[9], p[13]}), (std::vector<int>{1, 15, 5, 9}));
   // A drag is held to one cell.
   const Vector3 from = CellScreen(2, 1);
   level->OnMouseDown(from.x, from.y);
   level->OnMouseMove(from.x - 3.0f * h, from.y, nullptr);
-  EXPECT_FLOAT_EQ(Inspect(level).GetDragOffset().x, -level->Grid().cellWidth);
+  EXPECT_FLOAT_EQ(Probe(level).GetDragOffset().x, -level->Grid().cellWidth);
   EXPECT_EQ(level->Board().Cell(6)->dragFlags, kJigsawTowardLowerColumn);
   level->OnMouseUp(from.x - 3.0f * h, from.y);
   EXPECT_EQ(level->Board().Cell(5)->piece, 6);
@@ -295,7 +295,7 @@ TEST_F(JigsawPlay, ASolvedBoardLeavesForTheNextLevelParamOrTheBonusPage) {
     Start(std::string("size=2,2 mechanics=swap ") + c.fields);
     if (c.bonus) state->gameMode = kGameModeBonusReplay;
     level->SkipBoard();
-    ASSERT_EQ(Inspect(level).IsSolved(), 1);
+    ASSERT_EQ(Probe(level).IsSolved(), 1);
     world->calls.clear();
     // Held while the world shows the solved dialog.
     world->m_screenState = ScreenState::kSolvedDialog;
@@ -326,13 +326,13 @@ TEST_F(JigsawPlay, AScrambleThatCannotMoveStartsPlayOnTheBoardAsItIs) {
   MakeWorld();
   Start("size=3,3 mechanics=swap shuffle=0");
   EXPECT_TRUE(level->IsBoardSolved());
-  EXPECT_EQ(Inspect(level).IsSolved(), 0);
+  EXPECT_EQ(Probe(level).IsSolved(), 0);
   EXPECT_EQ(level->GetButtons()[kJigsawSwapChosen], 1);
   // The player can still move and put the picture back.
   EXPECT_EQ(ClickCell(0, 0), RESULT_FAIL);
   EXPECT_EQ(ClickCell(1, 0), RESULT_OK);
   Settle();
-  EXPECT_EQ(Inspect(level).IsSolved(), 0);
+  EXPECT_EQ(Probe(level).IsSolved(), 0);
 }
 
 TEST_F(JigsawPlay, TutorialPagesLockByTheMechanicsAndTakeEntryPagePlusThree) {
@@ -395,7 +395,7 @@ TEST_F(JigsawPlay, TutorialPagesShowTheirButtonAloneAndSkipLockedPages) {
   const struct {
     INT page, button;
   } pages[] = {{17, 18}, {20, 19}, {21, 20}, {22, 14}, {23, 15}, {24, 16}};
-  C3DContainer* buttons = Inspect(dialog.get()).GetScreenButtonContainer();
+  C3DContainer* buttons = Probe(dialog.get()).GetScreenButtonContainer();
   for (const auto& p : pages) {
     state->currentTutorialPage = DWORD(p.page);
     level->RenderTutorialPage();

@@ -6,7 +6,7 @@
 
 #include "C3DTexture.h"
 #include "JigsawFixture.h"
-#include "MiniGameInspect.h"
+#include "MiniGameProbe.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ class JigsawRender : public JigsawTest {
     Tag();
   }
   void Tag() {
-    Inspect(level).GetPiecesMesh()->SetWords(Inspect(level).GetPiecesMesh()->GetKindFlags(), kTaggedOptions);
+    Probe(level).GetPiecesMesh()->SetWords(Probe(level).GetPiecesMesh()->GetKindFlags(), kTaggedOptions);
     renderer->recordPlacements = true;
   }
   std::vector<Placed> Draw(bool overlay = false) {
@@ -60,10 +60,10 @@ class JigsawRender : public JigsawTest {
 
 TEST_F(JigsawRender, EachPieceCutsItsPartOfThePictureLayersTextureRange) {
   Enter("size=4,2 picture=front.png");
-  C3DObject* pieces = Inspect(level).GetPiecesMesh();
+  C3DObject* pieces = Probe(level).GetPiecesMesh();
   ASSERT_EQ(pieces->GetGroupCount(), 8u);
-  EXPECT_TRUE(Inspect(level).GetPictureTexture()->IsCreated());
-  EXPECT_FALSE(Inspect(level).GetBackTexture()->IsCreated());  // no flip: no back picture
+  EXPECT_TRUE(Probe(level).GetPictureTexture()->IsCreated());
+  EXPECT_FALSE(Probe(level).GetBackTexture()->IsCreated());  // no flip: no back picture
   // Piece 6 is column 2 of row 1: u 0.5 to 0.75, v 0.5 to 1; a cell of 128 x 256 about the origin.
   const float corners[4][4] = {{-64, -128, 0.5f, 0.5f}, {64, -128, 0.75f, 0.5f}, {-64, 128, 0.5f, 1.0f},
                                {64, 128, 0.75f, 1.0f}};
@@ -83,7 +83,7 @@ TEST_F(JigsawRender, EachPieceCutsItsPartOfThePictureLayersTextureRange) {
   EXPECT_EQ(indexCount, 4);
   EXPECT_EQ(pieces->GetIndex(25), 1);
 
-  C3DObject* frame = Inspect(level).GetFrameMesh();
+  C3DObject* frame = Probe(level).GetFrameMesh();
   const float ring[10][2] = {{0, 0}, {256, 256}, {1024, 0}, {768, 256}, {1024, 1024},
                              {768, 768}, {0, 1024}, {256, 768}, {0, 0}, {256, 256}};
   for (int i = 0; i < 10; ++i) {
@@ -96,9 +96,9 @@ TEST_F(JigsawRender, EachPieceCutsItsPartOfThePictureLayersTextureRange) {
     EXPECT_FLOAT_EQ(uv.y, ring[i][1] / 1024.0f);
   }
   EXPECT_NE(frame->GetStageTexture(0, 0), nullptr);
-  EXPECT_EQ(Inspect(level).GetBoardMesh()->GetStageTexture(0, 0), level->GetSceneObject()->GetTexture(0, 0));
+  EXPECT_EQ(Probe(level).GetBoardMesh()->GetStageTexture(0, 0), level->GetSceneObject()->GetTexture(0, 0));
   Vector3 corner;
-  Inspect(level).GetBoardMesh()->GetPosition(&corner, 3);
+  Probe(level).GetBoardMesh()->GetPosition(&corner, 3);
   EXPECT_FLOAT_EQ(corner.x, 768.0f);
   EXPECT_FLOAT_EQ(corner.y, 768.0f);
 }
@@ -134,7 +134,7 @@ TEST_F(JigsawRender, EnteringAParamOfAnotherGridOrPictureRebuildsTheBoard) {
             RESULT_OK);
   ASSERT_EQ(level->LoadReleaseModel(), RESULT_OK);
   ASSERT_EQ(level->EnterMode(14), RESULT_OK);
-  C3DObject* pieces = Inspect(level).GetPiecesMesh();
+  C3DObject* pieces = Probe(level).GetPiecesMesh();
   renderer->ClearCalls();
   ASSERT_TRUE(level->SetCurrentParam(1));
   ASSERT_EQ(level->EnterMode(14), RESULT_OK);
@@ -174,8 +174,8 @@ TEST_F(JigsawRender, AFlippedPieceIsDrawnWithTheBackPicture) {
   SetPieces({0, 1});
   level->Board().Cell(1)->flipped = 1;
   Draw();
-  EXPECT_TRUE(Inspect(level).GetBackTexture()->IsCreated());
-  EXPECT_EQ(Inspect(level).GetPiecesMesh()->GetStageTexture(1, 0), Inspect(level).GetBackTexture());
+  EXPECT_TRUE(Probe(level).GetBackTexture()->IsCreated());
+  EXPECT_EQ(Probe(level).GetPiecesMesh()->GetStageTexture(1, 0), Probe(level).GetBackTexture());
 }
 
 TEST_F(JigsawRender, DraggedPiecesFollowThePointerTowardTheBlankOnly) {

@@ -1,7 +1,7 @@
 // Entering a mode and resetting a parameter (their texts, objectives, action lists in order, hints,
 // stars and particles, in story and bonus replay), the answers to the world's questions, the
 // waiting text, the popup queue, the tutorial pages, the countdown hooks, arrows and links.
-#include "InterfaceInspect.h"
+#include "InterfaceProbe.h"
 #include "LevelFixture.h"
 #include "WorldAccess.h"
 
@@ -54,7 +54,7 @@ TEST_F(LevelFlowTest, TheIntroOfAStoryAppliesTheStartSetInItsOrder) {
   EXPECT_EQ(Layer(2)->flags, LAYER_ACTIVE) << "locked, then unlocked";
   EXPECT_EQ(tooltips[0]->completionChecks, 1);
   EXPECT_EQ(tooltips[1]->completionChecks, 0) << "a completed collection is not asked again";
-  EXPECT_TRUE(Inspect(particles.get()).GetTrails().empty());
+  EXPECT_TRUE(Probe(particles.get()).GetTrails().empty());
   EXPECT_TRUE(hint->IsEnabled());
   EXPECT_EQ(hint->GetCount(), 3) << "a player with hints gets none";
 

@@ -5,7 +5,7 @@
 #include "DamagedFields.h"
 #include "Match3Fixture.h"
 #include "StreamFields.h"
-#include "MiniGameInspect.h"
+#include "MiniGameProbe.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ TEST_F(Match3File, TheLevelFileGivesEveryParamItsFieldsAndTheLevelItsBoard) {
   EXPECT_EQ(bytes.size(), withoutKind.size() + 16 + 2 * kMatch3ParamBytes);
   ASSERT_EQ(ReadLevel(text), RESULT_OK);
   EXPECT_EQ(level->GetTypeCode(), kScreenTypeMatchThree);
-  EXPECT_EQ(Inspect(level).GetFrameTextureGroup(), 0u);
+  EXPECT_EQ(Probe(level).GetFrameTextureGroup(), 0u);
   EXPECT_EQ(level->GetBoardLayer(), 1u);
   EXPECT_EQ(level->GetScoreOrigin().x, 500.0f);
   EXPECT_EQ(level->GetScoreOrigin().y, 120.0f);
@@ -157,7 +157,7 @@ TEST_F(Match3File, TheStateBlockRoundTripsAndFollowsTheCurrentParam) {
   MakeWorld(Match3WorldOptions{});
   Start(kTwoParams[0]);
   for (int i = 0; i < 5; ++i) Frame();
-  Inspect(level).SetScore(42);
+  Probe(level).SetScore(42);
   level->GetButtons()[4] = 1;
   state->solveCountdown = 123.0f;
   state->skipCountdown = 456.0f;
@@ -168,7 +168,7 @@ TEST_F(Match3File, TheStateBlockRoundTripsAndFollowsTheCurrentParam) {
   MakeWorld(Match3WorldOptions{});
   ASSERT_EQ(ReadLevel(Match3Level({kTwoParams[0], kTwoParams[1]})), RESULT_OK);
   ASSERT_EQ(LoadState(saved), RESULT_OK);
-  EXPECT_EQ(Inspect(level).GetScore(), 42);
+  EXPECT_EQ(Probe(level).GetScore(), 42);
   EXPECT_EQ(level->GetBoardState(), kMatch3Fall);
   EXPECT_EQ(level->GetButtons()[4], 1);
   EXPECT_EQ(state->solveCountdown, 123.0f);
@@ -192,7 +192,7 @@ TEST_F(Match3File, ABoardReadBeforeTheModelLoadsStaysOnTheBoard) {
   MakeWorld(Match3WorldOptions{});
   Start(param);
   Settle();
-  Inspect(level).SetScore(42);
+  Probe(level).SetScore(42);
   const Bytes saved = SavedState();
   const std::vector<Match3Cell> cells = level->Board().Cells();
 
@@ -205,7 +205,7 @@ TEST_F(Match3File, ABoardReadBeforeTheModelLoadsStaysOnTheBoard) {
     EXPECT_EQ(level->Board().Cells()[i].kind, cells[i].kind);
     EXPECT_EQ(level->Board().Cells()[i].state, kMatch3Settled);
   }
-  EXPECT_EQ(Inspect(level).GetScore(), 42);
+  EXPECT_EQ(Probe(level).GetScore(), 42);
   EXPECT_EQ(SavedState(), saved);
 }
 

@@ -10,7 +10,7 @@
 #include "ScreenLayeredLevelMatch3.h"
 #include "Win32TestDoubles.h"
 #include "win32/Win32Time.h"
-#include "MiniGameInspect.h"
+#include "MiniGameProbe.h"
 
 // The scene: layer 0 the background, layer 1 the board, layer 2 an arrow.
 inline std::string Match3Mesh() { return MiniGameBoardMesh("board", 512, "board.png"); }
@@ -57,10 +57,10 @@ class Match3Test : public MiniGameTest<ScreenLayeredLevelMatch3> {
 
   // Frames until the board rests (at most limit), a deal that offered no move dealt again.
   void Settle(int limit = 400) {
-    for (int i = 0; i < limit && (level->GetBoardState() != kMatch3Idle || Inspect(level).IsRebuildRequested()); ++i)
+    for (int i = 0; i < limit && (level->GetBoardState() != kMatch3Idle || Probe(level).IsRebuildRequested()); ++i)
       Frame();
     ASSERT_EQ(level->GetBoardState(), kMatch3Idle);
-    ASSERT_EQ(Inspect(level).IsRebuildRequested(), 0);
+    ASSERT_EQ(Probe(level).IsRebuildRequested(), 0);
   }
 
   // The board settled into the kinds given row by row (one character a cell, '0' + kind).

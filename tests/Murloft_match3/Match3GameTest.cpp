@@ -6,7 +6,7 @@
 
 #include "Match3Fixture.h"
 #include "ToolFiles.h"
-#include "MiniGameInspect.h"
+#include "MiniGameProbe.h"
 
 namespace {
 
@@ -124,8 +124,8 @@ TEST_F(Match3Game, SwapsFromTheDealToTheNextLevel) {
   Play("size=6,6 kinds=4 points=10 goal=60 popup=0.5 nextlevel=1 texture=atlas.png", o);
   PlaySwapsUntil("SelectLevel");
   EXPECT_EQ(world->calls.back(), "SelectLevel 1");
-  EXPECT_EQ(Inspect(level).GetScore(), 60);
-  EXPECT_EQ(Inspect(level).IsFinished(), 1);
+  EXPECT_EQ(Probe(level).GetScore(), 60);
+  EXPECT_EQ(Probe(level).IsFinished(), 1);
 }
 
 TEST_F(Match3Game, SlidesByDragsFromTheDealToTheNextParam) {
@@ -158,14 +158,14 @@ TEST_F(Match3Game, SkipOnceItsShortChargeRunsOut) {
   Settle();
   ASSERT_EQ(level->GetButtons()[kMiniGameSkipCharging], 1);
   EXPECT_EQ(ClickButton(kMiniGameSkipCharging), RESULT_FAIL);
-  EXPECT_EQ(Inspect(level).IsFinished(), 0);
+  EXPECT_EQ(Probe(level).IsFinished(), 0);
   for (int i = 0; i < 150 && !level->GetButtons()[kMiniGameSkipCharged]; ++i) Frame();
   ASSERT_EQ(level->GetButtons()[kMiniGameSkipCharged], 1);
   ClickButton(kMiniGameSkipCharged);
-  EXPECT_EQ(Inspect(level).IsFinished(), 1);
+  EXPECT_EQ(Probe(level).IsFinished(), 1);
   ASSERT_TRUE(RunUntil("SelectLevel", 3));
   EXPECT_EQ(world->calls.back(), "SelectLevel 2");
-  EXPECT_EQ(Inspect(level).GetScore(), 0);
+  EXPECT_EQ(Probe(level).GetScore(), 0);
 }
 
 TEST_F(Match3Game, ABonusReplayReturnsToTheBonusPage) {
@@ -216,7 +216,7 @@ TEST_F(Match3Game, TheDemoChaptersBoardPlaysFromItsDealToTheNextLevel) {
   EXPECT_EQ(p->atlasColumns * p->atlasRows, 8);
   EXPECT_EQ(p->goalScore, 500);
   EXPECT_NE(p->nextLevel, -1);
-  EXPECT_EQ(Inspect(level).GetPiecesMesh()->GetGroupCount(), 8u);
+  EXPECT_EQ(Probe(level).GetPiecesMesh()->GetGroupCount(), 8u);
   EXPECT_TRUE(level->IsCameraFixed());
   world->calls.clear();
   PlaySwapsUntil("SelectLevel", 80);

@@ -3,7 +3,7 @@
 // the way out of a finished board, the hint marker and the deals that follow a board without a
 // move.
 #include "Match3Fixture.h"
-#include "MiniGameInspect.h"
+#include "MiniGameProbe.h"
 
 namespace {
 
@@ -74,8 +74,8 @@ TEST_F(Match3Play, EachBoardStateRunsAtItsSpeedAndEndsAsTheRulesSay) {
   level->StartSnapBack(1, 0xFFFF, 40.0f);
   EXPECT_EQ(FramesIn(kMatch3SnapBack), 7);
   EXPECT_EQ(level->GetBoardState(), kMatch3Idle);
-  EXPECT_EQ(Inspect(level).GetSnapOffset(), 0.0f);
-  EXPECT_EQ(Inspect(level).GetProgress(), 0.0f);
+  EXPECT_EQ(Probe(level).GetSnapOffset(), 0.0f);
+  EXPECT_EQ(Probe(level).GetProgress(), 0.0f);
 
   const DWORD a = level->Board().Index(0, 0), b = level->Board().Index(1, 0);
   level->StartSwap(a, b, false);
@@ -89,8 +89,8 @@ TEST_F(Match3Play, EachBoardStateRunsAtItsSpeedAndEndsAsTheRulesSay) {
   EXPECT_EQ(FramesIn(kMatch3Swap), 7);
   EXPECT_EQ(level->GetBoardState(), kMatch3Vanish);
   EXPECT_EQ(level->Board().At(1, 2)->state, kMatch3Matched);
-  ASSERT_EQ(Inspect(level).GetScorePopups().size(), 1u);
-  EXPECT_EQ(Inspect(level).GetScorePopups()[0].value, 30);
+  ASSERT_EQ(Probe(level).GetScorePopups().size(), 1u);
+  EXPECT_EQ(Probe(level).GetScorePopups()[0].value, 30);
   EXPECT_EQ(FramesIn(kMatch3Vanish), 9);
   EXPECT_EQ(level->GetBoardState(), kMatch3Fall);
   EXPECT_EQ(level->Board().At(2, 2)->state, kMatch3Moving);
@@ -100,7 +100,7 @@ TEST_F(Match3Play, SwapsNeedANeighbourAndARunAndTheSelectionFollowsTheClicks) {
   StartBoard("points=10 goal=300");
   EXPECT_EQ(ClickCell(2, 2), RESULT_FAIL);
   EXPECT_EQ(level->GetSelectedCell(), level->Board().Index(2, 2));
-  EXPECT_EQ(Inspect(level).GetDragColumn(), -1);  // the click ends the press's drag
+  EXPECT_EQ(Probe(level).GetDragColumn(), -1);  // the click ends the press's drag
   EXPECT_EQ(ClickCell(2, 2), RESULT_FAIL);
   EXPECT_EQ(level->GetSelectedCell(), 0xFFFF);
   ClickCell(0, 0);
@@ -135,12 +135,12 @@ TEST_F(Match3Play, TheScoreGrowsWhenPopupsEndStopsAtTheGoalAndWinsThen) {
   ASSERT_EQ(hint->LoadState(hintStream.get()), RESULT_OK);
   level->StartSwap(level->Board().Index(2, 2), level->Board().Index(2, 3), true);
   FramesIn(kMatch3Swap);
-  EXPECT_EQ(Inspect(level).GetScore(), 0);
-  EXPECT_EQ(Inspect(level).IsFinished(), 0);  // the run vanished, the popup still flies
+  EXPECT_EQ(Probe(level).GetScore(), 0);
+  EXPECT_EQ(Probe(level).IsFinished(), 0);  // the run vanished, the popup still flies
   // Half a second: sixteen frames of a tick bring the life below 0.
-  for (int i = 0; i < 16 && Inspect(level).GetScore() == 0; ++i) Frame();
-  EXPECT_EQ(Inspect(level).GetScore(), 25);  // clamped to the goal
-  EXPECT_EQ(Inspect(level).IsFinished(), 1);
+  for (int i = 0; i < 16 && Probe(level).GetScore() == 0; ++i) Frame();
+  EXPECT_EQ(Probe(level).GetScore(), 25);  // clamped to the goal
+  EXPECT_EQ(Probe(level).IsFinished(), 1);
   EXPECT_EQ(hint->GetCount(), 4);
   EXPECT_EQ(world->CountCalls("SelectLevel"), 0);
   Frame();
@@ -153,9 +153,9 @@ TEST_F(Match3Play, TheScoreGrowsWhenPopupsEndStopsAtTheGoalAndWinsThen) {
   level->AddScorePopup(40);
   wd->frameFactor = 0.0;
   level->UpdateGame();
-  EXPECT_EQ(Inspect(level).GetScore(), 25);
-  EXPECT_EQ(Inspect(level).IsFinished(), 0);
-  EXPECT_TRUE(Inspect(level).GetScorePopups().empty());
+  EXPECT_EQ(Probe(level).GetScore(), 25);
+  EXPECT_EQ(Probe(level).IsFinished(), 0);
+  EXPECT_TRUE(Probe(level).GetScorePopups().empty());
 }
 
 TEST_F(Match3Play, AFinishedBoardWaitsForTheWorldThenLeavesForTheBonusPage) {
@@ -194,9 +194,9 @@ TEST_F(Match3Play, SlidesShiftWholeCellsPastHalfACellOrSnapBack) {
     Drag(from, 0.0f, c.cells * level->Board().Grid().cellHeight);
     EXPECT_EQ(level->GetBoardState(), c.state);
     EXPECT_EQ(Kinds(2), c.row2);
-    EXPECT_EQ(Inspect(level).GetDragColumn(), -1);
+    EXPECT_EQ(Probe(level).GetDragColumn(), -1);
     if (c.state == kMatch3SnapBack) {
-      EXPECT_FLOAT_EQ(Inspect(level).GetSnapOffset(), c.cells * level->Board().Grid().cellHeight);
+      EXPECT_FLOAT_EQ(Probe(level).GetSnapOffset(), c.cells * level->Board().Grid().cellHeight);
     }
   }
   // With SlideOneCell the offset never passes a cell: a drag of 2.6 cells shifts one.
@@ -210,17 +210,17 @@ TEST_F(Match3Play, TheDragTakesItsAxisFromTheFirstMoveThatGoesSomewhere) {
   const Vector3 from = CellScreen(2, 1);
   level->OnMouseDown(from.x, from.y);
   level->OnMouseMove(from.x, from.y, nullptr);  // no move: no axis yet
-  EXPECT_EQ(Inspect(level).GetDragColumn(), 2);
-  EXPECT_EQ(Inspect(level).GetDragRow(), 1);
+  EXPECT_EQ(Probe(level).GetDragColumn(), 2);
+  EXPECT_EQ(Probe(level).GetDragRow(), 1);
   level->OnMouseMove(from.x + 1.0f, from.y + 10.0f, nullptr);
-  EXPECT_EQ(Inspect(level).GetDragColumn(), 2);
-  EXPECT_EQ(Inspect(level).GetDragRow(), -1);
+  EXPECT_EQ(Probe(level).GetDragColumn(), 2);
+  EXPECT_EQ(Probe(level).GetDragRow(), -1);
   level->OnMouseMove(from.x + 1.0f, from.y, nullptr);  // back at 0.0
-  EXPECT_EQ(Inspect(level).GetDragOffset().y, 0.0f);
+  EXPECT_EQ(Probe(level).GetDragOffset().y, 0.0f);
   const float h = level->Board().Grid().cellHeight;
   level->OnMouseMove(from.x + 30.0f, from.y - 0.6f * h, nullptr);  // still the column
-  EXPECT_FLOAT_EQ(Inspect(level).GetDragOffset().y, -0.6f * h);
-  EXPECT_EQ(Inspect(level).GetDragOffset().x, 0.0f);
+  EXPECT_FLOAT_EQ(Probe(level).GetDragOffset().y, -0.6f * h);
+  EXPECT_EQ(Probe(level).GetDragOffset().x, 0.0f);
   level->OnMouseUp(from.x, from.y - 0.6f * h);
   EXPECT_EQ(level->GetBoardState(), kMatch3Vanish);
 
@@ -228,22 +228,22 @@ TEST_F(Match3Play, TheDragTakesItsAxisFromTheFirstMoveThatGoesSomewhere) {
   StartBoard("flags=slide|swap");
   level->OnMouseDown(from.x, from.y);
   level->OnMouseMove(from.x, from.y - 40.0f, nullptr);
-  EXPECT_EQ(Inspect(level).GetDragOffset().y, 0.0f);
+  EXPECT_EQ(Probe(level).GetDragOffset().y, 0.0f);
   level->OnMouseDown(10.0f, 10.0f);
-  EXPECT_EQ(Inspect(level).GetDragColumn(), -1);
+  EXPECT_EQ(Probe(level).GetDragColumn(), -1);
 }
 
 TEST_F(Match3Play, ButtonsRestartSolveSkipAndSwitchTheModes) {
   Match3WorldOptions o;
   o.dialog = true;
   StartBoard("flags=slide|swap points=1 goal=300", kOneSwap, o);
-  Inspect(level).SetScore(7);
+  Probe(level).SetScore(7);
   BYTE* b = level->GetButtons();
   // The charging faces do nothing.
   EXPECT_EQ(ClickButton(kMiniGameSolveCharging), RESULT_FAIL);
   EXPECT_EQ(ClickButton(kMiniGameSkipCharging), RESULT_FAIL);
   EXPECT_EQ(level->GetBoardState(), kMatch3Idle);
-  EXPECT_EQ(Inspect(level).IsFinished(), 0);
+  EXPECT_EQ(Probe(level).IsFinished(), 0);
 
   // Slide mode on, then back to swap mode.
   ClickButton(kMatch3SlideOffer);
@@ -259,7 +259,7 @@ TEST_F(Match3Play, ButtonsRestartSolveSkipAndSwitchTheModes) {
   ClickButton(kMiniGameSolveCharged);
   EXPECT_EQ(level->GetBoardState(), kMatch3Vanish);
   EXPECT_EQ(level->Board().At(0, 0)->state, kMatch3Matched);  // kind 0: six pieces
-  EXPECT_EQ(Inspect(level).GetScorePopups().back().value, 6);
+  EXPECT_EQ(Probe(level).GetScorePopups().back().value, 6);
   EXPECT_EQ(b[kMiniGameSolveCharged], 0);
   EXPECT_EQ(b[kMiniGameSolveCharging], 1);
   EXPECT_EQ(state->solveCountdown, 90.0f);
@@ -269,19 +269,19 @@ TEST_F(Match3Play, ButtonsRestartSolveSkipAndSwitchTheModes) {
   ClickButton(kMatch3SlideOffer);
   b[kMiniGameSkipCharged] = 1;
   b[kMiniGameSkipCharging] = 0;
-  INT score = Inspect(level).GetScore();
+  INT score = Probe(level).GetScore();
   ClickButton(kMiniGameRestart);
   EXPECT_EQ(level->GetBoardState(), kMatch3Fall);
-  EXPECT_EQ(Inspect(level).GetScore(), score);
+  EXPECT_EQ(Probe(level).GetScore(), score);
   EXPECT_EQ(b[kMiniGameSkipCharged], 1);
   EXPECT_EQ(std::vector<BYTE>(b + 6, b + 10), (std::vector<BYTE>{0, 1, 1, 0}));
   Settle();
 
   // SKIP ends the board without score.
-  score = Inspect(level).GetScore();
+  score = Probe(level).GetScore();
   ClickButton(kMiniGameSkipCharged);
-  EXPECT_EQ(Inspect(level).IsFinished(), 1);
-  EXPECT_EQ(Inspect(level).GetScore(), score);
+  EXPECT_EQ(Probe(level).IsFinished(), 1);
+  EXPECT_EQ(Probe(level).GetScore(), score);
 }
 
 TEST_F(Match3Play, ChargesCountDownInEveryStateAndCharge) {
@@ -306,22 +306,22 @@ TEST_F(Match3Play, TheHintMarkerWaitsForAnIdleBoardAndIsForgottenOnEntering) {
   o.particles = true;
   StartBoard("hintdelay=5 hintkind=1", kOneSwap, o);
   for (int i = 0; i < 6; ++i) Frame();
-  const ParticleId marker = Inspect(level).GetHintParticle();
+  const ParticleId marker = Probe(level).GetHintParticle();
   ASSERT_NE(marker, kNoParticle);
   EXPECT_TRUE(particles->IsLive(marker));
   // A pending drag holds the marker back.
   level->OnMouseDown(CellScreen(0, 0).x, CellScreen(0, 0).y);
   for (int i = 0; i < 12; ++i) Frame();
-  EXPECT_EQ(Inspect(level).GetHintParticle(), marker);
+  EXPECT_EQ(Probe(level).GetHintParticle(), marker);
   // Entering again clears every particle and forgets the marker.
   ASSERT_EQ(level->EnterMode(14), RESULT_OK);
-  EXPECT_EQ(Inspect(level).GetHintParticle(), kNoParticle);
+  EXPECT_EQ(Probe(level).GetHintParticle(), kNoParticle);
 
   // A marker whose quad lies past the particle table is not made.
   StartBoard("hintdelay=5 hintkind=4", kOneSwap, o);
   for (int i = 0; i < 12; ++i) Frame();
-  EXPECT_EQ(Inspect(level).GetHintParticle(), kNoParticle);
-  EXPECT_LE(Inspect(level).GetIdleTicks(), 6.0f);
+  EXPECT_EQ(Probe(level).GetHintParticle(), kNoParticle);
+  EXPECT_LE(Probe(level).GetIdleTicks(), 6.0f);
 }
 
 TEST_F(Match3Play, ABoardWithoutAMoveIsDealtAgainKeepingItsOutcome) {
@@ -329,29 +329,29 @@ TEST_F(Match3Play, ABoardWithoutAMoveIsDealtAgainKeepingItsOutcome) {
   state->tutorialTable[kMatch3NoMoveEntry] = 77;
   level->SetFinished(1);
   level->SetMode(kLevelModeFree);
-  Inspect(level).SetScore(12);
+  Probe(level).SetScore(12);
   // A deal that ends its fall on a board where no swap makes a run.
   level->FillBoard(false, true);
   SetBoard({"01234", "12340", "23401", "34012", "40123"});
   FramesIn(kMatch3Fall, 40);
   EXPECT_EQ(level->GetBoardState(), kMatch3Idle);
   EXPECT_EQ(level->PeekPopupText(), 77);
-  EXPECT_EQ(Inspect(level).IsRebuildRequested(), 1);
+  EXPECT_EQ(Probe(level).IsRebuildRequested(), 1);
   Frame();
   EXPECT_EQ(level->GetBoardState(), kMatch3Fall);
-  EXPECT_EQ(Inspect(level).IsFinished(), 1);
+  EXPECT_EQ(Probe(level).IsFinished(), 1);
   EXPECT_EQ(level->GetMode(), kLevelModeFree);
-  EXPECT_EQ(Inspect(level).GetScore(), 12);
+  EXPECT_EQ(Probe(level).GetScore(), 12);
 }
 
 TEST_F(Match3Play, ABoardThatNeverOffersAMoveIsGivenUpAfterItsDeals) {
   MakeWorld(Match3WorldOptions{});
   Start("size=2,2 kinds=2 atlas=2,1");
-  for (int i = 0; i < 400 && !Inspect(level).IsFinished(); ++i) Frame();
-  EXPECT_EQ(Inspect(level).IsFinished(), 1);
-  EXPECT_EQ(Inspect(level).GetDeadDeals(), kMatch3MaxDeadDeals);
+  for (int i = 0; i < 400 && !Probe(level).IsFinished(); ++i) Frame();
+  EXPECT_EQ(Probe(level).IsFinished(), 1);
+  EXPECT_EQ(Probe(level).GetDeadDeals(), kMatch3MaxDeadDeals);
   EXPECT_EQ(level->GetPendingTextCount(), DWORD(kMatch3MaxDeadDeals - 1));
-  EXPECT_EQ(Inspect(level).IsRebuildRequested(), 0);
+  EXPECT_EQ(Probe(level).IsRebuildRequested(), 0);
   // The world then takes the board as skipped.
   Frame();
   EXPECT_EQ(level->GetMode(), kLevelModeFree);

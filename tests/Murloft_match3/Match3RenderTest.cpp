@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "C3DTexture.h"
-#include "DialogInspect.h"
+#include "DialogProbe.h"
 #include "Match3Fixture.h"
-#include "MiniGameInspect.h"
+#include "MiniGameProbe.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ class Match3Render : public Match3Test {
   void Enter(const std::string& param, const Match3WorldOptions& o = Match3WorldOptions()) {
     MakeWorld(o);
     Start(param);
-    Inspect(level).GetPiecesMesh()->SetWords(Inspect(level).GetPiecesMesh()->GetKindFlags(), kTaggedOptions);
+    Probe(level).GetPiecesMesh()->SetWords(Probe(level).GetPiecesMesh()->GetKindFlags(), kTaggedOptions);
     renderer->recordPlacements = true;
   }
   // The pieces drawn by one Render.
@@ -56,9 +56,9 @@ class Match3Render : public Match3Test {
 
 TEST_F(Match3Render, TheAtlasTilesCutTheBoardLayersTextureRange) {
   Enter("atlas=4,2 size=8,8 kinds=5 texture=atlas.png");
-  C3DObject* pieces = Inspect(level).GetPiecesMesh();
+  C3DObject* pieces = Probe(level).GetPiecesMesh();
   ASSERT_EQ(pieces->GetGroupCount(), 8u);
-  EXPECT_TRUE(Inspect(level).GetPiecesTexture()->IsCreated());
+  EXPECT_TRUE(Probe(level).GetPiecesTexture()->IsCreated());
   // Tile 5 is column 1 of row 1: u 0.25 to 0.5, v 0.5 to 1; its quad a cell of 64 about the origin.
   const float corners[4][4] = {{-32, -32, 0.25f, 0.5f}, {32, -32, 0.5f, 0.5f}, {-32, 32, 0.25f, 1.0f}, {32, 32, 0.5f, 1.0f}};
   for (int i = 0; i < 4; ++i) {
@@ -79,7 +79,7 @@ TEST_F(Match3Render, TheAtlasTilesCutTheBoardLayersTextureRange) {
   EXPECT_EQ(pieces->GetIndex(21), 1);  // indices count from the group's first vertex
 
   // The frame: the ring from the background's edges (1024 x 1024 board units) to the board.
-  C3DObject* frame = Inspect(level).GetFrameMesh();
+  C3DObject* frame = Probe(level).GetFrameMesh();
   const float ring[10][2] = {{0, 0}, {256, 256}, {1024, 0}, {768, 256}, {1024, 1024},
                              {768, 768}, {0, 1024}, {256, 768}, {0, 0}, {256, 256}};
   for (int i = 0; i < 10; ++i) {
@@ -94,7 +94,7 @@ TEST_F(Match3Render, TheAtlasTilesCutTheBoardLayersTextureRange) {
   EXPECT_EQ(frame->GetStageTexture(0, 0), level->GetSceneObject()->GetTexture(0, 0));
   EXPECT_NE(frame->GetStageTexture(0, 0), nullptr);
   Vector3 corner;
-  Inspect(level).GetBackdropMesh()->GetPosition(&corner, 3);
+  Probe(level).GetBackdropMesh()->GetPosition(&corner, 3);
   EXPECT_FLOAT_EQ(corner.x, 768.0f);
   EXPECT_FLOAT_EQ(corner.y, 768.0f);
 }
@@ -118,10 +118,10 @@ TEST_F(Match3Render, EnteringAnotherParamRebuildsTheMeshesForIt) {
   MakeWorld(Match3WorldOptions{});
   ASSERT_EQ(ReadLevel(Match3Level({"atlas=4,2", "atlas=3,3 size=4,4 kinds=3"})), RESULT_OK);
   ASSERT_EQ(level->LoadReleaseModel(), RESULT_OK);
-  EXPECT_EQ(Inspect(level).GetPiecesMesh()->GetGroupCount(), 8u);
+  EXPECT_EQ(Probe(level).GetPiecesMesh()->GetGroupCount(), 8u);
   ASSERT_TRUE(level->SetCurrentParam(1));
   ASSERT_EQ(level->EnterMode(14), RESULT_OK);
-  EXPECT_EQ(Inspect(level).GetPiecesMesh()->GetGroupCount(), 9u);
+  EXPECT_EQ(Probe(level).GetPiecesMesh()->GetGroupCount(), 9u);
   EXPECT_FLOAT_EQ(level->Board().Grid().cellWidth, 128.0f);
   EXPECT_EQ(level->Board().CellCount(), 16u);
 }
@@ -184,7 +184,7 @@ TEST_F(Match3Render, SnapBackSwapBackFallAndVanishMoveTheirPieces) {
   wd->frameFactor = 0.5 / 0.075;
   level->Update();
   wd->frameFactor = 1.0;
-  ASSERT_NEAR(Inspect(level).GetProgress(), 0.5f, 1e-5);
+  ASSERT_NEAR(Probe(level).GetProgress(), 0.5f, 1e-5);
   draws = Draw();
   EXPECT_EQ(draws.size(), 64u);
   bool onTheOther = false;
@@ -226,7 +226,7 @@ TEST_F(Match3Render, TheScoreAndItsPopupsAreTextsAndTheFreeModeShowsArrowsInstea
   Enter("goal=300", o);
   state->timerTextSize[0] = 20.0f;
   state->timerTextSize[1] = 30.0f;
-  Inspect(level).SetScore(12);
+  Probe(level).SetScore(12);
   level->AddScorePopup(12);
   Draw();
   ASSERT_EQ(font->printed.size(), 2u);
@@ -238,7 +238,7 @@ TEST_F(Match3Render, TheScoreAndItsPopupsAreTextsAndTheFreeModeShowsArrowsInstea
   EXPECT_EQ(font->printed[1].text, u"+12");
   EXPECT_EQ(font->printed[1].color, 0xFF00FF00u);
   EXPECT_EQ(font->printed[1].y, 200.0f - 30.0f);  // the popup starts a text height above the score
-  C3DContainer* buttons = Inspect(dialog.get()).GetScreenButtonContainer();
+  C3DContainer* buttons = Probe(dialog.get()).GetScreenButtonContainer();
   EXPECT_TRUE(buttons->FindById(0)->IsVisible());
   EXPECT_TRUE(buttons->FindById(3)->IsVisible());
   EXPECT_FALSE(buttons->FindById(2)->IsVisible());

@@ -3,8 +3,8 @@
 // tutorial texts and pages; score popups.
 #include <cmath>
 
-#include "DialogInspect.h"
-#include "InterfaceInspect.h"
+#include "DialogProbe.h"
+#include "InterfaceProbe.h"
 #include "Match3Fixture.h"
 #include "MiniGameCommon.h"
 #include "TextItem.h"
@@ -180,11 +180,11 @@ TEST_F(MiniGameCommonTest, TutorialTextsComeFromTheTableAndPageOneEndsOrBreaksAt
   state->tutorialTable[41] = 3;
   MiniGameShowTutorialText(wd, 40, nullptr, 0);
   EXPECT_EQ(std::u16string(popup->GetSourceText()), u"Page one$second part");
-  EXPECT_EQ(Inspect(popup.get()).GetStringIndex(), 2);
+  EXPECT_EQ(Probe(popup.get()).GetStringIndex(), 2);
   const INT args[2] = {3, 12};
   MiniGameShowTutorialText(wd, 41, args, 2);
   EXPECT_EQ(std::u16string(popup->GetSourceText()), u"Win 3 of 12");
-  EXPECT_EQ(Inspect(popup.get()).GetStringIndex(), -1);
+  EXPECT_EQ(Probe(popup.get()).GetStringIndex(), -1);
   MiniGameShowTutorialText(wd, 50, nullptr, 0);
   EXPECT_EQ(std::u16string(popup->GetSourceText()), u"MISSING STRING !!!");
   state->tutorialTable[42] = 99;
@@ -211,7 +211,7 @@ TEST_F(MiniGameCommonTest, APageButtonShowsAloneAndScorePopupsRiseAndFadeInTheir
   MakeWorld(o);
   const BYTE buttons[6] = {1, 0, 0, 1, 1, 0};
   MiniGameRenderButtons(wd, buttons, 6);
-  C3DContainer* container = Inspect(dialog.get()).GetScreenButtonContainer();
+  C3DContainer* container = Probe(dialog.get()).GetScreenButtonContainer();
   auto shown = [&] {
     std::vector<INT> ids;
     for (INT id = 0; id < 21; ++id) {

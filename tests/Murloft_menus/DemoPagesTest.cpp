@@ -9,7 +9,7 @@
 #include "CMoreGames.h"
 #include "CScreenLayeredMenu.h"
 #include "CStream.h"
-#include "DialogInspect.h"
+#include "DialogProbe.h"
 #include "PagesFixture.h"
 #include "StringsRaw.h"
 #include "ToolFiles.h"
@@ -97,14 +97,14 @@ TEST_F(DemoPages, TheMoreGamesPageLoadsInBothLanguages) {
     SCOPED_TRACE(language);
     games.reset(new CMoreGames(wd));
     ASSERT_EQ(games->Load(language, 160.0f), 0);
-    ASSERT_EQ(Inspect(games.get()).GetRecordCount(), 5u);
+    ASSERT_EQ(Probe(games.get()).GetRecordCount(), 5u);
     for (DWORD i = 0; i < 4; ++i) {
       EXPECT_EQ(games->GetEntry(i)->head.enabled, 1) << i;
       EXPECT_EQ(Utf8(games->GetEntry(i)->address).rfind("https://", 0), 0u) << i;
       EXPECT_NE(Utf8(games->GetEntry(i)->address).find(".example/"), std::string::npos) << i;
     }
     EXPECT_EQ(games->GetEntry(4)->head.enabled, 0) << "the demo's own entry";
-    EXPECT_GE(Inspect(games.get()).GetStrings()->GetCount(), 2u * 5u);
+    EXPECT_GE(Probe(games.get()).GetStrings()->GetCount(), 2u * 5u);
     games->Unload();
   }
 }
@@ -119,7 +119,7 @@ TEST_F(DemoPages, TheMoreBonusPageLoadsWithTheDemoSettings) {
   state->moreBonusCellWidth = state->moreBonusCellHeight = 256;
   bonus.reset(new CMoreBonus(wd));
   ASSERT_EQ(bonus->Load(0, 160.0f), 0);
-  ASSERT_EQ(Inspect(bonus.get()).GetRecordCount(), 4u);
+  ASSERT_EQ(Probe(bonus.get()).GetRecordCount(), 4u);
   EXPECT_EQ(bonus->GetBonusItem(0)->levelIndex, 1u);
   EXPECT_EQ(Utf8(bonus->GetBonusItem(0)->head.caption), "Bonus game 1\n");
 }

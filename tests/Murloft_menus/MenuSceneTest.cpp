@@ -17,7 +17,7 @@
 #include "MenusFixture.h"
 #include "OrvaneResult.h"
 #include "ScreenFactory.h"
-#include "ScreensInspect.h"
+#include "ScreensProbe.h"
 
 namespace {
 
@@ -256,8 +256,8 @@ TEST_F(MenuScene, EachRecordIsScaledByItsDepthAndMovedByItsParallax) {
   state->scaleX = 1.0f;
   state->scaleY = 1.25f;
   ASSERT_EQ(menu->LoadReleaseModel(), RESULT_OK);
-  EXPECT_FLOAT_EQ(Inspect(menu.get()).GetScaleX(), 1.25f);
-  EXPECT_FLOAT_EQ(Inspect(menu.get()).GetFitRatio(), 1024.0f / (1024.0f * 1.25f));
+  EXPECT_FLOAT_EQ(Probe(menu.get()).GetScaleX(), 1.25f);
+  EXPECT_FLOAT_EQ(Probe(menu.get()).GetFitRatio(), 1024.0f / (1024.0f * 1.25f));
   menu->RenderLayers(none, 0.0f, false, false);
   const Placement scaled = Parse(TakePlacements()[0]);
   EXPECT_FLOAT_EQ(scaled.sx, 1.25f);

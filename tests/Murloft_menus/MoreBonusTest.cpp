@@ -6,7 +6,7 @@
 
 #include "C3DObject.h"
 #include "CMoreBonus.h"
-#include "DialogInspect.h"
+#include "DialogProbe.h"
 #include "PagesFixture.h"
 
 namespace {
@@ -80,7 +80,7 @@ TEST_F(MoreBonus, LevelIndicesAboveAByteAreKept) {
   levels[0] = kGrid;
   Open(std::string(kSettings) + "MORE_BONUS_INDEX_LIST = 300\n", levels);
   ASSERT_EQ(page->Load(0, 160.0f), RESULT_OK);
-  ASSERT_EQ(Inspect(page.get()).GetRecordCount(), 2u);
+  ASSERT_EQ(Probe(page.get()).GetRecordCount(), 2u);
   EXPECT_EQ(page->GetBonusItem(0)->levelIndex, 299u);
   EXPECT_EQ(page->GetBonusItem(1)->levelIndex, 299u) << "the second place keeps its default";
 }
@@ -88,7 +88,7 @@ TEST_F(MoreBonus, LevelIndicesAboveAByteAreKept) {
 TEST_F(MoreBonus, ItemsFollowTheListAndTakeTheirCaptionsByPosition) {
   Open(std::string(kSettings) + "MORE_BONUS_INDEX_LIST = 3 5\n");
   ASSERT_EQ(page->Load(0, 160.0f), RESULT_OK);
-  ASSERT_EQ(Inspect(page.get()).GetRecordCount(), 5u);
+  ASSERT_EQ(Probe(page.get()).GetRecordCount(), 5u);
   const DWORD expected[5] = {2, 4, 3, 4, 5};
   for (DWORD i = 0; i < 5; ++i) {
     const MoreBonusItem* item = page->GetBonusItem(i);
@@ -107,13 +107,13 @@ TEST_F(MoreBonus, ItemsFollowTheListAndTakeTheirCaptionsByPosition) {
 TEST_F(MoreBonus, FiveItemsInTwoColumnsAndThreeRowsKeepTheLastOneLeft) {
   Open();
   ASSERT_EQ(page->Load(0, 160.0f), RESULT_OK);
-  EXPECT_EQ(Inspect(page.get()).GetColumnsPerPage(), 2u);
-  EXPECT_EQ(Inspect(page.get()).GetRowsPerPage(), 3u);
-  EXPECT_EQ(Inspect(page.get()).GetPageCount(), 1u);
+  EXPECT_EQ(Probe(page.get()).GetColumnsPerPage(), 2u);
+  EXPECT_EQ(Probe(page.get()).GetRowsPerPage(), 3u);
+  EXPECT_EQ(Probe(page.get()).GetPageCount(), 1u);
   // cw = 320 x 1.25, rh = (0.5 x 30 + 160) x 1.1; the page starts at ((W - cw) / 2, (H - 2 rh) / 2 - Rh / 2).
   const float cw = 400.0f, rh = 192.5f;
-  EXPECT_FLOAT_EQ(Inspect(page.get()).GetCellWidth(), cw);
-  EXPECT_FLOAT_EQ(Inspect(page.get()).GetRowHeight(), rh);
+  EXPECT_FLOAT_EQ(Probe(page.get()).GetCellWidth(), cw);
+  EXPECT_FLOAT_EQ(Probe(page.get()).GetRowHeight(), rh);
   const float x0 = (1024.0f - cw) / 2.0f, y0 = (768.0f - 2.0f * rh) / 2.0f - 80.0f;
   for (DWORD i = 0; i < 5; ++i) {
     const auto at = ItemAt(page.get(), i);
@@ -121,7 +121,7 @@ TEST_F(MoreBonus, FiveItemsInTwoColumnsAndThreeRowsKeepTheLastOneLeft) {
     EXPECT_FLOAT_EQ(at.second, y0 + float(i / 2) * rh) << i;
   }
   // The quads are the cell's size and cut the item's cell out of the sheet.
-  C3DObject* mesh = Inspect(page.get()).GetSheetMesh();
+  C3DObject* mesh = Probe(page.get()).GetSheetMesh();
   Vector3 p;
   Vector2 uv;
   mesh->GetPosition(&p, 4 * 3 + 0);
@@ -144,7 +144,7 @@ TEST_F(MoreBonus, FiveItemsInTwoColumnsAndThreeRowsKeepTheLastOneLeft) {
   EXPECT_EQ(mesh->GetIndex(12), 0) << "indices count from the group's first vertex";
 
   ASSERT_EQ(page->Load(0, 160.0f), RESULT_OK);
-  EXPECT_EQ(Inspect(page.get()).GetRecordCount(), 5u) << "a second load starts afresh";
+  EXPECT_EQ(Probe(page.get()).GetRecordCount(), 5u) << "a second load starts afresh";
 }
 
 TEST_F(MoreBonus, AClickReplaysTheLevelOnlyWhenPressAndReleaseMeetOnOneItem) {
@@ -173,24 +173,24 @@ TEST_F(MoreBonus, PagingButtonsShowOnlyWhereThePageCanMove) {
   state->moreBonusCellWidth = 800;
   state->moreBonusCellHeight = 500;
   ASSERT_EQ(page->Load(0, 160.0f), RESULT_OK);
-  ASSERT_EQ(Inspect(page.get()).GetPageCount(), 5u);
+  ASSERT_EQ(Probe(page.get()).GetPageCount(), 5u);
   page->HandleInput(kNoButtonPressed, kNoScreenButton);
   EXPECT_EQ(NavigationShown(), (std::vector<INT>{998, 997}));
   EXPECT_TRUE(page->GetPageContainer(0)->IsVisible());
   EXPECT_FALSE(page->GetPageContainer(1)->IsVisible());
 
   EXPECT_EQ(page->HandleInput(997, kNoScreenButton), 0);
-  EXPECT_EQ(Inspect(page.get()).GetCurrentPage(), 1u);
+  EXPECT_EQ(Probe(page.get()).GetCurrentPage(), 1u);
   EXPECT_TRUE(page->GetPageContainer(1)->IsVisible());
   EXPECT_FALSE(page->GetPageContainer(0)->IsVisible());
   page->HandleInput(kNoButtonPressed, kNoScreenButton);
   EXPECT_EQ(NavigationShown(), (std::vector<INT>{998, 997, 995}));
   for (int i = 0; i < 6; ++i) page->HandleInput(996, kNoScreenButton);
-  EXPECT_EQ(Inspect(page.get()).GetCurrentPage(), 4u) << "the last page stays";
+  EXPECT_EQ(Probe(page.get()).GetCurrentPage(), 4u) << "the last page stays";
   page->HandleInput(kNoButtonPressed, kNoScreenButton);
   EXPECT_EQ(NavigationShown(), (std::vector<INT>{998, 995}));
   page->HandleInput(995, kNoScreenButton);
-  EXPECT_EQ(Inspect(page.get()).GetCurrentPage(), 3u);
+  EXPECT_EQ(Probe(page.get()).GetCurrentPage(), 3u);
   EXPECT_EQ(dialog->clicks, 8) << "every page key clicks";
   EXPECT_EQ(page->HandleInput(998, kNoScreenButton), 998) << "the close button is the world's";
 }

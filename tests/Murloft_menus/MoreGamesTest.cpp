@@ -8,8 +8,8 @@
 #include "CMoreGames.h"
 #include "CPopupText.h"
 #include "CStringsManager.h"
-#include "DialogInspect.h"
-#include "InterfaceInspect.h"
+#include "DialogProbe.h"
+#include "InterfaceProbe.h"
 #include "OrvaneStrings.h"
 #include "PagesFixture.h"
 #include "StringsRaw.h"
@@ -71,12 +71,12 @@ class MoreGames : public PagesTest {
 TEST_F(MoreGames, SevenEntriesInThreeColumnsAndTwoRowsMakeTwoPagesTheSecondCentred) {
   Open(Settings(7), Parameters(7));
   ASSERT_EQ(page->Load(0, 160.0f), RESULT_OK);
-  EXPECT_EQ(Inspect(page.get()).GetColumnsPerPage(), 3u);
-  EXPECT_EQ(Inspect(page.get()).GetRowsPerPage(), 2u);
-  ASSERT_EQ(Inspect(page.get()).GetPageCount(), 2u);
+  EXPECT_EQ(Probe(page.get()).GetColumnsPerPage(), 3u);
+  EXPECT_EQ(Probe(page.get()).GetRowsPerPage(), 2u);
+  ASSERT_EQ(Probe(page.get()).GetPageCount(), 2u);
   const float cw = 300.0f, rh = 236.5f;
-  EXPECT_FLOAT_EQ(Inspect(page.get()).GetCellWidth(), cw);
-  EXPECT_FLOAT_EQ(Inspect(page.get()).GetRowHeight(), rh);
+  EXPECT_FLOAT_EQ(Probe(page.get()).GetCellWidth(), cw);
+  EXPECT_FLOAT_EQ(Probe(page.get()).GetRowHeight(), rh);
   // The full page as laid out.
   const float x0 = (1024.0f - 2.0f * cw) / 2.0f, y0 = (768.0f - rh) / 2.0f - 80.0f;
   for (DWORD i = 0; i < 6; ++i) {
@@ -109,8 +109,8 @@ TEST_F(MoreGames, SevenEntriesInThreeColumnsAndTwoRowsMakeTwoPagesTheSecondCentr
   EXPECT_EQ(groups, "012345");
 
   ASSERT_EQ(page->Load(0, 160.0f), RESULT_OK);
-  EXPECT_EQ(Inspect(page.get()).GetPageCount(), 2u) << "a second load starts afresh";
-  EXPECT_EQ(Inspect(page.get()).GetRootContainer()->FindById(6)->GetId(), 6u);
+  EXPECT_EQ(Probe(page.get()).GetPageCount(), 2u) << "a second load starts afresh";
+  EXPECT_EQ(Probe(page.get()).GetRootContainer()->FindById(6)->GetId(), 6u);
 }
 
 TEST_F(MoreGames, OneEntryAloneIsCentredAndTheOwnGameIsNeverShown) {
@@ -122,11 +122,11 @@ TEST_F(MoreGames, OneEntryAloneIsCentredAndTheOwnGameIsNeverShown) {
   ASSERT_EQ(page->Load(0, 160.0f), RESULT_OK);
   EXPECT_EQ(page->GetEntry(1)->head.enabled, 0) << "the running game";
   EXPECT_EQ(page->GetEntry(2)->head.enabled, 0);
-  EXPECT_EQ(Inspect(page.get()).GetPageCount(), 1u);
+  EXPECT_EQ(Probe(page.get()).GetPageCount(), 1u);
   const auto at = ItemAt(page.get(), 0);
   EXPECT_FLOAT_EQ(at.first, 512.0f) << "one item in the middle";
   EXPECT_FLOAT_EQ(at.second, (768.0f - 236.5f) / 2.0f - 80.0f + 236.5f / 2.0f);
-  EXPECT_EQ(Inspect(page.get()).GetRootContainer()->FindById(1), nullptr) << "no place for a hidden entry";
+  EXPECT_EQ(Probe(page.get()).GetRootContainer()->FindById(1), nullptr) << "no place for a hidden entry";
   EXPECT_EQ(Utf8(page->GetEntry(0)->head.caption), std::string(18, ' '));
   EXPECT_EQ(Utf8(page->GetEntry(0)->appName), "Game1");
 }
@@ -150,18 +150,18 @@ TEST_F(MoreGames, OnlyWebAddressesBecomeLinks) {
 
   // An entry without a link shows no link button, and a press on it opens nothing.
   ClickEntry(1);
-  ASSERT_EQ(Inspect(page.get()).GetSelectedEntry(), 1);
+  ASSERT_EQ(Probe(page.get()).GetSelectedEntry(), 1);
   EXPECT_FALSE(ScreenButtonShown(kScreenPlatform));
   page->UpdateEntryView(kNoButtonPressed, kScreenPlatform);
   EXPECT_EQ(world->CountCalls("OpenUrl"), 0);
 
   // With a link: the button shows and opens the entry's address after the click sound.
   page->UpdateEntryView(kPopupClosed, kNoScreenButton);
-  for (int i = 0; i < 20 && Inspect(page.get()).GetSelectedEntry() >= 0; ++i)
+  for (int i = 0; i < 20 && Probe(page.get()).GetSelectedEntry() >= 0; ++i)
     page->UpdateEntryView(997, kNoScreenButton);
-  ASSERT_EQ(Inspect(page.get()).GetSelectedEntry(), -1) << "the popup closed after its last page";
+  ASSERT_EQ(Probe(page.get()).GetSelectedEntry(), -1) << "the popup closed after its last page";
   ClickEntry(0);
-  ASSERT_EQ(Inspect(page.get()).GetSelectedEntry(), 0);
+  ASSERT_EQ(Probe(page.get()).GetSelectedEntry(), 0);
   EXPECT_TRUE(ScreenButtonShown(kScreenPlatform));
   const int clicks = dialog->clicks;
   page->UpdateEntryView(kNoButtonPressed, kScreenPlatform);
@@ -178,21 +178,21 @@ TEST_F(MoreGames, AClickOpensTheEntrysTextAndPagingPastItReturnsToThePages) {
   EXPECT_EQ(NavigationShown(), (std::vector<INT>{998}));
 
   ClickEntry(2);
-  ASSERT_EQ(Inspect(page.get()).GetSelectedEntry(), 2);
-  CPopupText* popup = Inspect(page.get()).GetEntryPopup();
+  ASSERT_EQ(Probe(page.get()).GetSelectedEntry(), 2);
+  CPopupText* popup = Probe(page.get()).GetEntryPopup();
   EXPECT_EQ(Utf8(popup->GetSourceText()), "about game 2") << "string 2 x entry + 1";
-  EXPECT_EQ(Inspect(popup).GetStringIndex(), 5);
+  EXPECT_EQ(Probe(popup).GetStringIndex(), 5);
   EXPECT_FALSE(ScreenButtonShown(kScreenMoreGames));
   EXPECT_TRUE(ScreenButtonShown(kScreenPlatform));
   EXPECT_EQ(NavigationShown(), (std::vector<INT>{997}));
   EXPECT_EQ(dialog->clicks, 1);
 
-  for (int i = 0; i < 20 && Inspect(page.get()).GetSelectedEntry() >= 0; ++i)
+  for (int i = 0; i < 20 && Probe(page.get()).GetSelectedEntry() >= 0; ++i)
     page->UpdateEntryView(997, kNoScreenButton);
-  EXPECT_EQ(Inspect(page.get()).GetSelectedEntry(), -1);
+  EXPECT_EQ(Probe(page.get()).GetSelectedEntry(), -1);
   page->Update();
   EXPECT_TRUE(ScreenButtonShown(kScreenMoreGames));
-  EXPECT_EQ(Inspect(page.get()).GetCurrentPage(), 0u);
+  EXPECT_EQ(Probe(page.get()).GetCurrentPage(), 0u);
 }
 
 TEST_F(MoreGames, TheMainSiteLinkFollowsTheLinksSwitch) {
@@ -211,13 +211,13 @@ TEST_F(MoreGames, ALanguageChangeReloadsTheOpenEntrysText) {
   Open(Settings(2), Parameters(2));
   ASSERT_EQ(page->Load(0, 160.0f), RESULT_OK);
   ClickEntry(1);
-  ASSERT_EQ(Utf8(Inspect(page.get()).GetEntryPopup()->GetSourceText()), "about game 1");
+  ASSERT_EQ(Utf8(Probe(page.get()).GetEntryPopup()->GetSourceText()), "about game 1");
   CStringsManager* strings = world->GetStringsManager();
   ASSERT_EQ(strings->OnRawLanguage(world->GetFontType(), kStringsFolder, 1, 0), RESULT_OK);
   page->ReloadText();
-  EXPECT_EQ(Utf8(Inspect(page.get()).GetEntryPopup()->GetSourceText()), "au sujet du jeu 1");
-  EXPECT_EQ(Inspect(page.get()).GetSelectedEntry(), 1);
-  EXPECT_EQ(Inspect(page.get()).GetStrings()->GetCount(), 4u);
+  EXPECT_EQ(Utf8(Probe(page.get()).GetEntryPopup()->GetSourceText()), "au sujet du jeu 1");
+  EXPECT_EQ(Probe(page.get()).GetSelectedEntry(), 1);
+  EXPECT_EQ(Probe(page.get()).GetStrings()->GetCount(), 4u);
 }
 
 TEST_F(MoreGames, TheStringsFileIsNamedByTheStringMode) {

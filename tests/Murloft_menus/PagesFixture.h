@@ -12,7 +12,7 @@
 #include "CMenuDialog.h"
 #include "CMoreBase.h"
 #include "CParametersStatic.h"
-#include "DialogInspect.h"
+#include "DialogProbe.h"
 #include "MenusFixture.h"
 #include "OrvaneResult.h"
 #include "StringsWriter.h"
@@ -107,7 +107,7 @@ class PagesTest : public MenusTest {
 
   // The screen-button container's button of the id, or null.
   C3DContainer* ScreenButton(INT id) {
-    C3DContainer* all = Inspect(dialog).GetScreenButtonContainer();
+    C3DContainer* all = Probe(dialog).GetScreenButtonContainer();
     C3DContainer* c = all ? all->FindById(DWORD(id)) : nullptr;
     return c != all ? c : nullptr;
   }
@@ -132,8 +132,8 @@ class PagesTest : public MenusTest {
   }
   // Where the page's item of the record stands once the pages are brought up to date.
   static std::pair<float, float> ItemAt(CMoreBase* page, DWORD record) {
-    Inspect(page).GetRootContainer()->UpdateWorld();
-    return PositionOf(Inspect(page).GetRootContainer()->FindById(record));
+    Probe(page).GetRootContainer()->UpdateWorld();
+    return PositionOf(Probe(page).GetRootContainer()->FindById(record));
   }
   // One frame in which the pointer was pressed at a and released at b.
   void Release(std::pair<float, float> a, std::pair<float, float> b) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "CScreenshot.h"
-#include "InterfaceInspect.h"
+#include "InterfaceProbe.h"
 #include "PlayFixture.h"
 
 namespace {
@@ -510,7 +510,7 @@ TEST_F(Camera, TheDragThrowCoastsThePanExceptWhereTheViewOffsetIsSteered) {
   ThrowDrag(40.0f, 40.0f);
   Frames(1);
   EXPECT_FLOAT_EQ(world->m_pan[0], -500.0f);
-  EXPECT_FLOAT_EQ(Inspect(drag.get()).GetVelocityX(), 12.0f) << "not stepped while collapsed";
+  EXPECT_FLOAT_EQ(Probe(drag.get()).GetVelocityX(), 12.0f) << "not stepped while collapsed";
   toolbar->collapsed = false;
   Frames(1);
   EXPECT_FLOAT_EQ(world->m_pan[0], -488.0f);

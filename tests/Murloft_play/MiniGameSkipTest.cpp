@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "JigsawFixture.h"
-#include "MiniGameInspect.h"
+#include "MiniGameProbe.h"
 #include "Match3Fixture.h"
 #include "ShootFixture.h"
 #include "SlidingFixture.h"
@@ -42,10 +42,10 @@ TEST_F(Match3Skip, TheSkipFinishesTheBoardWithoutScoring) {
   MakeWorld(WithSkip());
   Start("size=6,6 kinds=4 nextlevel=2");
   Settle();
-  ASSERT_EQ(Inspect(level).IsFinished(), 0);
+  ASSERT_EQ(Probe(level).IsFinished(), 0);
   world->SkipCurrentStep();
-  EXPECT_EQ(Inspect(level).IsFinished(), 1);
-  EXPECT_EQ(Inspect(level).GetScore(), 0);
+  EXPECT_EQ(Probe(level).IsFinished(), 1);
+  EXPECT_EQ(Probe(level).GetScore(), 0);
   EXPECT_EQ(FrameAfterSkip(*this), (std::vector<std::string>{"SelectLevel 2"}));
 }
 
@@ -54,7 +54,7 @@ TEST_F(Match3Skip, OutsideLevelPlayTheBoardPlaysOn) {
   Start("size=6,6 kinds=4 nextlevel=2");
   world->m_screenState = ScreenState::kSolvedDialog;
   world->SkipCurrentStep();
-  EXPECT_EQ(Inspect(level).IsFinished(), 0);
+  EXPECT_EQ(Probe(level).IsFinished(), 0);
 }
 
 class SlidingSkip : public SlidingTest {
@@ -68,8 +68,8 @@ TEST_F(SlidingSkip, TheSkipFinishesThePuzzleUnsolved) {
   Start(SlidingSmallParam("nextlevel=4"));
   Frame();
   world->SkipCurrentStep();
-  EXPECT_EQ(Inspect(level).IsFinished(), 1);
-  EXPECT_EQ(Inspect(level).IsSolved(), 0);
+  EXPECT_EQ(Probe(level).IsFinished(), 1);
+  EXPECT_EQ(Probe(level).IsSolved(), 0);
   EXPECT_EQ(FrameAfterSkip(*this), (std::vector<std::string>{"SelectLevel 4"}));
 }
 
@@ -86,8 +86,8 @@ TEST_F(ShootSkip, TheSkipSolvesTheGalleryWithoutScoring) {
   Start({ShootParamText("goal=60 nextlevel=3")});
   Frame();
   world->SkipCurrentStep();
-  EXPECT_EQ(Inspect(level).IsSolved(), 1);
-  EXPECT_EQ(Inspect(level).GetScore(), 0);
+  EXPECT_EQ(Probe(level).IsSolved(), 1);
+  EXPECT_EQ(Probe(level).GetScore(), 0);
   EXPECT_EQ(FrameAfterSkip(*this), (std::vector<std::string>{"SelectLevel 3"}));
 }
 
@@ -111,7 +111,7 @@ TEST_F(JigsawSkip, TheSkipPutsEveryPieceHomeAndSolvesTheGrid) {
   EXPECT_EQ(Pieces(), home);
   EXPECT_EQ(level->Board().Cell(1)->rotation, 0);
   EXPECT_EQ(level->Board().Cell(2)->flipped, 0);
-  EXPECT_EQ(Inspect(level).IsSolved(), 1);
+  EXPECT_EQ(Probe(level).IsSolved(), 1);
   EXPECT_EQ(FrameAfterSkip(*this), (std::vector<std::string>{"SelectLevel 2"}));
 }
 

@@ -10,7 +10,7 @@
 #include "../Orvane3D_ToolBox_dialogs/DialogsFixture.h"
 #include "CScreenshot.h"
 #include "CStringsManager.h"
-#include "InterfaceInspect.h"
+#include "InterfaceProbe.h"
 #include "LegalLines.h"
 #include "PlayFixture.h"
 #include "StringsWriter.h"
@@ -289,11 +289,11 @@ TEST_F(Pages, BeforeTheCreditsScrolledInOnceTheyCannotBeDraggedBelowTheScreen) {
     creditsDrag->OnMove(0.0f, 40.0f * float(i));
   }
   creditsDrag->OnRelease(0.0f, 80.0f);
-  ASSERT_GT(Inspect(creditsDrag.get()).GetVelocityY(), 0.0f);
+  ASSERT_GT(Probe(creditsDrag.get()).GetVelocityY(), 0.0f);
   world->m_creditsScroll = 800.0f;
   world->UpdateTextPages(world->GetScreenState());
   EXPECT_FLOAT_EQ(world->m_creditsScroll, 768.0f);
-  EXPECT_EQ(Inspect(creditsDrag.get()).GetVelocityY(), 0.0f);
+  EXPECT_EQ(Probe(creditsDrag.get()).GetVelocityY(), 0.0f);
   // Once the text's end is on the screen the loop runs freely.
   world->RenderTextPages(world->GetScreenState());
   EXPECT_TRUE(world->m_creditsRestart);

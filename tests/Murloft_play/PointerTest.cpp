@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "CStringsManager.h"
-#include "InterfaceInspect.h"
+#include "InterfaceProbe.h"
 #include "PlayFixture.h"
 #include "win32/Win32Keyboard.h"
 #include "win32/Win32Messages.h"
@@ -275,7 +275,7 @@ TEST_F(Pointer, ATakenFlashlightPressStartsNoThrow) {
   wd->buttonsDown[0] = 0;
   world->OnPointerUp(220.0f, 100.0f, 0);
   EXPECT_FALSE(world->m_touching);
-  EXPECT_GT(Inspect(drag.get()).GetVelocityX(), 0.0f);
+  EXPECT_GT(Probe(drag.get()).GetVelocityX(), 0.0f);
   drag->Stop();
 
   // The flashlight's drag: the level takes the press and the moves.
@@ -293,7 +293,7 @@ TEST_F(Pointer, ATakenFlashlightPressStartsNoThrow) {
             (std::vector<std::string>{"OnMouseDown 100 100", "OnMouseMove 140 100", "OnMouseMove 180 100",
                                       "OnMouseMove 220 100", "OnMouseUp 220 100"}));
   EXPECT_FLOAT_EQ(world->m_pan[0], -380.0f) << "the pan stays";
-  EXPECT_EQ(Inspect(drag.get()).GetVelocityX(), 0.0f) << "no throw";
+  EXPECT_EQ(Probe(drag.get()).GetVelocityX(), 0.0f) << "no throw";
 
   // A level that handles drags gets them and the camera's drag never starts.
   scene->mouseResult = RESULT_FAIL;
@@ -304,8 +304,8 @@ TEST_F(Pointer, ATakenFlashlightPressStartsNoThrow) {
   Move(180.0f, 100.0f);
   wd->buttonsDown[0] = 0;
   world->OnPointerUp(260.0f, 100.0f, 0);
-  EXPECT_EQ(Inspect(drag.get()).GetSampleCount(), 3) << "the ring of the earlier drag";
-  EXPECT_EQ(Inspect(drag.get()).GetVelocityX(), 0.0f);
+  EXPECT_EQ(Probe(drag.get()).GetSampleCount(), 3) << "the ring of the earlier drag";
+  EXPECT_EQ(Probe(drag.get()).GetVelocityX(), 0.0f);
 }
 
 TEST_F(Pointer, PressesAndMovesTheBarTakesNeverReachTheScene) {
@@ -367,7 +367,7 @@ TEST_F(Pointer, ThePagesDragTheirText) {
   world->OnPointerDown(200.0f, 300.0f, 0);
   Move(200.0f, 260.0f);
   EXPECT_FLOAT_EQ(world->m_creditsScroll, 60.0f);
-  EXPECT_EQ(Inspect(creditsDrag.get()).GetSampleCount(), 1);
+  EXPECT_EQ(Probe(creditsDrag.get()).GetSampleCount(), 1);
 }
 
 TEST_F(Pointer, TheTiltSteersTheViewOffsetFromItsFirstReading) {

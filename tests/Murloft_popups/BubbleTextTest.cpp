@@ -6,7 +6,7 @@
 #include "C3DObject.h"
 #include "C3DTexture.h"
 #include "CBubbleText.h"
-#include "InterfaceInspect.h"
+#include "InterfaceProbe.h"
 #include "PopupsFixture.h"
 
 namespace {
@@ -33,8 +33,8 @@ class Bubble : public PopupsTest {
   Corner ArrowVertex(UINT i) {
     Vector3 p;
     Vector2 uv;
-    Inspect(bubble.get()).GetArrow()->GetPosition(&p, i);
-    Inspect(bubble.get()).GetArrow()->GetTexCoord(&uv, i);
+    Probe(bubble.get()).GetArrow()->GetPosition(&p, i);
+    Probe(bubble.get()).GetArrow()->GetTexCoord(&uv, i);
     return Corner{p.x, p.y, uv.x, uv.y};
   }
 
@@ -48,11 +48,11 @@ TEST_F(Bubble, LoadReadsTheDefaultsAndBuildsTheFrameAndTheArrow) {
   const int objectsBefore = r->Live(TEST_OBJECT);
   bubble.reset(new CBubbleText(wd));
   ASSERT_EQ(bubble->Load(), RESULT_OK);
-  EXPECT_FLOAT_EQ(Inspect(bubble.get()).GetBorder(), 32.0f);
-  EXPECT_FLOAT_EQ(Inspect(bubble.get()).GetArrowWidth(), 50.0f);
-  EXPECT_FLOAT_EQ(Inspect(bubble.get()).GetArrowHeight(), 50.0f);
-  EXPECT_FLOAT_EQ(Inspect(bubble.get()).GetMinimumWidth(), 50.0f);
-  EXPECT_FLOAT_EQ(Inspect(bubble.get()).GetMinimumHeight(), 50.0f);
+  EXPECT_FLOAT_EQ(Probe(bubble.get()).GetBorder(), 32.0f);
+  EXPECT_FLOAT_EQ(Probe(bubble.get()).GetArrowWidth(), 50.0f);
+  EXPECT_FLOAT_EQ(Probe(bubble.get()).GetArrowHeight(), 50.0f);
+  EXPECT_FLOAT_EQ(Probe(bubble.get()).GetMinimumWidth(), 50.0f);
+  EXPECT_FLOAT_EQ(Probe(bubble.get()).GetMinimumHeight(), 50.0f);
 
   // The nine pieces in the frame's order, then the one arrow look.
   std::vector<std::u16string> asked = TextureBlocks::Asked();
@@ -63,7 +63,7 @@ TEST_F(Bubble, LoadReadsTheDefaultsAndBuildsTheFrameAndTheArrow) {
     ASSERT_NE(bubble->GetFrame()->GetMesh()->GetTexture(g, 0), nullptr) << g;
   }
 
-  C3DObject* arrow = Inspect(bubble.get()).GetArrow();
+  C3DObject* arrow = Probe(bubble.get()).GetArrow();
   ASSERT_NE(arrow, nullptr);
   EXPECT_EQ(arrow->GetKindFlags(), 0x28010u);
   EXPECT_EQ(arrow->GetRenderOptions(), 0x20C09u);
@@ -76,7 +76,7 @@ TEST_F(Bubble, LoadReadsTheDefaultsAndBuildsTheFrameAndTheArrow) {
   EXPECT_EQ(type, 0) << "a triangle strip";
   EXPECT_EQ(cull, 1) << "no culling";
   for (UINT i = 0; i < 4; ++i) EXPECT_EQ(arrow->GetIndex(i), INT(i));
-  ASSERT_EQ(Inspect(bubble.get()).GetArrowTextureCount(), 1u);
+  ASSERT_EQ(Probe(bubble.get()).GetArrowTextureCount(), 1u);
   EXPECT_EQ(arrow->GetTexture(0, 0), bubble->GetArrowTexture(0));
   EXPECT_EQ(arrow->GetTexture(0, 0)->GetWidth(), 3);
 
@@ -97,20 +97,20 @@ TEST_F(Bubble, SettingsAreScaledByTheUniformScaleAndEveryArrowLookIsLoaded) {
   TextureBlocks::Add(u"a2.png", 12);
   bubble.reset(new CBubbleText(wd));
   ASSERT_EQ(bubble->Load(), RESULT_OK);
-  EXPECT_FLOAT_EQ(Inspect(bubble.get()).GetBorder(), 10.0f);
-  EXPECT_FLOAT_EQ(Inspect(bubble.get()).GetArrowWidth(), 20.0f);
-  EXPECT_FLOAT_EQ(Inspect(bubble.get()).GetArrowHeight(), 15.0f);
-  EXPECT_FLOAT_EQ(Inspect(bubble.get()).GetMinimumWidth(), 30.0f);
-  EXPECT_FLOAT_EQ(Inspect(bubble.get()).GetMinimumHeight(), 35.0f);
-  ASSERT_EQ(Inspect(bubble.get()).GetArrowTextureCount(), 3u);
+  EXPECT_FLOAT_EQ(Probe(bubble.get()).GetBorder(), 10.0f);
+  EXPECT_FLOAT_EQ(Probe(bubble.get()).GetArrowWidth(), 20.0f);
+  EXPECT_FLOAT_EQ(Probe(bubble.get()).GetArrowHeight(), 15.0f);
+  EXPECT_FLOAT_EQ(Probe(bubble.get()).GetMinimumWidth(), 30.0f);
+  EXPECT_FLOAT_EQ(Probe(bubble.get()).GetMinimumHeight(), 35.0f);
+  ASSERT_EQ(Probe(bubble.get()).GetArrowTextureCount(), 3u);
   EXPECT_EQ(bubble->GetArrowTexture(0)->GetWidth(), 10);
   EXPECT_EQ(bubble->GetArrowTexture(1)->GetWidth(), 5) << "look 1 has no key: the default file";
   EXPECT_EQ(bubble->GetArrowTexture(2)->GetWidth(), 12);
 
   bubble->Layout(10.0f, 10.0f, true, 2);
-  EXPECT_EQ(Inspect(bubble.get()).GetArrow()->GetTexture(0, 0), bubble->GetArrowTexture(2));
+  EXPECT_EQ(Probe(bubble.get()).GetArrow()->GetTexture(0, 0), bubble->GetArrowTexture(2));
   bubble->Layout(10.0f, 10.0f, true, 3);
-  EXPECT_EQ(Inspect(bubble.get()).GetArrow()->GetTexture(0, 0), bubble->GetArrowTexture(0))
+  EXPECT_EQ(Probe(bubble.get()).GetArrow()->GetTexture(0, 0), bubble->GetArrowTexture(0))
       << "past the last look: look 0";
 }
 
@@ -119,10 +119,10 @@ TEST_F(Bubble, AnArrowCountBelowOneStillGivesTheDefaultLook) {
   AddDefaultTextures();
   bubble.reset(new CBubbleText(wd));
   ASSERT_EQ(bubble->Load(), RESULT_OK);
-  ASSERT_EQ(Inspect(bubble.get()).GetArrowTextureCount(), 1u);
+  ASSERT_EQ(Probe(bubble.get()).GetArrowTextureCount(), 1u);
   EXPECT_NE(bubble->GetArrowTexture(0), nullptr);
   bubble->Layout(0.0f, 0.0f, false, 5);
-  EXPECT_EQ(Inspect(bubble.get()).GetArrow()->GetTexture(0, 0), bubble->GetArrowTexture(0));
+  EXPECT_EQ(Probe(bubble.get()).GetArrow()->GetTexture(0, 0), bubble->GetArrowTexture(0));
 }
 
 TEST_F(Bubble, AMissingTextureFailsTheLoadAndUnloadTakesWhatWasBuilt) {
@@ -177,7 +177,7 @@ TEST_F(Bubble, TheArrowHangsFromTheLowerEdgeOnEitherSideOfTheCentreLine) {
     EXPECT_FLOAT_EQ(c.u, right[i].u) << i << ": mirrored";
     EXPECT_FLOAT_EQ(c.v, right[i].v) << i;
   }
-  EXPECT_EQ(Inspect(bubble.get()).GetArrow()->GetVertexColor(0), 0xFFFFFFFFu);
+  EXPECT_EQ(Probe(bubble.get()).GetArrow()->GetVertexColor(0), 0xFFFFFFFFu);
 }
 
 TEST_F(Bubble, SetPositionPlacesBothFromTheWholeHalvesOfTheScreen) {
@@ -192,7 +192,7 @@ TEST_F(Bubble, SetPositionPlacesBothFromTheWholeHalvesOfTheScreen) {
   EXPECT_FLOAT_EQ(m->m[13], 383.0f + 20.5f);
   EXPECT_FLOAT_EQ(m->m[14], 0.0f);
   EXPECT_FLOAT_EQ(m->m[0], 1.0f);
-  EXPECT_EQ(Inspect(bubble.get()).GetArrow()->GetMatrix(), m) << "the arrow shares the frame's matrix";
+  EXPECT_EQ(Probe(bubble.get()).GetArrow()->GetMatrix(), m) << "the arrow shares the frame's matrix";
 }
 
 TEST_F(Bubble, RenderDrawsTheArrowThenTheFrameAtTheAlpha) {
@@ -208,7 +208,7 @@ TEST_F(Bubble, RenderDrawsTheArrowThenTheFrameAtTheAlpha) {
     if (c.rfind("Render ", 0) == 0) renders.push_back(c);
   }
   EXPECT_EQ(renders, (std::vector<std::string>{"Render 1", "Render 9"}));
-  EXPECT_EQ(Inspect(bubble.get()).GetArrow()->GetColor() >> 24, 128u);
+  EXPECT_EQ(Probe(bubble.get()).GetArrow()->GetColor() >> 24, 128u);
   EXPECT_EQ(bubble->GetFrame()->GetColor() >> 24, 128u);
 }
 

@@ -10,7 +10,7 @@
 #include "CScreenLayeredTimer.h"
 #include "CStreamMemory.h"
 #include "PopupsFixture.h"
-#include "ScreensInspect.h"
+#include "ScreensProbe.h"
 #include "WorldAccess.h"
 
 namespace {
@@ -85,11 +85,11 @@ TEST_F(Countdown, TheBlockGivesTheTextPointAndSize) {
   EXPECT_EQ(timer->GetTypeCode(), 0x8002u);
   EXPECT_EQ(timer->GetState(), kTimerOff);
   EXPECT_EQ(timer->GetLayerCount(), 2u);
-  EXPECT_FLOAT_EQ(Inspect(timer.get()).GetTextPosition().x, 512.0f);
-  EXPECT_FLOAT_EQ(Inspect(timer.get()).GetTextPosition().y, 40.0f);
-  EXPECT_FLOAT_EQ(Inspect(timer.get()).GetTextPosition().z, 0.0f);
-  EXPECT_FLOAT_EQ(Inspect(timer.get()).GetSpareWord(), 7.0f);
-  EXPECT_FLOAT_EQ(Inspect(timer.get()).GetTextSize(), 32.0f);
+  EXPECT_FLOAT_EQ(Probe(timer.get()).GetTextPosition().x, 512.0f);
+  EXPECT_FLOAT_EQ(Probe(timer.get()).GetTextPosition().y, 40.0f);
+  EXPECT_FLOAT_EQ(Probe(timer.get()).GetTextPosition().z, 0.0f);
+  EXPECT_FLOAT_EQ(Probe(timer.get()).GetSpareWord(), 7.0f);
+  EXPECT_FLOAT_EQ(Probe(timer.get()).GetTextSize(), 32.0f);
 
   other.reset(new CScreenLayeredTimer(wd, 1));
   ASSERT_EQ(other->Load(), RESULT_OK);

@@ -7,7 +7,7 @@
 #include "C3DObject.h"
 #include "PopupsFixture.h"
 #include "ScreenLayeredLabels.h"
-#include "ScreensInspect.h"
+#include "ScreensProbe.h"
 #include "WorldAccess.h"
 
 namespace {
@@ -103,7 +103,7 @@ TEST_F(Labels, ABottomAnchoredLabelStandsTheBandHigher) {
   EXPECT_FLOAT_EQ(p.x, before.x) << "past the labels: untouched";
 
   // The bar covers twice the band at the bottom of the screen, in black.
-  C3DObject* bar = Inspect(labels.get()).GetBottomBar();
+  C3DObject* bar = Probe(labels.get()).GetBottomBar();
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->GetKindFlags(), 0x8010u);
   EXPECT_EQ(bar->GetRenderOptions(), 0x421u);

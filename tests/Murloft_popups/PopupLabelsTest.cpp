@@ -11,7 +11,7 @@
 #include "CBubbleText.h"
 #include "CPopupText.h"
 #include "CScreenshot.h"
-#include "InterfaceInspect.h"
+#include "InterfaceProbe.h"
 #include "PopupsFixture.h"
 #include "ScreenLayeredLabels.h"
 
@@ -140,15 +140,15 @@ TEST_F(PopupLabels, EachPageTakesItsLabelArrowAndStartState) {
   for (size_t i = 0; i < sizeof pages / sizeof pages[0]; ++i) {
     const Expected& e = pages[i];
     EXPECT_EQ(Text(popup->GetPageText()), e.text) << i;
-    EXPECT_EQ(Inspect(popup.get()).GetPointedLabel(), e.label) << i;
+    EXPECT_EQ(Probe(popup.get()).GetPointedLabel(), e.label) << i;
     EXPECT_EQ(popup->GetState(), e.state) << i;
     const bool bubblePage = e.label == 0 || e.label == 1 || e.label == 4;
     if (bubblePage) {
-      EXPECT_EQ(Inspect(bubble.get()).GetArrow()->GetTexture(0, 0), bubble->GetArrowTexture(e.arrow)) << i;
-      EXPECT_EQ(Inspect(popup.get()).GetContainer()->GetColor(), 0xFF000000u) << i << ": black in the bubble";
+      EXPECT_EQ(Probe(bubble.get()).GetArrow()->GetTexture(0, 0), bubble->GetArrowTexture(e.arrow)) << i;
+      EXPECT_EQ(Probe(popup.get()).GetContainer()->GetColor(), 0xFF000000u) << i << ": black in the bubble";
     } else {
       EXPECT_EQ(Text(popup->GetTypedText()), e.text) << i;
-      EXPECT_EQ(Inspect(popup.get()).GetContainer()->GetColor(), 0xFFFFFFFFu) << i;
+      EXPECT_EQ(Probe(popup.get()).GetContainer()->GetColor(), 0xFFFFFFFFu) << i;
     }
     if (i + 1 < sizeof pages / sizeof pages[0]) Next();
   }
@@ -160,12 +160,12 @@ TEST_F(PopupLabels, EachPageTakesItsLabelArrowAndStartState) {
   EXPECT_EQ(popup->GetState(), PopupState::kShown) << "without animation a bubble page is shown at once";
   Next();
   Next();
-  EXPECT_EQ(Inspect(popup.get()).GetPointedLabel(), -1);
+  EXPECT_EQ(Probe(popup.get()).GetPointedLabel(), -1);
   EXPECT_EQ(popup->Advance(995, 0.0f, true), kPopupEventUsed);
-  EXPECT_EQ(Inspect(popup.get()).GetPointedLabel(), 1);
+  EXPECT_EQ(Probe(popup.get()).GetPointedLabel(), 1);
   EXPECT_EQ(Text(popup->GetPageText()), u"Second");
   EXPECT_EQ(popup->Advance(995, 0.0f, true), kPopupEventUsed);
-  EXPECT_EQ(Inspect(popup.get()).GetPointedLabel(), 0);
+  EXPECT_EQ(Probe(popup.get()).GetPointedLabel(), 0);
   EXPECT_EQ(popup->Advance(995, 0.0f, true), 995);
   EXPECT_EQ(Text(popup->GetPageText()), u"First");
 }
@@ -174,13 +174,13 @@ TEST_F(PopupLabels, TagsAreIgnoredWhileTheLabelsHaveNoModel) {
   labels->UnloadReleaseModel();
   popup->SetText(-1, u"\\L=1,A=1\\Text");
   popup->ShowNextPage(true);
-  EXPECT_EQ(Inspect(popup.get()).GetPointedLabel(), -1);
+  EXPECT_EQ(Probe(popup.get()).GetPointedLabel(), -1);
   EXPECT_EQ(Text(popup->GetPageText()), u"Text");
   EXPECT_EQ(popup->GetState(), PopupState::kShown);
   world.m_pLabels = nullptr;
   popup->SetText(-1, u"\\L=1\\Text");
   popup->ShowNextPage(true);
-  EXPECT_EQ(Inspect(popup.get()).GetPointedLabel(), -1);
+  EXPECT_EQ(Probe(popup.get()).GetPointedLabel(), -1);
 }
 
 TEST_F(PopupLabels, TheWrapMakesRoomForTheLabel) {
@@ -210,7 +210,7 @@ TEST_F(PopupLabels, FadesAndTypingFrameByFrame) {
   popup->SetText(-1, u"\\L=1\\First#\\L=5\\");
   popup->ShowNextPage(true);
   ASSERT_EQ(popup->GetState(), PopupState::kFadeOut);
-  EXPECT_EQ(Inspect(popup.get()).GetFadingLabel(), -1);
+  EXPECT_EQ(Probe(popup.get()).GetFadingLabel(), -1);
   // ShowNextPage takes the page's first step itself.
   const int pause = FramesInState() + 1;
   EXPECT_GE(pause, 10);
@@ -245,7 +245,7 @@ TEST_F(PopupLabels, NextCompletesAPageFirst) {
     EXPECT_EQ(popup->GetState(), PopupState::kShown) << press;
     EXPECT_EQ(Text(popup->GetTypedText()), u"First") << press;
     EXPECT_EQ(popup->GetTypedCount(), 5u);
-    EXPECT_EQ(Inspect(popup.get()).GetFadingLabel(), -1);
+    EXPECT_EQ(Probe(popup.get()).GetFadingLabel(), -1);
     EXPECT_EQ(popup->Advance(press, 0.0f, true), kPopupEventUsed) << press;
     EXPECT_EQ(Text(popup->GetPageText()), u"Second") << press;
     EXPECT_EQ(popup->Advance(press, 0.0f, true), kPopupClosedAtEnd) << press;
@@ -262,8 +262,8 @@ TEST_F(PopupLabels, TheBubbleFramesTheTypedTextAtTheLabel) {
   popup->SetText(-1, u"\\L=1\\First");
   popup->ShowNextPage(true);
   // 50 x 20 centred on the screen, moved to the label's point.
-  EXPECT_FLOAT_EQ(Inspect(popup.get()).GetTextOffset().x, 487.0f);
-  EXPECT_FLOAT_EQ(Inspect(popup.get()).GetTextOffset().y, 374.0f);
+  EXPECT_FLOAT_EQ(Probe(popup.get()).GetTextOffset().x, 487.0f);
+  EXPECT_FLOAT_EQ(Probe(popup.get()).GetTextOffset().y, 374.0f);
   EXPECT_FLOAT_EQ(bubble->GetFrame()->GetWidth(), 98.0f);
   EXPECT_FLOAT_EQ(bubble->GetFrame()->GetHeight(), 68.0f);
 
@@ -329,7 +329,7 @@ TEST_F(PopupLabels, BackdropsAndHighlightsFollowTheArguments) {
   // The highlight by state: the old label fades out, the new one fades in, then stays.
   popup->Advance(997, 0.0f, true);
   ASSERT_EQ(popup->GetState(), PopupState::kFadeOut);
-  ASSERT_EQ(Inspect(popup.get()).GetFadingLabel(), 0);
+  ASSERT_EQ(Probe(popup.get()).GetFadingLabel(), 0);
   for (int i = 0; i < 5; ++i) popup->Advance(kPopupEventUsed, 0.0f, true);
   r->ClearCalls();
   popup->RenderHighlight(false, false, false);

@@ -8,7 +8,7 @@
 #include "CPopupText.h"
 #include "CStreamMemory.h"
 #include "DrawContainerTextCallback.h"
-#include "InterfaceInspect.h"
+#include "InterfaceProbe.h"
 #include "PopupsFixture.h"
 #include "StringsRaw.h"
 #include "StringsWriter.h"
@@ -44,7 +44,7 @@ class Popup : public PopupsTest {
 
   Page Shown() const {
     return Page{Text(popup->GetPageText()), popup->GetCurrentPageOffset(),
-                Inspect(popup.get()).HasNextPage()};
+                Probe(popup.get()).HasNextPage()};
   }
 
   PrintRecordingFont* font = nullptr;
@@ -58,11 +58,11 @@ void ExpectPage(const Page& page, const std::u16string& text, INT start, bool ne
 }
 
 TEST_F(Popup, InitMakesTheContainerThatDrawsTheTypedBuffer) {
-  C3DContainerText* container = Inspect(popup.get()).GetContainer();
+  C3DContainerText* container = Probe(popup.get()).GetContainer();
   ASSERT_NE(container, nullptr);
   EXPECT_EQ(popup->GetState(), PopupState::kShown);
-  EXPECT_EQ(Inspect(popup.get()).GetPointedLabel(), -1);
-  EXPECT_EQ(Inspect(popup.get()).GetStringIndex(), -1);
+  EXPECT_EQ(Probe(popup.get()).GetPointedLabel(), -1);
+  EXPECT_EQ(Probe(popup.get()).GetStringIndex(), -1);
   EXPECT_FLOAT_EQ(popup->GetTextScale()[0], 10.0f);
   EXPECT_FLOAT_EQ(popup->GetTextScale()[1], 20.0f);
   EXPECT_EQ(container->GetText(), popup->GetTypedText()) << "drawn in place";
@@ -82,7 +82,7 @@ TEST_F(Popup, InitMakesTheContainerThatDrawsTheTypedBuffer) {
   // Init again makes the buffers and the container afresh.
   EXPECT_EQ(popup->Init(kTextSize), RESULT_OK);
   EXPECT_EQ(Text(popup->GetPageText()), u"");
-  EXPECT_EQ(Inspect(popup.get()).GetContainer()->GetText(), popup->GetTypedText());
+  EXPECT_EQ(Probe(popup.get()).GetContainer()->GetText(), popup->GetTypedText());
 }
 
 TEST_F(Popup, InitReportsWhatItCouldNotHave) {
@@ -98,7 +98,7 @@ TEST_F(Popup, InitReportsWhatItCouldNotHave) {
 
 TEST_F(Popup, PagesAreWalkedForwardAndBack) {
   popup->SetText(7, u"One#Two#Three");
-  EXPECT_EQ(Inspect(popup.get()).GetStringIndex(), 7);
+  EXPECT_EQ(Probe(popup.get()).GetStringIndex(), 7);
   EXPECT_EQ(popup->GetCurrentPageOffset(), -1) << "nothing is shown before ShowNextPage";
   EXPECT_TRUE(popup->ShowNextPage(false)) << "nothing was on display";
   ExpectPage(Shown(), u"One", 0, true, "first");
@@ -123,7 +123,7 @@ TEST_F(Popup, PagesAreWalkedForwardAndBack) {
   EXPECT_EQ(popup->Advance(997, 0.0f, true), kPopupEventUsed);
   EXPECT_EQ(popup->Advance(997, 0.0f, true), kPopupClosedAtEnd);
   EXPECT_TRUE(popup->IsIdle());
-  EXPECT_EQ(Inspect(popup.get()).GetStringIndex(), -1);
+  EXPECT_EQ(Probe(popup.get()).GetStringIndex(), -1);
   EXPECT_FALSE(popup->HasPreviousPage());
   EXPECT_EQ(world.clicks, 7) << "every navigation event clicks";
   EXPECT_TRUE(popup->ShowNextPage(false)) << "no next page";
@@ -206,7 +206,7 @@ TEST_F(Popup, TextsAreCutToTheirBuffers) {
 TEST_F(Popup, FormatsFollowTheWorldsStringMode) {
   const INT args[] = {3, 7};
   popup->SetTextFormat(12, u"%d of %d, %s", args, 2);
-  EXPECT_EQ(Inspect(popup.get()).GetStringIndex(), 12);
+  EXPECT_EQ(Probe(popup.get()).GetStringIndex(), 12);
   EXPECT_EQ(Text(popup->GetSourceText()), u"3 of 7, %s");
   popup->SetTextFormat(12, u"%02d%%", args, 2);
   EXPECT_EQ(Text(popup->GetSourceText()), u"03%");
@@ -228,7 +228,7 @@ TEST_F(Popup, HotReloadTakesTheIndexFromTheTableOrTheStrings) {
   popup->SetText(5, u"Before");
   popup->HotReload(nullptr);
   EXPECT_EQ(Text(popup->GetPageText()), u"MISSING STRING !!!") << "the strings have no index 5";
-  EXPECT_EQ(Inspect(popup.get()).GetStringIndex(), 5);
+  EXPECT_EQ(Probe(popup.get()).GetStringIndex(), 5);
 
   const Bytes file = BuildStringFile({u"zero", u"one#two"});
   CStreamMemory stream(STREAM_READ, static_cast<const void*>(file.data()), file.size());
@@ -238,7 +238,7 @@ TEST_F(Popup, HotReloadTakesTheIndexFromTheTableOrTheStrings) {
   popup->SetText(1, u"Before");
   popup->HotReload(&table);
   EXPECT_EQ(Text(popup->GetPageText()), u"one");
-  EXPECT_TRUE(Inspect(popup.get()).HasNextPage());
+  EXPECT_TRUE(Probe(popup.get()).HasNextPage());
   popup->SetText(9, u"Before");
   popup->HotReload(&table);
   EXPECT_EQ(Text(popup->GetPageText()), u"") << "past the table: its empty string";
@@ -252,7 +252,7 @@ TEST_F(Popup, ClearKeepsTheStateAndUnloadTakesTheContainer) {
   EXPECT_EQ(popup->GetState(), PopupState::kShown);
   EXPECT_EQ(Text(popup->GetTypedText()), u"");
   EXPECT_EQ(popup->Unload(), RESULT_OK);
-  EXPECT_EQ(Inspect(popup.get()).GetContainer(), nullptr);
+  EXPECT_EQ(Probe(popup.get()).GetContainer(), nullptr);
   EXPECT_EQ(popup->GetPageText(), nullptr);
 }
 

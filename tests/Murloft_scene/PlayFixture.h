@@ -12,7 +12,7 @@
 #include "CWorld.h"
 #include "QuizDoubles.h"
 #include "SceneFixture.h"
-#include "ScreensInspect.h"
+#include "ScreensProbe.h"
 #include "win32/Win32Keyboard.h"
 
 class ScenePlayFixture : public SceneTest {
@@ -117,10 +117,10 @@ class ScenePlayFixture : public SceneTest {
   // once the quiz has faded in, and confirms it with the confirm key.
   void AnswerTheQuiz(BYTE answer, DWORD layout) {
     for (int i = 0; i < 12; ++i) WorldFrame();
-    EXPECT_EQ(Inspect(scene.get()).GetQuizProgress(), 1.0f);
+    EXPECT_EQ(Probe(scene.get()).GetQuizProgress(), 1.0f);
     int slot = -1;
     for (int k = 0; k < 4; ++k)
-      if (Inspect(scene.get()).GetQuizOrder()[k] == answer) slot = k;
+      if (Probe(scene.get()).GetQuizOrder()[k] == answer) slot = k;
     ASSERT_GE(slot, 0);
     const float oneColumn[4][2] = {{0, 0.25f}, {0, 0.40625f}, {0, 0.5625f}, {0, 0.71875f}};
     const float twoColumns[4][2] = {
@@ -130,7 +130,7 @@ class ScenePlayFixture : public SceneTest {
     wd->pressPosition[1] = wd->pointerPosition[1] = place[1] * 768.0f + 5.0f;
     wd->buttonsReleased[0] = 1;
     WorldFrame();
-    ASSERT_EQ(Inspect(scene.get()).GetQuizSelection(), answer);
+    ASSERT_EQ(Probe(scene.get()).GetQuizSelection(), answer);
     wd->keysPressed[WorldKeyIndex(VK_RETURN)] = 1;
     WorldFrame();
   }

@@ -6,7 +6,7 @@
 
 #include "C3DObject.h"
 #include "CPopupText.h"
-#include "InterfaceInspect.h"
+#include "InterfaceProbe.h"
 #include "SceneFixture.h"
 
 namespace {
@@ -238,7 +238,7 @@ TEST_F(SceneDrawTest, EachPageShowsTheStringOfItsEntryInTheTutorialPopup) {
   for (const Case& c : cases) {
     state->currentTutorialPage = c.page;
     scene->ShowTutorialPageText();
-    EXPECT_EQ(Inspect(&popup).GetStringIndex(), c.index) << c.page;
+    EXPECT_EQ(Probe(&popup).GetStringIndex(), c.index) << c.page;
   }
   world->m_pTutorialPopup = nullptr;
   popup.Unload();

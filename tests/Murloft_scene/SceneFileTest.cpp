@@ -6,10 +6,10 @@
 #include "CSoundsManager.h"
 #include "DamagedFields.h"
 #include "GameSounds.h"
-#include "InterfaceInspect.h"
+#include "InterfaceProbe.h"
 #include "ParamActionLists.h"
 #include "SceneFixture.h"
-#include "ScreensInspect.h"
+#include "ScreensProbe.h"
 
 namespace {
 
@@ -144,7 +144,7 @@ TEST_F(SceneFileTest, EveryFieldOfTheTwoParametersAndTheTailIsReadBack) {
   EXPECT_EQ(scene->GetPictureSize(0)[0], 0.0f);
   EXPECT_EQ(scene->GetPictureSize(3), nullptr);
   EXPECT_EQ(scene->IsSceneView(), 1);
-  EXPECT_EQ(Inspect(scene.get()).IsSweepPlayed(), 0);
+  EXPECT_EQ(Probe(scene.get()).IsSweepPlayed(), 0);
   ASSERT_EQ(scene->GetPickMaskCount(), 2u);
   // 1100 over 0011: the bottom row first, bit x of the last row at 4 + x.
   EXPECT_EQ(scene->GetPickMask(0)->words, std::vector<DWORD>{0x3Cu});
@@ -235,7 +235,7 @@ TEST_F(SceneFileTest, TheProgressBlockIsWrittenReadAndWrittenAgainByteForByte) {
   other.m_quizSelection = 2;
   ByteStream in(block);
   ASSERT_EQ(other.LoadProgress(in.get(), 0), RESULT_OK);
-  EXPECT_EQ(Inspect(&other).GetQuizSelection(), kNoQuizSelection);
+  EXPECT_EQ(Probe(&other).GetQuizSelection(), kNoQuizSelection);
   EXPECT_EQ(other.GetKvoParam(1)->dependencyCounts[1], 0x1234);
   EXPECT_EQ(other.GetKvoParam(1)->modes[2].objective.value, 62);
   EXPECT_EQ(Progress(&other), block);
@@ -290,7 +290,7 @@ TEST_F(SceneFileTest, TheStateBlockPreparesTheQuizAgainAndRestartsTheSparkles) {
   scene->SetMode(1);
   ByteStream in(block);
   ASSERT_EQ(scene->LoadState(in.get(), 0), RESULT_OK);
-  EXPECT_TRUE(Inspect(particles.get()).GetTrails().empty()) << "every particle is removed";
+  EXPECT_TRUE(Probe(particles.get()).GetTrails().empty()) << "every particle is removed";
   EXPECT_TRUE(particles->IsLive(Param(0)->sparkleHandles[1])) << "the wanted main part sparkles";
   EXPECT_EQ(state->quizTexts[0][0], u'x') << "outside the quiz nothing is prepared";
 
@@ -298,7 +298,7 @@ TEST_F(SceneFileTest, TheStateBlockPreparesTheQuizAgainAndRestartsTheSparkles) {
   scene->m_quizSelection = 1;
   ByteStream again(block);
   ASSERT_EQ(scene->LoadState(again.get(), 0), RESULT_OK);
-  EXPECT_EQ(Inspect(scene.get()).GetQuizSelection(), kNoQuizSelection);
+  EXPECT_EQ(Probe(scene.get()).GetQuizSelection(), kNoQuizSelection);
   EXPECT_NE(state->quizTexts[0][0], u'x') << "the question is wrapped again";
 }
 

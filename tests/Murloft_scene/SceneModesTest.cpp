@@ -7,7 +7,7 @@
 #include "CParametersStatic.h"
 #include "CRandom.h"
 #include "SceneFixture.h"
-#include "ScreensInspect.h"
+#include "ScreensProbe.h"
 
 namespace {
 
@@ -288,7 +288,7 @@ TEST_F(SceneModesTest, TheDepthSweepPlaysOnceOnTheFirstSearchOfASceneViewScene) 
             RESULT_OK);
   Enter();
   EXPECT_EQ(scene->GetSweepProgress(), 1.0f);
-  EXPECT_EQ(Inspect(scene.get()).IsSweepPlayed(), 1);
+  EXPECT_EQ(Probe(scene.get()).IsSweepPlayed(), 1);
   Frame();
   EXPECT_EQ(Click(QuadX(3), kQuadY), RESULT_OK) << "clicks wait for the sweep";
   EXPECT_FALSE(Layer(3)->flags & LAYER_ARMED);
@@ -320,8 +320,8 @@ TEST_F(SceneModesTest, ANegativePartBlinksThenItsParamFollowsUnlessTheListIsDone
       << "a negative part is not listed";
   Frame();
   EXPECT_EQ(Click(QuadX(4), kQuadY), RESULT_OK);
-  EXPECT_EQ(Inspect(scene.get()).GetBlinkPart(), 4);
-  EXPECT_EQ(Inspect(scene.get()).GetBlinkRestoreVisible(), 1);
+  EXPECT_EQ(Probe(scene.get()).GetBlinkPart(), 4);
+  EXPECT_EQ(Probe(scene.get()).GetBlinkRestoreVisible(), 1);
   EXPECT_EQ(Click(QuadX(1), kQuadY), RESULT_OK) << "clicks wait for the blink";
   EXPECT_FALSE(Layer(1)->flags & LAYER_ARMED);
   TakeWorldCalls();
@@ -330,7 +330,7 @@ TEST_F(SceneModesTest, ANegativePartBlinksThenItsParamFollowsUnlessTheListIsDone
   Frame(22);
   EXPECT_TRUE(Layer(4)->flags & LAYER_VISIBLE) << "and in again";
   Frame();
-  EXPECT_EQ(Inspect(scene.get()).GetBlinkPart(), -1);
+  EXPECT_EQ(Probe(scene.get()).GetBlinkPart(), -1);
   EXPECT_EQ((Layer(4)->flags & (LAYER_ACTIVE | LAYER_ARMED)), LAYER_ACTIVE);
   EXPECT_EQ(FlowCalls(), std::vector<std::string>{"SelectParam 0"});
   EXPECT_EQ(PoppedTexts(), std::vector<INT>{44});
@@ -344,7 +344,7 @@ TEST_F(SceneModesTest, ANegativePartBlinksThenItsParamFollowsUnlessTheListIsDone
   scene->TakePart(4, 0, kSelfSource);
   TakeWorldCalls();
   for (int i = 0; i < 60; ++i) scene->UpdateGame();
-  EXPECT_EQ(Inspect(scene.get()).GetBlinkPart(), -1);
+  EXPECT_EQ(Probe(scene.get()).GetBlinkPart(), -1);
   EXPECT_TRUE(FlowCalls().empty());
   EXPECT_TRUE(PoppedTexts().empty());
 }

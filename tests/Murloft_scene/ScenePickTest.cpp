@@ -8,9 +8,9 @@
 #include "CHint.h"
 #include "CSoundsManager.h"
 #include "ImageFiles.h"
-#include "InterfaceInspect.h"
+#include "InterfaceProbe.h"
 #include "SceneFixture.h"
-#include "ScreensInspect.h"
+#include "ScreensProbe.h"
 
 namespace {
 
@@ -206,7 +206,7 @@ TEST_F(ScenePickTest, ANegativePartIsTakenWithoutAnEntryAndBlinks) {
   Layer(3)->flags |= LAYER_NEGATIVE;
   EXPECT_EQ(Click(45, kQuadY), RESULT_OK);
   EXPECT_EQ(Taken(), std::vector<DWORD>{3});
-  EXPECT_EQ(Inspect(scene.get()).GetBlinkPart(), 3);
+  EXPECT_EQ(Probe(scene.get()).GetBlinkPart(), 3);
   EXPECT_EQ(toolbar->Keys(), std::vector<std::string>{"10x1"}) << "nothing comes off the list";
 }
 
@@ -451,7 +451,7 @@ TEST_F(ScenePickTest, APartWithAnInventoryTooltipOpensItInsteadOfBeingTaken) {
   EXPECT_TRUE(Taken().empty()) << "the player has to use an item on it";
   EXPECT_EQ(tooltips[1]->opened, std::vector<DWORD>{1});
   EXPECT_EQ(scene->GetActiveInventory(), tooltips[1].get());
-  EXPECT_EQ(Inspect(scene.get()).GetInventorySparklePart(), 1);
+  EXPECT_EQ(Probe(scene.get()).GetInventorySparklePart(), 1);
   EXPECT_EQ(particles->TakeCalls(), std::vector<std::string>{"EmitKind4 0 0 2 19"});
   const ParticleId sparkle = Param()->sparkleHandles[1];
   EXPECT_TRUE(particles->IsLive(sparkle));
@@ -479,9 +479,9 @@ TEST_F(ScenePickTest, AHintPointsAtAWantedShownPartOrTheOpenInventory) {
   state->developer = 1;
   TakeWorldCalls();
   scene->OfferNextStar();
-  EXPECT_EQ(Inspect(hint.get()).GetSpriteState(), HintSpriteState::kFadeIn);
-  EXPECT_EQ(Inspect(hint.get()).GetSpritePosition()[0], 15.0f);
-  EXPECT_EQ(Inspect(hint.get()).GetSpritePosition()[2], 2.0f)
+  EXPECT_EQ(Probe(hint.get()).GetSpriteState(), HintSpriteState::kFadeIn);
+  EXPECT_EQ(Probe(hint.get()).GetSpritePosition()[0], 15.0f);
+  EXPECT_EQ(Probe(hint.get()).GetSpritePosition()[2], 2.0f)
       << "the depth is the hint point's third coordinate";
   EXPECT_EQ(world->CountCalls("AutoCenterOn 15 6 2 -1"), 1);
   EXPECT_EQ(toolbar->entries[0].state, DWORD(FakeToolbar::kPulse)) << "the developer sees the entry pulse";
@@ -490,7 +490,7 @@ TEST_F(ScenePickTest, AHintPointsAtAWantedShownPartOrTheOpenInventory) {
   toolbar->entries.clear();
   hint->StopHint();
   scene->OfferNextStar();
-  EXPECT_EQ(Inspect(hint.get()).GetSpriteState(), HintSpriteState::kIdle);
+  EXPECT_EQ(Probe(hint.get()).GetSpriteState(), HintSpriteState::kIdle);
 
   // An open inventory shows its own hint.
   toolbar->AddObject(10, 0, 1, size, false);
@@ -499,7 +499,7 @@ TEST_F(ScenePickTest, AHintPointsAtAWantedShownPartOrTheOpenInventory) {
   ASSERT_EQ(Click(15, kQuadY), RESULT_OK);
   scene->OfferNextStar();
   EXPECT_EQ(tooltips[0]->itemHints, 1);
-  EXPECT_EQ(Inspect(hint.get()).GetSpriteState(), HintSpriteState::kIdle);
+  EXPECT_EQ(Probe(hint.get()).GetSpriteState(), HintSpriteState::kIdle);
 }
 
 TEST_F(ScenePickTest, TheWorldHandsAnInventorysTakeToTheScene) {

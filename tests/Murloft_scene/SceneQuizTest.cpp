@@ -12,7 +12,7 @@
 #include "CWorld.h"
 #include "QuizDoubles.h"
 #include "SceneFixture.h"
-#include "ScreensInspect.h"
+#include "ScreensProbe.h"
 #include "win32/Win32Keyboard.h"
 
 namespace {
@@ -53,7 +53,7 @@ class SceneQuizTest : public SceneTest {
   // The slot whose answer is the given one.
   int SlotOf(BYTE answer) {
     for (int k = 0; k < 4; ++k)
-      if (Inspect(scene.get()).GetQuizOrder()[k] == answer) return k;
+      if (Probe(scene.get()).GetQuizOrder()[k] == answer) return k;
     return -1;
   }
 
@@ -91,7 +91,7 @@ TEST_F(SceneQuizTest, FilledAnswersTakeTheirFixedSlotsWhateverTheShuffle) {
       scene->PrepareQuiz();
       std::set<int> order, slots;
       for (int k = 0; k < 4; ++k) {
-        const BYTE a = Inspect(scene.get()).GetQuizOrder()[k];
+        const BYTE a = Probe(scene.get()).GetQuizOrder()[k];
         order.insert(a);
         if (std::find(c.filled.begin(), c.filled.end(), int(a)) != c.filled.end()) slots.insert(k);
       }
@@ -109,9 +109,9 @@ TEST_F(SceneQuizTest, TheTextsAreWrappedToTheirWidthsAndAMissingStringIsNamed) {
   EXPECT_EQ(std::u16string(state->quizTexts[0]), u"Murloft");
   EXPECT_EQ(std::u16string(state->quizTexts[2]), u"MISSING GAME STRING !!!") << "string 7 is not there";
   EXPECT_EQ(world->CountCalls("AutoCenterToMaxXMinY"), 1);
-  EXPECT_EQ(Inspect(scene.get()).GetQuizProgress(), 0.0f);
+  EXPECT_EQ(Probe(scene.get()).GetQuizProgress(), 0.0f);
   scene->UpdateTransition();
-  EXPECT_FLOAT_EQ(Inspect(scene.get()).GetQuizProgress(), 0.1f) << "the fade-in takes 10 ticks";
+  EXPECT_FLOAT_EQ(Probe(scene.get()).GetQuizProgress(), 0.1f) << "the fade-in takes 10 ticks";
 
   Make("question=1 layout=1", {"text=0"});
   ASSERT_EQ(scene->EnterMode(14), RESULT_OK);
@@ -125,7 +125,7 @@ TEST_F(SceneQuizTest, AClickSelectsTheAnswerUnderItAndOnlyThenIsTheConfirmButton
   ASSERT_EQ(scene->EnterMode(14), RESULT_OK);
   scene->m_progress = 1.0f;
   EXPECT_EQ(QuizFrame(true, 0.0f, 700.0f), RESULT_FAIL) << "a click beside every answer";
-  EXPECT_EQ(Inspect(scene.get()).GetQuizSelection(), kNoQuizSelection);
+  EXPECT_EQ(Probe(scene.get()).GetQuizSelection(), kNoQuizSelection);
   EXPECT_TRUE(dialog->shown.empty());
   ASSERT_EQ(font->printed.size(), 5u);
   EXPECT_EQ(font->printed[0].y, 48.0f);
@@ -134,7 +134,7 @@ TEST_F(SceneQuizTest, AClickSelectsTheAnswerUnderItAndOnlyThenIsTheConfirmButton
 
   const int slot = SlotOf(1);
   EXPECT_EQ(QuizFrame(true, 512 + kTwoColumns[slot][0], kTwoColumns[slot][1] + 5), RESULT_OK);
-  EXPECT_EQ(Inspect(scene.get()).GetQuizSelection(), 1);
+  EXPECT_EQ(Probe(scene.get()).GetQuizSelection(), 1);
   EXPECT_EQ(dialog->clicks, 1);
   font->printed.clear();
   EXPECT_EQ(QuizFrame(false), RESULT_FAIL);
@@ -157,7 +157,7 @@ TEST_F(SceneQuizTest, AClickSelectsTheAnswerUnderItAndOnlyThenIsTheConfirmButton
   EXPECT_EQ(world->CountCalls("Select"), 0) << "an outcome without a follow-up stays in the quiz";
   EXPECT_EQ(INT(scene->GetMode()), kSceneModeQuiz);
   EXPECT_EQ(tooltips[0]->completionChecks, checks + 1);
-  EXPECT_EQ(Inspect(scene.get()).GetQuizSelection(), 1) << "kept for the reset's link sound";
+  EXPECT_EQ(Probe(scene.get()).GetQuizSelection(), 1) << "kept for the reset's link sound";
 }
 
 TEST_F(SceneQuizTest, TheConfirmButtonAppliesAWrongAnswersOutcomeAndItsFollowUp) {

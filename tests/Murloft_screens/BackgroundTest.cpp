@@ -8,7 +8,7 @@
 #include "CBackground.h"
 #include "CManagedWorld.h"
 #include "CRandom.h"
-#include "InterfaceInspect.h"
+#include "InterfaceProbe.h"
 #include "OrvaneBytes.h"
 #include "PackWriter.h"
 #include "ScreensFixture.h"
@@ -75,7 +75,7 @@ TEST(Background, TheLogoQuadKeepsTheReferenceShapeOnWideTallAndReferenceScreens)
     ASSERT_EQ(w.loadResult, 0);
     CBackground b(w.data);
     ASSERT_EQ(b.Load(), 0) << c.width;
-    C3DObject* mesh = Inspect(&b).GetScreenMesh();
+    C3DObject* mesh = Probe(&b).GetScreenMesh();
     ASSERT_EQ(mesh->GetGroupCount(), kBackgroundGroupCount);
     for (UINT g : {kBackgroundLogoGroup, kBackgroundExtraGroup})
       EXPECT_EQ(Corners(mesh, g),
@@ -87,7 +87,7 @@ TEST(Background, TheLogoQuadKeepsTheReferenceShapeOnWideTallAndReferenceScreens)
     EXPECT_EQ(mesh->GetMatrix()->m[12], w2);
     EXPECT_EQ(mesh->GetMatrix()->m[13], h2);
     // The spinners at their settings, scaled.
-    C3DObject* spinners = Inspect(&b).GetSpinnerMesh();
+    C3DObject* spinners = Probe(&b).GetSpinnerMesh();
     const GameState* gs = w.state;
     Vector3 corner;
     spinners->GetPosition(&corner, 0);
@@ -126,7 +126,7 @@ TEST(Background, TheFirstPictureIsASplashScreenElseTheFirstNamedLogo) {
     EXPECT_EQ(b.IsSplashPresent(2), c.splash2) << c.what;
     EXPECT_EQ(b.GetCurrentLogo(), c.current) << c.what;
     if (c.load == 0) {
-      EXPECT_EQ(Inspect(&b).GetLogoTexture()->GetWidth(), c.width) << c.what;
+      EXPECT_EQ(Probe(&b).GetLogoTexture()->GetWidth(), c.width) << c.what;
     }
   }
 }
@@ -143,11 +143,11 @@ TEST(Background, LocalizedFilesComeFirstAndTheShownLogoIsNotAskedAgain) {
   CBackground b(w.data);
   ASSERT_EQ(b.Load(), 0);
   EXPECT_EQ(b.GetCurrentLogo(), 1);
-  EXPECT_EQ(Inspect(&b).GetLogoTexture()->GetWidth(), 13) << "the localized splash screen";
+  EXPECT_EQ(Probe(&b).GetLogoTexture()->GetWidth(), 13) << "the localized splash screen";
   EXPECT_EQ(w.data->textureSizeShift, 0u) << "the screen reduction is reset after the load";
   EXPECT_EQ(b.ShowLogo(1, 2), RESULT_FAIL) << "the logo on show";
   EXPECT_EQ(b.ShowLogo(0, 0), 0);
-  EXPECT_EQ(Inspect(&b).GetLogoTexture()->GetWidth(), 9) << "the localized logo";
+  EXPECT_EQ(Probe(&b).GetLogoTexture()->GetWidth(), 9) << "the localized logo";
   EXPECT_EQ(b.ShowLogo(3, 0), RESULT_FAIL) << "a logo without a name or splash";
   EXPECT_EQ(b.GetCurrentLogo(), 0);
   EXPECT_EQ(b.ShowLogo(3, 1), RESULT_FAIL) << "a missing splash fails its load";
@@ -160,10 +160,10 @@ TEST(Background, TheLogoTimerEndsOnTheTickThatPassesTheDuration) {
   w.data->frameFactor = 1.0;
   CBackground b(w.data);
   ASSERT_EQ(b.Load(), 0);
-  EXPECT_EQ(Inspect(&b).GetLogoDuration(), 90.0f);
+  EXPECT_EQ(Probe(&b).GetLogoDuration(), 90.0f);
   for (int tick = 1; tick <= 90; ++tick) ASSERT_EQ(b.UpdateLogoTimer(), 0) << tick;
   EXPECT_EQ(b.UpdateLogoTimer(), 1) << "tick 91";
-  EXPECT_EQ(Inspect(&b).GetLogoTimer(), 0.0f);
+  EXPECT_EQ(Probe(&b).GetLogoTimer(), 0.0f);
   b.SkipLogo();
   EXPECT_TRUE(b.IsLogoTimeOver()) << "a skipped logo is over at the next step";
   EXPECT_TRUE(b.IsLogoTimeOver()) << "and stays over: the timer is not restarted";
@@ -202,9 +202,9 @@ TEST(Background, RandomizedSpinnersFollowTheWorldsDraws) {
   ASSERT_EQ(w.loadResult, 0);
   CBackground b(w.data);
   ASSERT_EQ(b.Load(), 0);
-  EXPECT_TRUE(Inspect(&b).IsSmallSpinnerRandom());
-  EXPECT_FALSE(Inspect(&b).IsBigSpinnerRandom());
-  C3DObject* spinners = Inspect(&b).GetSpinnerMesh();
+  EXPECT_TRUE(Probe(&b).IsSmallSpinnerRandom());
+  EXPECT_FALSE(Probe(&b).IsBigSpinnerRandom());
+  C3DObject* spinners = Probe(&b).GetSpinnerMesh();
   for (DWORD seed : {1u, 2u, 3u, 4u, 5u}) {
     CRandom::Seed(w.data, seed);
     const bool mirrored = CRandom::Next(w.data) >= 0x80000000u;
@@ -239,15 +239,15 @@ TEST(Background, TheExtraBackgroundComesFromTheExternalPackFirstAndIsNotLoadedTw
   EXPECT_FALSE(b.HasExtraBackgroundName());
 
   ASSERT_EQ(b.Load_ExtraBackground(u"level/back.png"), 0);
-  EXPECT_EQ(Inspect(&b).GetExtraBackgroundTexture()->GetWidth(), 14) << "the external pack's picture";
+  EXPECT_EQ(Probe(&b).GetExtraBackgroundTexture()->GetWidth(), 14) << "the external pack's picture";
   EXPECT_TRUE(b.HasExtraBackgroundName());
   // With the external pack gone, a reload would take the main pack's picture: the same name is
   // not loaded again.
   ASSERT_EQ(world->SetExternalPacker(nullptr, 0, nullptr), 0);
   EXPECT_EQ(b.Load_ExtraBackground(u"level/back.png"), 0);
-  EXPECT_EQ(Inspect(&b).GetExtraBackgroundTexture()->GetWidth(), 14);
+  EXPECT_EQ(Probe(&b).GetExtraBackgroundTexture()->GetWidth(), 14);
   EXPECT_EQ(b.Load_ExtraBackground(u"level/other.png"), 0);
-  EXPECT_EQ(Inspect(&b).GetExtraBackgroundTexture()->GetWidth(), 10) << "the main pack otherwise";
+  EXPECT_EQ(Probe(&b).GetExtraBackgroundTexture()->GetWidth(), 10) << "the main pack otherwise";
 
   EXPECT_EQ(b.Load_ExtraBackground(u"level/missing.png"), RESULT_FAIL);
   EXPECT_FALSE(b.HasExtraBackgroundName());
@@ -269,7 +269,7 @@ TEST(Background, AReleasedLogoIsNotDeletedTwiceAndCannotBeShownAgain) {
     ASSERT_EQ(b.Load(), 0);
     EXPECT_EQ(renderer->Live(TEST_TEXTURE), before + 3 + 2) << "three textures and the two spinners'";
     b.ReleaseLogo();
-    EXPECT_EQ(Inspect(&b).GetLogoTexture(), nullptr);
+    EXPECT_EQ(Probe(&b).GetLogoTexture(), nullptr);
     EXPECT_EQ(renderer->Live(TEST_TEXTURE), before + 4);
     b.ReleaseLogo();
     EXPECT_EQ(b.ShowLogo(0, 0), RESULT_FAIL);
@@ -286,20 +286,20 @@ TEST(Background, TheBackdropsDrawTheirGroupsInTheirColours) {
   ASSERT_EQ(w.loadResult, 0);
   CBackground b(w.data);
   ASSERT_EQ(b.Load(), 0);
-  EXPECT_EQ(Inspect(&b).GetAbuseColor(), 0x80FFFF00u) << "the low 8 bits of each";
+  EXPECT_EQ(Probe(&b).GetAbuseColor(), 0x80FFFF00u) << "the low 8 bits of each";
   TestRenderer* r = w.renderer;
   r->ClearCalls();
   b.RenderAbuse();
   EXPECT_EQ(Draws(r), std::vector<std::string>{"DrawPrimitives 1"});
-  EXPECT_EQ(Inspect(&b).GetScreenMesh()->GetColor(), 0x80FFFF00u);
+  EXPECT_EQ(Probe(&b).GetScreenMesh()->GetColor(), 0x80FFFF00u);
   b.RenderFade(128);
   EXPECT_EQ(Draws(r), std::vector<std::string>{"DrawPrimitives 3"});
-  EXPECT_EQ(Inspect(&b).GetScreenMesh()->GetColor(), 0x80000000u);
+  EXPECT_EQ(Probe(&b).GetScreenMesh()->GetColor(), 0x80000000u);
   b.RenderLogo();
   EXPECT_EQ(Draws(r), std::vector<std::string>{"DrawPrimitives 0"});
   b.RenderLoadingScreen();
   EXPECT_EQ(Draws(r), (std::vector<std::string>{"DrawPrimitives 3", "DrawPrimitives 1"}));
-  EXPECT_EQ(Inspect(&b).GetScreenMesh()->GetColor(), 0xFF000000u);
+  EXPECT_EQ(Probe(&b).GetScreenMesh()->GetColor(), 0xFF000000u);
   b.Render(true, true, true, true);
   EXPECT_EQ(Draws(r), (std::vector<std::string>{"DrawPrimitives 3", "DrawPrimitives 0", "DrawPrimitives 1"}))
       << "no extra background loaded yet";

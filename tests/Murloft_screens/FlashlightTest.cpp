@@ -2,7 +2,7 @@
 // shown after a release tick by tick, the free play area beside the menubar strip and above the
 // bar, the jump distance, the camera pan, no time shown, and the placement on the camera.
 #include "CFlashlight.h"
-#include "InterfaceInspect.h"
+#include "InterfaceProbe.h"
 #include "ScreensFixture.h"
 
 namespace {
@@ -59,7 +59,7 @@ class FlashlightNoTime : public Flashlight {
 }  // namespace
 
 TEST_F(Flashlight, TheDarknessRingsTheSpotOutToTwoAndAHalfBackgroundsAndTheCoverExceedsIt) {
-  C3DObject* dark = Inspect(light.get()).GetDarknessMesh();
+  C3DObject* dark = Probe(light.get()).GetDarknessMesh();
   ASSERT_EQ(dark->GetVertexCount(), 14u);
   ASSERT_EQ(dark->GetGroupCount(), 2u);
   const float ring[10][2] = {{-64, -64},  {-1280, -960}, {64, -64},    {1280, -960}, {64, 64},
@@ -77,31 +77,31 @@ TEST_F(Flashlight, TheDarknessRingsTheSpotOutToTwoAndAHalfBackgroundsAndTheCover
   EXPECT_EQ(dark->GetVertexColor(13), 0xFFFFFFFFu);
   EXPECT_NE(dark->GetStageTexture(kFlashlightSpotGroup, 0), nullptr);
   EXPECT_EQ(dark->GetStageTexture(kFlashlightRingGroup, 0), nullptr);
-  Inspect(light.get()).GetCoverQuad()->GetPosition(&p, 3);
+  Probe(light.get()).GetCoverQuad()->GetPosition(&p, 3);
   EXPECT_FLOAT_EQ(p.x, 1.1f * 64.0f);
-  EXPECT_EQ(Inspect(light.get()).GetJumpDistance(), 32.0f);
-  EXPECT_FLOAT_EQ(Inspect(light.get()).GetTimerRate(), 1.0f / 90.0f);
-  EXPECT_EQ(Inspect(light.get()).GetSpotPosition().x, 512.0f);
-  EXPECT_EQ(Inspect(light.get()).GetSpotPosition().y, 384.0f);
+  EXPECT_EQ(Probe(light.get()).GetJumpDistance(), 32.0f);
+  EXPECT_FLOAT_EQ(Probe(light.get()).GetTimerRate(), 1.0f / 90.0f);
+  EXPECT_EQ(Probe(light.get()).GetSpotPosition().x, 512.0f);
+  EXPECT_EQ(Probe(light.get()).GetSpotPosition().y, 384.0f);
 }
 
 TEST_F(Flashlight, TheLightComesUpStaysWhileHeldAndForTheTimeShownThenGoesDark) {
   Hold(true);
   EXPECT_EQ(light->OnPointerDown(500, 300), RESULT_FAIL) << "a press is never taken";
   EXPECT_EQ(light->GetState(), FlashlightState::kLightingUp);
-  EXPECT_EQ(Inspect(light.get()).GetTimer(), 1.0f);
+  EXPECT_EQ(Probe(light.get()).GetTimer(), 1.0f);
   const int up = StepsUp(kFlashlightRiseSpeed);
   Tick(up - 1);
   EXPECT_EQ(light->GetState(), FlashlightState::kLightingUp);
-  EXPECT_EQ(Inspect(light.get()).GetCoverQuad()->GetColor() >> 24,
-            DWORD(BYTE((1.0f - Inspect(light.get()).GetLight()) * 255.0f)));
+  EXPECT_EQ(Probe(light.get()).GetCoverQuad()->GetColor() >> 24,
+            DWORD(BYTE((1.0f - Probe(light.get()).GetLight()) * 255.0f)));
   Tick();
   EXPECT_EQ(light->GetState(), FlashlightState::kLit);
-  EXPECT_EQ(Inspect(light.get()).GetLight(), 1.0f);
-  EXPECT_EQ(Inspect(light.get()).GetCoverQuad()->GetColor(), 0u) << "the cover is transparent while lit";
+  EXPECT_EQ(Probe(light.get()).GetLight(), 1.0f);
+  EXPECT_EQ(Probe(light.get()).GetCoverQuad()->GetColor(), 0u) << "the cover is transparent while lit";
   Tick(1000);
   EXPECT_EQ(light->GetState(), FlashlightState::kLit) << "held: lit for ever";
-  EXPECT_EQ(Inspect(light.get()).GetTimer(), 1.0f);
+  EXPECT_EQ(Probe(light.get()).GetTimer(), 1.0f);
 
   Hold(false);
   const int shown = StepsDown(1.0f / 90.0f);
@@ -109,24 +109,24 @@ TEST_F(Flashlight, TheLightComesUpStaysWhileHeldAndForTheTimeShownThenGoesDark) 
   EXPECT_EQ(light->GetState(), FlashlightState::kLit);
   Tick();
   EXPECT_EQ(light->GetState(), FlashlightState::kGoingDark);
-  EXPECT_EQ(Inspect(light.get()).GetTimer(), 0.0f);
-  EXPECT_EQ(Inspect(light.get()).GetLight(), 1.0f);
+  EXPECT_EQ(Probe(light.get()).GetTimer(), 0.0f);
+  EXPECT_EQ(Probe(light.get()).GetLight(), 1.0f);
   const int down = StepsDown(kFlashlightFallSpeed);
   Tick(down - 1);
   EXPECT_EQ(light->GetState(), FlashlightState::kGoingDark);
-  const float dimmed = Inspect(light.get()).GetLight();
+  const float dimmed = Probe(light.get()).GetLight();
   EXPECT_GT(dimmed, 0.0f);
   // A press while it goes dark lights it up from where it is.
   light->OnPointerDown(500, 300);
   EXPECT_EQ(light->GetState(), FlashlightState::kLightingUp);
-  EXPECT_EQ(Inspect(light.get()).GetLight(), dimmed);
+  EXPECT_EQ(Probe(light.get()).GetLight(), dimmed);
   // Released while lighting up, it goes dark once the time shown is out.
   Tick(shown);
   EXPECT_EQ(light->GetState(), FlashlightState::kGoingDark);
   Tick(down + 1);
   EXPECT_EQ(light->GetState(), FlashlightState::kDark);
-  EXPECT_EQ(Inspect(light.get()).GetLight(), 0.0f);
-  EXPECT_EQ(Inspect(light.get()).GetCoverQuad()->GetColor(), 0xFF000000u);
+  EXPECT_EQ(Probe(light.get()).GetLight(), 0.0f);
+  EXPECT_EQ(Probe(light.get()).GetCoverQuad()->GetColor(), 0xFF000000u);
 }
 
 TEST_F(Flashlight, ANearPressMovesTheLitSpotAndAFarOneLightsTheNewPlaceFromDark) {
@@ -136,18 +136,18 @@ TEST_F(Flashlight, ANearPressMovesTheLitSpotAndAFarOneLightsTheNewPlaceFromDark)
   ASSERT_EQ(light->GetState(), FlashlightState::kLit);
   light->OnPointerDown(532, 300);
   EXPECT_EQ(light->GetState(), FlashlightState::kLit) << "32 units: within the jump distance";
-  EXPECT_EQ(Inspect(light.get()).GetSpotPosition().x, 532.0f);
+  EXPECT_EQ(Probe(light.get()).GetSpotPosition().x, 532.0f);
   light->OnPointerDown(532 + 23, 300 + 23);
   EXPECT_EQ(light->GetState(), FlashlightState::kLightingUp) << "32.5 units away";
-  EXPECT_EQ(Inspect(light.get()).GetLight(), 0.0f);
+  EXPECT_EQ(Probe(light.get()).GetLight(), 0.0f);
   // A move follows without changing the state.
   Tick(StepsUp(kFlashlightRiseSpeed));
   Hold(false);
   Tick(10);
   EXPECT_EQ(light->OnPointerMove(900, 100, nullptr), RESULT_FAIL);
   EXPECT_EQ(light->GetState(), FlashlightState::kLit);
-  EXPECT_EQ(Inspect(light.get()).GetTimer(), 1.0f) << "the time shown restarts";
-  EXPECT_EQ(Inspect(light.get()).GetSpotPosition().x, 900.0f);
+  EXPECT_EQ(Probe(light.get()).GetTimer(), 1.0f) << "the time shown restarts";
+  EXPECT_EQ(Probe(light.get()).GetSpotPosition().x, 900.0f);
   EXPECT_EQ(light->OnPointerUp(900, 100), RESULT_FAIL);
 }
 
@@ -175,9 +175,9 @@ TEST_F(Flashlight, PressesOnTheMenubarStripOrBelowTheBarTopAreIgnoredUnlessTheLe
       } else {
         light->OnPointerDown(c.x, c.y);
       }
-      EXPECT_EQ(Inspect(light.get()).GetSpotPosition().x == c.x, c.taken)
+      EXPECT_EQ(Probe(light.get()).GetSpotPosition().x == c.x, c.taken)
           << c.x << " " << c.y << " move " << move;
-      EXPECT_EQ(Inspect(light.get()).GetTimer() == 1.0f, c.taken) << c.x << " " << c.y << " move " << move;
+      EXPECT_EQ(Probe(light.get()).GetTimer() == 1.0f, c.taken) << c.x << " " << c.y << " move " << move;
     }
   }
 }
@@ -211,24 +211,24 @@ TEST_F(Flashlight, TheMeshesFollowTheCameraAtTheSpotAndRenderAtShowsThePointLit)
   m[13] = 20.0f;
   light->OnPointerDown(300, 200);
   Tick();
-  const Matrix4* placed = Inspect(light.get()).GetDarknessMesh()->GetMatrix();
+  const Matrix4* placed = Probe(light.get()).GetDarknessMesh()->GetMatrix();
   EXPECT_EQ(placed->m[0], 2.0f);
   EXPECT_EQ(placed->m[12], 300.0f);
   EXPECT_EQ(placed->m[13], 200.0f);
-  EXPECT_EQ(Inspect(light.get()).GetCoverQuad()->GetMatrix()->m[12], 300.0f);
+  EXPECT_EQ(Probe(light.get()).GetCoverQuad()->GetMatrix()->m[12], 300.0f);
   TestRenderer* r = game->renderer;
   r->ClearCalls();
   light->Render();
   EXPECT_EQ(r->CountCalls("DrawPrimitives"), 3) << "the ring, the spot and the cover";
   const Vector3 at = {40, 50, 0};
   light->RenderAt(&at);
-  EXPECT_EQ(Inspect(light.get()).GetDarknessMesh()->GetMatrix()->m[12], 40.0f);
-  EXPECT_EQ(Inspect(light.get()).GetCoverQuad()->GetColor(), 0u);
+  EXPECT_EQ(Probe(light.get()).GetDarknessMesh()->GetMatrix()->m[12], 40.0f);
+  EXPECT_EQ(Probe(light.get()).GetCoverQuad()->GetColor(), 0u);
   EXPECT_EQ(light->GetState(), FlashlightState::kLightingUp) << "the tutorial drawing changes no state";
 }
 
 TEST_F(FlashlightNoTime, WithNoTimeShownTheLightGoesAtTheRelease) {
-  EXPECT_EQ(Inspect(light.get()).GetTimerRate(), 0.0f);
+  EXPECT_EQ(Probe(light.get()).GetTimerRate(), 0.0f);
   Hold(true);
   light->OnPointerDown(500, 300);
   Tick(20);
@@ -236,6 +236,6 @@ TEST_F(FlashlightNoTime, WithNoTimeShownTheLightGoesAtTheRelease) {
   Hold(false);
   Tick();
   EXPECT_EQ(light->GetState(), FlashlightState::kDark);
-  EXPECT_EQ(Inspect(light.get()).GetLight(), 0.0f);
-  EXPECT_EQ(Inspect(light.get()).GetTimer(), 0.0f);
+  EXPECT_EQ(Probe(light.get()).GetLight(), 0.0f);
+  EXPECT_EQ(Probe(light.get()).GetTimer(), 0.0f);
 }

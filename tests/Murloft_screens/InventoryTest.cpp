@@ -3,9 +3,9 @@
 // combo firing once, the walk of a click over the panel's layers, the hint, its sounds and its
 // file's combos.
 #include "CHint.h"
-#include "InterfaceInspect.h"
+#include "InterfaceProbe.h"
 #include "ScreensFixture.h"
-#include "ScreensInspect.h"
+#include "ScreensProbe.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ class Inventory : public ::testing::Test {
     w.wd->frameFactor = 20.0;
     p->Animate();
     w.wd->frameFactor = 1.0;
-    EXPECT_EQ(Inspect(p).GetSlideOffset(), 150.0f);
+    EXPECT_EQ(Probe(p).GetSlideOffset(), 150.0f);
     w.Take("");
     return p;
   }
@@ -259,8 +259,8 @@ TEST_F(Inventory, TheHintPointsAtTheFirstItemThatFitsTheTarget) {
   InventoryPanel* p = Opened("tooltip inventory slide=100\nitem layer=1 keys=3\nitem layer=2 keys=4,7\n");
   ASSERT_NE(p, nullptr);
   p->ShowItemHint();
-  EXPECT_EQ(Inspect(&hint).GetSpriteState(), HintSpriteState::kFadeIn);
-  const float* at = Inspect(&hint).GetSpritePosition();
+  EXPECT_EQ(Probe(&hint).GetSpriteState(), HintSpriteState::kFadeIn);
+  const float* at = Probe(&hint).GetSpritePosition();
   EXPECT_EQ(at[0], 30.0f + 150.0f - 50.0f);
   EXPECT_EQ(at[1], 40.0f);
   EXPECT_EQ(at[2], 5.0f);
@@ -268,11 +268,11 @@ TEST_F(Inventory, TheHintPointsAtTheFirstItemThatFitsTheTarget) {
   w.world->menubarSuppressed = true;
   p->Animate();
   p->ShowItemHint();
-  EXPECT_EQ(Inspect(&hint).GetSpritePosition()[0], 30.0f + 100.0f);
+  EXPECT_EQ(Probe(&hint).GetSpritePosition()[0], 30.0f + 100.0f);
   hint.StopHint();
   p->Open(0x00000005);
   p->ShowItemHint();
-  EXPECT_EQ(Inspect(&hint).GetSpriteState(), HintSpriteState::kIdle) << "no item fits part 5";
+  EXPECT_EQ(Probe(&hint).GetSpriteState(), HintSpriteState::kIdle) << "no item fits part 5";
 }
 
 TEST_F(Inventory, SoundsArePreloadedAndTheCombosItemIndicesAreChecked) {

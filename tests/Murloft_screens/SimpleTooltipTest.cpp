@@ -2,7 +2,7 @@
 // every item is collected (a panel of empty records at once), its lists in their order, and its
 // sounds.
 #include "ScreensFixture.h"
-#include "ScreensInspect.h"
+#include "ScreensProbe.h"
 
 namespace {
 
@@ -41,14 +41,14 @@ class Simple : public ::testing::Test {
 
 TEST_F(Simple, AToggledItemQueuesItsTextWhetherItShowsOrHides) {
   EXPECT_EQ(p->TogglePart(0, 5, false), 1);
-  EXPECT_EQ(Inspect(p).GetPendingTexts(), std::vector<DWORD>{10});
+  EXPECT_EQ(Probe(p).GetPendingTexts(), std::vector<DWORD>{10});
   EXPECT_EQ(p->TogglePart(0, 5, true), 1);
   EXPECT_NE(p->GetLayer(1)->flags & LAYER_FADE_OUT, 0u) << "the item fades out";
-  EXPECT_EQ(Inspect(p).GetPendingTexts(), (std::vector<DWORD>{10, 10}));
+  EXPECT_EQ(Probe(p).GetPendingTexts(), (std::vector<DWORD>{10, 10}));
   EXPECT_EQ(p->TogglePart(0, 6, true), 2);
-  EXPECT_EQ(Inspect(p).GetPendingTexts().size(), 2u) << "an item without a text queues none";
+  EXPECT_EQ(Probe(p).GetPendingTexts().size(), 2u) << "an item without a text queues none";
   EXPECT_EQ(p->TogglePart(0, 7, true), -1);
-  EXPECT_EQ(Inspect(p).GetPendingTexts().size(), 2u);
+  EXPECT_EQ(Probe(p).GetPendingTexts().size(), 2u);
 }
 
 TEST_F(Simple, TheCompletionFiresOnceWhenEveryItemIsCollected) {
@@ -64,7 +64,7 @@ TEST_F(Simple, TheCompletionFiresOnceWhenEveryItemIsCollected) {
   EXPECT_EQ(p->IsCompleted(), 1);
   EXPECT_EQ(applied, (std::vector<std::string>{"ShowObjects -1", "HideObjects -1", "LockObjects -1",
                                                "UnlockObjects -1", "UnlockParams 2"}));
-  EXPECT_EQ(Inspect(p).GetPendingTexts(), (std::vector<DWORD>{10, 30}));
+  EXPECT_EQ(Probe(p).GetPendingTexts(), (std::vector<DWORD>{10, 30}));
   EXPECT_EQ(p->played, std::vector<WORD>{9});
   EXPECT_TRUE(p->CheckCompletion());
   EXPECT_EQ(applied.size(), 5u) << "it fires once";
@@ -76,7 +76,7 @@ TEST_F(Simple, APanelOfEmptyRecordsCompletesAtOnceAndTheSoundsArePreloaded) {
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(empty->CountLockedItems(), 0u);
   EXPECT_TRUE(empty->CheckCompletion());
-  EXPECT_TRUE(Inspect(empty).GetPendingTexts().empty()) << "completion text -1";
+  EXPECT_TRUE(Probe(empty).GetPendingTexts().empty()) << "completion text -1";
   EXPECT_EQ(empty->played, std::vector<WORD>{4});
 
   p->PreloadSounds();

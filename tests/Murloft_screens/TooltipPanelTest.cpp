@@ -8,7 +8,7 @@
 #include "ConstructionFile.h"
 #include "ScreenFactory.h"
 #include "ScreensFixture.h"
-#include "ScreensInspect.h"
+#include "ScreensProbe.h"
 
 namespace {
 
@@ -210,16 +210,16 @@ TEST_F(Panel, TheOffsetIsTheEasedSlideOverTheMenubarStripUnlessTheLevelSuppresse
   a->m_state = kTooltipOpening;
   a->m_progress = 0.5f;
   EXPECT_EQ(a->Animate(), kTooltipBusy);
-  EXPECT_NEAR(Inspect(a).GetSlideOffset(), 0.70710678f * 150.0f, 1e-3f);
+  EXPECT_NEAR(Probe(a).GetSlideOffset(), 0.70710678f * 150.0f, 1e-3f);
   w.world->menubarSuppressed = true;
   a->Animate();
-  EXPECT_NEAR(Inspect(a).GetSlideOffset(), 0.70710678f * 100.0f, 1e-3f);
+  EXPECT_NEAR(Probe(a).GetSlideOffset(), 0.70710678f * 100.0f, 1e-3f);
   a->m_state = kTooltipOpen;
   EXPECT_EQ(a->Animate(), 0);
-  EXPECT_EQ(Inspect(a).GetSlideOffset(), 100.0f);
+  EXPECT_EQ(Probe(a).GetSlideOffset(), 100.0f);
   a->m_state = kTooltipClosed;
   a->Animate();
-  EXPECT_EQ(Inspect(a).GetSlideOffset(), 0.0f);
+  EXPECT_EQ(Probe(a).GetSlideOffset(), 0.0f);
 }
 
 TEST_F(Panel, LayerFadesRunAtThePartFadeSpeedAndKeepThePanelBusy) {
@@ -275,7 +275,7 @@ TEST_F(Panel, TheTabOpensAndClosesOnlyWhenPressedAndReleasedOnItInItsState) {
   w.wd->frameFactor = 20.0;
   a->Animate();
   ASSERT_EQ(a->GetState(), kTooltipOpen);
-  ASSERT_EQ(Inspect(a).GetSlideOffset(), 150.0f);
+  ASSERT_EQ(Probe(a).GetSlideOffset(), 150.0f);
   EXPECT_EQ(a->OnClick(0, 0), RESULT_FAIL) << "the tab moved with the panel";
   w.Pointer(370, 40, 370, 40);
   CParticules particles(w.wd);
@@ -350,7 +350,7 @@ TEST_F(Panel, PendingTextsQueueOldestFirst) {
   a->PushPopupText(6);
   a->PopPopupText();
   EXPECT_EQ(a->PeekPopupText(), 5u);
-  EXPECT_EQ(Inspect(a).GetPendingTexts().size(), 2u);
+  EXPECT_EQ(Probe(a).GetPendingTexts().size(), 2u);
 }
 
 TEST_F(Panel, TheTriggerResetGivesEveryLayerButTheSkippedOneItsSnapshot) {

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "ScreensFixture.h"
-#include "ScreensInspect.h"
+#include "ScreensProbe.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ Seen SeenOf(Panel* p) {
   s.locked = p->IsLocked();
   s.t = p->GetProgress();
   s.state = p->GetState();
-  s.pending = Inspect(p).GetPendingTexts();
+  s.pending = Probe(p).GetPendingTexts();
   if constexpr (std::is_same_v<Panel, SimplePanel>) {
     s.completionText = p->GetSimpleRecord()->completionText;
   } else {
@@ -114,7 +114,7 @@ TEST_F(Profile, BothKindsComeBackWhole) {
   SimplePanel* b = w.Add<SimplePanel>(kSimple);
   ASSERT_EQ(LoadBlock(b, simple), 0);
   EXPECT_TRUE(SeenOf(a) == SeenOf(b));
-  EXPECT_EQ(Inspect(b).GetPendingTexts(), (std::vector<DWORD>{4, 5}));
+  EXPECT_EQ(Probe(b).GetPendingTexts(), (std::vector<DWORD>{4, 5}));
   EXPECT_EQ(b->GetSimpleRecord()->completionText, 77);
 
   InventoryPanel* c = w.Add<InventoryPanel>(kInventory);
@@ -136,7 +136,7 @@ TEST_F(Profile, BothKindsComeBackWhole) {
   // An empty queue comes back empty.
   SimplePanel* e = w.Add<SimplePanel>(kSimple);
   ASSERT_EQ(LoadBlock(b, Saved(e)), 0);
-  EXPECT_TRUE(Inspect(b).GetPendingTexts().empty());
+  EXPECT_TRUE(Probe(b).GetPendingTexts().empty());
 }
 
 TEST_F(Profile, ARefusedBlockChangesNothing) {

@@ -4,7 +4,7 @@
 #include "C3DObjectRawBuffer.h"
 #include "DamagedFields.h"
 #include "ShootFixture.h"
-#include "MiniGameInspect.h"
+#include "MiniGameProbe.h"
 
 namespace {
 
@@ -195,7 +195,7 @@ TEST_F(ShootFile, TheStateBlockRoundTripsAndRefusesSlotsOutOfRange) {
   Start({kFirst, kGrid});
   Put(0, 2, kShootShown, 0.5f, 3);
   Put(2, 1, kShootHit, 0.25f, 1);
-  Inspect(level).SetScore(42);
+  Probe(level).SetScore(42);
   level->SetSolved(1);
   level->GetButtons()[kMiniGameSolveCharged] = 1;
   state->solveCountdown = 12.0f;
@@ -213,8 +213,8 @@ TEST_F(ShootFile, TheStateBlockRoundTripsAndRefusesSlotsOutOfRange) {
   EXPECT_EQ(level->Slots()[0].phase, 0.5f);
   EXPECT_EQ(level->Slots()[0].lifetime, 3);
   EXPECT_EQ(level->Slots()[2].state, kShootHit);
-  EXPECT_EQ(Inspect(level).GetScore(), 42);
-  EXPECT_EQ(Inspect(level).IsSolved(), 1);
+  EXPECT_EQ(Probe(level).GetScore(), 42);
+  EXPECT_EQ(Probe(level).IsSolved(), 1);
   EXPECT_EQ(state->solveCountdown, 12.0f);
   EXPECT_EQ(state->skipCountdown, 34.0f);
   EXPECT_EQ(level->GetCurrentGameParam()->loseText.done, 1);

@@ -7,7 +7,7 @@
 
 #include "ShootFixture.h"
 #include "ToolFiles.h"
-#include "MiniGameInspect.h"
+#include "MiniGameProbe.h"
 
 namespace {
 
@@ -52,8 +52,8 @@ TEST_F(ShootGame, HittingTheScoringTargetsReachesTheGoalAndTheNextLevel) {
   Play({kTwoTypes}, o);
   ASSERT_TRUE(ShootUntil("SelectLevel", Scores));
   EXPECT_EQ(world->calls.back(), "SelectLevel 3");
-  EXPECT_EQ(Inspect(level).GetScore(), 60);
-  EXPECT_EQ(Inspect(level).IsSolved(), 1);
+  EXPECT_EQ(Probe(level).GetScore(), 60);
+  EXPECT_EQ(Probe(level).IsSolved(), 1);
   EXPECT_EQ(level->GetPendingTextCount(), 0u) << "no loss on the way";
 }
 
@@ -61,8 +61,8 @@ TEST_F(ShootGame, HittingOnlyTheLosingTargetsRestartsTheBoardWithTheLoseText) {
   Play({kTwoTypes});
   ASSERT_TRUE(ShootUntil("SelectLevel", Loses, 6000, [&] { return level->GetPendingTextCount() > 0; }));
   EXPECT_EQ(level->PeekPopupText(), 44);
-  EXPECT_EQ(Inspect(level).GetScore(), 0);
-  EXPECT_TRUE(Inspect(level).GetScorePopups().empty());
+  EXPECT_EQ(Probe(level).GetScore(), 0);
+  EXPECT_TRUE(Probe(level).GetScorePopups().empty());
   EXPECT_EQ(world->CountCalls("SelectLevel"), 0);
   // The board plays on after the restart.
   ASSERT_TRUE(ShootUntil("SelectLevel", Scores));
@@ -79,7 +79,7 @@ TEST_F(ShootGame, SkipLeavesForTheNextLevelOnceCharged) {
   ClickButton(kMiniGameSkipCharged);
   Frame();
   EXPECT_EQ(world->calls.back(), "SelectLevel 3");
-  EXPECT_EQ(Inspect(level).GetScore(), 0);
+  EXPECT_EQ(Probe(level).GetScore(), 0);
 }
 
 TEST_F(ShootGame, ABonusReplayReturnsToTheBonusPage) {

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "ShootFixture.h"
-#include "MiniGameInspect.h"
+#include "MiniGameProbe.h"
 
 namespace {
 
@@ -36,15 +36,15 @@ class ShootPlay : public ShootTest {
 TEST_F(ShootPlay, TheFirstSpawnComesThirtyTicksAfterAResetThenEverySpawnInterval) {
   MakeWorld();
   Start({ShootParamText("spawn=2,2 spawncount=1")});
-  EXPECT_EQ(Inspect(level).GetSpawnTimer(), 30.0f);
+  EXPECT_EQ(Probe(level).GetSpawnTimer(), 30.0f);
   for (int i = 0; i < 30; ++i) Frame();
-  EXPECT_EQ(Inspect(level).GetSpawnTimer(), 0.0f) << "no spawn before the timer falls below 0";
+  EXPECT_EQ(Probe(level).GetSpawnTimer(), 0.0f) << "no spawn before the timer falls below 0";
   Frame();
-  EXPECT_EQ(Inspect(level).GetSpawnTimer(), 60.0f);
+  EXPECT_EQ(Probe(level).GetSpawnTimer(), 60.0f);
   for (int i = 0; i < 60; ++i) Frame();
-  EXPECT_EQ(Inspect(level).GetSpawnTimer(), 0.0f);
+  EXPECT_EQ(Probe(level).GetSpawnTimer(), 0.0f);
   Frame();
-  EXPECT_EQ(Inspect(level).GetSpawnTimer(), 60.0f);
+  EXPECT_EQ(Probe(level).GetSpawnTimer(), 60.0f);
   EXPECT_TRUE(Occupied().empty()) << "a spawn count of 1 never places a target";
 }
 
@@ -119,10 +119,10 @@ TEST_F(ShootPlay, ASlotAppearsStaysLeavesAndEmptiesWithItsEscapePoints) {
   EXPECT_EQ(level->Slots()[0].state, kShootShown);
   for (int i = 0; i < 3; ++i) Frame();
   EXPECT_EQ(level->Slots()[0].state, kShootLeaving);
-  EXPECT_TRUE(Inspect(level).GetScorePopups().empty());
+  EXPECT_TRUE(Probe(level).GetScorePopups().empty());
   EXPECT_NEAR(RunUntilEmpty(0), 14, 2);
-  ASSERT_EQ(Inspect(level).GetScorePopups().size(), 1u);
-  const ShootScorePopup& popup = Inspect(level).GetScorePopups().front();
+  ASSERT_EQ(Probe(level).GetScorePopups().size(), 1u);
+  const ShootScorePopup& popup = Probe(level).GetScorePopups().front();
   EXPECT_EQ(popup.points, -5);
   EXPECT_EQ(popup.seconds, 0.5f);
   EXPECT_EQ(popup.at.x, 200.0f);
@@ -144,8 +144,8 @@ TEST_F(ShootPlay, ZeroDurationsEndTheirStepAtOnceEvenWithoutTime) {
     Frame();
     EXPECT_EQ(level->Slots()[0].target, kShootEmptySlot);
     // The escape popup's duration is the fade's: 0, it lands at once.
-    EXPECT_TRUE(Inspect(level).GetScorePopups().empty());
-    EXPECT_EQ(Inspect(level).GetScore(), -5);
+    EXPECT_TRUE(Probe(level).GetScorePopups().empty());
+    EXPECT_EQ(Probe(level).GetScore(), -5);
   }
 }
 
@@ -163,18 +163,18 @@ TEST_F(ShootPlay, AHitKeepsAnAppearingPhaseAndFadesAShownTargetFromFull) {
   EXPECT_EQ(level->Slots()[0].phase, 0.4f);
   EXPECT_EQ(ClickSlot(1), RESULT_OK);
   EXPECT_EQ(level->Slots()[1].phase, 1.0f);
-  ASSERT_EQ(Inspect(level).GetScorePopups().size(), 2u);
-  EXPECT_EQ(Inspect(level).GetScorePopups().front().points, 10);
-  EXPECT_EQ(Inspect(level).GetScorePopups().back().points, -20);
-  EXPECT_EQ(Inspect(level).GetScorePopups().back().at.x, 0.75f * 500.0f + 40.0f);
+  ASSERT_EQ(Probe(level).GetScorePopups().size(), 2u);
+  EXPECT_EQ(Probe(level).GetScorePopups().front().points, 10);
+  EXPECT_EQ(Probe(level).GetScorePopups().back().points, -20);
+  EXPECT_EQ(Probe(level).GetScorePopups().back().at.x, 0.75f * 500.0f + 40.0f);
   // A hit target and an empty place take no click.
   EXPECT_EQ(ClickSlot(0), RESULT_FAIL);
   EXPECT_EQ(ClickSlot(2), RESULT_FAIL);
   // A hit one fades out and gives nothing more.
   RunUntilEmpty(0);
   RunUntilEmpty(1);
-  EXPECT_EQ(Inspect(level).GetScorePopups().size(), 0u);
-  EXPECT_EQ(Inspect(level).GetScore(), -10);
+  EXPECT_EQ(Probe(level).GetScorePopups().size(), 0u);
+  EXPECT_EQ(Probe(level).GetScore(), -10);
 }
 
 TEST_F(ShootPlay, AHitBurstWhoseQuadsRunPastTheTableIsSkipped) {
@@ -199,18 +199,18 @@ TEST_F(ShootPlay, TheScoreStopsAtTheGoalWhichSolvesAndLaterPopupsStillLand) {
   const WORD hints = hint->GetCount();
   // Leaving is blocked so that the popups after the win go on.
   world->m_tooltipsBusy = 1;
-  Inspect(level).SetScore(95);
+  Probe(level).SetScore(95);
   Put(0, 0, kShootHit);
   Put(1, 1, kShootHit);
   level->AddTargetPopup(level->Slots()[0], 0);
   level->AddTargetPopup(level->Slots()[1], 1);
   for (int i = 0; i < 16; ++i) level->UpdateGame();
-  EXPECT_EQ(Inspect(level).GetScore(), 100) << "the score is cut at the goal";
-  EXPECT_EQ(Inspect(level).IsSolved(), 1);
+  EXPECT_EQ(Probe(level).GetScore(), 100) << "the score is cut at the goal";
+  EXPECT_EQ(Probe(level).IsSolved(), 1);
   EXPECT_EQ(hint->GetCount(), std::min<int>(hints + 2, hint->GetMaxCount()));
   for (int i = 0; i < 16; ++i) level->UpdateGame();
-  EXPECT_EQ(Inspect(level).GetScore(), 80);
-  EXPECT_TRUE(Inspect(level).GetScorePopups().empty());
+  EXPECT_EQ(Probe(level).GetScore(), 80);
+  EXPECT_TRUE(Probe(level).GetScorePopups().empty());
   EXPECT_EQ(world->CountCalls("SelectLevel") + world->CountCalls("SelectParam"), 0);
 }
 
@@ -218,15 +218,15 @@ TEST_F(ShootPlay, ALossWithPopupsPendingQueuesTheLoseTextAndRestartsTheBoard) {
   MakeWorld();
   Start({ShootParamText("spawncount=1 lose=-30 losetext=44", "shoottype hit=-10 escape=-10 fadeout=0.5")});
   state->solveCountdown = 111.0f;
-  Inspect(level).SetScore(-25);
+  Probe(level).SetScore(-25);
   for (DWORD i = 0; i < 3; ++i) {
     Put(i, BYTE(i), kShootHit);
     level->AddTargetPopup(level->Slots()[i], i);
   }
   Put(1, 1, kShootShown, 0.9f, 5);
-  for (int i = 0; i < 20 && !Inspect(level).GetScorePopups().empty(); ++i) Frame();
-  EXPECT_EQ(Inspect(level).GetScore(), 0);
-  EXPECT_TRUE(Inspect(level).GetScorePopups().empty());
+  for (int i = 0; i < 20 && !Probe(level).GetScorePopups().empty(); ++i) Frame();
+  EXPECT_EQ(Probe(level).GetScore(), 0);
+  EXPECT_TRUE(Probe(level).GetScorePopups().empty());
   EXPECT_TRUE(Occupied().empty());
   EXPECT_EQ(level->GetPendingTextCount(), 1u);
   EXPECT_EQ(level->PeekPopupText(), 44);
@@ -238,15 +238,15 @@ TEST_F(ShootPlay, InTheFreeModePopupsLandWithoutChecksAndNothingSpawnsOrEscapes)
   MakeWorld();
   Start({ShootParamText("spawn=0,0 spawncount=3 goal=100")});
   level->SetMode(kLevelModeFree);
-  Inspect(level).SetScore(95);
+  Probe(level).SetScore(95);
   Put(0, 0, kShootHit);
   level->AddTargetPopup(level->Slots()[0], 0);
   Put(1, 1, kShootLeaving, 0.1f);
   for (int i = 0; i < 40; ++i) Frame();
-  EXPECT_EQ(Inspect(level).GetScore(), 100);
-  EXPECT_EQ(Inspect(level).IsSolved(), 0);
+  EXPECT_EQ(Probe(level).GetScore(), 100);
+  EXPECT_EQ(Probe(level).IsSolved(), 0);
   EXPECT_TRUE(Occupied().empty());
-  EXPECT_TRUE(Inspect(level).GetScorePopups().empty()) << "the escape gives no popup";
+  EXPECT_TRUE(Probe(level).GetScorePopups().empty()) << "the escape gives no popup";
   EXPECT_EQ(ClickSlot(0), RESULT_FAIL);
 }
 
@@ -263,13 +263,13 @@ TEST_F(ShootPlay, SolveGivesItsPointsAfterItsSecondsAndRecharges) {
   EXPECT_EQ(level->GetButtons()[kMiniGameSolveCharged], 0);
   EXPECT_EQ(level->GetButtons()[kMiniGameSolveCharging], 1);
   EXPECT_EQ(state->solveCountdown, state->solveCharge);
-  ASSERT_EQ(Inspect(level).GetScorePopups().size(), 1u);
-  EXPECT_EQ(Inspect(level).GetScorePopups().front().points, 20);
+  ASSERT_EQ(Probe(level).GetScorePopups().size(), 1u);
+  EXPECT_EQ(Probe(level).GetScorePopups().front().points, 20);
   for (int i = 0; i < 15; ++i) Frame();
-  EXPECT_EQ(Inspect(level).GetScore(), 0);
+  EXPECT_EQ(Probe(level).GetScore(), 0);
   Frame();
-  EXPECT_EQ(Inspect(level).GetScore(), 20);
-  EXPECT_EQ(Inspect(level).IsSolved(), 0) << "SOLVE gives points, it does not solve";
+  EXPECT_EQ(Probe(level).GetScore(), 20);
+  EXPECT_EQ(Probe(level).IsSolved(), 0) << "SOLVE gives points, it does not solve";
 }
 
 TEST_F(ShootPlay, SkipSolvesWithoutHintsAndRestartKeepsTheCountdowns) {
@@ -279,20 +279,20 @@ TEST_F(ShootPlay, SkipSolvesWithoutHintsAndRestartKeepsTheCountdowns) {
   MakeWorld(o);
   Start({ShootParamText("spawncount=1 nextparam=0 hints=3")});
   Put(0, 0, kShootShown, 0.5f);
-  Inspect(level).SetScore(30);
+  Probe(level).SetScore(30);
   state->solveCountdown = 500.0f;
   state->skipCountdown = 1.0f;
   Frame();
   ASSERT_EQ(level->GetButtons()[kMiniGameSkipCharged], 1);
   ClickButton(kMiniGameRestart);
   EXPECT_TRUE(Occupied().empty());
-  EXPECT_EQ(Inspect(level).GetScore(), 0);
+  EXPECT_EQ(Probe(level).GetScore(), 0);
   EXPECT_EQ(state->solveCountdown, 499.0f);
   EXPECT_EQ(level->GetButtons()[kMiniGameSkipCharged], 1) << "restart keeps the charged faces";
 
   const WORD hints = hint->GetCount();
   ClickButton(kMiniGameSkipCharged);
-  EXPECT_EQ(Inspect(level).IsSolved(), 1);
+  EXPECT_EQ(Probe(level).IsSolved(), 1);
   world->calls.clear();
   Frame();
   EXPECT_EQ(world->CountCalls("SelectParam 0"), 1);
@@ -343,11 +343,11 @@ TEST_F(ShootPlay, AGridParamReachedLaterGetsItsSlotsAndTexture) {
   EXPECT_EQ(level->GetGameParam(1)->slotPositions, nullptr);
   ASSERT_TRUE(level->SetCurrentParam(1));
   ASSERT_EQ(level->EnterMode(14), RESULT_OK);
-  EXPECT_EQ(Inspect(level).GetBoardParam(), 1);
+  EXPECT_EQ(Probe(level).GetBoardParam(), 1);
   ASSERT_NE(level->GetGameParam(1)->slotPositions, nullptr);
   EXPECT_EQ(level->Slots().size(), 6u);
-  EXPECT_TRUE(Inspect(level).GetTargetTexture()->IsCreated());
-  EXPECT_EQ(level->GetSceneObject()->GetTexture(2, 0), Inspect(level).GetTargetTexture());
+  EXPECT_TRUE(Probe(level).GetTargetTexture()->IsCreated());
+  EXPECT_EQ(level->GetSceneObject()->GetTexture(2, 0), Probe(level).GetTargetTexture());
   // Played: targets show in the grid and are drawn there.
   for (int i = 0; i < 60; ++i) Frame();
   level->Render();
@@ -374,11 +374,11 @@ TEST_F(ShootPlay, TheTutorialPagesSkipTheLockedOnesAndEndAfterTheTypesPages) {
     pages.push_back(INT(state->currentTutorialPage));
     level->RenderTutorialPage();
     if (pages.back() == 31) {
-      EXPECT_EQ(Inspect(level).GetTutorialType(), 0);
+      EXPECT_EQ(Probe(level).GetTutorialType(), 0);
       EXPECT_EQ(std::u16string(popup->GetSourceText()), u"Hit 10, escape 5");
     }
     if (pages.back() == 32) {
-      EXPECT_EQ(Inspect(level).GetTutorialType(), 2);
+      EXPECT_EQ(Probe(level).GetTutorialType(), 2);
     }
   }
   EXPECT_EQ(pages, (std::vector<INT>{25, 28, 29, 30, 31, 32, 33}));
@@ -415,7 +415,7 @@ TEST_F(ShootPlay, TheScoreAndThePopupsArePrinted) {
   MakeWorld(o);
   SetScaledMatrix(state->sceneMatrix, 0.5f, 100.0f, 20.0f);
   Start({ShootParamText("spawncount=1 goal=100")});
-  Inspect(level).SetScore(30);
+  Probe(level).SetScore(30);
   Put(0, 0, kShootHit);
   level->AddTargetPopup(level->Slots()[0], 0);
   level->Render();

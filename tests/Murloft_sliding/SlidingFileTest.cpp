@@ -10,7 +10,7 @@
 #include "OrvaneStrings.h"
 #include "SlidingFixture.h"
 #include "TempFolder.h"
-#include "MiniGameInspect.h"
+#include "MiniGameProbe.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ TEST(SlidingFile, TheKindsPartGivesEachParamItsTypesLayoutsAndNumbers) {
   ScreenLayeredLevelSliding level(nullptr, 0);
   ASSERT_EQ(Read(&level, RawBytes(SlidingLevel({SlidingSmallParam("nextlevel=4"), kSecondParam}, "sliding frame=7 board=1"))),
             RESULT_OK);
-  EXPECT_EQ(Inspect(&level).GetFrameGroup(), 7u);
+  EXPECT_EQ(Probe(&level).GetFrameGroup(), 7u);
   EXPECT_EQ(level.GetBoardLayer(), 1u);
   const SlidingParam* p = level.GetGameParam(1);
   const SlidingLayout* l = level.GetLayout(1);
@@ -210,10 +210,10 @@ TEST_F(SlidingState, ASolvedFinishedBoardKeepsFinishedAndLoadsSolved) {
   Start(SlidingSmallParam("nextlevel=4"));
   DragCells(2, 1, 0.0f, 1.0f);
   DragCells(0, 1, 2.0f, 0.0f);
-  ASSERT_EQ(Inspect(level).IsSolved(), 1);
+  ASSERT_EQ(Probe(level).IsSolved(), 1);
   const Bytes duringExit = Saved(level.get());
-  for (int i = 0; i < 25 && !Inspect(level).IsFinished(); ++i) level->UpdateGame();
-  ASSERT_EQ(Inspect(level).IsFinished(), 1);
+  for (int i = 0; i < 25 && !Probe(level).IsFinished(); ++i) level->UpdateGame();
+  ASSERT_EQ(Probe(level).IsFinished(), 1);
   C3DObjectRawBuffer base;
   ASSERT_EQ(level->ScreenLayeredLevelBase::SaveState(&base), RESULT_OK);
   const Bytes finished = Saved(level.get());
@@ -222,10 +222,10 @@ TEST_F(SlidingState, ASolvedFinishedBoardKeepsFinishedAndLoadsSolved) {
   // A board saved during its exit takes no drag once loaded: it is solved and leaves again.
   ASSERT_EQ(level->EnterMode(14), RESULT_OK);
   ASSERT_EQ(Load(level.get(), duringExit), RESULT_OK);
-  EXPECT_EQ(Inspect(level).IsSolved(), 1);
-  EXPECT_EQ(Inspect(level).IsFinished(), 0);
+  EXPECT_EQ(Probe(level).IsSolved(), 1);
+  EXPECT_EQ(Probe(level).IsFinished(), 0);
   ASSERT_EQ(Load(level.get(), finished), RESULT_OK);
-  EXPECT_EQ(Inspect(level).IsFinished(), 1);
+  EXPECT_EQ(Probe(level).IsFinished(), 1);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "CSoundsManager.h"
 #include "SlidingFixture.h"
 #include "ToolFiles.h"
-#include "MiniGameInspect.h"
+#include "MiniGameProbe.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ class SlidingGame : public SlidingTest {
   void Play(const std::vector<DragStep>& drags) {
     for (const DragStep& d : drags) {
       SCOPED_TRACE(testing::Message() << "drag from " << d.column << "," << d.row);
-      ASSERT_EQ(Inspect(level).IsSolved(), 0);
+      ASSERT_EQ(Probe(level).IsSolved(), 0);
       DragCells(d.column, d.row, d.dx, d.dy, 5);
     }
   }
@@ -54,14 +54,14 @@ TEST_F(SlidingGame, DragsFreeTheKeyBlockWhichGivesItsHintsAndSoundThenLeavesForT
   EnableHints();
   world->calls.clear();
   Play({{2, 1, 0.0f, 1.0f}, {1, 1, 2.0f, 0.0f}});
-  EXPECT_EQ(Inspect(level).IsSolved(), 1);
+  EXPECT_EQ(Probe(level).IsSolved(), 1);
   EXPECT_EQ(hint->GetCount(), 4);
   CSoundsManager* sounds = world->GetSoundsManager();
   ASSERT_NE(sounds->GetSound(1), nullptr);
   EXPECT_TRUE(sounds->GetSound(1)->IsPlaying());
   ASSERT_TRUE(RunUntil("SelectLevel"));
   EXPECT_EQ(world->calls.back(), "SelectLevel 4");
-  EXPECT_EQ(Inspect(level).IsFinished(), 1);
+  EXPECT_EQ(Probe(level).IsFinished(), 1);
 }
 
 TEST_F(SlidingGame, SolveByItsButtonThenOneDragSolvesTheEasierLayoutWithoutHints) {
@@ -77,9 +77,9 @@ TEST_F(SlidingGame, SolveByItsButtonThenOneDragSolvesTheEasierLayoutWithoutHints
   world->calls.clear();
   for (int i = 0; i < 40 && !level->GetButtons()[kMiniGameSolveCharged]; ++i) Frame();
   ASSERT_EQ(ClickButton(kMiniGameSolveCharged), RESULT_FAIL);
-  EXPECT_EQ(Inspect(level).IsSolveUsed(), 1);
+  EXPECT_EQ(Probe(level).IsSolveUsed(), 1);
   Play({{1, 1, 2.0f, 0.0f}});
-  EXPECT_EQ(Inspect(level).IsSolved(), 1);
+  EXPECT_EQ(Probe(level).IsSolved(), 1);
   EXPECT_EQ(hint->GetCount(), 1);
   ASSERT_TRUE(RunUntil("SelectParam"));
   EXPECT_EQ(world->calls.back(), "SelectParam 0");
@@ -133,14 +133,14 @@ TEST_F(SlidingGame, TheDemoChaptersPuzzleIsSolvedByDragsAndLeadsToTheNextLevel) 
   const SlidingParam* p = level->GetCurrentGameParam();
   EXPECT_EQ(p->columns, 6);
   EXPECT_EQ(p->rows, 6);
-  EXPECT_EQ(Inspect(level).GetPiecesMesh()->GetGroupCount(), DWORD(p->tileColumns) * p->tileRows);
+  EXPECT_EQ(Probe(level).GetPiecesMesh()->GetGroupCount(), DWORD(p->tileColumns) * p->tileRows);
   EXPECT_TRUE(level->IsCameraFixed());
   EXPECT_NE(p->nextLevel, -1);
   // Layout B is easier: its key block needs one drag.
   EXPECT_EQ(level->GetLayout(0)->layoutB[2 + 2 * 6].tile, -1);
   world->calls.clear();
   Play({{1, 4, 2.0f, 0.0f}, {2, 0, 0.0f, 3.0f}, {4, 0, -1.0f, 0.0f}, {5, 2, 0.0f, -1.0f}, {0, 2, 4.0f, 0.0f}});
-  EXPECT_EQ(Inspect(level).IsSolved(), 1);
+  EXPECT_EQ(Probe(level).IsSolved(), 1);
   EXPECT_EQ(hint->GetCount(), 1 + p->hintReward);
   ASSERT_TRUE(RunUntil("SelectLevel"));
   EXPECT_EQ(world->calls.back(), "SelectLevel " + std::to_string(p->nextLevel));

@@ -7,7 +7,7 @@
 #include "CAudioObject.h"
 #include "CSoundsManager.h"
 #include "SlidingFixture.h"
-#include "MiniGameInspect.h"
+#include "MiniGameProbe.h"
 
 namespace {
 
@@ -57,33 +57,33 @@ TEST_F(SlidingPlay, ABlockFreeBothWaysTakesTheAxisOfItsFirstDominantMoveAndStays
   // Cells of 512 / 3 x 384 / 3 board units.
   const float w = 512.0f / 3.0f, h = 128.0f;
   Press(1, 1);
-  EXPECT_EQ(Inspect(level).GetDragCellH(), 4);
-  EXPECT_EQ(Inspect(level).GetDragCellV(), 4);
-  EXPECT_FLOAT_EQ(Inspect(level).GetRangeMin()[0], -w);
-  EXPECT_FLOAT_EQ(Inspect(level).GetRangeMax()[1], h);
+  EXPECT_EQ(Probe(level).GetDragCellH(), 4);
+  EXPECT_EQ(Probe(level).GetDragCellV(), 4);
+  EXPECT_FLOAT_EQ(Probe(level).GetRangeMin()[0], -w);
+  EXPECT_FLOAT_EQ(Probe(level).GetRangeMax()[1], h);
   MoveBy(10.0f, 4.0f);  // horizontal first
-  EXPECT_EQ(Inspect(level).GetDragCellV(), -1);
-  EXPECT_FLOAT_EQ(Inspect(level).GetDragOffset().x, 10.0f);
+  EXPECT_EQ(Probe(level).GetDragCellV(), -1);
+  EXPECT_FLOAT_EQ(Probe(level).GetDragOffset().x, 10.0f);
   MoveBy(0.0f, 50.0f);  // a horizontal drag ignores moves that are not mostly horizontal
-  EXPECT_FLOAT_EQ(Inspect(level).GetDragOffset().x, 10.0f);
-  EXPECT_FLOAT_EQ(Inspect(level).GetDragOffset().y, 0.0f);
+  EXPECT_FLOAT_EQ(Probe(level).GetDragOffset().x, 10.0f);
+  EXPECT_FLOAT_EQ(Probe(level).GetDragOffset().y, 0.0f);
   MoveBy(-900.0f, 0.0f);  // held at the range
-  EXPECT_FLOAT_EQ(Inspect(level).GetDragOffset().x, -w);
+  EXPECT_FLOAT_EQ(Probe(level).GetDragOffset().x, -w);
   level->OnMouseUp(pointer_.x, pointer_.y);
   EXPECT_EQ(TileAt(0, 1), 0);
   EXPECT_EQ(TileAt(1, 1), -1);
-  EXPECT_EQ(Inspect(level).GetDragCellH(), -1);
-  EXPECT_FLOAT_EQ(Inspect(level).GetDragOffset().x, 0.0f);
+  EXPECT_EQ(Probe(level).GetDragCellH(), -1);
+  EXPECT_FLOAT_EQ(Probe(level).GetDragOffset().x, 0.0f);
 
   // Vertical first: the drag then follows the vertical part of every move.
   Press(0, 1);
   MoveBy(3.0f, -20.0f);
-  EXPECT_EQ(Inspect(level).GetDragCellH(), -1);
+  EXPECT_EQ(Probe(level).GetDragCellH(), -1);
   MoveBy(30.0f, -5.0f);
-  EXPECT_FLOAT_EQ(Inspect(level).GetDragOffset().y, -25.0f);
-  EXPECT_FLOAT_EQ(Inspect(level).GetDragOffset().x, 0.0f);
+  EXPECT_FLOAT_EQ(Probe(level).GetDragOffset().y, -25.0f);
+  EXPECT_FLOAT_EQ(Probe(level).GetDragOffset().x, 0.0f);
   MoveBy(0.0f, 900.0f);
-  EXPECT_FLOAT_EQ(Inspect(level).GetDragOffset().y, h);
+  EXPECT_FLOAT_EQ(Probe(level).GetDragOffset().y, h);
 }
 
 TEST_F(SlidingPlay, AReleaseSnapsToTheNearestWholeCellAnExactHalfGoingBack) {
@@ -117,7 +117,7 @@ TEST_F(SlidingPlay, AHemmedInBlockTakesNoDragAndItsReleaseIsSilentOthersClickEve
       "slidingblock id=2 type=0 at=2,0\n"
       "slidinggoal cells=0,0\n");
   DragCells(1, 0, 1.0f, 0.0f);
-  EXPECT_EQ(Inspect(level).GetDragCellH(), -1);
+  EXPECT_EQ(Probe(level).GetDragCellH(), -1);
   EXPECT_TRUE(sounds->GetSound(0) == nullptr || !sounds->GetSound(0)->IsPlaying());
 
   // A block that can move: a release short of half a cell moves nothing and still clicks.
@@ -128,7 +128,7 @@ TEST_F(SlidingPlay, AHemmedInBlockTakesNoDragAndItsReleaseIsSilentOthersClickEve
   EXPECT_EQ(TileAt(0, 0), 0);
   ASSERT_NE(sounds->GetSound(0), nullptr);
   EXPECT_TRUE(sounds->GetSound(0)->IsPlaying());
-  EXPECT_EQ(Inspect(level).IsSolved(), 0);
+  EXPECT_EQ(Probe(level).IsSolved(), 0);
 }
 
 TEST_F(SlidingPlay, SolvingStopsThePointerThenTheKeysLeaveInTwentyTicksThenTheParamIsLeft) {
@@ -139,23 +139,23 @@ TEST_F(SlidingPlay, SolvingStopsThePointerThenTheKeysLeaveInTwentyTicksThenThePa
   EnableHints();
   const INT before = hint->GetCount();
   DragCells(2, 1, 0.0f, 1.0f);
-  EXPECT_EQ(Inspect(level).IsSolved(), 0);
+  EXPECT_EQ(Probe(level).IsSolved(), 0);
   DragCells(0, 1, 2.0f, 0.0f);
-  EXPECT_EQ(Inspect(level).IsSolved(), 1);
+  EXPECT_EQ(Probe(level).IsSolved(), 1);
   EXPECT_EQ(hint->GetCount(), before + 3);
   // Solved: presses take nothing.
   Press(2, 2);
-  EXPECT_EQ(Inspect(level).GetDragCellV(), -1);
+  EXPECT_EQ(Probe(level).GetDragCellV(), -1);
   EXPECT_EQ(level->OnClick(10.0f, 10.0f), RESULT_FAIL);
   int frames = 0;
-  while (!Inspect(level).IsFinished() && frames < 40) {
+  while (!Probe(level).IsFinished() && frames < 40) {
     EXPECT_EQ(world->CountCalls("SelectLevel"), 0);
     Frame();
     ++frames;
   }
   EXPECT_GE(frames, 20);
   EXPECT_LE(frames, 21);
-  EXPECT_FLOAT_EQ(Inspect(level).GetProgress(), 0.0f);
+  EXPECT_FLOAT_EQ(Probe(level).GetProgress(), 0.0f);
   Frame();
   EXPECT_EQ(world->calls.back(), "SelectLevel 4");
 }
@@ -166,9 +166,9 @@ TEST_F(SlidingPlay, ALayoutWithoutGoalsIsSolvedByItsFirstMove) {
       "slidingparam tiles=1,1 size=3,1 nextparam=0\n"
       "slidingtype moves=horizontal cells=0,0\n"
       "slidingblock id=0 type=0 at=0,0\n");
-  EXPECT_EQ(Inspect(level).IsSolved(), 0);
+  EXPECT_EQ(Probe(level).IsSolved(), 0);
   DragCells(0, 0, 1.0f, 0.0f);
-  EXPECT_EQ(Inspect(level).IsSolved(), 1);
+  EXPECT_EQ(Probe(level).IsSolved(), 1);
 }
 
 TEST_F(SlidingPlay, SolvePutsLayoutBOnTheBoardOnceRestartKeepsItAndItsSolveGivesNoHints) {
@@ -181,13 +181,13 @@ TEST_F(SlidingPlay, SolvePutsLayoutBOnTheBoardOnceRestartKeepsItAndItsSolveGives
   Start(SlidingSmallParam("hints=3 nextlevel=4"));
   EnableHints();
   EXPECT_EQ(ClickButton(kMiniGameSolveCharging), RESULT_FAIL);
-  EXPECT_EQ(Inspect(level).IsSolveUsed(), 0);
+  EXPECT_EQ(Probe(level).IsSolveUsed(), 0);
   for (int i = 0; i < 4; ++i) Frame();
   ASSERT_EQ(level->GetButtons()[kMiniGameSolveCharged], 1);
   DragCells(2, 1, 0.0f, 1.0f);  // a move on layout A, undone by SOLVE
   particles->ClearAll();  // the charge's own burst
   ClickButton(kMiniGameSolveCharged);
-  EXPECT_EQ(Inspect(level).IsSolveUsed(), 1);
+  EXPECT_EQ(Probe(level).IsSolveUsed(), 1);
   EXPECT_EQ(level->GetButtons()[kMiniGameSolveCharged], 0);
   EXPECT_EQ(level->GetButtons()[kMiniGameSolveCharging], 0);
   EXPECT_FALSE(particles->IsIdle());
@@ -202,11 +202,11 @@ TEST_F(SlidingPlay, SolvePutsLayoutBOnTheBoardOnceRestartKeepsItAndItsSolveGives
   EXPECT_EQ(level->GetButtons()[kMiniGameSolveCharging], 0);
   const INT hints = hint->GetCount();
   DragCells(1, 1, 1.0f, 0.0f);
-  EXPECT_EQ(Inspect(level).IsSolved(), 1);
+  EXPECT_EQ(Probe(level).IsSolved(), 1);
   EXPECT_EQ(hint->GetCount(), hints);
   // The next param starts on layout A with SOLVE charging again.
   ASSERT_EQ(level->EnterMode(14), RESULT_OK);
-  EXPECT_EQ(Inspect(level).IsSolveUsed(), 0);
+  EXPECT_EQ(Probe(level).IsSolveUsed(), 0);
   EXPECT_EQ(TileAt(0, 1), 0);
   EXPECT_EQ(level->GetButtons()[kMiniGameSolveCharging], 1);
 }
@@ -223,8 +223,8 @@ TEST_F(SlidingPlay, SkipLeavesAtTheNextFrameWithoutExitOrRewardAndASaveKeepsItOu
   ASSERT_EQ(level->GetButtons()[kMiniGameSkipCharged], 1);
   const INT hints = hint->GetCount();
   ClickButton(kMiniGameSkipCharged);
-  EXPECT_EQ(Inspect(level).IsFinished(), 1);
-  EXPECT_EQ(Inspect(level).IsSolved(), 0);
+  EXPECT_EQ(Probe(level).IsFinished(), 1);
+  EXPECT_EQ(Probe(level).IsSolved(), 0);
 
   // The block after the level base's: 12 cells of 12 bytes, usedSolve, then finished.
   C3DObjectRawBuffer base, saved;
@@ -232,13 +232,13 @@ TEST_F(SlidingPlay, SkipLeavesAtTheNextFrameWithoutExitOrRewardAndASaveKeepsItOu
   ASSERT_EQ(level->SaveState(&saved), RESULT_OK);
   ASSERT_EQ(saved.Size(), base.Size() + 12 * 12 + 2 + 6 + 8);
   EXPECT_EQ(saved.Bytes()[base.Size() + 144 + 1], 0);
-  EXPECT_EQ(Inspect(level).IsFinished(), 1);  // play goes on skipped
+  EXPECT_EQ(Probe(level).IsFinished(), 1);  // play goes on skipped
 
   world->calls.clear();
   Frame();
   EXPECT_EQ(world->calls, (std::vector<std::string>{"SelectLevel 4"}));
   EXPECT_EQ(hint->GetCount(), hints);
-  EXPECT_FLOAT_EQ(Inspect(level).GetProgress(), 0.0f);
+  EXPECT_FLOAT_EQ(Probe(level).GetProgress(), 0.0f);
 }
 
 TEST_F(SlidingPlay, TheWorldsSkipStepFinishesAndABonusReplayReturnsToTheBonusPage) {
@@ -263,7 +263,7 @@ TEST_F(SlidingPlay, WithoutANextLevelOrParamTheFinishedPuzzleGoesToTheFreeModeWh
   Frame();
   EXPECT_EQ(level->GetMode(), kLevelModeFree);
   Press(2, 1);
-  EXPECT_EQ(Inspect(level).GetDragCellV(), -1);
+  EXPECT_EQ(Probe(level).GetDragCellV(), -1);
 }
 
 TEST_F(SlidingPlay, TutorialPagesShowEntriesThreeOnWithTheirNumbers) {

@@ -6,7 +6,7 @@
 
 #include "C3DTexture.h"
 #include "SlidingFixture.h"
-#include "MiniGameInspect.h"
+#include "MiniGameProbe.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ class SlidingRender : public SlidingTest {
   void Enter(const std::string& param = SlidingSmallParam()) {
     MakeWorld();
     Start(param);
-    Inspect(level).GetPiecesMesh()->SetWords(Inspect(level).GetPiecesMesh()->GetKindFlags(), kTaggedOptions);
+    Probe(level).GetPiecesMesh()->SetWords(Probe(level).GetPiecesMesh()->GetKindFlags(), kTaggedOptions);
     renderer->recordPlacements = true;
   }
   // The pieces drawn by one Render.
@@ -56,9 +56,9 @@ TEST_F(SlidingRender, TilesCutTheBoardLayersTextureRangeAndZeroEntriesGetNoArea)
       "slidingparam tiles=2,2 map=1,0,1,1 size=4,3 texture=tiles.png\n"
       "slidingtype moves=horizontal cells=0,0\n"
       "slidingblock id=0 at=0,0 tiles=1\n");
-  C3DObject* pieces = Inspect(level).GetPiecesMesh();
+  C3DObject* pieces = Probe(level).GetPiecesMesh();
   ASSERT_EQ(pieces->GetGroupCount(), 4u);
-  EXPECT_TRUE(Inspect(level).GetTilesTexture()->IsCreated());
+  EXPECT_TRUE(Probe(level).GetTilesTexture()->IsCreated());
   // Tile 2 is column 0 of row 1: u 0 to 0.5, v 0.5 to 1; its quad a cell of 128 about the origin.
   const float corners[4][4] = {{-64, -64, 0.0f, 0.5f}, {64, -64, 0.5f, 0.5f}, {-64, 64, 0.0f, 1.0f}, {64, 64, 0.5f, 1.0f}};
   for (int i = 0; i < 4; ++i) {
@@ -85,7 +85,7 @@ TEST_F(SlidingRender, TilesCutTheBoardLayersTextureRangeAndZeroEntriesGetNoArea)
   EXPECT_EQ(pieces->GetIndex(5), 1);  // indices count from the group's first vertex
 
   // The board quad: the box's corners, textured by their place in the background.
-  C3DObject* board = Inspect(level).GetBoardMesh();
+  C3DObject* board = Probe(level).GetBoardMesh();
   ASSERT_EQ(board->GetGroupCount(), 1u);
   const float quad[4][2] = {{256, 256}, {768, 256}, {256, 640}, {768, 640}};
   for (int i = 0; i < 4; ++i) {
@@ -143,9 +143,9 @@ TEST_F(SlidingRender, SolvedKeysSlideOutOneCellWidthAndFadeThenVanishOnceFinishe
     Enter(SlidingSmallParam(k.exit));
     DragCells(2, 1, 0.0f, 1.0f);
     DragCells(0, 1, 2.0f, 0.0f);
-    ASSERT_EQ(Inspect(level).IsSolved(), 1);
+    ASSERT_EQ(Probe(level).IsSolved(), 1);
     for (int i = 0; i < 10; ++i) level->UpdateGame();
-    const float t = Inspect(level).GetProgress();
+    const float t = Probe(level).GetProgress();
     ASSERT_GT(t, 0.4f);
     std::vector<Placed> draws = Draw();
     const Vector3 at = CellScreen(2, 1);
@@ -155,8 +155,8 @@ TEST_F(SlidingRender, SolvedKeysSlideOutOneCellWidthAndFadeThenVanishOnceFinishe
     EXPECT_NEAR(Tile(draws, 0)->y, at.y + k.dy * t * 128.0f, 0.01f);
     EXPECT_EQ(Tile(draws, 0)->color, (unsigned(std::floor((1.0f - t) * 255.0f)) << 24) | 0xFFFFFFu);
     EXPECT_EQ(Tile(draws, 2)->color, 0xFFFFFFFFu);  // b is no key
-    for (int i = 0; i < 15 && !Inspect(level).IsFinished(); ++i) level->UpdateGame();
-    ASSERT_EQ(Inspect(level).IsFinished(), 1);
+    for (int i = 0; i < 15 && !Probe(level).IsFinished(); ++i) level->UpdateGame();
+    ASSERT_EQ(Probe(level).IsFinished(), 1);
     draws = Draw();
     EXPECT_EQ(Tile(draws, 0), nullptr);
     EXPECT_EQ(Tile(draws, 1), nullptr);

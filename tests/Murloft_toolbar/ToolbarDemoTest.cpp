@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "InterfaceInspect.h"
+#include "InterfaceProbe.h"
 #include "ToolbarFixture.h"
 
 namespace {
@@ -42,7 +42,7 @@ TEST_F(ToolbarTest, TheDemoSettingsNameTheDemosArt) {
   }
   ASSERT_EQ(Make(o), 0);
   EXPECT_FLOAT_EQ(toolbar->GetMenubarWidth(), 64.0f);
-  EXPECT_FLOAT_EQ(Inspect(toolbar.get()).GetSwitchFrontHalfWidth(), 64.0f);
+  EXPECT_FLOAT_EQ(Probe(toolbar.get()).GetSwitchFrontHalfWidth(), 64.0f);
   EXPECT_NE(toolbar->GetModeRecord(kToolbarTexts).barColor, toolbar->GetModeRecord(kToolbarTexts).textColor);
   EXPECT_NE(toolbar->GetModeRecord(kToolbarImages).barColor,
             toolbar->GetModeRecord(kToolbarImages).textColor);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "C3DContainer.h"
-#include "InterfaceInspect.h"
+#include "InterfaceProbe.h"
 #include "ToolbarFixture.h"
 #include "Win32TestDoubles.h"
 
@@ -47,7 +47,7 @@ class ToolbarInput : public ToolbarTest {
     return toolbar->OnPointerUp(x, y);
   }
   bool Visible(INT id) {
-    return Inspect(toolbar.get()).GetButtonContainer()->FindById(DWORD(id))->IsVisible();
+    return Probe(toolbar.get()).GetButtonContainer()->FindById(DWORD(id))->IsVisible();
   }
 
   Vector3 last_ = {0.0f, 0.0f, 0.0f};
@@ -263,10 +263,10 @@ TEST_F(ToolbarInput, PointerTable) {
     EXPECT_EQ(Up(c.release.x, c.release.y), c.up);
     EXPECT_EQ(toolbar->IsCollapsed(), c.collapsed);
     EXPECT_EQ(world->CountCalls("ReplayDialogClick"), c.clicks);
-    EXPECT_EQ(Inspect(Inspect(toolbar.get()).GetInertia()).GetSampleCount(), c.samples);
-    EXPECT_FLOAT_EQ(Inspect(toolbar.get()).GetScrollOffset(), c.scroll);
+    EXPECT_EQ(Probe(Probe(toolbar.get()).GetInertia()).GetSampleCount(), c.samples);
+    EXPECT_FLOAT_EQ(Probe(toolbar.get()).GetScrollOffset(), c.scroll);
     EXPECT_FALSE(toolbar->IsPressed());
-    EXPECT_EQ(Inspect(toolbar.get()).GetSpringFactor(), c.up == 0 && c.clicks == 0 ? 1.0f : 0.0f);
+    EXPECT_EQ(Probe(toolbar.get()).GetSpringFactor(), c.up == 0 && c.clicks == 0 ? 1.0f : 0.0f);
     TearDown();
   }
 }
@@ -286,13 +286,13 @@ TEST_F(ToolbarInput, OnlyADragThatBeganOnTheBarIsThrown) {
   Win32TestClock().counter += 1000;
   ASSERT_EQ(Up(680.0f, kBarY), 0);
   // Moves of 60 units 10 ms (0.3 ticks) apart: a velocity of 18 units per tick.
-  const float v = Inspect(Inspect(toolbar.get()).GetInertia()).GetVelocityX();
+  const float v = Probe(Probe(toolbar.get()).GetInertia()).GetVelocityX();
   EXPECT_FLOAT_EQ(v, 60.0f * 0.3f);
-  EXPECT_FLOAT_EQ(Inspect(toolbar.get()).GetScrollOffset(), 180.0f);
+  EXPECT_FLOAT_EQ(Probe(toolbar.get()).GetScrollOffset(), 180.0f);
   toolbar->Update();
-  EXPECT_FLOAT_EQ(Inspect(toolbar.get()).GetScrollOffset(), 180.0f + v * 0.75f);
+  EXPECT_FLOAT_EQ(Probe(toolbar.get()).GetScrollOffset(), 180.0f + v * 0.75f);
   toolbar->Update();
-  EXPECT_FLOAT_EQ(Inspect(toolbar.get()).GetScrollOffset(), 180.0f + v * 0.75f + v * 0.95f * 0.75f);
+  EXPECT_FLOAT_EQ(Probe(toolbar.get()).GetScrollOffset(), 180.0f + v * 0.75f + v * 0.95f * 0.75f);
 
   // A drag of the scene that crosses onto the bar and ends there: the bar takes the moves and the
   // release, but its inertia never saw a press and is not released.
@@ -304,51 +304,51 @@ TEST_F(ToolbarInput, OnlyADragThatBeganOnTheBarIsThrown) {
   }
   Win32TestClock().counter += 1000;
   EXPECT_EQ(Up(800.0f, kBarY), 0);
-  EXPECT_EQ(Inspect(Inspect(toolbar.get()).GetInertia()).GetVelocityX(), 0.0f);
-  const float before = Inspect(toolbar.get()).GetScrollOffset();
+  EXPECT_EQ(Probe(Probe(toolbar.get()).GetInertia()).GetVelocityX(), 0.0f);
+  const float before = Probe(toolbar.get()).GetScrollOffset();
   toolbar->Update();
-  EXPECT_EQ(Inspect(toolbar.get()).GetScrollOffset(), before);
+  EXPECT_EQ(Probe(toolbar.get()).GetScrollOffset(), before);
 }
 
 TEST_F(ToolbarInput, AnOverlongEntryScrollsWaitsAndReturns) {
   ToolbarOptions o;
   o.settings = kRoomSettings;
   ASSERT_EQ(Make(o), 0);
-  ASSERT_FLOAT_EQ(Inspect(toolbar.get()).GetAvailableWidth(), 930.0f);
+  ASSERT_FLOAT_EQ(Probe(toolbar.get()).GetAvailableWidth(), 930.0f);
   toolbar->SetVisibleSlots(1);
   toolbar->AddObject(kJustWider, 0, 0, nullptr, false);  // 960: m = -30
   const int wait = StepsUp(0.01f);
   Updates(wait - 1);
-  EXPECT_EQ(Inspect(toolbar.get()).GetAutoScrollState(), kToolbarScrollWait);
+  EXPECT_EQ(Probe(toolbar.get()).GetAutoScrollState(), kToolbarScrollWait);
   toolbar->Update();
-  EXPECT_EQ(Inspect(toolbar.get()).GetAutoScrollState(), kToolbarScrollLeft);
-  EXPECT_EQ(Inspect(toolbar.get()).GetScrollOffset(), 0.0f);
+  EXPECT_EQ(Probe(toolbar.get()).GetAutoScrollState(), kToolbarScrollLeft);
+  EXPECT_EQ(Probe(toolbar.get()).GetScrollOffset(), 0.0f);
   // 2 units per tick until it passes -30: the 16th update.
   for (int i = 1; i <= 15; ++i) {
     toolbar->Update();
-    EXPECT_FLOAT_EQ(Inspect(toolbar.get()).GetScrollOffset(), -2.0f * float(i));
+    EXPECT_FLOAT_EQ(Probe(toolbar.get()).GetScrollOffset(), -2.0f * float(i));
   }
-  EXPECT_EQ(Inspect(toolbar.get()).GetAutoScrollState(), kToolbarScrollLeft);
+  EXPECT_EQ(Probe(toolbar.get()).GetAutoScrollState(), kToolbarScrollLeft);
   toolbar->Update();
-  EXPECT_EQ(Inspect(toolbar.get()).GetAutoScrollState(), kToolbarScrollWaitEnd);
-  EXPECT_FLOAT_EQ(Inspect(toolbar.get()).GetScrollOffset(), -30.0f);
+  EXPECT_EQ(Probe(toolbar.get()).GetAutoScrollState(), kToolbarScrollWaitEnd);
+  EXPECT_FLOAT_EQ(Probe(toolbar.get()).GetScrollOffset(), -30.0f);
   Updates(wait - 1);
-  EXPECT_EQ(Inspect(toolbar.get()).GetAutoScrollState(), kToolbarScrollWaitEnd);
+  EXPECT_EQ(Probe(toolbar.get()).GetAutoScrollState(), kToolbarScrollWaitEnd);
   toolbar->Update();
-  EXPECT_EQ(Inspect(toolbar.get()).GetAutoScrollState(), kToolbarScrollReturn);
+  EXPECT_EQ(Probe(toolbar.get()).GetAutoScrollState(), kToolbarScrollReturn);
   // The return shrinks the offset by 1 - t each tick, then rests at 0.
   toolbar->Update();
-  EXPECT_FLOAT_EQ(Inspect(toolbar.get()).GetScrollOffset(), -30.0f * (1.0f - 0.01f));
+  EXPECT_FLOAT_EQ(Probe(toolbar.get()).GetScrollOffset(), -30.0f * (1.0f - 0.01f));
   Updates(wait - 2);
-  EXPECT_EQ(Inspect(toolbar.get()).GetAutoScrollState(), kToolbarScrollReturn);
+  EXPECT_EQ(Probe(toolbar.get()).GetAutoScrollState(), kToolbarScrollReturn);
   toolbar->Update();
-  EXPECT_EQ(Inspect(toolbar.get()).GetAutoScrollState(), kToolbarScrollWait);
-  EXPECT_EQ(Inspect(toolbar.get()).GetScrollOffset(), 0.0f);
-  EXPECT_EQ(Inspect(toolbar.get()).GetAutoScrollTimer(), 0.0f);
+  EXPECT_EQ(Probe(toolbar.get()).GetAutoScrollState(), kToolbarScrollWait);
+  EXPECT_EQ(Probe(toolbar.get()).GetScrollOffset(), 0.0f);
+  EXPECT_EQ(Probe(toolbar.get()).GetAutoScrollTimer(), 0.0f);
 
   // Drawn at its scroll: centred on its own width within the room.
   Updates(wait + 5);
-  const float offset = Inspect(toolbar.get()).GetScrollOffset();
+  const float offset = Probe(toolbar.get()).GetScrollOffset();
   std::vector<PrintedText> texts = RenderedTexts();
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_FLOAT_EQ(texts[0].x, (960.0f - 930.0f + 15.0f) / 2.0f + 79.0f + 480.0f + offset);
@@ -361,9 +361,9 @@ TEST_F(ToolbarInput, AnEntryAsWideAsTheRoomNeverMoves) {
   toolbar->SetVisibleSlots(1);
   toolbar->AddObject(kRoomWide, 0, 0, nullptr, false);  // 930
   Updates(600);
-  EXPECT_EQ(Inspect(toolbar.get()).GetScrollOffset(), 0.0f);
-  EXPECT_EQ(Inspect(toolbar.get()).GetAutoScrollState(), kToolbarScrollWait);
-  EXPECT_EQ(Inspect(toolbar.get()).GetAutoScrollTimer(), 0.0f);
+  EXPECT_EQ(Probe(toolbar.get()).GetScrollOffset(), 0.0f);
+  EXPECT_EQ(Probe(toolbar.get()).GetAutoScrollState(), kToolbarScrollWait);
+  EXPECT_EQ(Probe(toolbar.get()).GetAutoScrollTimer(), 0.0f);
 }
 
 TEST_F(ToolbarInput, AnOverScrollSpringsBackFromBothEnds) {
@@ -384,25 +384,25 @@ TEST_F(ToolbarInput, AnOverScrollSpringsBackFromBothEnds) {
     ASSERT_EQ(Down(kItemsX, kBarY), 0);
     ASSERT_EQ(Move(kItemsX + c.drag, kBarY), 0);
     toolbar->Update();
-    EXPECT_FLOAT_EQ(Inspect(toolbar.get()).GetScrollOffset(), c.drag) << "no spring while pressed";
+    EXPECT_FLOAT_EQ(Probe(toolbar.get()).GetScrollOffset(), c.drag) << "no spring while pressed";
     ASSERT_EQ(Up(kItemsX + c.drag, kBarY), 0);
-    EXPECT_EQ(Inspect(toolbar.get()).GetSpringFactor(), 1.0f);
+    EXPECT_EQ(Probe(toolbar.get()).GetSpringFactor(), 1.0f);
     // Each tick closes 1 - spring of the distance left: slowly at first, then firmly.
     float left = c.drag - c.rest;
     float lastShare = 0.0f;
     int ticks = 0;
-    while (Inspect(toolbar.get()).GetSpringFactor() > 0.0f && ticks < 20) {
+    while (Probe(toolbar.get()).GetSpringFactor() > 0.0f && ticks < 20) {
       toolbar->Update();
       ++ticks;
-      const float nowLeft = Inspect(toolbar.get()).GetScrollOffset() - c.rest;
+      const float nowLeft = Probe(toolbar.get()).GetScrollOffset() - c.rest;
       const float share = 1.0f - nowLeft / left;
       EXPECT_GT(share, lastShare) << ticks;
-      EXPECT_NEAR(share, 1.0f - Inspect(toolbar.get()).GetSpringFactor(), 1e-4f) << ticks;
+      EXPECT_NEAR(share, 1.0f - Probe(toolbar.get()).GetSpringFactor(), 1e-4f) << ticks;
       lastShare = share;
       left = nowLeft;
     }
     EXPECT_LE(ticks, 11);
-    EXPECT_NEAR(Inspect(toolbar.get()).GetScrollOffset(), c.rest, 1e-4f);
+    EXPECT_NEAR(Probe(toolbar.get()).GetScrollOffset(), c.rest, 1e-4f);
   }
 
   // While the spring works the drawing holds the offset within a quarter of the room past the
@@ -411,7 +411,7 @@ TEST_F(ToolbarInput, AnOverScrollSpringsBackFromBothEnds) {
   ASSERT_EQ(Move(kItemsX - 400.0f, kBarY), 0);
   ASSERT_EQ(Up(kItemsX - 400.0f, kBarY), 0);
   RenderedTexts();
-  EXPECT_FLOAT_EQ(Inspect(toolbar.get()).GetScrollOffset(), -30.0f - 930.0f * 0.25f);
+  EXPECT_FLOAT_EQ(Probe(toolbar.get()).GetScrollOffset(), -30.0f - 930.0f * 0.25f);
 }
 
 TEST_F(ToolbarInput, TheSwitchSlidesShowsAndBursts) {
@@ -419,7 +419,7 @@ TEST_F(ToolbarInput, TheSwitchSlidesShowsAndBursts) {
   // Inactive: no slide, no drawing.
   toolbar->SetShown(true, true, false);
   Updates(3);
-  EXPECT_EQ(Inspect(toolbar.get()).GetSwitchSlide(), 1.0f);
+  EXPECT_EQ(Probe(toolbar.get()).GetSwitchSlide(), 1.0f);
   renderer->ClearCalls();
   toolbar->RenderSwitch();
   EXPECT_TRUE(TakeCalls("DrawPrimitives").empty());
@@ -427,7 +427,7 @@ TEST_F(ToolbarInput, TheSwitchSlidesShowsAndBursts) {
   world->sceneViewFlag = 1;
   for (float expected : {0.5f, 0.0f, -0.5f, -1.0f, -1.0f}) {
     toolbar->Update();
-    EXPECT_FLOAT_EQ(Inspect(toolbar.get()).GetSwitchSlide(), expected);
+    EXPECT_FLOAT_EQ(Probe(toolbar.get()).GetSwitchSlide(), expected);
   }
   renderer->recordPlacements = true;
   toolbar->RenderSwitch();
@@ -439,7 +439,7 @@ TEST_F(ToolbarInput, TheSwitchSlidesShowsAndBursts) {
   // The world slides the bar away: collapsed, the slide kept, one burst at the switch.
   toolbar->SetShown(false, true, true);
   EXPECT_TRUE(toolbar->IsCollapsed());
-  EXPECT_EQ(Inspect(toolbar.get()).GetSwitchSlide(), -1.0f);
+  EXPECT_EQ(Probe(toolbar.get()).GetSwitchSlide(), -1.0f);
   ASSERT_EQ(particles->bursts.size(), 1u);
   const Burst& b = particles->bursts[0];
   EXPECT_EQ((std::vector<float>{b.x, b.y, b.z}), (std::vector<float>{969.0f, 736.0f, 0.0f}));
@@ -450,14 +450,14 @@ TEST_F(ToolbarInput, TheSwitchSlidesShowsAndBursts) {
   EXPECT_EQ(b.color, 0xFFFFFFFFu);
   EXPECT_EQ(b.parent, nullptr);
   toolbar->Update();
-  EXPECT_FLOAT_EQ(Inspect(toolbar.get()).GetSwitchSlide(), -0.5f);
+  EXPECT_FLOAT_EQ(Probe(toolbar.get()).GetSwitchSlide(), -0.5f);
 
   // Without keeping it the slide jumps to its end.
   toolbar->SetShown(true, false, false);
   EXPECT_FALSE(toolbar->IsCollapsed());
-  EXPECT_EQ(Inspect(toolbar.get()).GetSwitchSlide(), 0.0f);
+  EXPECT_EQ(Probe(toolbar.get()).GetSwitchSlide(), 0.0f);
   toolbar->SetShown(false, false, false);
-  EXPECT_EQ(Inspect(toolbar.get()).GetSwitchSlide(), 1.0f);
+  EXPECT_EQ(Probe(toolbar.get()).GetSwitchSlide(), 1.0f);
   EXPECT_EQ(particles->bursts.size(), 1u);
 }
 
@@ -467,8 +467,8 @@ TEST_F(ToolbarInput, TheSwitchsPictureIsClippedToItsDrawnFront) {
   toolbar->Unload();
   state->fontScale = 0.5f;
   ASSERT_EQ(toolbar->Load(), 0);
-  EXPECT_FLOAT_EQ(Inspect(toolbar.get()).GetSwitchHalfHeight(), 32.0f);
-  EXPECT_FLOAT_EQ(Inspect(toolbar.get()).GetSwitchDrawnHalfHeight(), 16.0f);
+  EXPECT_FLOAT_EQ(Probe(toolbar.get()).GetSwitchHalfHeight(), 32.0f);
+  EXPECT_FLOAT_EQ(Probe(toolbar.get()).GetSwitchDrawnHalfHeight(), 16.0f);
   renderer->ClearCalls();
   renderer->recordPlacements = true;
   toolbar->RenderSwitchAt(100.0f, true);

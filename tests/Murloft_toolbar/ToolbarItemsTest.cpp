@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "InterfaceInspect.h"
+#include "InterfaceProbe.h"
 #include "ToolbarFixture.h"
 
 namespace {
@@ -20,22 +20,22 @@ TEST_F(ToolbarTest, LoadReadsTheSettingsAndLaysOutModeZero) {
   EXPECT_FLOAT_EQ(toolbar->GetModeRecord(1).height, 90.0f);
   EXPECT_EQ(toolbar->GetModeRecord(0).barColor, 0xFF000000u);
   EXPECT_EQ(toolbar->GetModeRecord(1).textColor, 0xFFFFFFFFu);
-  EXPECT_EQ(Inspect(toolbar.get()).GetTextFadeColor(), 0xFFFF0000u);
-  EXPECT_FLOAT_EQ(Inspect(toolbar.get()).GetBorderHeight(), 22.0f);
-  EXPECT_FLOAT_EQ(Inspect(toolbar.get()).GetBaseAvailableWidth(), 1024.0f - 64.0f - 2.0f);
-  EXPECT_FLOAT_EQ(Inspect(toolbar.get()).GetAvailableWidth(), Inspect(toolbar.get()).GetBaseAvailableWidth());
-  EXPECT_FLOAT_EQ(Inspect(toolbar.get()).GetSwitchFrontHalfWidth(), 55.0f);
-  EXPECT_FLOAT_EQ(Inspect(toolbar.get()).GetSwitchTravel(), 26.5f);
-  EXPECT_FLOAT_EQ(Inspect(toolbar.get()).GetSwitchPosition()[0], 969.0f);
-  EXPECT_FLOAT_EQ(Inspect(toolbar.get()).GetSwitchPosition()[1], 736.0f);
+  EXPECT_EQ(Probe(toolbar.get()).GetTextFadeColor(), 0xFFFF0000u);
+  EXPECT_FLOAT_EQ(Probe(toolbar.get()).GetBorderHeight(), 22.0f);
+  EXPECT_FLOAT_EQ(Probe(toolbar.get()).GetBaseAvailableWidth(), 1024.0f - 64.0f - 2.0f);
+  EXPECT_FLOAT_EQ(Probe(toolbar.get()).GetAvailableWidth(), Probe(toolbar.get()).GetBaseAvailableWidth());
+  EXPECT_FLOAT_EQ(Probe(toolbar.get()).GetSwitchFrontHalfWidth(), 55.0f);
+  EXPECT_FLOAT_EQ(Probe(toolbar.get()).GetSwitchTravel(), 26.5f);
+  EXPECT_FLOAT_EQ(Probe(toolbar.get()).GetSwitchPosition()[0], 969.0f);
+  EXPECT_FLOAT_EQ(Probe(toolbar.get()).GetSwitchPosition()[1], 736.0f);
   EXPECT_FLOAT_EQ(toolbar->GetButtonPosition(kToolbarPause)[1], 645.0f);
   EXPECT_TRUE(toolbar->IsCollapsed());
-  EXPECT_FLOAT_EQ(Inspect(toolbar.get()).GetSwitchSlide(), 1.0f);
+  EXPECT_FLOAT_EQ(Probe(toolbar.get()).GetSwitchSlide(), 1.0f);
   EXPECT_EQ(world->GetMenubarWidth(), 0.0f) << "the test world answers its own field";
 
   // The strip: as wide as its texture, ending at the menubar width, as tall as the screen.
   Vector3 p;
-  Inspect(toolbar.get()).GetMenubarStrip()->GetPosition(&p, 3);
+  Probe(toolbar.get()).GetMenubarStrip()->GetPosition(&p, 3);
   EXPECT_FLOAT_EQ(p.x, 64.0f);
   EXPECT_FLOAT_EQ(p.y, 768.0f);
 
@@ -52,8 +52,8 @@ TEST_F(ToolbarTest, LoadReadsTheSettingsAndLaysOutModeZero) {
   EXPECT_EQ(toolbar->SetMode(kToolbarImages), 0);
   EXPECT_FLOAT_EQ(toolbar->GetBarHeight(), 100.0f);
   EXPECT_EQ(toolbar->GetModeRecord(1).barColor, 0xFF02FFFFu);
-  EXPECT_EQ(Inspect(toolbar.get()).GetTextFadeColor(), 0xFFFF1000u);
-  EXPECT_FLOAT_EQ(Inspect(toolbar.get()).GetStartX(), 10.0f);
+  EXPECT_EQ(Probe(toolbar.get()).GetTextFadeColor(), 0xFFFF1000u);
+  EXPECT_FLOAT_EQ(Probe(toolbar.get()).GetStartX(), 10.0f);
   EXPECT_EQ(toolbar->SetMode(kToolbarModeNone), int(0x80000001));
   EXPECT_EQ(toolbar->GetMode(), kToolbarImages);
 }
@@ -94,7 +94,7 @@ TEST_F(ToolbarTest, SetModeLaysTheFrameAndTheBackgroundInsideItsBorder) {
     const Matrix4* m = toolbar->GetFrame()->GetMatrix();
     EXPECT_FLOAT_EQ(m->m[12], (1024.0f + 64.0f) / 2.0f);
     EXPECT_FLOAT_EQ(m->m[13], 768.0f - h / 2.0f);
-    C3DObject* quad = Inspect(toolbar.get()).GetBackgroundQuad();
+    C3DObject* quad = Probe(toolbar.get()).GetBackgroundQuad();
     Vector3 corner0, corner3;
     quad->GetPosition(&corner0, 0);
     quad->GetPosition(&corner3, 3);
@@ -110,12 +110,12 @@ TEST_F(ToolbarTest, SetModeLaysTheFrameAndTheBackgroundInsideItsBorder) {
   // An active switch takes its front's room from the bar.
   world->sceneViewFlag = 1;
   ASSERT_EQ(toolbar->SetMode(kToolbarTexts), 0);
-  EXPECT_FLOAT_EQ(Inspect(toolbar.get()).GetAvailableWidth(),
-                  Inspect(toolbar.get()).GetBaseAvailableWidth() - 110.0f);
+  EXPECT_FLOAT_EQ(Probe(toolbar.get()).GetAvailableWidth(),
+                  Probe(toolbar.get()).GetBaseAvailableWidth() - 110.0f);
   EXPECT_FLOAT_EQ(toolbar->GetFrame()->GetWidth(), 1024.0f - 64.0f - 110.0f);
   world->SetOptionFlag2(1);
   ASSERT_EQ(toolbar->SetMode(kToolbarTexts), 0);
-  EXPECT_FLOAT_EQ(Inspect(toolbar.get()).GetAvailableWidth(), Inspect(toolbar.get()).GetBaseAvailableWidth());
+  EXPECT_FLOAT_EQ(Probe(toolbar.get()).GetAvailableWidth(), Probe(toolbar.get()).GetBaseAvailableWidth());
 }
 
 TEST_F(ToolbarTest, AddingTheSameKeyMergesIntoOneCountedEntry) {
@@ -199,7 +199,7 @@ TEST_F(ToolbarTest, RemoveObjectTable) {
     if (key) {
       EXPECT_EQ(key->state, c.state);
       EXPECT_EQ(key->count, c.count - 1);
-      if (!c.result) EXPECT_EQ(Inspect(toolbar.get()).GetAutoScrollState(), kToolbarScrollReturn);
+      if (!c.result) EXPECT_EQ(Probe(toolbar.get()).GetAutoScrollState(), kToolbarScrollReturn);
     }
     TearDown();
   }
@@ -209,10 +209,10 @@ TEST_F(ToolbarTest, RemoveObjectTable) {
   toolbar->AddObject(kLongName, 0, 0, kSize, false);
   toolbar->SetVisibleSlots(1);
   Updates(130);
-  ASSERT_LT(Inspect(toolbar.get()).GetScrollOffset(), 0.0f);
+  ASSERT_LT(Probe(toolbar.get()).GetScrollOffset(), 0.0f);
   EXPECT_FALSE(toolbar->RemoveObject(kKey, 0, 0, true));
-  EXPECT_EQ(Inspect(toolbar.get()).GetScrollOffset(), 0.0f);
-  EXPECT_EQ(Inspect(toolbar.get()).GetAutoScrollState(), kToolbarScrollWait);
+  EXPECT_EQ(Probe(toolbar.get()).GetScrollOffset(), 0.0f);
+  EXPECT_EQ(Probe(toolbar.get()).GetAutoScrollState(), kToolbarScrollWait);
 }
 
 TEST_F(ToolbarTest, StatesRunInF32Ticks) {

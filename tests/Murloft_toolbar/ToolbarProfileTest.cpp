@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "CStreamMemory.h"
-#include "InterfaceInspect.h"
+#include "InterfaceProbe.h"
 #include "ToolbarFixture.h"
 
 namespace {
@@ -82,19 +82,19 @@ TEST_F(ToolbarProfile, ABlockReadBackIsWrittenAgainByteForByte) {
   toolbar->AddObject(kLongName, 0, 0, nullptr, false);
   toolbar->SetVisibleSlots(1);
   Updates(150);
-  ASSERT_NE(Inspect(toolbar.get()).GetScrollOffset(), 0.0f);
+  ASSERT_NE(Probe(toolbar.get()).GetScrollOffset(), 0.0f);
   ASSERT_EQ(Load(saved), 0);
   EXPECT_EQ(toolbar->GetMode(), kToolbarImages);
   EXPECT_FLOAT_EQ(toolbar->GetBarHeight(), 90.0f);
-  EXPECT_EQ(Inspect(toolbar.get()).GetVisibleSlots(), 4u);
-  EXPECT_TRUE(Inspect(toolbar.get()).IsCentered());
-  EXPECT_FALSE(Inspect(toolbar.get()).IsBarVisible());
-  EXPECT_FLOAT_EQ(Inspect(toolbar.get()).GetSpeedFactor(), 1.5f);
+  EXPECT_EQ(Probe(toolbar.get()).GetVisibleSlots(), 4u);
+  EXPECT_TRUE(Probe(toolbar.get()).IsCentered());
+  EXPECT_FALSE(Probe(toolbar.get()).IsBarVisible());
+  EXPECT_FLOAT_EQ(Probe(toolbar.get()).GetSpeedFactor(), 1.5f);
   EXPECT_EQ(Keys(), (std::vector<INT>{kKey, kLamp, kUmbrella, kTenA, kTwentyB}));
   EXPECT_EQ(Entry(kUmbrella)->state, kToolbarPulse);
   EXPECT_FALSE(toolbar->IsObjectShown(kKey, 0, 0)) << "slots come back with the next update";
-  EXPECT_EQ(Inspect(toolbar.get()).GetScrollOffset(), 0.0f);
-  EXPECT_EQ(Inspect(toolbar.get()).GetAutoScrollState(), kToolbarScrollWait);
+  EXPECT_EQ(Probe(toolbar.get()).GetScrollOffset(), 0.0f);
+  EXPECT_EQ(Probe(toolbar.get()).GetAutoScrollState(), kToolbarScrollWait);
   EXPECT_EQ(Save(), saved);
 }
 

@@ -10,7 +10,7 @@
 #include "C3DEngine.h"
 #include "CMenuDialog.h"
 #include "CPopupText.h"
-#include "DialogInspect.h"
+#include "DialogProbe.h"
 #include "GameState.h"
 #include "GameWorldAccess.h"
 #include "ScreenLayeredLevelBase.h"
@@ -244,7 +244,7 @@ class ChapterPlayer {
   // A mini-game's SKIP button, where the dialog box placed it, once it shows its charged face.
   void ClickSkipButton() {
     CMenuDialog* dialog = world_->GetMenuDialog();
-    C3DContainer* buttons = dialog ? Inspect(dialog).GetScreenButtonContainer() : nullptr;
+    C3DContainer* buttons = dialog ? Probe(dialog).GetScreenButtonContainer() : nullptr;
     C3DContainer* skip = buttons ? buttons->FindById(kScreenSkip) : nullptr;
     if (!skip || !skip->IsVisible()) {
       Frame();

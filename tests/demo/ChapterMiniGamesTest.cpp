@@ -28,7 +28,7 @@
 #include "CPopupText.h"
 #include "CStringsManager.h"
 #include "ChapterWorld.h"
-#include "DialogInspect.h"
+#include "DialogProbe.h"
 #include "GameState.h"
 #include "LayerState.h"
 #include "MiniGameCommon.h"
@@ -124,7 +124,7 @@ class MiniGameScreens {
   std::vector<std::pair<INT, Rect>> Buttons(const BYTE* shown, UINT count) const {
     std::vector<std::pair<INT, Rect>> boxes;
     CMenuDialog* dialog = World()->GetMenuDialog();
-    C3DContainer* container = dialog ? Inspect(dialog).GetScreenButtonContainer() : nullptr;
+    C3DContainer* container = dialog ? Probe(dialog).GetScreenButtonContainer() : nullptr;
     if (!container) return boxes;
     dialog->UpdateScreenButtons();
     for (UINT id = 0; id < count; ++id) {

@@ -19,7 +19,7 @@
 #include "ChapterWorld.h"
 #include "GameState.h"
 #include "CParameters.h"
-#include "InterfaceInspect.h"
+#include "InterfaceProbe.h"
 #include "LayerState.h"
 #include "OrvaneStrings.h"
 #include "ScreenLayeredLevelKvo.h"
@@ -166,8 +166,8 @@ TEST(ChapterRoom, NoWantedPartIsMarkedBeforeAHintIsAsked) {
         for (int frame = 0; frame < 60; ++frame) toolbar->Update();
         hint->StopHint();
         scene->OfferNextStar();
-        EXPECT_NE(Inspect(hint).GetSpriteState(), HintSpriteState::kIdle) << "the hint shows nothing";
-        const float* at = Inspect(hint).GetSpritePosition();
+        EXPECT_NE(Probe(hint).GetSpriteState(), HintSpriteState::kIdle) << "the hint shows nothing";
+        const float* at = Probe(hint).GetSpritePosition();
         bool onAPart = false;
         for (DWORD i : wanted) {
           const Vector3& p = scene->GetLayer(i)->drawPos;

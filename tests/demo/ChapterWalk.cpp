@@ -11,7 +11,7 @@
 #include "ScreenLayeredLevelBase.h"
 #include "ScreenLayeredLevelKvo.h"
 #include "ScreenLayeredTooltipBase.h"
-#include "ScreensInspect.h"
+#include "ScreensProbe.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
 
@@ -114,7 +114,7 @@ void WalkChapter(ChapterWorld& chapter, const std::function<void(const ChapterSc
       tooltip->Update();
       tooltip->Render();
     });
-    screen.texts = Inspect(tooltip).GetPendingTexts();
+    screen.texts = Probe(tooltip).GetPendingTexts();
     visit(screen);
   }
   for (DWORD i = 0; i < world->m_levelCount; ++i) {

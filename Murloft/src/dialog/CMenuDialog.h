@@ -156,7 +156,7 @@ class CMenuDialog : public MenusManager {
 
  protected:
   // The tests' look at what the game itself never reads (tests/fixtures/game).
-  friend struct MenuDialogInspect;
+  friend struct MenuDialogProbe;
 
   // One web step of the frame. Render skips it in the frame that set the step, so that the
   // sending dialog is on screen for a whole frame before its request blocks.

@@ -103,7 +103,7 @@ class CMoreBase : public CGameComponent {
 
  private:
   // The tests' look at what the game itself never reads (tests/fixtures/game).
-  friend struct MoreBaseInspect;
+  friend struct MoreBaseProbe;
 
   void FreeRecords();
 

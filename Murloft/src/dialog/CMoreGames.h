@@ -56,7 +56,7 @@ class CMoreGames : public CMoreBase {
 
  private:
   // The tests' look at what the game itself never reads (tests/fixtures/game).
-  friend struct MoreGamesInspect;
+  friend struct MoreGamesProbe;
 
   INT m_selectedEntry = -1;
   CPopupText* m_pEntryPopup = nullptr;

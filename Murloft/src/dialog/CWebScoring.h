@@ -87,7 +87,7 @@ class CWebScoring : public CGameComponent {
 
  protected:
   // The tests' look at what the game itself never reads (tests/fixtures/game).
-  friend struct WebScoringInspect;
+  friend struct WebScoringProbe;
 
   void FreeQueue();
   // The request's end in the dialog box: web step 0 and that kind opened.

@@ -91,7 +91,7 @@ class CBackground : public CGameComponent {
 
  private:
   // The tests' look at what the game itself never reads (tests/fixtures/game).
-  friend struct BackgroundInspect;
+  friend struct BackgroundProbe;
 
   HRESULT CreateScreenMesh();
   HRESULT CreateSpinnerMesh();

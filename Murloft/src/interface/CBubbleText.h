@@ -36,7 +36,7 @@ class CBubbleText : public CGameComponent {
 
  private:
   // The tests' look at what the game itself never reads (tests/fixtures/game).
-  friend struct BubbleTextInspect;
+  friend struct BubbleTextProbe;
 
   HRESULT LoadFrame();
   HRESULT LoadArrow();

@@ -50,7 +50,7 @@ class CFlashlight : public CGameComponent {
 
  private:
   // The tests' look at what the game itself never reads (tests/fixtures/game).
-  friend struct FlashlightInspect;
+  friend struct FlashlightProbe;
 
   // The free play area's left bound and bottom margin; false for a point outside it.
   bool InsideArea(float x, float y, float* left, float* bottom) const;

@@ -88,7 +88,7 @@ class CHint : public CGameComponent {
 
  private:
   // The tests' look at what the game itself never reads (tests/fixtures/game).
-  friend struct HintInspect;
+  friend struct HintProbe;
 
   // The frame of the elapsed time: 0 to 14.
   BYTE FrameOf(float elapsed) const;

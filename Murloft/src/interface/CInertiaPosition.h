@@ -40,7 +40,7 @@ class CInertiaPosition : public CGameComponent {
 
  private:
   // The tests' look at what the game itself never reads (tests/fixtures/game).
-  friend struct InertiaInspect;
+  friend struct InertiaProbe;
 
   // The ring entry of the sample count takes the time and the move since the last event.
   void RecordSample(float x, float y);

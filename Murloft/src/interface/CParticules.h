@@ -105,7 +105,7 @@ class CParticules : public CParticulesBase {
 
  private:
   // The tests' look at what the game itself never reads (tests/fixtures/game).
-  friend struct ParticlesInspect;
+  friend struct ParticlesProbe;
 
   struct IdSlot {
     CParticuleBase* particle;

@@ -84,7 +84,7 @@ class CPopupText : public CGameComponent {
 
  private:
   // The tests' look at what the game itself never reads (tests/fixtures/game).
-  friend struct PopupTextInspect;
+  friend struct PopupTextProbe;
 
   void FreeBuffers();
   // The page's label has a bubble (group 1 or 3).

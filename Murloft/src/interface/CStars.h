@@ -29,7 +29,7 @@ class CStars : public CGameComponent {
 
  private:
   // The tests' look at what the game itself never reads (tests/fixtures/game).
-  friend struct StarsInspect;
+  friend struct StarsProbe;
 
   C3DObject* m_pQuad = nullptr;
   float m_halfWidth = 0.0f;

@@ -185,7 +185,7 @@ class CToolbar : public CGameComponent {
 
  private:
   // The tests' look at what the game itself never reads (tests/fixtures/game).
-  friend struct ToolbarInspect;
+  friend struct ToolbarProbe;
 
   HRESULT LoadSettings();
   // A texture name of the settings that must carry the picture's size ("name.WxH.ext") into name

@@ -59,7 +59,7 @@ struct JigsawOverlayCell {
 // The cells the solution overlay shows: every cell but the blank's home and those a mask leaves out.
 std::vector<JigsawOverlayCell> JigsawOverlayCells(const JigsawParam& p);
 
-struct JigsawInspect;
+struct JigsawProbe;
 
 class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGameOf<JigsawParam> {
  public:
@@ -114,7 +114,7 @@ class ScreenLayeredLevelJigsaw : public ScreenLayeredLevelMiniGameOf<JigsawParam
 
  private:
   // The tests' look at the screen's state, meshes and pictures.
-  friend struct JigsawInspect;
+  friend struct JigsawProbe;
   // The board's build forgotten; BuildBoard makes it again.
   void ReleaseBoard() override;
   // Every param's masks and the cells.

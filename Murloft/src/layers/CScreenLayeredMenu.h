@@ -97,7 +97,7 @@ class CScreenLayeredMenu : public ScreenLayeredBase {
 
  private:
   // The tests' look at what the game itself never reads (tests/fixtures/game).
-  friend struct MenuSceneInspect;
+  friend struct MenuSceneProbe;
 
   INT Advance(float step);
   // The scene scale and fit ratio from the game state's scale factors.

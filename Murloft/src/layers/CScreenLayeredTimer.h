@@ -69,7 +69,7 @@ class CScreenLayeredTimer : public ScreenLayeredBase {
 
  private:
   // The tests' look at what the game itself never reads (tests/fixtures/game).
-  friend struct CountdownInspect;
+  friend struct CountdownProbe;
 
   Vector3 m_textPos = {0.0f, 0.0f, 0.0f};
   float m_spareWord = 0.0f;

@@ -68,7 +68,7 @@ class ScreenLayeredLabels : public ScreenLayeredBase {
 
  private:
   // The tests' look at what the game itself never reads (tests/fixtures/game).
-  friend struct LabelsInspect;
+  friend struct LabelsProbe;
 
   // The scene mesh at the layer's place for the label, channels applied; false when the layer
   // cannot be drawn.

@@ -164,7 +164,7 @@ class ScreenLayeredTooltipBase : public ScreenLayeredBase {
 
  private:
   // The tests' look at what the game itself never reads (tests/fixtures/game).
-  friend struct TooltipInspect;
+  friend struct TooltipProbe;
 
   // The tab test of both click operations.
   bool HitsTab();

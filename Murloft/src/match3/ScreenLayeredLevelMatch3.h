@@ -76,7 +76,7 @@ struct Match3ScorePopup {
   INT value;     // points still to add; 0 once added
 };
 
-struct Match3Inspect;
+struct Match3Probe;
 
 class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGameOf<Match3Param> {
  public:
@@ -170,7 +170,7 @@ class ScreenLayeredLevelMatch3 : public ScreenLayeredLevelMiniGameOf<Match3Param
 
  private:
   // The tests' look at the screen's state, meshes and pictures.
-  friend struct Match3Inspect;
+  friend struct Match3Probe;
   // The board's build forgotten; BuildBoard makes it again.
   void ReleaseBoard() override;
   // The cells and the popups.

@@ -294,7 +294,7 @@ class ScreenLayeredLevelKvo : public ScreenLayeredLevelBase {
 
  protected:
   // The tests' look at what the game itself never reads (tests/fixtures/game).
-  friend struct SceneInspect;
+  friend struct SceneProbe;
 
   // The records' arrays and lists.
   void FreeSceneParams();

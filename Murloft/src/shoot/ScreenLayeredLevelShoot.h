@@ -103,7 +103,7 @@ struct ShootScorePopup {
   INT points;
 };
 
-struct ShootInspect;
+struct ShootProbe;
 
 class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGameOf<ShootParam> {
  public:
@@ -176,7 +176,7 @@ class ScreenLayeredLevelShoot : public ScreenLayeredLevelMiniGameOf<ShootParam> 
 
  private:
   // The tests' look at the screen's state, meshes and pictures.
-  friend struct ShootInspect;
+  friend struct ShootProbe;
   // The popups and the board's build forgotten; BuildBoard makes it again.
   void ReleaseBoard() override;
   // The slots, targets and every param's arrays, and the popups.

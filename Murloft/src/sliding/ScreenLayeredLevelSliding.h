@@ -51,7 +51,7 @@ struct SlidingLayout {
   std::vector<SlidingCell> layoutB;  // the layout SOLVE puts on the board
 };
 
-struct SlidingInspect;
+struct SlidingProbe;
 
 class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGameOf<SlidingParam> {
  public:
@@ -109,7 +109,7 @@ class ScreenLayeredLevelSliding : public ScreenLayeredLevelMiniGameOf<SlidingPar
 
  private:
   // The tests' look at the screen's state, meshes and pictures.
-  friend struct SlidingInspect;
+  friend struct SlidingProbe;
   // The board's build forgotten; BuildBoard makes it again.
   void ReleaseBoard() override;
   // Every param's layouts and the board.
