@@ -69,6 +69,16 @@ const QuadGroup kQuarterGroups[kGroupCount] = {
     {true, {{1, 0}, {1, 1}, {0, 0}, {0, 1}}},
 };
 
+// Gives a quad and its texture back to the engine (when there is one) and forgets both.
+void DeleteQuad(C3DEngine* engine, C3DObject*& mesh, C3DTexture*& texture) {
+  if (engine) {
+    if (mesh) engine->DeleteObject(mesh);
+    if (texture) engine->DeleteTexture(texture, 1);
+  }
+  mesh = nullptr;
+  texture = nullptr;
+}
+
 }  // namespace
 
 CScreenshot::CScreenshot(WorldData* worldData) : m_pWorldData(worldData) {}
@@ -195,13 +205,7 @@ void CScreenshot::WriteVertices() {
 
 HRESULT CScreenshot::Unload() {
   DropHeld();
-  C3DEngine* engine = WorldEngine(m_pWorldData);
-  if (engine) {
-    if (m_pMesh) engine->DeleteObject(m_pMesh);
-    if (m_pTexture) engine->DeleteTexture(m_pTexture, 1);
-  }
-  m_pMesh = nullptr;
-  m_pTexture = nullptr;
+  DeleteQuad(WorldEngine(m_pWorldData), m_pMesh, m_pTexture);
   return RESULT_OK;
 }
 
@@ -311,11 +315,5 @@ bool CScreenshot::DrawHeld(DWORD key) {
 
 void CScreenshot::DropHeld() {
   m_held = false;
-  C3DEngine* engine = WorldEngine(m_pWorldData);
-  if (engine) {
-    if (m_pHeldMesh) engine->DeleteObject(m_pHeldMesh);
-    if (m_pHeldTexture) engine->DeleteTexture(m_pHeldTexture, 1);
-  }
-  m_pHeldMesh = nullptr;
-  m_pHeldTexture = nullptr;
+  DeleteQuad(WorldEngine(m_pWorldData), m_pHeldMesh, m_pHeldTexture);
 }
