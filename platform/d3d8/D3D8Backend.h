@@ -38,7 +38,9 @@ class D3D8Backend {
   // Rectangles in back-buffer pixels, top row 0, already clipped to the viewport.
   virtual void Clear(const D3DRECT* rects, DWORD count, DWORD flags, D3DCOLOR colour, float z,
                      DWORD stencil) = 0;
-  virtual void Draw(const D3D8DeviceState& state, const D3D8DrawCall& draw) = 0;
+  // changes: the render and stage states written since the previous draw handed to this back end
+  // (all of them before the first).
+  virtual void Draw(const D3D8DeviceState& state, const D3D8StateChanges& changes, const D3D8DrawCall& draw) = 0;
   virtual HRESULT Present() = 0;
   virtual void SetGammaRamp(const D3DGAMMARAMP& ramp) = 0;
 

@@ -1,6 +1,7 @@
 // Vertex and index buffers: host memory that Lock hands out and that draws read directly.
 #pragma once
 
+#include <typeinfo>
 #include <vector>
 
 #include "D3D8.h"
@@ -39,7 +40,7 @@ class D3D8BufferCore {
 // released and the answer says why.
 HRESULT D3D8AllocateBuffer(D3D8BufferCore* core, ID3D8Unknown* buffer, UINT length);
 
-class D3D8VertexBuffer : public IDirect3DVertexBuffer8, public D3D8BufferCore {
+class D3D8VertexBuffer final : public IDirect3DVertexBuffer8, public D3D8BufferCore {
  public:
   D3D8VertexBuffer(D3D8Device* device, DWORD usage, DWORD fvf, D3DPOOL pool);
 
@@ -56,7 +57,7 @@ class D3D8VertexBuffer : public IDirect3DVertexBuffer8, public D3D8BufferCore {
   DWORD fvf_;
 };
 
-class D3D8IndexBuffer : public IDirect3DIndexBuffer8, public D3D8BufferCore {
+class D3D8IndexBuffer final : public IDirect3DIndexBuffer8, public D3D8BufferCore {
  public:
   D3D8IndexBuffer(D3D8Device* device, DWORD usage, D3DFORMAT format, D3DPOOL pool);
   D3DFORMAT Format() const { return format_; }
@@ -73,3 +74,12 @@ class D3D8IndexBuffer : public IDirect3DIndexBuffer8, public D3D8BufferCore {
   ~D3D8IndexBuffer() override = default;
   D3DFORMAT format_;
 };
+
+// The buffer behind an interface, or null when it is none of this layer's. Both kinds are final:
+// an object of the exact type is one.
+inline D3D8VertexBuffer* D3D8AsVertexBuffer(IDirect3DVertexBuffer8* buffer) {
+  return buffer && typeid(*buffer) == typeid(D3D8VertexBuffer) ? static_cast<D3D8VertexBuffer*>(buffer) : nullptr;
+}
+inline D3D8IndexBuffer* D3D8AsIndexBuffer(IDirect3DIndexBuffer8* buffer) {
+  return buffer && typeid(*buffer) == typeid(D3D8IndexBuffer) ? static_cast<D3D8IndexBuffer*>(buffer) : nullptr;
+}

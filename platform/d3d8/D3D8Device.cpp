@@ -1,5 +1,6 @@
 #include "D3D8Device.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -62,6 +63,7 @@ D3D8Device::D3D8Device(D3D8Direct3D* direct3D, std::unique_ptr<D3D8Backend> back
   caps_.DeviceType = type;
   for (int i = 0; i < 256; ++i) gamma_.red[i] = gamma_.green[i] = gamma_.blue[i] = WORD(i * 257);
   D3D8DefaultState(&state_, 1, 1, false);
+  changes_.MarkAll();
 }
 
 D3D8Device::~D3D8Device() {
@@ -111,13 +113,22 @@ void D3D8Device::ResetState() {
                    parameters_.EnableAutoDepthStencil != FALSE);
   state_.renderStates[D3DRS_SOFTWAREVERTEXPROCESSING] = (behaviour_ & D3DCREATE_SOFTWARE_VERTEXPROCESSING) ? 1 : 0;
   state_.renderStates[D3DRS_POINTSIZE_MAX] = D3D8FloatState(caps_.MaxPointSize);
+  changes_.MarkAll();
   inScene_ = false;
 }
 
-HRESULT D3D8Device::Note(const char* name, std::initializer_list<DWORD> args, HRESULT result, const void* data,
-                         size_t size) {
-  if (recorder_) recorder_->Record(CallOf(name, args, result, data, size));
-  return result;
+void D3D8Device::Record(const char* name, std::initializer_list<DWORD> args, HRESULT result, const void* data,
+                        size_t size) {
+  recorder_->Record(CallOf(name, args, result, data, size));
+}
+
+const D3D8VertexLayout* D3D8Device::Layout(DWORD fvf) {
+  if (!layoutValid_ || layoutFvf_ != fvf) {
+    layoutValid_ = D3D8DescribeFvf(fvf, &layout_);
+    layoutFvf_ = fvf;
+    if (!layoutValid_) return nullptr;
+  }
+  return &layout_;
 }
 
 D3D8RecordedCall D3D8Device::CallOf(const char* name, std::initializer_list<DWORD> args, HRESULT result,
@@ -161,6 +172,7 @@ void D3D8Device::ForgetEverywhere(void* resource) {
 }
 
 void D3D8Device::ForgetTexture(D3D8Texture* texture) {
+  if (checkedTexture_ == static_cast<IDirect3DBaseTexture8*>(texture)) checkedTexture_ = nullptr;
   ForgetEverywhere(static_cast<IDirect3DBaseTexture8*>(texture));
   backend_->TextureDestroyed(texture);
 }
@@ -566,9 +578,12 @@ HRESULT D3D8Device::GetLightEnable(DWORD index, BOOL* enable) {
 
 HRESULT D3D8Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   HRESULT r = state < D3D8_RENDER_STATE_COUNT ? D3D_OK : D3DERR_INVALIDCALL;
-  if (r == D3D_OK) {
-    Target().renderStates[state] = value;
-    if (block_) block_->renderStates.set(state);
+  if (r == D3D_OK && block_) {
+    block_->values.renderStates[state] = value;
+    block_->renderStates.set(state);
+  } else if (r == D3D_OK && state_.renderStates[state] != value) {
+    state_.renderStates[state] = value;
+    changes_.MarkRender(state);
   }
   return Note("SetRenderState", {state, value}, r);
 }
@@ -612,16 +627,40 @@ void D3D8Device::Compile(D3D8StateBlock* b) {
   const D3D8DeviceState& v = b->values;
   size_t stageStates = 0;
   for (const auto& stage : b->stageStates) stageStates += stage.count();
-  b->stateList.clear();
-  b->stateList.reserve(b->renderStates.count() + stageStates);
+  auto own = std::make_shared<D3D8StateList>();
+  std::vector<D3D8StateList::Entry>& entries = own->entries;
+  entries.reserve(b->renderStates.count() + stageStates);
+  std::vector<DWORD> keys;
+  keys.reserve(entries.capacity());
   for (size_t i = b->renderStates._Find_first(); i < D3D8_RENDER_STATE_COUNT; i = b->renderStates._Find_next(i)) {
-    b->stateList.emplace_back(WORD(i), v.renderStates[i]);
+    entries.push_back({WORD(i), D3D8StateList::kRender, v.renderStates[i]});
+    keys.push_back(DWORD(i));
   }
-  b->renderStateCount = b->stateList.size();
+  own->renderCount = entries.size();
   for (DWORD s = 0; s < D3D8_STAGE_COUNT; ++s) {
     const auto& stage = b->stageStates[s];
     for (size_t i = stage._Find_first(); i < D3D8_STAGE_STATE_COUNT; i = stage._Find_next(i)) {
-      b->stateList.emplace_back(WORD(s * 32 + i), v.stageStates[s][i]);
+      entries.push_back({WORD(i), BYTE(s), v.stageStates[s][i]});
+      keys.push_back(0x10000u + s * 32 + DWORD(i));
+    }
+  }
+  // A list of the same states shared where this block's values differ from it in a few alone.
+  std::weak_ptr<const D3D8StateList>& shared = stateLists_[keys];
+  std::shared_ptr<const D3D8StateList> base = shared.lock();
+  b->overrideCount = 0;
+  b->list = own;
+  if (!base) {
+    shared = own;
+  } else {
+    size_t differences = 0;
+    for (size_t i = 0; i < entries.size() && differences <= D3D8StateBlock::kMaxOverrides; ++i) {
+      if (entries[i].value == base->entries[i].value) continue;
+      if (differences < D3D8StateBlock::kMaxOverrides) b->overrides[differences] = entries[i];
+      ++differences;
+    }
+    if (differences <= D3D8StateBlock::kMaxOverrides) {
+      b->list = base;
+      b->overrideCount = differences;
     }
   }
   b->lightList.clear();
@@ -630,11 +669,17 @@ void D3D8Device::Compile(D3D8StateBlock* b) {
     auto it = v.lights.find(l.first);
     if (it != v.lights.end()) b->lightList.emplace_back(l.first, it->second.light);
   }
-  b->enableList.clear();
-  b->enableList.reserve(b->lightEnables.size());
+  b->enableCount = 0;
+  b->moreEnables.clear();
   for (const auto& l : b->lightEnables) {
     auto it = v.lights.find(l.first);
-    if (it != v.lights.end()) b->enableList.emplace_back(l.first, it->second.enabled);
+    if (it == v.lights.end()) continue;
+    if (b->enableCount < D3D8StateBlock::kInlineEnables) {
+      b->enables[b->enableCount] = {l.first, it->second.enabled};
+    } else {
+      b->moreEnables.emplace_back(l.first, it->second.enabled);
+    }
+    ++b->enableCount;
   }
   b->recordsMore = b->textures.any() || b->textureMatrices.any() || b->world || b->view || b->projection ||
                    b->viewport || b->material || b->vertexShader || b->pixelShader || b->stream || b->indices ||
@@ -680,19 +725,46 @@ void D3D8Device::CopyRecorded(const D3D8StateBlock& b, const D3D8DeviceState& fr
   }
 }
 
+void D3D8Device::SetRecorded(const D3D8StateList::Entry& e) {
+  DWORD& slot = e.stage == D3D8StateList::kRender ? state_.renderStates[e.state] : state_.stageStates[e.stage][e.state];
+  if (slot == e.value) return;
+  slot = e.value;
+  if (e.stage == D3D8StateList::kRender) {
+    changes_.MarkRender(e.state);
+  } else {
+    changes_.MarkStage(e.stage, e.state);
+  }
+}
+
 void D3D8Device::ApplyBlock(const D3D8StateBlock& b) {
   const D3D8DeviceState& v = b.values;
-  const auto* e = b.stateList.data();
-  const auto* stages = e + b.renderStateCount;
-  const auto* end = e + b.stateList.size();
-  for (; e != stages; ++e) state_.renderStates[e->first] = e->second;
-  for (; e != end; ++e) state_.stageStates[e->first >> 5][e->first & 31] = e->second;
+  const D3D8StateList& list = *b.list;
+  const auto* e = list.entries.data();
+  const auto* stages = e + list.renderCount;
+  const auto* end = e + list.entries.size();
+  for (; e != stages; ++e) {
+    DWORD& slot = state_.renderStates[e->state];
+    if (slot != e->value) {
+      slot = e->value;
+      changes_.MarkRender(e->state);
+    }
+  }
+  for (; e != end; ++e) {
+    DWORD& slot = state_.stageStates[e->stage][e->state];
+    if (slot != e->value) {
+      slot = e->value;
+      changes_.MarkStage(e->stage, e->state);
+    }
+  }
+  for (size_t i = 0; i < b.overrideCount; ++i) SetRecorded(b.overrides[i]);
   CopyRecorded(b, v, &state_, true);
   // A shader deleted since the block was recorded is not set again.
   if (b.pixelShader && !pixelShaders_.count(v.pixelShader)) state_.pixelShader = 0;
   // A light new to the device starts disabled; an existing one keeps its enable flag.
   for (const auto& l : b.lightList) state_.lights[l.first].light = l.second;
-  for (const auto& l : b.enableList) {
+  const size_t inlineEnables = std::min(b.enableCount, D3D8StateBlock::kInlineEnables);
+  for (size_t i = 0; i < b.enableCount; ++i) {
+    const auto& l = i < inlineEnables ? b.enables[i] : b.moreEnables[i - inlineEnables];
     auto dest = state_.lights.find(l.first);
     if (dest == state_.lights.end()) {
       state_.lights[l.first] = v.lights.at(l.first);
@@ -745,8 +817,15 @@ HRESULT D3D8Device::GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) {
 
 HRESULT D3D8Device::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
   HRESULT r = D3D_OK;
-  D3D8Texture* t = texture ? AsTexture(texture) : nullptr;
-  if (stage >= D3D8_STAGE_COUNT || (texture && (!t || t->Device() != this))) r = D3DERR_INVALIDCALL;
+  if (texture && texture != checkedTexture_) {
+    D3D8Texture* t = AsTexture(texture);
+    if (!t || t->Device() != this) {
+      r = D3DERR_INVALIDCALL;
+    } else {
+      checkedTexture_ = texture;
+    }
+  }
+  if (stage >= D3D8_STAGE_COUNT) r = D3DERR_INVALIDCALL;
   if (r == D3D_OK) {
     Target().textures[stage] = texture;
     if (block_) block_->textures.set(stage);
@@ -763,15 +842,22 @@ HRESULT D3D8Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
 HRESULT D3D8Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
   HRESULT r = (stage < D3D8_STAGE_COUNT && type >= 1 && type < D3D8_STAGE_STATE_COUNT) ? D3D_OK
                                                                                          : D3DERR_INVALIDCALL;
-  if (r == D3D_OK) {
-    Target().stageStates[stage][type] = value;
-    if (block_) block_->stageStates[stage].set(type);
+  if (r == D3D_OK && block_) {
+    block_->values.stageStates[stage][type] = value;
+    block_->stageStates[stage].set(type);
+  } else if (r == D3D_OK && state_.stageStates[stage][type] != value) {
+    state_.stageStates[stage][type] = value;
+    changes_.MarkStage(stage, type);
   }
   return Note("SetTextureStageState", {stage, type, value}, r);
 }
 
 HRESULT D3D8Device::Draw(const char* name, const D3D8DrawCall& draw, std::initializer_list<DWORD> args) {
-  if (!lost_) backend_->Draw(state_, draw);
+  // A lost device draws nothing: the changes wait for the next draw that is made.
+  if (!lost_) {
+    backend_->Draw(state_, changes_, draw);
+    changes_.Clear();
+  }
   if (!recorder_) return D3D_OK;
   D3D8RecordedCall call = CallOf(name, args, D3D_OK, draw.vertices, size_t(draw.lastVertex + 1) * draw.stride);
   if (draw.indices) {
@@ -812,11 +898,11 @@ HRESULT D3D8Device::DrawIndexed(const char* name, D3DPRIMITIVETYPE type, UINT pr
 HRESULT D3D8Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
   auto args = {DWORD(type), startVertex, primitiveCount};
   UINT count = D3D8PrimitiveElements(type, primitiveCount);
-  D3D8VertexLayout layout;
   auto* buffer = static_cast<D3D8VertexBuffer*>(state_.streamBuffer);
   UINT stride = state_.streamStride;
+  const D3D8VertexLayout* layout = nullptr;
   if (!inScene_ || count == 0 || primitiveCount > caps_.MaxPrimitiveCount || !buffer ||
-      !D3D8DescribeFvf(state_.vertexShader, &layout) || stride < layout.size) {
+      !(layout = Layout(state_.vertexShader)) || stride < layout->size) {
     return Note("DrawPrimitive", args, D3DERR_INVALIDCALL);
   }
   UINT available = buffer->Length() / stride;
@@ -830,12 +916,12 @@ HRESULT D3D8Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, U
                                          UINT primitiveCount) {
   auto args = {DWORD(type), minIndex, vertexCount, startIndex, primitiveCount};
   UINT count = D3D8PrimitiveElements(type, primitiveCount);
-  D3D8VertexLayout layout;
   auto* buffer = static_cast<D3D8VertexBuffer*>(state_.streamBuffer);
   auto* indices = static_cast<D3D8IndexBuffer*>(state_.indexBuffer);
   UINT stride = state_.streamStride;
+  const D3D8VertexLayout* layout = nullptr;
   if (!inScene_ || count == 0 || primitiveCount > caps_.MaxPrimitiveCount || !buffer || !indices ||
-      !D3D8DescribeFvf(state_.vertexShader, &layout) || stride < layout.size) {
+      !(layout = Layout(state_.vertexShader)) || stride < layout->size) {
     return Note("DrawIndexedPrimitive", args, D3DERR_INVALIDCALL);
   }
   UINT indexSize = D3D8FormatBytes(indices->Format());
@@ -854,9 +940,9 @@ HRESULT D3D8Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, 
                                     UINT stride) {
   auto args = {DWORD(type), primitiveCount, stride};
   UINT count = D3D8PrimitiveElements(type, primitiveCount);
-  D3D8VertexLayout layout;
+  const D3D8VertexLayout* layout = nullptr;
   if (!inScene_ || count == 0 || primitiveCount > caps_.MaxPrimitiveCount || !vertices ||
-      !D3D8DescribeFvf(state_.vertexShader, &layout) || stride < layout.size) {
+      !(layout = Layout(state_.vertexShader)) || stride < layout->size) {
     return Note("DrawPrimitiveUP", args, D3DERR_INVALIDCALL);
   }
   // As with Direct3D, a draw from user memory leaves no vertex buffer on stream 0.
@@ -872,10 +958,10 @@ HRESULT D3D8Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex,
                                            const void* vertices, UINT stride) {
   auto args = {DWORD(type), minIndex, vertexCount, primitiveCount, DWORD(indexFormat), stride};
   UINT count = D3D8PrimitiveElements(type, primitiveCount);
-  D3D8VertexLayout layout;
+  const D3D8VertexLayout* layout = nullptr;
   if (!inScene_ || count == 0 || primitiveCount > caps_.MaxPrimitiveCount || !vertices || !indices ||
       (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32) ||
-      !D3D8DescribeFvf(state_.vertexShader, &layout) || stride < layout.size ||
+      !(layout = Layout(state_.vertexShader)) || stride < layout->size ||
       uint64_t(minIndex) + vertexCount > 0xFFFFFFFFull) {
     return Note("DrawIndexedPrimitiveUP", args, D3DERR_INVALIDCALL);
   }
@@ -902,9 +988,8 @@ HRESULT D3D8Device::GetVertexShader(DWORD* handle) {
 
 HRESULT D3D8Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) {
   HRESULT r = D3D_OK;
-  auto* b = buffer ? dynamic_cast<D3D8VertexBuffer*>(buffer) : nullptr;
   // Flexible vertex formats read stream 0 only.
-  if (stream != 0 || (buffer && !b) || (buffer && stride == 0)) r = D3DERR_INVALIDCALL;
+  if (stream != 0 || (buffer && (!D3D8AsVertexBuffer(buffer) || stride == 0))) r = D3DERR_INVALIDCALL;
   if (r == D3D_OK) {
     Target().streamBuffer = buffer;
     Target().streamStride = stride;
@@ -922,7 +1007,7 @@ HRESULT D3D8Device::GetStreamSource(UINT stream, IDirect3DVertexBuffer8** buffer
 }
 
 HRESULT D3D8Device::SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex) {
-  HRESULT r = (buffer && !dynamic_cast<D3D8IndexBuffer*>(buffer)) ? D3DERR_INVALIDCALL : D3D_OK;
+  HRESULT r = (buffer && !D3D8AsIndexBuffer(buffer)) ? D3DERR_INVALIDCALL : D3D_OK;
   if (r == D3D_OK) {
     Target().indexBuffer = buffer;
     Target().baseVertexIndex = baseVertexIndex;

@@ -10,23 +10,36 @@
 
 #include "D3D8Backend.h"
 #include "D3D8Buffer.h"
+#include "D3D8Format.h"
 #include "D3D8TestSeam.h"
 #include "D3D8Texture.h"
 
 class D3D8Direct3D;
 
+// The render and stage states a state block recorded, with their values: the render states, then
+// the stage states. Blocks that record the same states share one list (see D3D8StateBlock).
+struct D3D8StateList {
+  static constexpr BYTE kRender = 0xFF;
+  struct Entry {
+    WORD state;  // a render state (stage kRender), or a stage state of `stage`
+    BYTE stage;
+    DWORD value;
+  };
+  std::vector<Entry> entries;
+  size_t renderCount = 0;
+};
+
 // The states a state block holds: its values and which of them were recorded. What applying a
-// block reads comes first, together, with the render and stage states in one list: a frame
-// applies many blocks, each seldom still in the cache.
+// block reads comes first, together: a frame applies many blocks, each seldom still in the cache.
 struct D3D8StateBlock {
-  // Made when the block is ended and kept with the values by captures: the recorded render
-  // states with their values, then the recorded stage states (as stage x 32 + type) with theirs,
-  // the recorded lights and enables, and whether anything else was recorded. Applying a block
-  // walks these alone.
-  std::vector<std::pair<WORD, DWORD>> stateList;
-  size_t renderStateCount = 0;
-  std::vector<std::pair<DWORD, D3DLIGHT8>> lightList;
-  std::vector<std::pair<DWORD, bool>> enableList;
+  // Made when the block is ended and kept with the values by captures: the recorded render and
+  // stage states with their values, as a list shared with the blocks that record the same states
+  // and the values where this one holds others (applied after the list); the recorded lights and
+  // enables, and whether anything else was recorded. Applying a block walks these alone.
+  static constexpr size_t kMaxOverrides = 4;
+  std::shared_ptr<const D3D8StateList> list;
+  size_t overrideCount = 0;
+  D3D8StateList::Entry overrides[kMaxOverrides];
   bool recordsMore = false;
   bool world = false, view = false, projection = false;
   bool viewport = false, material = false;
@@ -34,12 +47,18 @@ struct D3D8StateBlock {
   std::bitset<D3D8_STAGE_COUNT> textures;
   std::bitset<D3D8_STAGE_COUNT> textureMatrices;
   std::bitset<8> constants;
+  std::vector<std::pair<DWORD, D3DLIGHT8>> lightList;
+  // The recorded light enables, the first kInlineEnables of them here.
+  static constexpr size_t kInlineEnables = 4;
+  size_t enableCount = 0;
+  std::pair<DWORD, bool> enables[kInlineEnables];
+  std::vector<std::pair<DWORD, bool>> moreEnables;
+  D3D8DeviceState values;
 
   std::bitset<D3D8_RENDER_STATE_COUNT> renderStates;
   std::bitset<D3D8_STAGE_STATE_COUNT> stageStates[D3D8_STAGE_COUNT];
   std::map<DWORD, bool> lights;        // light index: its D3DLIGHT8 was set
   std::map<DWORD, bool> lightEnables;  // light index: enabled or disabled
-  D3D8DeviceState values;
 };
 
 class D3D8Device : public IDirect3DDevice8 {
@@ -135,17 +154,26 @@ class D3D8Device : public IDirect3DDevice8 {
  private:
   ~D3D8Device() override;
 
-  HRESULT Note(const char* name, std::initializer_list<DWORD> args, HRESULT result,
-               const void* data = nullptr, size_t size = 0);
+  // Reports the call to the recorder, when there is one; returns the result.
+  HRESULT Note(const char* name, std::initializer_list<DWORD> args, HRESULT result, const void* data = nullptr,
+               size_t size = 0) {
+    if (recorder_) Record(name, args, result, data, size);
+    return result;
+  }
+  void Record(const char* name, std::initializer_list<DWORD> args, HRESULT result, const void* data, size_t size);
   D3D8RecordedCall CallOf(const char* name, std::initializer_list<DWORD> args, HRESULT result, const void* data,
                           size_t size) const;
   D3D8DeviceState& Target() { return block_ ? block_->values : state_; }
+  // The layout of a flexible vertex format; null when the format is not one.
+  const D3D8VertexLayout* Layout(DWORD fvf);
   HRESULT CheckParameters(D3DPRESENT_PARAMETERS* parameters);
   HRESULT Draw(const char* name, const D3D8DrawCall& draw, std::initializer_list<DWORD> args);
   HRESULT DrawIndexed(const char* name, D3DPRIMITIVETYPE type, UINT primitiveCount, const BYTE* indices,
                       UINT indexSize, UINT indexCount, const BYTE* vertices, UINT stride, UINT vertexLimit,
                       std::initializer_list<DWORD> args);
   void ApplyBlock(const D3D8StateBlock& block);
+  // One recorded render or stage state into the device's states, marked when it changes.
+  void SetRecorded(const D3D8StateList::Entry& entry);
   void CaptureBlock(D3D8StateBlock* block);
   // The states a block recorded (lights aside), copied from one state to another; without the
   // render and stage states when lists says they are copied from the block's lists.
@@ -163,6 +191,14 @@ class D3D8Device : public IDirect3DDevice8 {
   D3DCAPS8 caps_;
   D3DPRESENT_PARAMETERS parameters_ = {};
   D3D8DeviceState state_;
+  // The states of state_ changed since the last draw the back end was given.
+  D3D8StateChanges changes_;
+  // The last format described, and its layout.
+  DWORD layoutFvf_ = 0;
+  bool layoutValid_ = false;
+  D3D8VertexLayout layout_;
+  // The last texture SetTexture found to be one of this device's, until it goes away.
+  const IDirect3DBaseTexture8* checkedTexture_ = nullptr;
   D3DGAMMARAMP gamma_;
   bool inScene_ = false;
   int defaultPoolResources_ = 0;
@@ -173,7 +209,10 @@ class D3D8Device : public IDirect3DDevice8 {
   D3D8StateBlock* FindBlock(DWORD token) const {
     return token < blocks_.size() ? blocks_[token].get() : nullptr;
   }
-  static void Compile(D3D8StateBlock* block);
+  void Compile(D3D8StateBlock* block);
+  // The lists blocks share, by the states they record (render state, or 0x10000 + stage x 32 +
+  // stage state); a list goes when its last block does.
+  std::map<std::vector<DWORD>, std::weak_ptr<const D3D8StateList>> stateLists_;
 
   std::map<DWORD, std::vector<DWORD>> pixelShaders_;
   DWORD nextPixelShader_ = 1;

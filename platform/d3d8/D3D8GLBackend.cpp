@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -244,12 +245,12 @@ bool IsIdentity(const D3DMATRIX& m) {
 }
 
 bool IsFinite(const D3DMATRIX& m) {
-  for (const auto& row : m.m) {
-    for (float f : row) {
-      if (!std::isfinite(f)) return false;
-    }
-  }
-  return true;
+  // A float is infinite or not a number when its exponent bits are all set.
+  uint32_t bits[16];
+  std::memcpy(bits, &m.m[0][0], sizeof(bits));
+  uint32_t nonFinite = 0;
+  for (uint32_t b : bits) nonFinite |= uint32_t((b & 0x7F800000u) == 0x7F800000u);
+  return nonFinite == 0;
 }
 
 // A row vector times a Direct3D matrix, in place.
@@ -330,7 +331,7 @@ class D3D8GLBackend : public D3D8Backend {
   HRESULT Open(D3DPRESENT_PARAMETERS* parameters) override;
   HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override;
   void Clear(const D3DRECT* rects, DWORD count, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) override;
-  void Draw(const D3D8DeviceState& state, const D3D8DrawCall& draw) override;
+  void Draw(const D3D8DeviceState& state, const D3D8StateChanges& changes, const D3D8DrawCall& draw) override;
   HRESULT Present() override;
   void SetGammaRamp(const D3DGAMMARAMP& ramp) override;
   HRESULT ReadBackBuffer(BYTE* pixels, UINT pitch) override;
@@ -373,7 +374,9 @@ class D3D8GLBackend : public D3D8Backend {
   void Orient();
   GLuint Target() const { return direct_ ? 0 : framebuffer_; }
   // opaque: every fragment of the draw has an alpha of 1 (OpaqueFragments).
-  void ApplyRenderStates(const D3D8DeviceState& s, const D3D8VertexLayout& layout, bool force, bool opaque);
+  // Without force, the render states the changes do not mark are those of the last draw.
+  void ApplyRenderStates(const D3D8DeviceState& s, const D3D8StateChanges& changes, const D3D8VertexLayout& layout,
+                         bool force, bool opaque);
   // Whether every fragment the draw makes comes out of the stages with an alpha of exactly 1: the
   // first stage alone, its alpha from opaque texels, vertex colours, white or the texture factor.
   // Blending the source over the destination by that alpha is then the source as it stands.
@@ -422,7 +425,7 @@ class D3D8GLBackend : public D3D8Backend {
   // Returns where in a vertex the colour that OpenGL's colour material follows lies (-1: none).
   int ApplyLighting(const D3D8DeviceState& s, const D3D8VertexLayout& layout);
   void ApplyTransforms(const D3D8DeviceState& s, bool transformed);
-  void ApplyStages(const D3D8DeviceState& s, bool force);
+  void ApplyStages(const D3D8DeviceState& s, const D3D8StateChanges& changes, bool force);
   void ApplySampler(D3D8Texture* texture, const DWORD* stage);
   void BindTexture(UINT unit, GLuint name);
   GLuint TextureName(D3D8Texture* texture, UINT unit);
@@ -488,6 +491,11 @@ class D3D8GLBackend : public D3D8Backend {
   signed char unitTexturing_[D3D8_STAGE_COUNT] = {};
   // The units the draw's stages (or its pixel shader) read; the others need no coordinates.
   bool unitUsed_[D3D8_STAGE_COUNT] = {};
+  // The unit's combiner was made from its stage states in last_ (not so once the unit was off).
+  bool combinerSent_[D3D8_STAGE_COUNT] = {};
+  // Units from this one on are off in every way a draw sets (no texture bound, no texturing, no
+  // coordinate array, not used): draws need not visit them until one binds or uses a texture there.
+  GLint liveUnits_ = D3D8_STAGE_COUNT;
   // Client arrays: -1 unknown, 0 off (with the constant value set), 1 on.
   enum ClientArray { kNormalArray, kColourArray, kSecondaryArray, kFogArray, kClientArrays };
   signed char arrays_[kClientArrays] = {-1, -1, -1, -1};
@@ -514,6 +522,8 @@ class D3D8GLBackend : public D3D8Backend {
   enum Modelview { kModelviewUnknown, kModelviewIdentity, kModelviewViewWorld };
   Modelview modelview_ = kModelviewUnknown;
   D3DMATRIX sentView_ = {}, sentWorld_ = {};
+  // Whether sentView_ is the identity, once known.
+  bool viewKnown_ = false, viewIdentity_ = false;
   GLenum matrixMode_ = 0;
   void MatrixMode(GLenum mode);
   void Switch(Switched which, GLenum cap, bool on);
@@ -524,6 +534,10 @@ class D3D8GLBackend : public D3D8Backend {
   // Gives an array its pointer unless it has it already.
   bool NewPointer(Pointer which, const void* at, GLsizei stride);
   DWORD lastFvf_ = 0xFFFFFFFFu;
+  // The last format described, and its layout.
+  DWORD layoutFvf_ = 0;
+  bool layoutValid_ = false;
+  D3D8VertexLayout layout_ = {};
   std::vector<float> fogCoordinates_;
   // The vertices of the last small draw (kStagedVertices).
   std::vector<BYTE> staged_;
@@ -809,6 +823,7 @@ void D3D8GLBackend::BindTexture(UINT unit, GLuint name) {
     glBindTexture(GL_TEXTURE_2D, name);
     boundNames_[unit] = name;
   }
+  if (name && GLint(unit) >= liveUnits_) liveUnits_ = GLint(unit) + 1;
 }
 
 void D3D8GLBackend::Clear(const D3DRECT* rects, DWORD count, DWORD flags, D3DCOLOR colour, float z,
@@ -904,14 +919,14 @@ void D3D8GLBackend::ClearNow(const D3DRECT* rects, DWORD count, DWORD flags, D3D
   if ((flags & D3DCLEAR_STENCIL) && stencilMask != 0xFF) glStencilMask(stencilMask);
 }
 
-void D3D8GLBackend::ApplyRenderStates(const D3D8DeviceState& s, const D3D8VertexLayout& layout, bool force,
-                                      bool opaque) {
+void D3D8GLBackend::ApplyRenderStates(const D3D8DeviceState& s, const D3D8StateChanges& changes,
+                                      const D3D8VertexLayout& layout, bool force, bool opaque) {
   const DWORD* rs = s.renderStates;
   const DWORD* old = last_.renderStates;
   auto changed = [&](std::initializer_list<DWORD> states) {
     if (force) return true;
     for (DWORD st : states) {
-      if (rs[st] != old[st]) return true;
+      if (changes.Render(st) && rs[st] != old[st]) return true;
     }
     return false;
   };
@@ -1179,10 +1194,14 @@ void D3D8GLBackend::ApplyTransforms(const D3D8DeviceState& s, bool transformed) 
       sentProjection_ = s.projection;
     }
     // OpenGL multiplies the view by the world as it always did, so the product is the same.
-    if (modelview_ != kModelviewViewWorld || std::memcmp(&sentView_, &s.view, sizeof(D3DMATRIX)) != 0 ||
-        std::memcmp(&sentWorld_, &s.world, sizeof(D3DMATRIX)) != 0) {
+    const bool sameView = std::memcmp(&sentView_, &s.view, sizeof(D3DMATRIX)) == 0;
+    if (modelview_ != kModelviewViewWorld || !sameView || std::memcmp(&sentWorld_, &s.world, sizeof(D3DMATRIX)) != 0) {
       MatrixMode(GL_MODELVIEW);
-      if (IsIdentity(s.view) && IsFinite(s.world)) {
+      if (!sameView || !viewKnown_) {
+        viewIdentity_ = IsIdentity(s.view);
+        viewKnown_ = true;
+      }
+      if (viewIdentity_ && IsFinite(s.world)) {
         // The identity times the world is the world, element for element: one matrix to send.
         glLoadMatrixf(&s.world.m[0][0]);
       } else {
@@ -1644,7 +1663,7 @@ void D3D8GLBackend::ApplySampler(D3D8Texture* t, const DWORD* stage) {
   }
 }
 
-void D3D8GLBackend::ApplyStages(const D3D8DeviceState& s, bool force) {
+void D3D8GLBackend::ApplyStages(const D3D8DeviceState& s, const D3D8StateChanges& changes, bool force) {
   bool shader = s.pixelShader != 0 && programs_.count(s.pixelShader);
   bool enabled = true;
   DWORD factor = s.renderStates[D3DRS_TEXTUREFACTOR];
@@ -1656,9 +1675,13 @@ void D3D8GLBackend::ApplyStages(const D3D8DeviceState& s, bool force) {
     } else if (enabled && stage[D3DTSS_COLOROP] == D3DTOP_DISABLE) {
       enabled = false;
     }
+    // The units from here on are all off, and already were.
+    if (!enabled && unit >= liveUnits_) break;
     unitUsed_[unit] = enabled;
     if (!enabled) {
-      if (force || boundNames_[unit] != 0 || last_.stageStates[unit][D3DTSS_COLOROP] != D3DTOP_DISABLE) {
+      // A unit's combiner is not sent while it is off: the next draw that uses it sends it whole.
+      combinerSent_[unit] = false;
+      if (force || boundNames_[unit] != 0 || unitTexturing_[unit] != 0) {
         BindTexture(unit, 0);
         Texturing(UINT(unit), false);
       }
@@ -1672,10 +1695,12 @@ void D3D8GLBackend::ApplyStages(const D3D8DeviceState& s, bool force) {
     Texturing(UINT(unit), true);
     if (texture) ApplySampler(texture, stage);
     if (shader) continue;
-    bool same = !force && last_.pixelShader == 0 && D3D8GLSameCombiner(stage, last_.stageStates[unit]);
+    bool same = !force && last_.pixelShader == 0 && combinerSent_[unit] &&
+                (changes.stageStates[unit] == 0 || D3D8GLSameCombiner(stage, last_.stageStates[unit]));
     if (!same) {
       D3D8GLSetCombiner(unit, stage, factor, combine3_);
       unitFactor_[unit] = factor;
+      combinerSent_[unit] = true;
     } else if (unitFactor_[unit] != factor && D3D8GLReadsFactor(stage)) {
       // The factor is the combiner's constant colour: a new one changes nothing else.
       D3D8GLSetFactor(factor);
@@ -1695,6 +1720,7 @@ void D3D8GLBackend::Switch(Switched which, GLenum cap, bool on) {
 }
 
 void D3D8GLBackend::Texturing(UINT unit, bool on) {
+  if (on && GLint(unit) >= liveUnits_) liveUnits_ = GLint(unit) + 1;
   if (unitTexturing_[unit] == (on ? 1 : 0)) return;
   if (activeUnit_ != unit) {
     glActiveTexture(GL_TEXTURE0 + unit);
@@ -1709,6 +1735,7 @@ void D3D8GLBackend::ForgetClientArrays() {
   std::memset(unitTexturing_, -1, sizeof(unitTexturing_));
   std::memset(arrays_, -1, sizeof(arrays_));
   std::memset(unitArrays_, -1, sizeof(unitArrays_));
+  liveUnits_ = D3D8_STAGE_COUNT;
   std::memset(pointers_, 0, sizeof(pointers_));
   std::memset(unitPointers_, 0, sizeof(unitPointers_));
   vertexArrayOn_ = false;
@@ -1730,10 +1757,21 @@ void D3D8GLBackend::MatrixMode(GLenum mode) {
   matrixMode_ = mode;
 }
 
-void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
-  if (!MakeCurrent()) return;
-  D3D8VertexLayout layout;
-  if (!D3D8DescribeFvf(draw.fvf, &layout)) return;
+void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8StateChanges& changes, const D3D8DrawCall& draw) {
+  // A draw not made leaves the context's states unknown to the next one (last_ misses the changes).
+  if (!MakeCurrent()) {
+    applied_ = false;
+    return;
+  }
+  if (!layoutValid_ || layoutFvf_ != draw.fvf) {
+    layoutValid_ = D3D8DescribeFvf(draw.fvf, &layout_);
+    layoutFvf_ = draw.fvf;
+  }
+  if (!layoutValid_) {
+    applied_ = false;
+    return;
+  }
+  const D3D8VertexLayout& layout = layout_;
   const bool opaque = OpaqueFragments(s, layout, draw);
   if (clearPending_) {
     RECT covered;
@@ -1745,10 +1783,10 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
   }
   bool force = !applied_;
   if (force) ForgetClientArrays();
-  ApplyRenderStates(s, layout, force, opaque);
+  ApplyRenderStates(s, changes, layout, force, opaque);
   int colour = ApplyLighting(s, layout);
   ApplyTransforms(s, layout.transformed);
-  ApplyStages(s, force);
+  ApplyStages(s, changes, force);
   GLint box[4] = {};
   ApplyScissor(ClearTexelsChangeNothing(s) && VisibleBox(s, layout, draw, box), box);
 
@@ -1824,9 +1862,10 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
     array(kFogArray, GL_FOG_COORDINATE_ARRAY, false);
   }
   GLint clientUnit = 0;
-  for (GLint unit = 0; unit < units_; ++unit) {
-    DWORD set = s.stageStates[unit][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
-    bool on = unitUsed_[unit] && set < layout.texCoordSets;
+  for (GLint unit = 0; unit < units_ && unit < liveUnits_; ++unit) {
+    if (!unitUsed_[unit] && unitArrays_[unit] == 0) continue;
+    const DWORD set = s.stageStates[unit][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
+    const bool on = unitUsed_[unit] && set < layout.texCoordSets;
     if (!on && unitArrays_[unit] == 0) continue;
     const BYTE* at = on ? v + layout.texCoords[set] : nullptr;
     if (on && unitArrays_[unit] == 1 && unitPointers_[unit] == at && unitPointerStrides_[unit] == stride) continue;
@@ -1858,12 +1897,20 @@ void D3D8GLBackend::Draw(const D3D8DeviceState& s, const D3D8DrawCall& draw) {
     glDrawArrays(mode, 0, GLsizei(draw.elementCount));
   }
 
-  std::memcpy(last_.renderStates, s.renderStates, sizeof(last_.renderStates));
-  std::memcpy(last_.stageStates, s.stageStates, sizeof(last_.stageStates));
+  if (force) {
+    std::memcpy(last_.renderStates, s.renderStates, sizeof(last_.renderStates));
+    std::memcpy(last_.stageStates, s.stageStates, sizeof(last_.stageStates));
+  } else {
+    changes.Copy(s.renderStates, s.stageStates, last_.renderStates, last_.stageStates);
+  }
   last_.pixelShader = s.pixelShader;
   last_.viewport = s.viewport;
   lastFvf_ = s.vertexShader;
   applied_ = true;
+  if (liveUnits_ > units_) liveUnits_ = units_;
+  while (liveUnits_ > 0 && !unitUsed_[liveUnits_ - 1] && boundNames_[liveUnits_ - 1] == 0 &&
+         unitTexturing_[liveUnits_ - 1] == 0 && unitArrays_[liveUnits_ - 1] == 0)
+    --liveUnits_;
 }
 
 HRESULT D3D8GLBackend::Present() {

@@ -14,6 +14,32 @@ DWORD D3D8FloatState(float value) {
   return d;
 }
 
+void D3D8StateChanges::MarkAll() {
+  std::memset(renderStates, 0xFF, sizeof(renderStates));
+  std::memset(stageStates, 0xFF, sizeof(stageStates));
+}
+
+void D3D8StateChanges::Clear() {
+  std::memset(renderStates, 0, sizeof(renderStates));
+  std::memset(stageStates, 0, sizeof(stageStates));
+}
+
+void D3D8StateChanges::Copy(const DWORD* fromRender, const DWORD (*fromStages)[D3D8_STAGE_STATE_COUNT],
+                            DWORD* toRender, DWORD (*toStages)[D3D8_STAGE_STATE_COUNT]) const {
+  for (DWORD w = 0; w < kRenderWords; ++w) {
+    for (uint64_t bits = renderStates[w]; bits; bits &= bits - 1) {
+      const DWORD i = w * 64 + DWORD(__builtin_ctzll(bits));
+      if (i < D3D8_RENDER_STATE_COUNT) toRender[i] = fromRender[i];
+    }
+  }
+  for (DWORD s = 0; s < D3D8_STAGE_COUNT; ++s) {
+    for (uint32_t bits = stageStates[s]; bits; bits &= bits - 1) {
+      const DWORD t = DWORD(__builtin_ctz(bits));
+      if (t < D3D8_STAGE_STATE_COUNT) toStages[s][t] = fromStages[s][t];
+    }
+  }
+}
+
 void D3D8DefaultState(D3D8DeviceState* s, UINT width, UINT height, bool depthBuffer) {
   std::memset(s->renderStates, 0, sizeof(s->renderStates));
   DWORD* rs = s->renderStates;

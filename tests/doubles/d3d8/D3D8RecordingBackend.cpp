@@ -28,7 +28,7 @@ class D3D8RecordingBackend : public D3D8Backend {
     }
   }
 
-  void Draw(const D3D8DeviceState&, const D3D8DrawCall&) override {}
+  void Draw(const D3D8DeviceState&, const D3D8StateChanges&, const D3D8DrawCall&) override {}
   HRESULT Present() override { return D3D_OK; }
   void SetGammaRamp(const D3DGAMMARAMP&) override {}
 

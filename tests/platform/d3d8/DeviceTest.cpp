@@ -1,5 +1,7 @@
 #include <GL/glew.h>
 
+#include <vector>
+
 #include "D3D8TestDevice.h"
 
 #include "D3D8Recording.h"
@@ -215,6 +217,56 @@ TEST_F(GLDeviceTest, StateBlocksRecordWithoutApplyingThenApplyAndCapture) {
   EXPECT_EQ(device->ApplyStateBlock(token), D3DERR_INVALIDCALL);
   EXPECT_EQ(device->DeleteStateBlock(token), D3DERR_INVALIDCALL);
   EXPECT_EQ(device->EndStateBlock(&token), D3DERR_INVALIDCALL);
+}
+
+TEST_F(GLDeviceTest, StateBlocksOfTheSameStatesEachApplyTheirOwnValues) {
+  // Five states recorded by each block; the second differs from the first in two values, the
+  // third in all five, the fourth is made after the first is gone.
+  const D3DRENDERSTATETYPE render[3] = {D3DRS_ZFUNC, D3DRS_TEXTUREFACTOR, D3DRS_ALPHAREF};
+  auto record = [&](const DWORD (&v)[5]) {
+    device->BeginStateBlock();
+    for (int i = 0; i < 3; ++i) device->SetRenderState(render[i], v[i]);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, v[3]);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, v[4]);
+    DWORD token = 0;
+    EXPECT_EQ(device->EndStateBlock(&token), D3D_OK);
+    return token;
+  };
+  auto held = [&]() {
+    std::vector<DWORD> v(5);
+    for (int i = 0; i < 3; ++i) device->GetRenderState(render[i], &v[i]);
+    device->GetTextureStageState(1, D3DTSS_COLOROP, &v[3]);
+    device->GetTextureStageState(0, D3DTSS_ALPHAARG1, &v[4]);
+    return v;
+  };
+  const DWORD a[5] = {D3DCMP_GREATER, 0xFF112233u, 7, D3DTOP_ADD, D3DTA_TFACTOR};
+  const DWORD b[5] = {D3DCMP_GREATER, 0xFF445566u, 7, D3DTOP_ADD, D3DTA_DIFFUSE};
+  const DWORD c[5] = {D3DCMP_EQUAL, 0xFF778899u, 9, D3DTOP_SUBTRACT, D3DTA_CURRENT};
+  const DWORD tokenA = record(a), tokenB = record(b), tokenC = record(c);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& block : {std::make_pair(tokenA, a), std::make_pair(tokenB, b), std::make_pair(tokenC, c)}) {
+      ASSERT_EQ(device->ApplyStateBlock(block.first), D3D_OK);
+      EXPECT_EQ(held(), std::vector<DWORD>(block.second, block.second + 5)) << "block " << block.first;
+    }
+  }
+  // A capture gives one block new values and leaves the others as they were.
+  device->ApplyStateBlock(tokenB);
+  device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFABCDEFu);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  ASSERT_EQ(device->CaptureStateBlock(tokenA), D3D_OK);
+  device->ApplyStateBlock(tokenB);
+  EXPECT_EQ(held(), std::vector<DWORD>(b, b + 5));
+  device->ApplyStateBlock(tokenA);
+  EXPECT_EQ(held(), (std::vector<DWORD>{D3DCMP_GREATER, 0xFFABCDEFu, 7, D3DTOP_MODULATE, D3DTA_DIFFUSE}));
+  // The first block gone, the others and a new one keep their own values.
+  ASSERT_EQ(device->DeleteStateBlock(tokenA), D3D_OK);
+  const DWORD d[5] = {D3DCMP_GREATER, 0xFF000001u, 7, D3DTOP_ADD, D3DTA_TFACTOR};
+  const DWORD tokenD = record(d);
+  for (const auto& block : {std::make_pair(tokenB, b), std::make_pair(tokenC, c), std::make_pair(tokenD, d)}) {
+    ASSERT_EQ(device->ApplyStateBlock(block.first), D3D_OK);
+    EXPECT_EQ(held(), std::vector<DWORD>(block.second, block.second + 5)) << "block " << block.first;
+  }
+  for (DWORD token : {tokenB, tokenC, tokenD}) device->DeleteStateBlock(token);
 }
 
 TEST_F(GLDeviceTest, StateBlockForgetsATextureReleasedMeanwhile) {

@@ -398,6 +398,53 @@ TEST_F(DrawTest, ASecondStageLeftOffAndTakenUpAgainReadsItsCoordinates) {
   EXPECT_EQ(Raw(kWidth - 5, 5) | 0xFF000000u, 0xFF0000FFu);
 }
 
+TEST_F(DrawTest, ASecondStageChangedWhileTheFirstLeftItOffDrawsAsChangedWhenTakenUpAgain) {
+  // The second stage adds or subtracts its texture; between the two draws that use it, a draw
+  // with the first stage off (which ends the cascade) changes it from adding to subtracting.
+  device->SetTexture(1, Solid(0xFF202020u));
+  Stage(D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_DIFFUSE,
+        D3DTA_DIFFUSE, D3DTA_CURRENT);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
+  device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+  device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TEXTURE);
+  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+  device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+  Quad(0, 0, kWidth, kHeight, 0xFF808080u);
+  EXPECT_TRUE(Near(Raw(5, 5), 0xFFA0A0A0u)) << std::hex << Raw(5, 5);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SUBTRACT);
+  Quad(0, 0, kWidth, kHeight, 0xFF808080u);
+  EXPECT_TRUE(Near(Raw(5, 5), 0xFF808080u)) << std::hex << Raw(5, 5);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  Quad(0, 0, kWidth, kHeight, 0xFF808080u);
+  EXPECT_TRUE(Near(Raw(5, 5), 0xFF606060u)) << std::hex << Raw(5, 5);
+}
+
+TEST_F(DrawTest, StatesAStateBlockSetsBetweenTwoDrawsAreSeenByTheSecond) {
+  // Two blocks of the same states, one modulating by the factor and one selecting the vertex
+  // colour, applied in turn between draws; each draw sees the block just applied.
+  auto record = [&](DWORD op, DWORD factor) {
+    device->BeginStateBlock();
+    Stage(op, D3DTA_DIFFUSE, D3DTA_TFACTOR, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_DIFFUSE,
+          D3DTA_CURRENT);
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, factor);
+    DWORD token = 0;
+    EXPECT_EQ(device->EndStateBlock(&token), D3D_OK);
+    return token;
+  };
+  const DWORD green = record(D3DTOP_MODULATE, 0xFF00FF00u), red = record(D3DTOP_MODULATE, 0xFFFF0000u);
+  const DWORD vertex = record(D3DTOP_SELECTARG1, 0xFF0000FFu);
+  const DWORD order[] = {green, red, red, vertex, green, vertex, red};
+  const DWORD expected[] = {0xFF00FF00u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFFFFFFu, 0xFF00FF00u, 0xFFFFFFFFu, 0xFFFF0000u};
+  for (int i = 0; i < 7; ++i) {
+    ASSERT_EQ(device->ApplyStateBlock(order[i]), D3D_OK);
+    ASSERT_EQ(Quad(float(i * 8), 0, float(i * 8 + 8), 8, 0xFFFFFFFFu), D3D_OK);
+  }
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(Raw(UINT(i * 8 + 4), 4), expected[i]) << "draw " << i;
+  for (DWORD token : {green, red, vertex}) device->DeleteStateBlock(token);
+}
+
 TEST_F(DrawTest, ASecondStageTextureWrittenInPartReadsZerosAndLeavesTheFirstStagesTexture) {
   // The second stage's texture has only its top half written: the rest reads as zeros, and making
   // those zeros at the draw leaves the first stage with its own texture.
