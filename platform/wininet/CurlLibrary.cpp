@@ -1,8 +1,8 @@
 #include "CurlLibrary.h"
 
-#include <dlfcn.h>
-
 #include <mutex>
+
+#include "win32/Win32Libraries.h"
 
 namespace {
 
@@ -11,35 +11,25 @@ constexpr const char* kLibraryName = "libcurl.so.4";
 
 CurlLibrary g_curl;
 
-template <typename Call>
-bool Take(void* library, const char* name, Call* call) {
-  *call = reinterpret_cast<Call>(dlsym(library, name));
-  return *call != nullptr;
-}
-
 bool Load(CurlLibrary* c) {
-  void* library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+  void* library = Win32OpenLibrary(kLibraryName);
   if (!library) return false;
-  const bool complete = Take(library, "curl_global_init", &c->global_init) &&
-                        Take(library, "curl_easy_init", &c->easy_init) &&
-                        Take(library, "curl_easy_setopt", &c->easy_setopt) &&
-                        Take(library, "curl_easy_getinfo", &c->easy_getinfo) &&
-                        Take(library, "curl_easy_pause", &c->easy_pause) &&
-                        Take(library, "curl_easy_cleanup", &c->easy_cleanup) &&
-                        Take(library, "curl_multi_init", &c->multi_init) &&
-                        Take(library, "curl_multi_add_handle", &c->multi_add_handle) &&
-                        Take(library, "curl_multi_remove_handle", &c->multi_remove_handle) &&
-                        Take(library, "curl_multi_perform", &c->multi_perform) &&
-                        Take(library, "curl_multi_poll", &c->multi_poll) &&
-                        Take(library, "curl_multi_info_read", &c->multi_info_read) &&
-                        Take(library, "curl_multi_cleanup", &c->multi_cleanup) &&
-                        Take(library, "curl_slist_append", &c->slist_append) &&
-                        Take(library, "curl_slist_free_all", &c->slist_free_all);
-  if (!complete) {
-    dlclose(library);
-    return false;
-  }
-  return c->global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  const bool complete = Win32TakeFunction(library, "curl_global_init", &c->global_init) &&
+                        Win32TakeFunction(library, "curl_easy_init", &c->easy_init) &&
+                        Win32TakeFunction(library, "curl_easy_setopt", &c->easy_setopt) &&
+                        Win32TakeFunction(library, "curl_easy_getinfo", &c->easy_getinfo) &&
+                        Win32TakeFunction(library, "curl_easy_pause", &c->easy_pause) &&
+                        Win32TakeFunction(library, "curl_easy_cleanup", &c->easy_cleanup) &&
+                        Win32TakeFunction(library, "curl_multi_init", &c->multi_init) &&
+                        Win32TakeFunction(library, "curl_multi_add_handle", &c->multi_add_handle) &&
+                        Win32TakeFunction(library, "curl_multi_remove_handle", &c->multi_remove_handle) &&
+                        Win32TakeFunction(library, "curl_multi_perform", &c->multi_perform) &&
+                        Win32TakeFunction(library, "curl_multi_poll", &c->multi_poll) &&
+                        Win32TakeFunction(library, "curl_multi_info_read", &c->multi_info_read) &&
+                        Win32TakeFunction(library, "curl_multi_cleanup", &c->multi_cleanup) &&
+                        Win32TakeFunction(library, "curl_slist_append", &c->slist_append) &&
+                        Win32TakeFunction(library, "curl_slist_free_all", &c->slist_free_all);
+  return complete && c->global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
 }
 
 }  // namespace
