@@ -15,6 +15,7 @@
 #include "OrvaneResult.h"
 #include "OrvaneStrings.h"
 #include "PackHandle.h"
+#include "TheoraLibrary.h"
 #include "WorldAccess.h"
 #include "WorldData.h"
 
@@ -52,11 +53,12 @@ C3DVideoOgg::~C3DVideoOgg() { ReleaseDecoding(); }
 
 HRESULT C3DVideoOgg::Init() {
   if (m_initialised) return RESULT_OK;
+  if (!LoadTheora()) return RESULT_FAIL;
   ogg_sync_init(&m_sync);
   vorbis_info_init(&m_vorbisInfo);
   vorbis_comment_init(&m_vorbisComment);
-  theora_info_init(&m_theoraInfo);
-  theora_comment_init(&m_theoraComment);
+  Theora().info_init(&m_theoraInfo);
+  Theora().comment_init(&m_theoraComment);
   m_initialised = true;
   return RESULT_OK;
 }
@@ -70,7 +72,7 @@ HRESULT C3DVideoOgg::Free() {
 void C3DVideoOgg::ReleaseDecoding() {
   if (m_theoraHeaders) ogg_stream_clear(&m_theoraStream);
   m_theoraHeaders = 0;
-  if (m_theoraDecoderReady) theora_clear(&m_theoraDecoder);
+  if (m_theoraDecoderReady) Theora().clear(&m_theoraDecoder);
   m_theoraDecoderReady = false;
   if (m_vorbisSynthesisReady) {
     vorbis_block_clear(&m_vorbisBlock);
@@ -80,8 +82,8 @@ void C3DVideoOgg::ReleaseDecoding() {
   if (m_vorbisHeaders) ogg_stream_clear(&m_vorbisStream);
   m_vorbisHeaders = 0;
   if (m_initialised) {
-    theora_comment_clear(&m_theoraComment);
-    theora_info_clear(&m_theoraInfo);
+    Theora().comment_clear(&m_theoraComment);
+    Theora().info_clear(&m_theoraInfo);
     vorbis_comment_clear(&m_vorbisComment);
     vorbis_info_clear(&m_vorbisInfo);
     ogg_sync_clear(&m_sync);
@@ -129,7 +131,11 @@ HRESULT C3DVideoOgg::LoadSource(CStream* stream, const WCHAR* name) {
   if (!stream) return RESULT_FAIL;
   // A video loaded again gives back everything of the previous load first.
   if (m_loadStarted) Free();
-  Init();
+  // Without the decoder's library no video plays.
+  if (Init() < 0) {
+    delete stream;
+    return RESULT_FAIL;
+  }
   m_loadStarted = true;
   m_playing = 1;
 
@@ -201,7 +207,7 @@ HRESULT C3DVideoOgg::IdentifyStreams(bool soundAllowed) {
       if (ogg_stream_init(&trial, ogg_page_serialno(&page)) != 0) return RESULT_FAIL;
       ogg_packet packet;
       if (ogg_stream_pagein(&trial, &page) == 0 && ogg_stream_packetout(&trial, &packet) == 1) {
-        if (!m_theoraHeaders && theora_decode_header(&m_theoraInfo, &m_theoraComment, &packet) >= 0) {
+        if (!m_theoraHeaders && Theora().decode_header(&m_theoraInfo, &m_theoraComment, &packet) >= 0) {
           m_theoraStream = trial;
           m_theoraHeaders = 1;
           continue;
@@ -250,7 +256,7 @@ HRESULT C3DVideoOgg::ReadRemainingHeaders() {
     while (m_theoraHeaders && m_theoraHeaders < kHeaderPackets) {
       int r = ogg_stream_packetout(&m_theoraStream, &packet);
       if (r == 0) break;
-      if (r < 0 || theora_decode_header(&m_theoraInfo, &m_theoraComment, &packet) < 0) return RESULT_FAIL;
+      if (r < 0 || Theora().decode_header(&m_theoraInfo, &m_theoraComment, &packet) < 0) return RESULT_FAIL;
       ++m_theoraHeaders;
     }
     while (m_vorbisHeaders && m_vorbisHeaders < kHeaderPackets) {
@@ -299,7 +305,7 @@ HRESULT C3DVideoOgg::Load() {
   if (m_vorbisHeaders && !SoundFormatUsable()) DropSound();
 
   if (ReadRemainingHeaders() < 0) return RESULT_FAIL;
-  if (theora_decode_init(&m_theoraDecoder, &m_theoraInfo) != 0) return RESULT_FAIL;
+  if (Theora().decode_init(&m_theoraDecoder, &m_theoraInfo) != 0) return RESULT_FAIL;
   m_theoraDecoderReady = true;
   if (ti.pixelformat != OC_PF_420) return RESULT_FAIL;
 
@@ -480,8 +486,8 @@ bool C3DVideoOgg::NextDataPacket(ogg_stream_state* stream, int* headersToSkip, o
 bool C3DVideoOgg::DecodePicturePacket() {
   ogg_packet packet;
   while (NextDataPacket(&m_theoraStream, &m_theoraSkip, &packet)) {
-    if (theora_decode_packetin(&m_theoraDecoder, &packet) != 0) continue;
-    double t = theora_granule_time(&m_theoraDecoder, m_theoraDecoder.granulepos) * 1000.0;
+    if (Theora().decode_packetin(&m_theoraDecoder, &packet) != 0) continue;
+    double t = Theora().granule_time(&m_theoraDecoder, m_theoraDecoder.granulepos) * 1000.0;
     m_frameTime = !(t > 0.0) ? 0 : t >= 4294967295.0 ? LONGLONG(0xFFFFFFFF) : LONGLONG(t);
     return true;
   }
@@ -490,7 +496,7 @@ bool C3DVideoOgg::DecodePicturePacket() {
 
 void C3DVideoOgg::ShowPicture() {
   yuv_buffer yuv;
-  if (theora_decode_YUVout(&m_theoraDecoder, &yuv) != 0) return;
+  if (Theora().decode_YUVout(&m_theoraDecoder, &yuv) != 0) return;
   // The planes must cover the picture region the texture was made for.
   const long right = long(m_theoraInfo.offset_x) + m_width, bottom = long(m_theoraInfo.offset_y) + m_height;
   if (!yuv.y || !yuv.u || !yuv.v || yuv.y_width < right || yuv.y_height < bottom || yuv.uv_width < (right + 1) / 2 ||
@@ -584,9 +590,9 @@ bool C3DVideoOgg::Restart() {
   ogg_stream_reset(&m_theoraStream);
   m_theoraSkip = kHeaderPackets;
   // A fresh decoder counts its granule positions from the first picture again.
-  theora_clear(&m_theoraDecoder);
+  Theora().clear(&m_theoraDecoder);
   m_theoraDecoderReady = false;
-  if (theora_decode_init(&m_theoraDecoder, &m_theoraInfo) != 0) return false;
+  if (Theora().decode_init(&m_theoraDecoder, &m_theoraInfo) != 0) return false;
   m_theoraDecoderReady = true;
 
   if (m_vorbisHeaders && m_pAudioObject) {

@@ -1,6 +1,6 @@
 // The real program against a plain SDL2 + OpenGL program (one textured full-screen quad a frame,
-// 60 Hz, the same window size), one after the other on one X server of the run's own (Xvfb,
-// llvmpipe): the CPU per presented frame of the main menu, a tutorial page and the
+// 60 Hz, the same window size), the plain one before and after the real one, on one X server of
+// the run's own (Xvfb, llvmpipe): the CPU per presented frame of the main menu, a tutorial page and the
 // find-the-objects scene, each reached as a player reaches it (the play-through's XTest input and
 // screenshots), as a ratio to the plain program's. The same again with the rasteriser on two
 // threads, where both must hold 60 frames a second; and each program's peak memory. Every figure
@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -117,20 +118,30 @@ bool OneRun(const PresentCounter& counter, Figures* figures, std::string* why) {
   };
   for (const Pass& pass : {Pass{nullptr, ""}, Pass{"2", "_two_threads"}}) {
     SetThreads(pass.threads);
-    FrameReading plain;
-    double plainMb = 0;
-    if (!MeasurePlainProgram(counter, {}, kSettleSeconds, kMeasureSeconds, &plain, &plainMb)) {
+    // The plain program is read just before and just after the road, and the game's screens are
+    // set against the mean of the two: the machine's own drift over the road's minute or two then
+    // weighs on both sides alike.
+    FrameReading before, after;
+    double beforeMb = 0, afterMb = 0;
+    if (!MeasurePlainProgram(counter, {}, kSettleSeconds, kMeasureSeconds, &before, &beforeMb)) {
       *why = "the plain program did not run";
       return false;
     }
-    (*figures)[std::string("cpu_ms_plain") + pass.suffix] = plain.cpuMsPerFrame;
-    (*figures)[std::string("fps_plain") + pass.suffix] = plain.framesPerSecond;
-    (*figures)[std::string("peak_mb_plain") + pass.suffix] = plainMb;
     for (const auto& [name, value] : counter.Environment()) setenv(name.c_str(), value.c_str(), 1);
     Road road(counter, figures, pass.suffix);
     const bool played = road.Play(why);
     unsetenv("LD_PRELOAD");
     if (!played) return false;
+    if (!MeasurePlainProgram(counter, {}, kSettleSeconds, kMeasureSeconds, &after, &afterMb)) {
+      *why = "the plain program did not run after the game";
+      return false;
+    }
+    Figures& f = *figures;
+    f[std::string("cpu_ms_plain_before") + pass.suffix] = before.cpuMsPerFrame;
+    f[std::string("cpu_ms_plain_after") + pass.suffix] = after.cpuMsPerFrame;
+    f[std::string("cpu_ms_plain") + pass.suffix] = (before.cpuMsPerFrame + after.cpuMsPerFrame) / 2;
+    f[std::string("fps_plain") + pass.suffix] = std::min(before.framesPerSecond, after.framesPerSecond);
+    f[std::string("peak_mb_plain") + pass.suffix] = std::max(beforeMb, afterMb);
   }
   SetThreads(nullptr);
   Figures& f = *figures;

@@ -42,8 +42,8 @@ class D3D8Backend {
   virtual HRESULT Present() = 0;
   virtual void SetGammaRamp(const D3DGAMMARAMP& ramp) = 0;
 
-  // The back buffer as A8R8G8B8 rows, top row first, at the given pitch.
-  virtual HRESULT ReadBackBuffer(BYTE* pixels, UINT pitch) = 0;
+  // The area of the back buffer (inside it) as A8R8G8B8 rows, its top row first, at the pitch.
+  virtual HRESULT ReadBackBuffer(const RECT& area, BYTE* pixels, UINT pitch) = 0;
   virtual HRESULT WriteBackBuffer(const BYTE* pixels, UINT pitch) = 0;
 
   // A texture level's host copy changed inside rect (in texels), or, where the lock had the

@@ -309,14 +309,18 @@ HRESULT D3D8Device::LockBackBuffer(D3DLOCKED_RECT* locked, const RECT* rect, DWO
       !D3D8LockArea(rect, w, h, &area)) {
     return D3DERR_INVALIDCALL;
   }
-  std::vector<BYTE> argb(size_t(w) * h * 4);
-  HRESULT r = backend_->ReadBackBuffer(argb.data(), w * 4);
+  // A lock that only reads copies its rectangle alone; one that may write copies the whole buffer,
+  // which its unlock writes back.
+  const RECT read = (flags & D3DLOCK_READONLY) ? area : RECT{0, 0, LONG(w), LONG(h)};
+  const UINT rw = UINT(read.right - read.left), rh = UINT(read.bottom - read.top);
+  std::vector<BYTE> argb(size_t(rw) * rh * 4);
+  HRESULT r = backend_->ReadBackBuffer(read, argb.data(), rw * 4);
   if (r < 0) return r;
   D3DFORMAT format = parameters_.BackBufferFormat;
   UINT bytes = D3D8FormatBytes(format);
   if (format == D3DFMT_R5G6B5) {
-    backBufferCopy_.resize(size_t(w) * h * bytes);
-    for (size_t i = 0; i < size_t(w) * h; ++i) {
+    backBufferCopy_.resize(size_t(rw) * rh * bytes);
+    for (size_t i = 0; i < size_t(rw) * rh; ++i) {
       DWORD c;
       std::memcpy(&c, &argb[i * 4], 4);
       D3D8WritePixel(format, c, &backBufferCopy_[i * bytes]);
@@ -326,8 +330,9 @@ HRESULT D3D8Device::LockBackBuffer(D3DLOCKED_RECT* locked, const RECT* rect, DWO
   }
   backBufferLocked_ = true;
   backBufferLockFlags_ = flags;
-  locked->Pitch = INT(w * bytes);
-  locked->pBits = backBufferCopy_.data() + (size_t(area.top) * w + size_t(area.left)) * bytes;
+  locked->Pitch = INT(rw * bytes);
+  locked->pBits =
+      backBufferCopy_.data() + (size_t(area.top - read.top) * rw + size_t(area.left - read.left)) * bytes;
   return D3D_OK;
 }
 

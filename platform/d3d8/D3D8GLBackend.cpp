@@ -333,7 +333,7 @@ class D3D8GLBackend : public D3D8Backend {
   void Draw(const D3D8DeviceState& state, const D3D8DrawCall& draw) override;
   HRESULT Present() override;
   void SetGammaRamp(const D3DGAMMARAMP& ramp) override;
-  HRESULT ReadBackBuffer(BYTE* pixels, UINT pitch) override;
+  HRESULT ReadBackBuffer(const RECT& area, BYTE* pixels, UINT pitch) override;
   HRESULT WriteBackBuffer(const BYTE* pixels, UINT pitch) override;
   void TextureChanged(D3D8Texture* texture, UINT level, const RECT& rect) override;
   bool StreamsTextures() const override { return true; }
@@ -2030,18 +2030,21 @@ void D3D8GLBackend::SetGammaRamp(const D3DGAMMARAMP& ramp) {
   }
 }
 
-HRESULT D3D8GLBackend::ReadBackBuffer(BYTE* pixels, UINT pitch) {
+HRESULT D3D8GLBackend::ReadBackBuffer(const RECT& area, BYTE* pixels, UINT pitch) {
   if (!MakeCurrent()) return D3DERR_INVALIDCALL;
   MakePendingClear();
+  const GLsizei w = GLsizei(area.right - area.left), h = GLsizei(area.bottom - area.top);
+  if (w <= 0 || h <= 0) return D3D_OK;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, Target());
   glPixelStorei(GL_PACK_ROW_LENGTH, GLint(pitch / 4));
-  glReadPixels(0, 0, GLsizei(width_), GLsizei(height_), GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+  // The framebuffer object holds its rows top first, the window bottom first.
+  const GLint y = direct_ ? GLint(height_) - GLint(area.bottom) : GLint(area.top);
+  glReadPixels(GLint(area.left), y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   if (direct_) {
-    // The window holds its rows bottom first: they are turned over here, and the frames go on
-    // straight into the window.
-    std::vector<BYTE> row(size_t(width_) * 4);
-    for (UINT top = 0, bottom = height_ ? height_ - 1 : 0; top < bottom; ++top, --bottom) {
+    // The window's rows are turned over here, and the frames go on straight into the window.
+    std::vector<BYTE> row(size_t(w) * 4);
+    for (UINT top = 0, bottom = UINT(h) - 1; top < bottom; ++top, --bottom) {
       BYTE* a = pixels + size_t(top) * pitch;
       BYTE* b = pixels + size_t(bottom) * pitch;
       std::memcpy(row.data(), a, row.size());

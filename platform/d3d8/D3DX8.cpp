@@ -10,6 +10,7 @@
 
 #include "D3D8Format.h"
 #include "D3D8Shaders.h"
+#include "D3D8Texture.h"
 #include "win32/Win32File.h"
 
 namespace {
@@ -193,11 +194,12 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface8* destSurface, const PALETTE
   DWORD kind = filter & 0xFF;
   if (kind < D3DX_FILTER_NONE || kind > D3DX_FILTER_BOX) return D3DERR_INVALIDCALL;
 
-  // A surface copied onto itself is read whole first; any other source is read as it is written.
-  SourcePixels source;
-  HRESULT r = source.Open(srcSurface, srcRect, srcSurface == destSurface, colorKey);
+  D3DSURFACE_DESC sourceDesc;
+  HRESULT r = srcSurface->GetDesc(&sourceDesc);
   if (r < 0) return r;
-  const UINT sw = source.Width(), sh = source.Height();
+  RECT from;
+  if (!D3D8LockArea(srcRect, sourceDesc.Width, sourceDesc.Height, &from)) return D3DERR_INVALIDCALL;
+  const UINT sw = UINT(from.right - from.left), sh = UINT(from.bottom - from.top);
 
   D3DSURFACE_DESC desc;
   r = destSurface->GetDesc(&desc);
@@ -207,6 +209,15 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface8* destSurface, const PALETTE
   UINT dw = UINT(area.right - area.left), dh = UINT(area.bottom - area.top);
   UINT bytes = D3D8FormatBytes(desc.Format);
   const bool copy = kind == D3DX_FILTER_NONE || (dw == sw && dh == sh);
+  // A surface copied onto itself is read whole first. A straight copy from another surface reads
+  // the source's rows of each band as it writes them (a back buffer is then never read out
+  // whole); a filtered one reads the source as it is written.
+  const bool banded = copy && srcSurface != destSurface;
+  SourcePixels source;
+  if (!banded) {
+    r = source.Open(srcSurface, &from, srcSurface == destSurface, colorKey);
+    if (r < 0) return r;
+  }
   std::vector<Tap> columns, rows;
   if (!copy) {
     columns = Taps(sw, dw, kind);
@@ -218,6 +229,15 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface8* destSurface, const PALETTE
   for (UINT top = 0; top < dh; top += bandRows) {
     const UINT bottom = std::min(top + bandRows, dh);
     const RECT band = {area.left, LONG(area.top + top), area.right, LONG(area.top + bottom)};
+    SourcePixels bandSource;
+    if (banded && top < sh) {
+      const RECT part = {from.left, LONG(from.top + top), from.right, LONG(from.top + std::min(bottom, sh))};
+      r = bandSource.Open(srcSurface, &part, false, colorKey);
+      if (r < 0) return r;
+    }
+    // Where the rows read come from, and the band's first row in them.
+    const SourcePixels& in = banded ? bandSource : source;
+    const UINT first = banded ? top : 0;
     D3DLOCKED_RECT locked;
     r = destSurface->LockRect(&locked, &band, D3DLOCK_DISCARD);
     if (r < 0) return r;
@@ -227,7 +247,7 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface8* destSurface, const PALETTE
     };
     for (UINT y = top; y < bottom; ++y) {
       if (copy) {
-        for (UINT x = 0; x < dw; ++x) put(x, y, (x < sw && y < sh) ? source.At(x, y) : 0);
+        for (UINT x = 0; x < dw; ++x) put(x, y, (x < sw && y < sh) ? in.At(x, y - first) : 0);
         continue;
       }
       const Tap& ty = rows[y];
@@ -253,6 +273,8 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface8* destSurface, const PALETTE
       }
     }
     r = destSurface->UnlockRect();
+    if (r < 0) return r;
+    r = bandSource.Close();
     if (r < 0) return r;
   }
   return source.Close();

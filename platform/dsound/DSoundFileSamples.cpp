@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -35,9 +36,14 @@ std::unique_ptr<DSoundFileSamples> DSoundFileSamples::Map(const char* hostPath, 
   const uint64_t start = offset / page * page;
   const size_t lead = size_t(offset - start);
   const size_t length = lead + bytes;
+  // The page cache may hold the file in blocks of up to megabytes, and a fault maps the whole
+  // block it falls in: the file's cached pages are dropped first and read again as the play
+  // reaches them, a page at a time (KeepAround reads the next stretch ahead).
+  posix_fadvise(fd, off_t(start), off_t(length), POSIX_FADV_DONTNEED);
   void* base = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, off_t(start));
   close(fd);
   if (base == MAP_FAILED) return nullptr;
+  madvise(base, length, MADV_RANDOM);
   std::unique_ptr<DSoundFileSamples> samples(new (std::nothrow) DSoundFileSamples(base, length, lead, bytes));
   if (!samples) munmap(base, length);
   return samples;
@@ -56,4 +62,5 @@ void DSoundFileSamples::KeepAround(size_t at) {
   uint8_t* base = static_cast<uint8_t*>(base_);
   if (from > 0) madvise(base, from, MADV_DONTNEED);
   if (to < length_) madvise(base + to, length_ - to, MADV_DONTNEED);
+  madvise(base + from, std::min(to, length_) - from, MADV_WILLNEED);
 }

@@ -47,3 +47,11 @@ void Win32KeepFrameHeap() {
     mallopt(M_TRIM_THRESHOLD, 32 << 20);
   });
 }
+
+void* Win32OpenLibrary(const char* name) {
+  return name ? dlopen(name, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE) : nullptr;
+}
+
+void* Win32LibraryFunction(void* library, const char* name) {
+  return library && name ? dlsym(library, name) : nullptr;
+}

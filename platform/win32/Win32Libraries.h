@@ -16,3 +16,15 @@ void Win32KeepLoadedLibraries();
 // megabyte or more still come from the system and go back to it). Called where a GL context is
 // made; the first call decides.
 void Win32KeepFrameHeap();
+
+// A library the program can run without, opened by its installed name when its feature is first
+// used and kept mapped from then on; null when it cannot be loaded.
+void* Win32OpenLibrary(const char* name);
+// The address of a function of a library Win32OpenLibrary opened; null when it has none.
+void* Win32LibraryFunction(void* library, const char* name);
+// Sets the call to the library's function of that name; false when it has none.
+template <typename Call>
+bool Win32TakeFunction(void* library, const char* name, Call* call) {
+  *call = reinterpret_cast<Call>(Win32LibraryFunction(library, name));
+  return *call != nullptr;
+}

@@ -1,11 +1,11 @@
 #include "InternetRequest.h"
 
-#include <curl/curl.h>
 #include <strings.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "CurlLibrary.h"
 #include "WinINet.h"
 
 namespace {
@@ -57,66 +57,67 @@ DWORD MapTransferError(CURLcode code, bool redirected) {
 InternetRequest::InternetRequest(InternetSession* session) : InternetHandle(Kind::Request), session_(session) {}
 
 InternetRequest::~InternetRequest() {
-  if (multi_ && easy_) curl_multi_remove_handle(multi_, easy_);
-  if (easy_) curl_easy_cleanup(easy_);
-  if (multi_) curl_multi_cleanup(multi_);
-  curl_slist_free_all(static_cast<curl_slist*>(headers_));
+  if (multi_ && easy_) Curl().multi_remove_handle(multi_, easy_);
+  if (easy_) Curl().easy_cleanup(easy_);
+  if (multi_) Curl().multi_cleanup(multi_);
+  Curl().slist_free_all(static_cast<curl_slist*>(headers_));
 }
 
 DWORD InternetRequest::Configure(const std::string& url, bool followRedirects) {
   const InternetSessionSettings& s = session_->settings();
+  const CurlLibrary& curl = Curl();
   CURL* e = easy_;
   follow_ = followRedirects;
   async_ = s.async;
   guard_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(s.totalMs + kGuardMs);
 
-  curl_slist* list = curl_slist_append(nullptr, "Cache-Control: no-cache");
+  curl_slist* list = curl.slist_append(nullptr, "Cache-Control: no-cache");
   if (!list) return ERROR_NOT_ENOUGH_MEMORY;
   headers_ = list;
-  list = curl_slist_append(list, "Pragma: no-cache");
+  list = curl.slist_append(list, "Pragma: no-cache");
   if (!list) return ERROR_NOT_ENOUGH_MEMORY;
 
-  bool ok = curl_easy_setopt(e, CURLOPT_URL, url.c_str()) == CURLE_OK;
+  bool ok = curl.easy_setopt(e, CURLOPT_URL, url.c_str()) == CURLE_OK;
 #if LIBCURL_VERSION_NUM >= 0x075500
-  ok = ok && curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
-  ok = ok && curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+  ok = ok && curl.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+  ok = ok && curl.easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
 #else
-  ok = ok && curl_easy_setopt(e, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS)) == CURLE_OK;
-  ok = ok && curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS)) == CURLE_OK;
+  ok = ok && curl.easy_setopt(e, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS)) == CURLE_OK;
+  ok = ok && curl.easy_setopt(e, CURLOPT_REDIR_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS)) == CURLE_OK;
 #endif
-  ok = ok && curl_easy_setopt(e, CURLOPT_HTTPGET, 1L) == CURLE_OK;
-  ok = ok && curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L) == CURLE_OK;
-  ok = ok && curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L) == CURLE_OK;
-  ok = ok && curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
-  ok = ok && curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
-  ok = ok && curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, s.connectMs) == CURLE_OK;
-  ok = ok && curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, s.totalMs) == CURLE_OK;
-  ok = ok && curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+  ok = ok && curl.easy_setopt(e, CURLOPT_HTTPGET, 1L) == CURLE_OK;
+  ok = ok && curl.easy_setopt(e, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L) == CURLE_OK;
+  ok = ok && curl.easy_setopt(e, CURLOPT_MAXREDIRS, 10L) == CURLE_OK;
+  ok = ok && curl.easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
+  ok = ok && curl.easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
+  ok = ok && curl.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, s.connectMs) == CURLE_OK;
+  ok = ok && curl.easy_setopt(e, CURLOPT_TIMEOUT_MS, s.totalMs) == CURLE_OK;
+  ok = ok && curl.easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
   // A proxy tunnel's own answer must not pass for the server's.
-  ok = ok && curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK;
-  ok = ok && curl_easy_setopt(e, CURLOPT_HTTPHEADER, list) == CURLE_OK;
-  if (!s.agent.empty()) ok = ok && curl_easy_setopt(e, CURLOPT_USERAGENT, s.agent.c_str()) == CURLE_OK;
+  ok = ok && curl.easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK;
+  ok = ok && curl.easy_setopt(e, CURLOPT_HTTPHEADER, list) == CURLE_OK;
+  if (!s.agent.empty()) ok = ok && curl.easy_setopt(e, CURLOPT_USERAGENT, s.agent.c_str()) == CURLE_OK;
   if (s.proxy == InternetSessionSettings::Proxy::None) {
     // An empty proxy name also turns off the proxies of the environment.
-    ok = ok && curl_easy_setopt(e, CURLOPT_PROXY, "") == CURLE_OK;
+    ok = ok && curl.easy_setopt(e, CURLOPT_PROXY, "") == CURLE_OK;
   } else if (s.proxy == InternetSessionSettings::Proxy::Named) {
-    ok = ok && curl_easy_setopt(e, CURLOPT_PROXY, s.proxyName.c_str()) == CURLE_OK;
-    ok = ok && curl_easy_setopt(e, CURLOPT_NOPROXY, s.proxyBypass.c_str()) == CURLE_OK;
+    ok = ok && curl.easy_setopt(e, CURLOPT_PROXY, s.proxyName.c_str()) == CURLE_OK;
+    ok = ok && curl.easy_setopt(e, CURLOPT_NOPROXY, s.proxyBypass.c_str()) == CURLE_OK;
   }
-  ok = ok && curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &InternetRequest::OnBody) == CURLE_OK;
-  ok = ok && curl_easy_setopt(e, CURLOPT_WRITEDATA, this) == CURLE_OK;
-  ok = ok && curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &InternetRequest::OnHeader) == CURLE_OK;
-  ok = ok && curl_easy_setopt(e, CURLOPT_HEADERDATA, this) == CURLE_OK;
+  ok = ok && curl.easy_setopt(e, CURLOPT_WRITEFUNCTION, &InternetRequest::OnBody) == CURLE_OK;
+  ok = ok && curl.easy_setopt(e, CURLOPT_WRITEDATA, this) == CURLE_OK;
+  ok = ok && curl.easy_setopt(e, CURLOPT_HEADERFUNCTION, &InternetRequest::OnHeader) == CURLE_OK;
+  ok = ok && curl.easy_setopt(e, CURLOPT_HEADERDATA, this) == CURLE_OK;
   return ok ? 0 : ERROR_INTERNET_INTERNAL_ERROR;
 }
 
 DWORD InternetRequest::Open(const std::string& url, bool followRedirects) {
-  easy_ = curl_easy_init();
-  multi_ = curl_multi_init();
+  easy_ = Curl().easy_init();
+  multi_ = Curl().multi_init();
   if (!easy_ || !multi_) return ERROR_NOT_ENOUGH_MEMORY;
   DWORD error = Configure(url, followRedirects);
   if (error) return error;
-  if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return ERROR_INTERNET_INTERNAL_ERROR;
+  if (Curl().multi_add_handle(multi_, easy_) != CURLM_OK) return ERROR_INTERNET_INTERNAL_ERROR;
 
   if (async_) {
     // Even a refused connection shows only in the reads that follow.
@@ -164,7 +165,8 @@ DWORD InternetRequest::QueryStatus(DWORD* status) {
   if (async_) Step();
   if (!headDone_ && !ended_) return ERROR_IO_PENDING;
   long code = 0;
-  if (curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &code) != CURLE_OK || code < 100 || code > 999) code = 0;
+  const bool known = Curl().easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK;
+  if (!known || code < 100 || code > 999) code = 0;
   if (code == 0) return ended_ && endCode_ != CURLE_OK ? EndError() : DWORD(ERROR_HTTP_HEADER_NOT_FOUND);
   *status = DWORD(code);
   return 0;
@@ -172,13 +174,13 @@ DWORD InternetRequest::QueryStatus(DWORD* status) {
 
 void InternetRequest::Wait(DWORD ms) {
   if (ended_ || Buffered() > 0 || ms == 0) return;
-  curl_multi_poll(multi_, nullptr, 0, int(std::min<DWORD>(ms, 60000)), nullptr);
+  Curl().multi_poll(multi_, nullptr, 0, int(std::min<DWORD>(ms, 60000)), nullptr);
 }
 
 void InternetRequest::Step() {
   if (ended_) return;
   int running = 0;
-  if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+  if (Curl().multi_perform(multi_, &running) != CURLM_OK) {
     ended_ = true;
     endCode_ = CURLE_FAILED_INIT;
     return;
@@ -195,13 +197,13 @@ void InternetRequest::RunUntil(Ready ready) {
   while (!ended_ && !ready()) {
     Step();
     if (ended_ || ready()) break;
-    curl_multi_poll(multi_, nullptr, 0, 200, nullptr);
+    Curl().multi_poll(multi_, nullptr, 0, 200, nullptr);
   }
 }
 
 void InternetRequest::CollectEnd() {
   int left = 0;
-  while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+  while (CURLMsg* msg = Curl().multi_info_read(multi_, &left)) {
     if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy_) {
       ended_ = true;
       endCode_ = msg->data.result;
@@ -212,7 +214,7 @@ void InternetRequest::CollectEnd() {
 void InternetRequest::Resume() {
   paused_ = false;
   // The library hands the held-back bytes to OnBody from inside this call.
-  curl_easy_pause(easy_, CURLPAUSE_CONT);
+  Curl().easy_pause(easy_, CURLPAUSE_CONT);
 }
 
 DWORD InternetRequest::EndError() const { return MapTransferError(CURLcode(endCode_), redirected_); }

@@ -1,13 +1,12 @@
 #include "WinINet.h"
 
-#include <curl/curl.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <new>
 #include <unordered_set>
 
+#include "CurlLibrary.h"
 #include "InternetRequest.h"
 #include "InternetSession.h"
 #include "WebAddress.h"
@@ -47,13 +46,6 @@ InternetHandle* Lookup(HINTERNET handle) {
   std::lock_guard<std::mutex> lock(g_handlesLock);
   auto it = g_handles.find(static_cast<InternetHandle*>(handle));
   return it == g_handles.end() ? nullptr : *it;
-}
-
-bool StartLibrary() {
-  static std::once_flag once;
-  static bool started = false;
-  std::call_once(once, [] { started = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-  return started;
 }
 
 // A bound from the environment, in milliseconds; fallback when it is missing or not a
@@ -111,7 +103,7 @@ HINTERNET InternetOpenW(const WCHAR* agent, DWORD accessType, const WCHAR* proxy
   }
   settings.connectMs = BoundFromEnvironment("ORVANE_HTTP_CONNECT_TIMEOUT_MS", INTERNET_DEFAULT_CONNECT_TIMEOUT_MS);
   settings.totalMs = BoundFromEnvironment("ORVANE_HTTP_TOTAL_TIMEOUT_MS", INTERNET_DEFAULT_TOTAL_TIMEOUT_MS);
-  if (!StartLibrary()) return FailNull(ERROR_INTERNET_INTERNAL_ERROR);
+  if (!StartCurl()) return FailNull(ERROR_INTERNET_INTERNAL_ERROR);
 
   InternetSession* session = new (std::nothrow) InternetSession(settings);
   if (!session) return FailNull(ERROR_NOT_ENOUGH_MEMORY);

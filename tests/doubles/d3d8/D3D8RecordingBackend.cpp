@@ -32,8 +32,10 @@ class D3D8RecordingBackend : public D3D8Backend {
   HRESULT Present() override { return D3D_OK; }
   void SetGammaRamp(const D3DGAMMARAMP&) override {}
 
-  HRESULT ReadBackBuffer(BYTE* pixels, UINT pitch) override {
-    for (UINT y = 0; y < height_; ++y) std::memcpy(pixels + size_t(y) * pitch, &pixels_[size_t(y) * width_], width_ * 4);
+  HRESULT ReadBackBuffer(const RECT& area, BYTE* pixels, UINT pitch) override {
+    const size_t across = size_t(area.right - area.left) * 4;
+    for (LONG y = area.top; y < area.bottom; ++y)
+      std::memcpy(pixels + size_t(y - area.top) * pitch, &pixels_[size_t(y) * width_ + size_t(area.left)], across);
     return D3D_OK;
   }
 

@@ -1,5 +1,6 @@
 #include "D3D8TestDevice.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -189,6 +190,57 @@ TEST_F(D3DXTest, SurfaceCopyRefusesBadArguments) {
   RECT outside = {0, 0, LONG(kWidth) + 1, 1};
   EXPECT_LT(D3DXLoadSurfaceFromSurface(target, nullptr, nullptr, target, nullptr, &outside, D3DX_FILTER_NONE, 0), 0);
   target->Release();
+}
+
+// The back buffer at the window's size (drawn straight into the window) and larger than it (drawn
+// offscreen, and copied in several bands of rows): a read-only lock of a rectangle reads that
+// rectangle alone, and a straight copy into a texture, read a band at a time, gives every texel
+// of the whole-buffer read.
+TEST_F(D3DXTest, BackBufferRectanglesAndBandedCopiesReadWhatTheWholeBufferHolds) {
+  struct Case {
+    UINT width, height;
+  };
+  for (const Case& c : {Case{kWidth, kHeight}, Case{1024, 200}}) {
+    SCOPED_TRACE(c.width);
+    D3DPRESENT_PARAMETERS p = WindowedParameters(window, c.width, c.height);
+    ASSERT_EQ(device->Reset(&p), D3D_OK);
+    parameters = p;
+    // Stripes of rows and of columns, no two neighbours alike.
+    for (UINT y = 0; y < c.height; y += 3) {
+      D3DRECT row = {0, LONG(y), LONG(c.width), LONG(std::min(y + 3, c.height))};
+      device->Clear(1, &row, D3DCLEAR_TARGET, 0xFF000000u | (y * 40503u & 0xFFFFFFu), 1.0f, 0);
+    }
+    for (UINT x = 5; x < c.width; x += 11) {
+      D3DRECT column = {LONG(x), 0, LONG(x + 2), LONG(c.height)};
+      device->Clear(1, &column, D3DCLEAR_TARGET, 0xFF000000u | (x * 2654435u & 0xFFFFFFu), 1.0f, 0);
+    }
+    const std::vector<DWORD> whole = BackBuffer();
+    ASSERT_EQ(whole.size(), size_t(c.width) * c.height);
+
+    IDirect3DSurface8* target = nullptr;
+    ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &target), D3D_OK);
+    const RECT part = {3, 5, 40, LONG(c.height - 2)};
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(target->LockRect(&locked, &part, D3DLOCK_READONLY), D3D_OK);
+    bool same = true;
+    for (LONG y = part.top; y < part.bottom; ++y) {
+      for (LONG x = part.left; x < part.right; ++x) {
+        const BYTE* row = static_cast<BYTE*>(locked.pBits) + size_t(y - part.top) * locked.Pitch;
+        DWORD v;
+        std::memcpy(&v, row + size_t(x - part.left) * 4, 4);
+        same = same && v == whole[size_t(y) * c.width + size_t(x)];
+      }
+    }
+    EXPECT_TRUE(same) << "the rectangle's pixels";
+    ASSERT_EQ(target->UnlockRect(), D3D_OK);
+    target->Release();
+
+    const std::vector<DWORD> copied = Capture(c.width, c.height, D3DFMT_A8R8G8B8, D3DX_FILTER_NONE);
+    ASSERT_EQ(copied.size(), whole.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < whole.size(); ++i) differing += copied[i] != whole[i];
+    EXPECT_EQ(differing, 0u);
+  }
 }
 
 TEST_F(D3DXTest, BackBufferLockNeedsTheLockableFlag) {

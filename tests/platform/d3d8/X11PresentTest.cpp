@@ -196,6 +196,20 @@ TEST(X11Present, AKeptBackBufferIsDrawnInTheWindowAndOutlivesEachPresent) {
     std::memcpy(&read[y * width], static_cast<BYTE*>(locked.pBits) + size_t(y) * locked.Pitch, width * 4);
   ASSERT_EQ(surface->UnlockRect(), D3D_OK);
   expectShown(read, "a lock after the present");
+  // A read-only lock of a rectangle reads those rows of the window alone, top row first.
+  const RECT part = {6, 3, 34, 25};
+  ASSERT_EQ(surface->LockRect(&locked, &part, D3DLOCK_READONLY), D3D_OK);
+  size_t differing = 0;
+  for (LONG y = part.top; y < part.bottom; ++y) {
+    const BYTE* row = static_cast<BYTE*>(locked.pBits) + size_t(y - part.top) * locked.Pitch;
+    for (LONG x = part.left; x < part.right; ++x) {
+      DWORD v;
+      std::memcpy(&v, row + size_t(x - part.left) * 4, 4);
+      differing += v != read[size_t(y) * width + size_t(x)];
+    }
+  }
+  ASSERT_EQ(surface->UnlockRect(), D3D_OK);
+  EXPECT_EQ(differing, 0u) << "the rectangle's pixels";
 
   ASSERT_EQ(surface->LockRect(&locked, nullptr, 0), D3D_OK);
   for (UINT y = 44; y < 48; ++y) {
