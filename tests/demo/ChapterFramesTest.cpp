@@ -6,19 +6,28 @@
 // and its fades.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "C3DEngineDX81.h"
+#include "CBorders.h"
 #include "ChapterFlow.h"
 #include "ChapterWorld.h"
 #include "CMurloftWorld.h"
+#include "CScreenBase.h"
 #include "CScreenshot.h"
 #include "DX81RendererState.h"
 #include "WorldData.h"
 #include "d3d8/D3D8.h"
+
+// The frame around the room drawn whole in every frame, or as the game draws it.
+struct BordersProbe {
+  static void DrawWhole(CBorders& borders, bool whole) { borders.m_drawsWhole = whole; }
+  static bool LeftOut(const CBorders& borders) { return borders.m_outerLeft != borders.WholeLeft(); }
+};
 
 namespace {
 
@@ -170,6 +179,66 @@ TEST_P(HeldScreenshot, ADarkenedScreenDrawsFromItsHeldScreenshotWhatItDrawsFromT
 // scaled into it), and the OpenGL renderer, whose pixel centres lie on half numbers and whose
 // capture sits in a power-of-two texture.
 INSTANTIATE_TEST_SUITE_P(TwoRenderers, HeldScreenshot,
+                         ::testing::Values(Drawing{true, 1024, 768}, Drawing{true, 768, 576}, Drawing{false, 1024, 768}),
+                         [](const ::testing::TestParamInfo<Drawing>& info) {
+                           return std::string(info.param.direct3D8 ? "Direct3D8_" : "OpenGL_") +
+                                  std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+// The scene's frames leave out the frame around the room where the menubar's opaque strip covers
+// it: each, with the camera as played and zoomed out, draws what the same frame draws with the
+// whole frame, and some of them leave a part out.
+class SceneBorders : public ::testing::TestWithParam<Drawing> {};
+
+TEST_P(SceneBorders, TheSceneLeavesOutOnlyTheBorderThatTheMenubarHides) {
+  ChapterWorldOptions options;
+  options.direct3D8 = GetParam().direct3D8;
+  options.openGL = !GetParam().direct3D8;
+  options.width = GetParam().width;
+  options.height = GetParam().height;
+  ChapterWorld chapter(options);
+  ASSERT_EQ(chapter.loadResult, RESULT_OK) << "the game did not load over the built pack";
+  CBorders* borders = chapter.world->GetBorders();
+  ASSERT_NE(borders, nullptr);
+  int compared = 0;
+  bool leftOut = false;
+  PlayChapter(chapter, [&](const FlowScreen& screen) {
+    if (screen.state != ScreenState::kLevelPlay || chapter.world->GetLevelTypeCode(screen.level) != kScreenTypeScene)
+      return;
+    float* camera = chapter.data->gameState->sceneMatrix;
+    const std::vector<float> played(camera, camera + 16);
+    // The camera as played, and zoomed out to half the room's size so that the border shows
+    // between the menubar and the room.
+    for (bool zoomedOut : {false, true}) {
+      SCOPED_TRACE(screen.name + (zoomedOut ? " zoomed out" : " as played"));
+      if (zoomedOut) {
+        camera[0] = camera[5] = camera[10] = 0.5f;
+        camera[12] = 300.0f;
+        camera[13] = 200.0f;
+      }
+      borders->Update();
+      const std::vector<BYTE> drawn = DrawnOverStale(chapter, screen);
+      leftOut = leftOut || BordersProbe::LeftOut(*borders);
+      BordersProbe::DrawWhole(*borders, true);
+      const std::vector<BYTE> whole = DrawnOverStale(chapter, screen);
+      BordersProbe::DrawWhole(*borders, false);
+      ASSERT_EQ(drawn.size(), size_t(options.width) * options.height * 3);
+      ASSERT_EQ(whole.size(), drawn.size());
+      size_t differing = 0;
+      for (size_t i = 0; i < drawn.size(); i += 3)
+        differing += drawn[i] != whole[i] || drawn[i + 1] != whole[i + 1] || drawn[i + 2] != whole[i + 2];
+      EXPECT_EQ(differing, 0u) << "pixels that differ";
+    }
+    std::copy(played.begin(), played.end(), camera);
+    borders->Update();
+    ++compared;
+  });
+  EXPECT_GT(compared, 0) << "no scene on the chapter's road";
+  EXPECT_TRUE(leftOut) << "no scene frame left out the border under the menubar";
+}
+
+// The window sizes and renderers of the held screenshot's check.
+INSTANTIATE_TEST_SUITE_P(TwoRenderers, SceneBorders,
                          ::testing::Values(Drawing{true, 1024, 768}, Drawing{true, 768, 576}, Drawing{false, 1024, 768}),
                          [](const ::testing::TestParamInfo<Drawing>& info) {
                            return std::string(info.param.direct3D8 ? "Direct3D8_" : "OpenGL_") +

@@ -7,6 +7,7 @@
 #include "C3DContainer.h"
 #include "C3DObject.h"
 #include "C3DTexture.h"
+#include "CBackground.h"
 #include "CGameWorld.h"
 #include "CInertiaPosition.h"
 #include "CManagedWorld.h"
@@ -141,8 +142,9 @@ HRESULT CToolbar::LoadMenubar() {
   if (size.width < 0) return RESULT_FAIL;
   const float w = float(size.width);
   m_menubarWidth = w * UniformScale(wd);
+  m_menubarLeft = m_menubarWidth - w;
   const QuadRect strip = {
-      m_menubarWidth - w, 0.0f, m_menubarWidth, float(wd->virtualHeight), 0.0f, 0.0f, 1.0f, 1.0f};
+      m_menubarLeft, 0.0f, m_menubarWidth, float(wd->virtualHeight), 0.0f, 0.0f, 1.0f, 1.0f};
   m_pMenubarStrip = CreateQuadMesh(wd, &strip, 1);
   if (!m_pMenubarStrip) return RESULT_FAIL;
   return AutoLoad3DObjectTextureFromParam(TextureSourceKind(wd), m_pMenubarStrip, kTextureFlags,
@@ -172,6 +174,7 @@ HRESULT CToolbar::Unload() {
   }
   m_pInertia = nullptr;
   DeleteWorldContainer(m_pWorldData, m_pButtonContainer);
+  m_pMenubarNode = nullptr;
   m_items.clear();
   return RESULT_OK;
 }
@@ -211,6 +214,15 @@ HRESULT CToolbar::SetMode(DWORD mode) {
 }
 
 float CToolbar::GetMenubarWidth() { return m_menubarWidth; }
+
+float CToolbar::GetOpaqueMenubarRight() {
+  if (!m_pMenubarStrip || !m_pButtonContainer || !m_pMenubarNode || m_menubarLeft > 0.0f) return 0.0f;
+  // The node's colour is the strip's when it is drawn.
+  const bool opaque = m_pButtonContainer->IsVisible() && m_pMenubarNode->IsVisible() &&
+                      m_pMenubarNode->GetAlpha() == 0xFF &&
+                      CBackground::IsOpaquePicture(m_pMenubarStrip->GetTexture(0, 0));
+  return opaque ? m_menubarWidth : 0.0f;
+}
 
 float CToolbar::GetBarHeight() { return m_mode <= kToolbarImages ? m_modes[m_mode].height : 0.0f; }
 

@@ -164,6 +164,10 @@ class CToolbar : public CGameComponent {
   // ---- What the world, the scene and the other components read ----
   // The strip's on-screen width; other parts keep clear of it.
   virtual float GetMenubarWidth();
+  // The virtual x up to which the strip, drawn by RenderTexts, hides the whole height of the screen
+  // under an opaque picture (its left edge at or left of 0, a 24-bit picture drawn at full alpha);
+  // 0 when it hides no such column.
+  virtual float GetOpaqueMenubarRight();
   // The bar height of the current mode; 0 before a mode is set.
   virtual float GetBarHeight();
   // Entries that were fading in, shown or pulsing during the last Update.
@@ -234,6 +238,8 @@ class CToolbar : public CGameComponent {
   DWORD m_mode = kToolbarModeNone;
   float m_borderHeight = 0.0f;
   C3DObject* m_pMenubarStrip = nullptr;
+  C3DContainer* m_pMenubarNode = nullptr;  // the strip's place in the button container
+  float m_menubarLeft = 0.0f;
   float m_menubarWidth = 0.0f;
   C3DObject* m_pButtonsMesh = nullptr;
   float m_buttonHalfWidth = 0.0f;

@@ -138,6 +138,7 @@ HRESULT CToolbar::LoadButtonContainer() {
   if (!strip) return RESULT_FAIL;
   strip->SetObject(m_pMenubarStrip);
   if (m_pButtonContainer->AddChild(strip, true) < 0) return RESULT_FAIL;
+  m_pMenubarNode = strip;
   const float half = m_buttonHalfWidth;
   for (UINT i = 0; i < kToolbarButtons; ++i) {
     C3DContainerObject* button = engine->CreateContainerObject(DWORD(i), true);

@@ -122,7 +122,10 @@ void ScreenLayeredLevelKvo::Render() {
     RenderArrows(IsSweeping(), m_sweepProgress);
   }
   CGameWorld* world = GameWorldOf(m_pWorldData);
-  if (CBorders* borders = world ? world->GetBorders() : nullptr) borders->Render();
+  // The world draws the menubar over the whole height after the scene, unless the param hides it.
+  CToolbar* toolbar = Toolbar();
+  const float covered = toolbar && !IsMenubarSuppressed() ? toolbar->GetOpaqueMenubarRight() : 0.0f;
+  if (CBorders* borders = world ? world->GetBorders() : nullptr) borders->RenderRightOf(covered);
   CFlashlight* flashlight = world ? world->GetFlashlight() : nullptr;
   if (flashlight && IsFlashlightSearch()) flashlight->Render();
   RenderInterfaceLayers();
