@@ -167,6 +167,11 @@ HRESULT CScreenshot::MakeBlank(C3DTexture* texture) const {
   return RESULT_OK;
 }
 
+HRESULT CScreenshot::MakeEmpty(C3DTexture* texture) const {
+  if (!texture->TakesRows()) return MakeBlank(texture);
+  return texture->CreateForRows(m_textureWidth, m_textureHeight, 24, nullptr) < 0 ? RESULT_FAIL : RESULT_OK;
+}
+
 void CScreenshot::CaptureSpan(bool quarter, float* U, float* V) const {
   const WORD textureWidth = m_textureWidth, textureHeight = m_textureHeight;
   // The capture covers the real window in the corner of a larger power-of-two texture.
@@ -258,7 +263,7 @@ bool CScreenshot::MakeHeld(C3DEngine* engine) {
   WorldData* wd = m_pWorldData;
   m_pHeldTexture = engine->CreateTexture(kTextureFlags, kTextureFormat | kNearestTexel);
   m_pHeldMesh = engine->CreateObject(kMeshKindFlags, kMeshRenderOptions);
-  if (!m_pHeldTexture || !m_pHeldMesh || MakeBlank(m_pHeldTexture) < 0 || m_pHeldMesh->Create(1, 4, 4) < 0)
+  if (!m_pHeldTexture || !m_pHeldMesh || MakeEmpty(m_pHeldTexture) < 0 || m_pHeldMesh->Create(1, 4, 4) < 0)
     return false;
   float U, V;
   CaptureSpan(false, &U, &V);

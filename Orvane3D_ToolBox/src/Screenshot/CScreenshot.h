@@ -74,6 +74,9 @@ class CScreenshot : public CBaseObject {
   // The texture made blank at the size of the capture's texture (Load's size): 0, 0x80000001, or
   // 0x80000002 when the pixels cannot be allocated.
   HRESULT MakeBlank(C3DTexture* texture) const;
+  // The texture made at that size for texels that are all written next (the held frame's copy):
+  // without blank pixels first where the kind takes its texels later, else blank. 0 or a failure.
+  HRESULT MakeEmpty(C3DTexture* texture) const;
   // The held texture and its quad; false when either cannot be made.
   bool MakeHeld(C3DEngine* engine);
   // The group drawn for the view's orientation (-1 when none is).
