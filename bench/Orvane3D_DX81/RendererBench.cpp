@@ -2,15 +2,12 @@
 // same run: clear and present at 1024 x 768, and 400 textured, blended screen quads drawn as the
 // game's screen meshes. The quads are timed stand-alone first (a run of renderer frames, then one
 // of plain frames, see StandAlone.h); the paired benchmarks then time one frame of each in turn
-// and report milliseconds per frame, the renderer's CPU time per quad and the ratio; the next one
-// prints the stand-alone ratio. The last one times stand-alone runs again, in rounds that take
-// each kind in turn, and prints the median of each kind and the ratio of the medians: the
-// machine's load drifts over a run, and a single pair of runs can catch it on one side only.
+// and report milliseconds per frame, the renderer's CPU time per quad and the ratio; the last one
+// prints the stand-alone ratio.
 #include <GL/glew.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -288,67 +285,6 @@ void BM_TexturedBlendedQuadsStandAloneRatio(benchmark::State& state) {
   standalone::Ratio(state, "dx81", g_rendererAlone, g_plainAlone);
 }
 BENCHMARK(BM_TexturedBlendedQuadsStandAloneRatio)->Iterations(1);
-
-constexpr int kRounds = 5;
-constexpr int kRoundFrames = 120;
-
-// The drawing thread's and the process's processor time per frame, in milliseconds, over a run of
-// frames of one kind (a few first, untimed, as in StandAlone.h).
-template <typename Frame>
-standalone::Cost TimeFrames(Setup& s, Frame frame) {
-  for (int i = 0; i < 10; ++i) {
-    frame(s);
-    glFinish();
-  }
-  const double thread = standalone::ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
-  const double process = standalone::ClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
-  for (int i = 0; i < kRoundFrames; ++i) {
-    frame(s);
-    glFinish();
-  }
-  standalone::Cost cost;
-  cost.thread = 1000.0 * (standalone::ClockSeconds(CLOCK_THREAD_CPUTIME_ID) - thread) / kRoundFrames;
-  cost.process = 1000.0 * (standalone::ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - process) / kRoundFrames;
-  cost.measured = true;
-  return cost;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
-
-void BM_TexturedBlendedQuadsStandAloneRounds(benchmark::State& state) {
-  Setup& s = TheSetup();
-  if (!s.ok) {
-    state.SkipWithError("no OpenGL context or no renderer");
-    return;
-  }
-  std::vector<double> rendererThread, plainThread, rendererProcess, plainProcess, ratios;
-  for (auto _ : state) {
-    for (int round = 0; round < kRounds; ++round) {
-      const standalone::Cost r = TimeFrames(s, [](Setup& setup) { setup.RendererQuads(); });
-      const standalone::Cost p = TimeFrames(s, [](Setup& setup) { setup.GLQuads(); });
-      rendererThread.push_back(r.thread);
-      plainThread.push_back(p.thread);
-      rendererProcess.push_back(r.process);
-      plainProcess.push_back(p.process);
-      ratios.push_back(p.thread > 0 ? r.thread / p.thread : 0);
-    }
-  }
-  const double r = Median(rendererThread), p = Median(plainThread);
-  state.counters["dx81_ms"] = r;
-  state.counters["plain_ms"] = p;
-  state.counters["plain_min_ms"] = *std::min_element(plainThread.begin(), plainThread.end());
-  state.counters["plain_max_ms"] = *std::max_element(plainThread.begin(), plainThread.end());
-  state.counters["ratio"] = p > 0 ? r / p : 0;
-  state.counters["round_ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
-  state.counters["round_ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
-  const double pp = Median(plainProcess);
-  state.counters["process_ratio"] = pp > 0 ? Median(rendererProcess) / pp : 0;
-}
-BENCHMARK(BM_TexturedBlendedQuadsStandAloneRounds)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
