@@ -141,14 +141,39 @@ struct Drawing {
   WORD width, height;
 };
 
+// The program's renderer in the reference window and in one smaller than the virtual screen (drawn
+// scaled into it), and the OpenGL renderer, whose pixel centres lie on half numbers and whose
+// capture sits in a power-of-two texture.
+const auto kDrawings =
+    ::testing::Values(Drawing{true, 1024, 768}, Drawing{true, 768, 576}, Drawing{false, 1024, 768});
+
+std::string DrawingName(const ::testing::TestParamInfo<Drawing>& info) {
+  return std::string(info.param.direct3D8 ? "Direct3D8_" : "OpenGL_") + std::to_string(info.param.width) + "x" +
+         std::to_string(info.param.height);
+}
+
+ChapterWorldOptions OptionsFor(const Drawing& drawing) {
+  ChapterWorldOptions options;
+  options.direct3D8 = drawing.direct3D8;
+  options.openGL = !drawing.direct3D8;
+  options.width = drawing.width;
+  options.height = drawing.height;
+  return options;
+}
+
+// Two frames of the window `options` opens, as RGB bytes, are the same pixel for pixel.
+void ExpectSameFrame(const ChapterWorldOptions& options, const std::vector<BYTE>& a, const std::vector<BYTE>& b) {
+  ASSERT_EQ(a.size(), size_t(options.width) * options.height * 3);
+  ASSERT_EQ(b.size(), a.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < a.size(); i += 3) differing += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+  EXPECT_EQ(differing, 0u) << "pixels that differ";
+}
+
 class HeldScreenshot : public ::testing::TestWithParam<Drawing> {};
 
 TEST_P(HeldScreenshot, ADarkenedScreenDrawsFromItsHeldScreenshotWhatItDrawsFromTheCapture) {
-  ChapterWorldOptions options;
-  options.direct3D8 = GetParam().direct3D8;
-  options.openGL = !GetParam().direct3D8;
-  options.width = GetParam().width;
-  options.height = GetParam().height;
+  const ChapterWorldOptions options = OptionsFor(GetParam());
   ChapterWorld chapter(options);
   ASSERT_EQ(chapter.loadResult, RESULT_OK) << "the game did not load over the built pack";
   CScreenshot* shot = chapter.world->GetScreenshot();
@@ -162,12 +187,7 @@ TEST_P(HeldScreenshot, ADarkenedScreenDrawsFromItsHeldScreenshotWhatItDrawsFromT
     shot->DropHeld();
     const std::vector<BYTE> drawn = DrawnOverStale(chapter, screen);
     EXPECT_TRUE(shot->IsHeld()) << "the frame drawn from the capture held it again";
-    ASSERT_EQ(held.size(), size_t(options.width) * options.height * 3);
-    ASSERT_EQ(drawn.size(), held.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < held.size(); i += 3)
-      differing += held[i] != drawn[i] || held[i + 1] != drawn[i + 1] || held[i + 2] != drawn[i + 2];
-    EXPECT_EQ(differing, 0u) << "pixels that differ";
+    ExpectSameFrame(options, held, drawn);
     compared.insert(screen.state);
   });
   for (ScreenState state : {ScreenState::kTutorial, ScreenState::kInGameText, ScreenState::kSolvedDialog,
@@ -175,15 +195,7 @@ TEST_P(HeldScreenshot, ADarkenedScreenDrawsFromItsHeldScreenshotWhatItDrawsFromT
     EXPECT_TRUE(compared.count(state)) << "no " << state << " on the chapter's road";
 }
 
-// The program's renderer in the reference window and in one smaller than the virtual screen (drawn
-// scaled into it), and the OpenGL renderer, whose pixel centres lie on half numbers and whose
-// capture sits in a power-of-two texture.
-INSTANTIATE_TEST_SUITE_P(TwoRenderers, HeldScreenshot,
-                         ::testing::Values(Drawing{true, 1024, 768}, Drawing{true, 768, 576}, Drawing{false, 1024, 768}),
-                         [](const ::testing::TestParamInfo<Drawing>& info) {
-                           return std::string(info.param.direct3D8 ? "Direct3D8_" : "OpenGL_") +
-                                  std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(TwoRenderers, HeldScreenshot, kDrawings, DrawingName);
 
 // The scene's frames leave out the frame around the room where the menubar's opaque strip covers
 // it: each, with the camera as played and zoomed out, draws what the same frame draws with the
@@ -191,11 +203,7 @@ INSTANTIATE_TEST_SUITE_P(TwoRenderers, HeldScreenshot,
 class SceneBorders : public ::testing::TestWithParam<Drawing> {};
 
 TEST_P(SceneBorders, TheSceneLeavesOutOnlyTheBorderThatTheMenubarHides) {
-  ChapterWorldOptions options;
-  options.direct3D8 = GetParam().direct3D8;
-  options.openGL = !GetParam().direct3D8;
-  options.width = GetParam().width;
-  options.height = GetParam().height;
+  const ChapterWorldOptions options = OptionsFor(GetParam());
   ChapterWorld chapter(options);
   ASSERT_EQ(chapter.loadResult, RESULT_OK) << "the game did not load over the built pack";
   CBorders* borders = chapter.world->GetBorders();
@@ -222,12 +230,7 @@ TEST_P(SceneBorders, TheSceneLeavesOutOnlyTheBorderThatTheMenubarHides) {
       BordersProbe::DrawWhole(*borders, true);
       const std::vector<BYTE> whole = DrawnOverStale(chapter, screen);
       BordersProbe::DrawWhole(*borders, false);
-      ASSERT_EQ(drawn.size(), size_t(options.width) * options.height * 3);
-      ASSERT_EQ(whole.size(), drawn.size());
-      size_t differing = 0;
-      for (size_t i = 0; i < drawn.size(); i += 3)
-        differing += drawn[i] != whole[i] || drawn[i + 1] != whole[i + 1] || drawn[i + 2] != whole[i + 2];
-      EXPECT_EQ(differing, 0u) << "pixels that differ";
+      ExpectSameFrame(options, drawn, whole);
     }
     std::copy(played.begin(), played.end(), camera);
     borders->Update();
@@ -237,12 +240,6 @@ TEST_P(SceneBorders, TheSceneLeavesOutOnlyTheBorderThatTheMenubarHides) {
   EXPECT_TRUE(leftOut) << "no scene frame left out the border under the menubar";
 }
 
-// The window sizes and renderers of the held screenshot's check.
-INSTANTIATE_TEST_SUITE_P(TwoRenderers, SceneBorders,
-                         ::testing::Values(Drawing{true, 1024, 768}, Drawing{true, 768, 576}, Drawing{false, 1024, 768}),
-                         [](const ::testing::TestParamInfo<Drawing>& info) {
-                           return std::string(info.param.direct3D8 ? "Direct3D8_" : "OpenGL_") +
-                                  std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(TwoRenderers, SceneBorders, kDrawings, DrawingName);
 
 }  // namespace

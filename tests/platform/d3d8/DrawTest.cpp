@@ -80,6 +80,16 @@ class DrawTest : public GLDeviceTest {
     device->SetTextureStageState(0, D3DTSS_ALPHAARG0, alphaArg0);
   }
 
+  // The second stage, reading the first set of texture coordinates.
+  void SecondStage(DWORD op, DWORD arg1, DWORD arg2, DWORD alphaOp, DWORD alphaArg1) {
+    device->SetTextureStageState(1, D3DTSS_COLOROP, op);
+    device->SetTextureStageState(1, D3DTSS_COLORARG1, arg1);
+    device->SetTextureStageState(1, D3DTSS_COLORARG2, arg2);
+    device->SetTextureStageState(1, D3DTSS_ALPHAOP, alphaOp);
+    device->SetTextureStageState(1, D3DTSS_ALPHAARG1, alphaArg1);
+    device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+  }
+
   // A picture whose texels outside a box are clear (alpha 0), drawn over a backdrop with every
   // pixel its own colour: drawn as it is (where the layer may leave out the pixels that read
   // only clear texels) and with a second stage that passes the first one's colour on (where it
@@ -367,12 +377,7 @@ TEST_F(DrawTest, SecondStageCombinesWithTheFirst) {
   device->SetTexture(1, Solid(0xFF2040FFu));
   Stage(D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_DIFFUSE,
         D3DTA_CURRENT, D3DTA_CURRENT);
-  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
-  device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
-  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-  device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
-  device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+  SecondStage(D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_CURRENT);
   Quad(0, 0, kWidth, kHeight, 0xFF402000u);
   EXPECT_TRUE(Near(Raw(5, 5), 0xFF4050FFu)) << std::hex << Raw(5, 5);
 }
@@ -404,12 +409,7 @@ TEST_F(DrawTest, ASecondStageChangedWhileTheFirstLeftItOffDrawsAsChangedWhenTake
   device->SetTexture(1, Solid(0xFF202020u));
   Stage(D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_DIFFUSE,
         D3DTA_DIFFUSE, D3DTA_CURRENT);
-  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
-  device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
-  device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TEXTURE);
-  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-  device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
-  device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+  SecondStage(D3DTOP_ADD, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_CURRENT);
   Quad(0, 0, kWidth, kHeight, 0xFF808080u);
   EXPECT_TRUE(Near(Raw(5, 5), 0xFFA0A0A0u)) << std::hex << Raw(5, 5);
   device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
@@ -462,12 +462,7 @@ TEST_F(DrawTest, ASecondStageTextureWrittenInPartReadsZerosAndLeavesTheFirstStag
   device->SetTexture(1, half);
   Stage(D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
         D3DTA_DIFFUSE, D3DTA_CURRENT);
-  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
-  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-  device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
-  device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+  SecondStage(D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_CURRENT);
   Quad(0, 0, kWidth, kHeight, 0xFFFFFFFFu);
   EXPECT_TRUE(Near(Raw(5, 5), 0xFFFF0000u)) << std::hex << Raw(5, 5);
   EXPECT_TRUE(Near(Raw(5, kHeight - 5), 0xFF000000u)) << std::hex << Raw(5, kHeight - 5);
