@@ -42,6 +42,7 @@ struct D3D8StateChanges {
   uint64_t renderStates[kRenderWords];
   // Per stage, bit t for stage state t.
   uint32_t stageStates[D3D8_STAGE_COUNT];
+  static_assert(D3D8_STAGE_STATE_COUNT <= 32, "a stage's states are one bit each of a 32-bit word");
 
   void MarkRender(DWORD state) { renderStates[state >> 6] |= uint64_t(1) << (state & 63); }
   void MarkStage(DWORD stage, DWORD type) { stageStates[stage] |= uint32_t(1) << type; }
