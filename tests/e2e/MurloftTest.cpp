@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -79,6 +80,19 @@ class MurloftRun : public ::testing::Test {
   // Starts the program with an empty command line, in the build folder beside its data.
   bool Start(ChildProcess& child) {
     return child.Start(ORVANE_MURLOFT_PATH, {ORVANE_MURLOFT_PATH}, ORVANE_MURLOFT_FOLDER, environment_, log_);
+  }
+
+  // The same from a session with no display at all, as from a text console: no X or Wayland
+  // display and no video driver asked for.
+  bool StartWithoutDisplay(ChildProcess& child) {
+    std::vector<std::string> environment;
+    for (const std::string& entry : environment_) {
+      bool display = false;
+      for (const char* name : {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="})
+        display = display || entry.compare(0, std::strlen(name), name) == 0;
+      if (!display) environment.push_back(entry);
+    }
+    return child.Start(ORVANE_MURLOFT_PATH, {ORVANE_MURLOFT_PATH}, ORVANE_MURLOFT_FOLDER, environment, log_);
   }
 
   // What the program wrote, for failure messages.
@@ -210,4 +224,15 @@ TEST_F(MurloftRun, EndsOnSigint) {
   int code = 0;
   ASSERT_TRUE(first.WaitForExit(kEndMs, &code)) << "no end after SIGINT" << Output();
   EXPECT_EQ(code, 0) << Output();
+}
+
+// With no display the program must end with its loading error, not run on with a window no one
+// sees: such a run would also hold the single-instance lock that turns later starts away.
+TEST_F(MurloftRun, EndsWithTheLoadingErrorWhereNoDisplayAnswers) {
+  ASSERT_TRUE(StartWithoutDisplay(first));
+  int code = 0;
+  ASSERT_TRUE(first.WaitForExit(kEndMs, &code)) << "still running with no display" << Output();
+  EXPECT_EQ(code, -1) << Output();
+  EXPECT_NE(Output().find("An error occurred while loading."), std::string::npos) << Output();
+  EXPECT_NE(Output().find("no window can be shown"), std::string::npos) << Output();
 }
