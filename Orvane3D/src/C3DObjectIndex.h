@@ -68,6 +68,11 @@ class C3DObjectIndex : public CBaseObject {
   void SetGroup(UINT group, INT firstVertex, INT vertexCount, INT firstIndex, INT indexCount,
                 INT primitiveCount, INT primitiveType, INT cullMode, INT id);
 
+  // Asks the cache for the object and its group table, which the next draw of the mesh reads.
+  void PrefetchGroups() const {
+    __builtin_prefetch(this);
+    __builtin_prefetch(m_pGroups);
+  }
   INT GetType() const { return m_type; }
   void SetType(INT type) { m_type = type; }
   UINT GetGroupCount() const { return m_groupCount; }
