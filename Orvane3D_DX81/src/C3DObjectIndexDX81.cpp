@@ -16,6 +16,7 @@ void C3DObjectIndexDX81::FreeBuffer() {
   if (m_pLockedIndices) m_pIndexBuffer->Unlock();
   m_pIndexBuffer->Release();
   m_pIndexBuffer = nullptr;
+  m_pStorage = nullptr;
   m_pLockedIndices = nullptr;
   m_bufferIndices = 0;
 }
@@ -54,6 +55,7 @@ HRESULT C3DObjectIndexDX81::Create(UINT groupCount, UINT indexCount) {
     m_pIndexBuffer = nullptr;
     return RESULT_FAIL;
   }
+  m_pStorage = m_pIndexBuffer;
   m_bufferIndices = indexCount;
   return RESULT_OK;
 }

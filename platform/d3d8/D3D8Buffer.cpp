@@ -1,5 +1,8 @@
 #include "D3D8Buffer.h"
 
+#include <cstring>
+#include <new>
+
 #include "D3D8Device.h"
 
 namespace {
@@ -9,12 +12,13 @@ constexpr UINT kMaxBufferLength = 256u << 20;
 
 }  // namespace
 
-D3D8BufferCore::D3D8BufferCore(D3D8Device* device, void* self, DWORD usage, D3DPOOL pool)
-    : device_(device), self_(self), usage_(usage), pool_(pool) {
+D3D8BufferCore::D3D8BufferCore(D3D8Device* device, void* self, DWORD usage, D3DPOOL pool, DWORD format)
+    : usage_(usage), device_(device), self_(self), pool_(pool), format_(format) {
   device_->AddResource(pool_);
 }
 
 D3D8BufferCore::~D3D8BufferCore() {
+  if (bytes_ != inline_) delete[] bytes_;
   device_->ForgetBuffer(self_);
   device_->RemoveResource(pool_);
 }
@@ -25,7 +29,17 @@ HRESULT D3D8AllocateBuffer(D3D8BufferCore* core, ID3D8Unknown* buffer, UINT leng
     buffer->Release();
     return D3DERR_OUTOFVIDEOMEMORY;
   }
-  core->bytes_.assign(length, 0);
+  BYTE* bytes = core->inline_;
+  if (length > D3D8BufferCore::kInlineBytes) {
+    bytes = new (std::nothrow) BYTE[length];
+    if (!bytes) {
+      buffer->Release();
+      return E_OUTOFMEMORY;
+    }
+  }
+  std::memset(bytes, 0, length);
+  core->bytes_ = bytes;
+  core->length_ = length;
   return D3D_OK;
 }
 
@@ -45,7 +59,7 @@ HRESULT D3D8BufferCore::LockBytes(const char* call, UINT offset, UINT size, BYTE
   if (offset >= length) return D3DERR_INVALIDCALL;
   if (size != 0 && size > length - offset) return D3DERR_INVALIDCALL;
   ++locks_;
-  *data = bytes_.data() + offset;
+  *data = bytes_ + offset;
   return D3D_OK;
 }
 
@@ -56,7 +70,7 @@ HRESULT D3D8BufferCore::UnlockBytes() {
 }
 
 D3D8VertexBuffer::D3D8VertexBuffer(D3D8Device* device, DWORD usage, DWORD fvf, D3DPOOL pool)
-    : D3D8BufferCore(device, static_cast<IDirect3DVertexBuffer8*>(this), usage, pool), fvf_(fvf) {}
+    : D3D8BufferCore(device, static_cast<IDirect3DVertexBuffer8*>(this), usage, pool, fvf) {}
 
 ULONG D3D8VertexBuffer::Release() {
   ULONG left = --refs_;
@@ -75,12 +89,12 @@ HRESULT D3D8VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
   desc->Usage = usage_;
   desc->Pool = pool_;
   desc->Size = Length();
-  desc->FVF = fvf_;
+  desc->FVF = format_;
   return D3D_OK;
 }
 
 D3D8IndexBuffer::D3D8IndexBuffer(D3D8Device* device, DWORD usage, D3DFORMAT format, D3DPOOL pool)
-    : D3D8BufferCore(device, static_cast<IDirect3DIndexBuffer8*>(this), usage, pool), format_(format) {}
+    : D3D8BufferCore(device, static_cast<IDirect3DIndexBuffer8*>(this), usage, pool, DWORD(format)) {}
 
 ULONG D3D8IndexBuffer::Release() {
   ULONG left = --refs_;
@@ -94,7 +108,7 @@ HRESULT D3D8IndexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
 
 HRESULT D3D8IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
   if (!desc) return D3DERR_INVALIDCALL;
-  desc->Format = format_;
+  desc->Format = Format();
   desc->Type = D3DRTYPE_INDEXBUFFER;
   desc->Usage = usage_;
   desc->Pool = pool_;

@@ -657,7 +657,7 @@ void D3D8Device::Compile(D3D8StateBlock* b) {
   if (!base) {
     shared = own;
   } else {
-    size_t differences = 0;
+    uint32_t differences = 0;
     for (size_t i = 0; i < entries.size() && differences <= D3D8StateBlock::kMaxOverrides; ++i) {
       if (entries[i].value == base->entries[i].value) continue;
       if (differences < D3D8StateBlock::kMaxOverrides) b->overrides[differences] = entries[i];
@@ -674,6 +674,7 @@ void D3D8Device::Compile(D3D8StateBlock* b) {
     auto it = v.lights.find(l.first);
     if (it != v.lights.end()) b->lightList.emplace_back(l.first, it->second.light);
   }
+  b->setsLights = !b->lightList.empty();
   b->enableCount = 0;
   b->moreEnables.clear();
   for (const auto& l : b->lightEnables) {
@@ -742,6 +743,10 @@ void D3D8Device::SetRecorded(const D3D8StateList::Entry& e) {
 }
 
 void D3D8Device::ApplyBlock(const D3D8StateBlock& b) {
+  // The block's second line and its recorded textures are read further on: asked for now, they
+  // arrive with the first.
+  __builtin_prefetch(reinterpret_cast<const char*>(&b) + 64);
+  __builtin_prefetch(&b.values.textures);
   const D3D8DeviceState& v = b.values;
   const D3D8StateList& list = *b.list;
   const auto* e = list.entries.data();
@@ -766,9 +771,11 @@ void D3D8Device::ApplyBlock(const D3D8StateBlock& b) {
   // A shader deleted since the block was recorded is not set again.
   if (b.pixelShader && !pixelShaders_.count(v.pixelShader)) state_.pixelShader = 0;
   // A light new to the device starts disabled; an existing one keeps its enable flag.
-  for (const auto& l : b.lightList) state_.lights[l.first].light = l.second;
-  const size_t inlineEnables = std::min(b.enableCount, D3D8StateBlock::kInlineEnables);
-  for (size_t i = 0; i < b.enableCount; ++i) {
+  if (b.setsLights) {
+    for (const auto& l : b.lightList) state_.lights[l.first].light = l.second;
+  }
+  const uint32_t inlineEnables = std::min(b.enableCount, D3D8StateBlock::kInlineEnables);
+  for (uint32_t i = 0; i < b.enableCount; ++i) {
     const auto& l = i < inlineEnables ? b.enables[i] : b.moreEnables[i - inlineEnables];
     auto dest = state_.lights.find(l.first);
     if (dest == state_.lights.end()) {

@@ -31,30 +31,33 @@ struct D3D8StateList {
 
 // The states a state block holds: its values and which of them were recorded. What applying a
 // block reads comes first, together: a frame applies many blocks, each seldom still in the cache.
-struct D3D8StateBlock {
+// The block starts a cache line, so that this is two lines, and the recorded textures among the
+// values (which come first in them) a third.
+struct alignas(64) D3D8StateBlock {
   // Made when the block is ended and kept with the values by captures: the recorded render and
   // stage states with their values, as a list shared with the blocks that record the same states
   // and the values where this one holds others (applied after the list); the recorded lights and
   // enables, and whether anything else was recorded. Applying a block walks these alone.
-  static constexpr size_t kMaxOverrides = 4;
+  static constexpr uint32_t kMaxOverrides = 4;
+  // The recorded light enables, the first kInlineEnables of them in enables.
+  static constexpr uint32_t kInlineEnables = 4;
   std::shared_ptr<const D3D8StateList> list;
-  size_t overrideCount = 0;
-  D3D8StateList::Entry overrides[kMaxOverrides];
+  uint32_t overrideCount = 0;
+  uint32_t enableCount = 0;
   bool recordsMore = false;
+  bool setsLights = false;  // lightList is not empty
   bool world = false, view = false, projection = false;
   bool viewport = false, material = false;
   bool vertexShader = false, pixelShader = false, stream = false, indices = false;
   std::bitset<D3D8_STAGE_COUNT> textures;
   std::bitset<D3D8_STAGE_COUNT> textureMatrices;
   std::bitset<8> constants;
-  std::vector<std::pair<DWORD, D3DLIGHT8>> lightList;
-  // The recorded light enables, the first kInlineEnables of them here.
-  static constexpr size_t kInlineEnables = 4;
-  size_t enableCount = 0;
+  D3D8StateList::Entry overrides[kMaxOverrides];
   std::pair<DWORD, bool> enables[kInlineEnables];
-  std::vector<std::pair<DWORD, bool>> moreEnables;
   D3D8DeviceState values;
 
+  std::vector<std::pair<DWORD, D3DLIGHT8>> lightList;
+  std::vector<std::pair<DWORD, bool>> moreEnables;
   std::bitset<D3D8_RENDER_STATE_COUNT> renderStates;
   std::bitset<D3D8_STAGE_STATE_COUNT> stageStates[D3D8_STAGE_COUNT];
   std::map<DWORD, bool> lights;        // light index: its D3DLIGHT8 was set
