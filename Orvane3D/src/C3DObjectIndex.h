@@ -68,16 +68,6 @@ class C3DObjectIndex : public CBaseObject {
   void SetGroup(UINT group, INT firstVertex, INT vertexCount, INT firstIndex, INT indexCount,
                 INT primitiveCount, INT primitiveType, INT cullMode, INT id);
 
-  // Asks the cache for the object, its group table and the first two lines of the renderer's
-  // index storage, which the next draw of the mesh reads.
-  void PrefetchGroups() const {
-    __builtin_prefetch(this);
-    __builtin_prefetch(m_pGroups);
-    if (m_pStorage) {
-      __builtin_prefetch(m_pStorage);
-      __builtin_prefetch(static_cast<const char*>(m_pStorage) + 64);
-    }
-  }
   INT GetType() const { return m_type; }
   void SetType(INT type) { m_type = type; }
   UINT GetGroupCount() const { return m_groupCount; }
@@ -89,7 +79,4 @@ class C3DObjectIndex : public CBaseObject {
   GroupRecord* m_pGroups = nullptr;
   UINT m_groupCount = 0;
   UINT m_indexCount = 0;
-  // Where a renderer kind keeps the indices (its index buffer), null without any: only asked for
-  // by PrefetchGroups, never read.
-  const void* m_pStorage = nullptr;
 };

@@ -16,7 +16,6 @@ void C3DObjectIndexDX81::FreeBuffer() {
   if (m_pLockedIndices) m_pIndexBuffer->Unlock();
   m_pIndexBuffer->Release();
   m_pIndexBuffer = nullptr;
-  m_pStorage = nullptr;
   m_pLockedIndices = nullptr;
   m_bufferIndices = 0;
 }
@@ -55,7 +54,6 @@ HRESULT C3DObjectIndexDX81::Create(UINT groupCount, UINT indexCount) {
     m_pIndexBuffer = nullptr;
     return RESULT_FAIL;
   }
-  m_pStorage = m_pIndexBuffer;
   m_bufferIndices = indexCount;
   return RESULT_OK;
 }

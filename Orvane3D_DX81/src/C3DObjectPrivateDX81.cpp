@@ -258,28 +258,6 @@ void C3DObjectPrivateDX81::Note(HRESULT result) {
   if (result < 0 || m_lastDraw >= 0) m_lastDraw = result;
 }
 
-// A mesh drawn once a frame among hundreds is seldom still in the cache when it is drawn, and a
-// draw reads several blocks of the heap besides the mesh's first line: the rest of the mesh, its
-// vertex buffer (the buffer object and, for a small buffer, the vertices after it), its index
-// object and group table, its texture table and its materials. Asked for together here, their
-// misses overlap instead of coming one after another as the draw reaches each.
-void C3DObjectPrivateDX81::PrefetchDrawData() const {
-  const char* self = reinterpret_cast<const char*>(this);
-  for (size_t line = 64; line < sizeof(*this); line += 64) __builtin_prefetch(self + line);
-  if (m_pVertexBuffer) {
-    const char* buffer = reinterpret_cast<const char*>(m_pVertexBuffer);
-    __builtin_prefetch(buffer);
-    __builtin_prefetch(buffer + 64);
-    __builtin_prefetch(buffer + 128);
-  }
-  if (m_pIndexInUse) m_pIndexInUse->PrefetchGroups();
-  if (m_pTextures) __builtin_prefetch(m_pTextures);
-  if (m_pMaterials && (m_renderOptions & kOptionMaterial)) {
-    __builtin_prefetch(m_pMaterials);
-    __builtin_prefetch(reinterpret_cast<const char*>(m_pMaterials) + 64);
-  }
-}
-
 void C3DObjectPrivateDX81::SetStream(IDirect3DDevice8* device) {
   BeginTransform();
   if (m_pMatrix) {
@@ -370,7 +348,6 @@ void C3DObjectPrivateDX81::Render() {
     m_lastDraw = RESULT_FAIL;
     return;
   }
-  PrefetchDrawData();
   SetDrawStates(device, true);
   for (UINT pass = 0; pass < m_groupCount; ++pass) {
     UINT group = 0;
@@ -390,7 +367,6 @@ void C3DObjectPrivateDX81::RenderGroup(UINT pass) {
   const GroupRecord* r = PassGroup(pass, &group);
   m_lastDraw = RESULT_FAIL;
   if (!device || !r) return;
-  PrefetchDrawData();
   SetDrawStates(device, true);
   SetGroupStages(device, group, true);
   m_lastDraw = DrawRecord(device, r, true);

@@ -77,8 +77,6 @@ class C3DObjectPrivateDX81 : public C3DObjectPrivate {
   void PutFloats(UINT i, INT offset, const float* values, size_t count);
   void TakeFloats(UINT i, INT offset, float* values, size_t count) const;
 
-  // Asks the cache for the blocks a draw of the mesh reads besides the mesh itself.
-  void PrefetchDrawData() const;
   // The render states of the options, the camera, the world matrix and the stream.
   void SetDrawStates(IDirect3DDevice8* device, bool pointSize);
   void SetStream(IDirect3DDevice8* device);

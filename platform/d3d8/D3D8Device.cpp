@@ -743,10 +743,6 @@ void D3D8Device::SetRecorded(const D3D8StateList::Entry& e) {
 }
 
 void D3D8Device::ApplyBlock(const D3D8StateBlock& b) {
-  // The block's second line and its recorded textures are read further on: asked for now, they
-  // arrive with the first.
-  __builtin_prefetch(reinterpret_cast<const char*>(&b) + 64);
-  __builtin_prefetch(&b.values.textures);
   const D3D8DeviceState& v = b.values;
   const D3D8StateList& list = *b.list;
   const auto* e = list.entries.data();
